@@ -237,6 +237,7 @@ void GLContext::presentFrame() {
     if (!drawn) return;
     if (drawingBuffer) {
         drawingBuffer->draw();
+        owner->picturePresented();
     } else if (owner->opaqueOutput) {
         fillScreenAlpha();
     }

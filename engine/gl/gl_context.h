@@ -25,6 +25,8 @@ public:
     virtual ~GLContextOwner() = default;
     // A canvas 2D context (false) renders the frame it recorded at the end of every frame.
     virtual void endFrame() {}
+    // The screen has just been given the owner's picture (its drawing buffer blitted).
+    virtual void picturePresented() {}
 
     bool isWebGL = true;
     // The owner asked for no alpha: what it draws on the screen shows opaque.

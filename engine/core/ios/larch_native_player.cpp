@@ -181,18 +181,17 @@ void LarchNativePlayer_ios::update() {
     if (gl) gl->makeCurrent();
     if (clearScreenBuffer_ && gl) clearScreen();
 
-    if (gl) {
-        if (context_->frameCallback && context_->running) {
-            GLFramebufferGuard guard(*gl->state(), [gl] { gl->applyViewport(true); });
-        }
-        // Cleared on every frame, so a frame in which nothing draws is not presented once a
-        // render context shows the game.
-        gl->drawn = false;
+    if (gl && context_->frameCallback && context_->running) {
+        GLFramebufferGuard guard(*gl->state(), [gl] { gl->applyViewport(true); });
     }
 
     context_->allFrames.tick();
     context_->frameTime = context_->allFrames.deltaSeconds();
     bool drawn = context_->update(static_cast<float>(context_->frameTime));
+    // Cleared once the frame is over, not as it starts: what a script drew between frames (game.js's
+    // first run, a host message) is shown by the next one. A frame in which nothing draws is not
+    // presented once a render context shows the game.
+    if (gl) gl->drawn = false;
     if (!drawn && overlay_ && gl) drawn = overlay_->syncUndrawnFrame();
     if (drawn) {
         clearScreenBuffer_ = true;

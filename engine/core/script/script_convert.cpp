@@ -285,6 +285,31 @@ TypedBytes typedBytes(JSContextRef ctx, JSValueRef value) {
     return result;
 }
 
+TypedBytes dataViewBytes(JSContextRef ctx, JSValueRef value) {
+    TypedBytes result;
+    if (!value || !JSValueIsObject(ctx, value)) return result;
+    JSValueRef constructor = getScriptPropertyByName(ctx, JSContextGetGlobalObject(ctx), "DataView");
+    if (!constructor || !JSValueIsObject(ctx, constructor)) return result;
+    JSValueRef exception = nullptr;
+    const bool isView = JSValueIsInstanceOfConstructor(ctx, value, const_cast<JSObjectRef>(constructor), &exception);
+    if (!isView || exception) return result;
+    // What the view's members say is checked against the buffer itself: a page may have replaced them.
+    auto* view = const_cast<JSObjectRef>(value);
+    const TypedBytes whole = typedBytes(ctx, getScriptPropertyByName(ctx, view, "buffer"));
+    if (whole.type != kJSTypedArrayTypeArrayBuffer || !whole.data) return result;
+    const auto number = [&](const char* name) {
+        JSValueRef member = getScriptPropertyByName(ctx, view, name);
+        return member && JSValueIsNumber(ctx, member) ? JSValueToNumber(ctx, member, nullptr) : -1.0;
+    };
+    const double offset = std::trunc(number("byteOffset"));
+    const double length = std::trunc(number("byteLength"));
+    if (!(offset >= 0) || !(length >= 0) || offset + length > static_cast<double>(whole.byteLength)) return result;
+    result.data = static_cast<uint8_t*>(whole.data) + static_cast<size_t>(offset);
+    result.byteLength = static_cast<size_t>(length);
+    result.type = kJSTypedArrayTypeArrayBuffer;
+    return result;
+}
+
 ScriptValue toScriptValue(JSContextRef ctx, JSValueRef value, uint32_t wantedKind) {
     switch (wantedKind) {
         case kValueAuto: {

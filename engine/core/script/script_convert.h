@@ -66,6 +66,9 @@ struct TypedBytes {
 // Type None (and no bytes) for anything that is not one of the nine supported kinds; BigInt64
 // and BigUint64 arrays count as none.
 TypedBytes typedBytes(JSContextRef ctx, JSValueRef value);
+// The bytes a DataView looks at, as an ArrayBuffer's (type ArrayBuffer); None for anything else,
+// and for a view whose offset and length do not lie within its buffer.
+TypedBytes dataViewBytes(JSContextRef ctx, JSValueRef value);
 // The ScriptValue buffer kind of a supported typed-array type; 0 for none.
 uint32_t bufferKindOfTypedArray(JSTypedArrayType type);
 // The typed-array type that a buffer kind becomes in script.

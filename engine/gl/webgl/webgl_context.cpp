@@ -168,6 +168,10 @@ bool WebGLRenderingContextBase::makeContextCurrent() {
     if (!glContext) attachGLContext();
     if (!glContext) return false;
     glContext->makeCurrent();
+    if (clearAfterPresent_) {
+        clearAfterPresent_ = false;
+        clearDrawingBuffer();
+    }
     return true;
 }
 
@@ -266,6 +270,11 @@ void WebGLRenderingContextBase::clearDrawingBuffer() {
     glDepthMask(depthMaskValue ? GL_TRUE : GL_FALSE);
     glClearDepthf(clearDepthValue);
     glClearStencil(clearStencilValue);
+}
+
+// Cleared at the next use, not here: the screen is still being drawn from it in another GL context.
+void WebGLRenderingContextBase::picturePresented() {
+    if (!attributes.preserveDrawingBuffer) clearAfterPresent_ = true;
 }
 
 void WebGLRenderingContextBase::drawToDrawingBuffer() {
@@ -381,6 +390,14 @@ ScriptValue WebGLRenderingContextBase::getParameter(GLenum pname) {
         GLint value = 0;
         glGetIntegerv(pname, &value);
         return ScriptValue::fromNumber(value);
+    }
+    // GL answers a mask as an int, so all ones clamps to INT_MAX: the record keeps what was set.
+    switch (pname) {
+        case GL_STENCIL_VALUE_MASK: return ScriptValue::fromNumber(shadow().stencilValueMaskFront);
+        case GL_STENCIL_BACK_VALUE_MASK: return ScriptValue::fromNumber(shadow().stencilValueMaskBack);
+        case GL_STENCIL_WRITEMASK: return ScriptValue::fromNumber(shadow().stencilWriteMaskFront);
+        case GL_STENCIL_BACK_WRITEMASK: return ScriptValue::fromNumber(shadow().stencilWriteMaskBack);
+        default: break;
     }
     if (webglParameterIn(kWebGLUnsignedIntegerParameters, pname)) {
         GLint value = 0;

@@ -98,6 +98,9 @@ public:
 
     // The screen canvas and the drawing buffer.
     void drawToDrawingBuffer();
+    // Without preserveDrawingBuffer the picture, once shown, is cleared as a browser clears it
+    // after compositing: the next frame's reads and partial draws start from transparent black.
+    void picturePresented() override;
     void setCanvasWidth(int width);
     void setCanvasHeight(int height);
     // The drawing buffer's size as it was made (the canvas size within the device's limits and the
@@ -160,10 +163,12 @@ public:
     void bufferData(GLenum target, GLsizeiptr size, GLenum usage);
     void bufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage);
     void bufferData(GLenum target, std::span<const uint8_t> data, GLenum usage);
-    // A number is a size to allocate, a typed array or ArrayBuffer is uploaded, anything else is
-    // ignored.
+    // A number is a size to allocate, a typed array, ArrayBuffer or DataView (their bytes as the
+    // binding found them) is uploaded, anything else is ignored.
     void bufferData(GLenum target, const ScriptValue& data, GLenum usage);
     void bufferSubData(GLenum target, GLintptr offset, std::span<const uint8_t> data);
+    // The bytes of a typed array, ArrayBuffer or DataView; anything else writes none.
+    void bufferSubData(GLenum target, GLintptr offset, const ScriptValue& data);
     GLenum checkFramebufferStatus(GLenum target);
     void clear(GLbitfield mask);
     void clearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a);
@@ -433,6 +438,8 @@ protected:
 
 private:
     void recordError(GLenum error);
+    // The shown picture is to be cleared before anything else touches the drawing buffer.
+    bool clearAfterPresent_ = false;
     // The GL location a uniform call writes: none for no location (the call does nothing, as in a
     // browser), and none with INVALID_OPERATION for one that is not of the program in use as linked
     // now.

@@ -141,6 +141,13 @@ void WebGLRenderingContextBase::bufferSubData(GLenum target, GLintptr offset, st
     if (elements) buffer->indices.update(static_cast<size_t>(offset), data);
 }
 
+void WebGLRenderingContextBase::bufferSubData(GLenum target, GLintptr offset, const ScriptValue& data) {
+    const bool bytes = isBufferKind(data.kind()) && data.bytes();
+    bufferSubData(target, offset,
+                  bytes ? std::span<const uint8_t>(static_cast<const uint8_t*>(data.bytes()), data.byteLength())
+                        : std::span<const uint8_t>());
+}
+
 // What draws read
 
 void WebGLRenderingContextBase::vertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized,

@@ -664,6 +664,8 @@ void WebGLRenderingContextBase::pixelStorei(GLenum pname, GLint param) {
         case GL_UNPACK_ALIGNMENT:
             if (param == 1 || param == 2 || param == 4 || param == 8) {
                 GLState::pixelStorei(pname, param);
+                // Uploads that need other rows for a while put back the recorded value.
+                (pname == GL_UNPACK_ALIGNMENT ? shadow().unpackAlignment : shadow().packAlignment) = param;
             } else {
                 recordError(GL_INVALID_VALUE);
             }

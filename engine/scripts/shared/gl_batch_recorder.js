@@ -302,6 +302,19 @@ function copyRecorder(recorder, command, direct) {
     };
 }
 
+// The elements as the direct methods take them: a Float32Array's as they are, any other array's
+// converted to numbers, NaN and what converts to none giving 0.
+function floatOf(value) {
+    var number;
+    try { number = +value; } catch (e) { return 0; }
+    return number === number ? number : 0;
+}
+function writeFloats(view, at, data, size) {
+    var i;
+    if (data instanceof Float32Array) for (i = 0; i < size; i++) view[at + i] = data[i];
+    else for (i = 0; i < size; i++) view[at + i] = floatOf(data[i]);
+}
+
 // uniform{n}fv / {n}iv and vertexAttrib{n}fv: an array of exactly one vector is recorded; any
 // other goes to the direct method, which takes several vectors and refuses short arrays as WebGL
 // does. A uniform location is written as its id (`located`), an attribute as its index.
@@ -318,9 +331,9 @@ function vectorRecorder(recorder, id, size, floats, direct, located, check) {
         var at = r.position;
         r.u32[at++] = id;
         r.u32[at++] = located ? idOf(where) : where;
-        var view = floats ? r.f32 : r.u32;
-        for (var i = 0; i < size; i++) view[at++] = data[i];
-        r.position = at;
+        if (floats) writeFloats(r.f32, at, data, size);
+        else for (var i = 0; i < size; i++) r.u32[at + i] = data[i];
+        r.position = at + size;
     };
 }
 
@@ -338,8 +351,8 @@ function matrixRecorder(recorder, id, size, direct, check) {
         r.u32[at++] = id;
         r.u32[at++] = idOf(location);
         r.u32[at++] = transpose ? 1 : 0;
-        for (var i = 0; i < size; i++) r.f32[at++] = data[i];
-        r.position = at;
+        writeFloats(r.f32, at, data, size);
+        r.position = at + size;
     };
 }
 

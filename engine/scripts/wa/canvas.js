@@ -21,7 +21,7 @@ exports.flushBatch = function () {
 };
 exports.recorder = function () { return recorder; };
 
-function makeContext(canvas, type) {
+function makeContext(canvas, type, attributes) {
     var isScreen = canvas === screenCanvas, kind, context;
     if (type === 'webgl') kind = native.WebGLRenderingContext;
     else if (type === '2d') kind = native.CanvasRenderingContext2D;
@@ -29,11 +29,12 @@ function makeContext(canvas, type) {
     // Mode 2 with batching: the web adapter's recorder gives the batch id of the context. It knows
     // only its document's screen canvas, so the screen canvas made here is pointed at the screen.
     if (!recorder && native.nativeGLBatch && window.HTMLCanvasElement) {
-        context = window.HTMLCanvasElement.prototype.getContext.call(canvas, type);
+        context = window.HTMLCanvasElement.prototype.getContext.call(canvas, type, attributes);
         if (context && isScreen) context.drawToDrawingBuffer();
         return context;
     }
-    context = kind.create(isScreen);
+    // A WebGL context's attributes as the game asks them (a stencil buffer only when asked).
+    context = type === 'webgl' ? kind.create(isScreen, attributes) : kind.create(isScreen);
     if (!context) return null;
     if (recorder) context = recorder.recordedContext(context, kind.prototype, type === 'webgl');
     canvas.$context = context;
@@ -78,13 +79,13 @@ function sizeAccessor(key, nativeSetter, contextSetter) {
 Object.defineProperty(Canvas.prototype, 'width', sizeAccessor('$width', 'setCanvasWidth', 'setCanvasWidth'));
 Object.defineProperty(Canvas.prototype, 'height', sizeAccessor('$height', 'setCanvasHeight', 'setCanvasHeight'));
 
-Canvas.prototype.getContext = function (type) {
+Canvas.prototype.getContext = function (type, attributes) {
     if (type === 'experimental-webgl') type = 'webgl';
     if (this.$context) {
         if ((type === '2d' && this.$is2d) || (type === 'webgl' && !this.$is2d)) return this.$context;
         return null;
     }
-    return makeContext(this, type);
+    return makeContext(this, type, attributes);
 };
 
 // The picture converted to the format and type given, as texImage2D of the canvas converts it.

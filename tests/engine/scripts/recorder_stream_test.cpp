@@ -133,7 +133,7 @@ TEST_F(RecorderStreamTest, OperandFormsOfTheWebGLCommands) {
        "a.uniform2fv(at[7], [1, 'x']); a.vertexAttrib3fv(0, new Float32Array([1, 2, 3]));"
        "a.deleteTexture(null); a.colorMask(true, 0, 'x', null); a.scissor(1, 2, undefined, '4'); a.useProgram(p);"
        "a.uniform1i(at[3], -1); a.bindAttribLocation(p, 2, 'pos');");
-    EXPECT_EQ(flushed(), wordsJson(Words{4001, 1, 64, 7, 1.0f, kNaN, 85, 0, 1.0f, 2.0f, 3.0f, 26, 0, 16, 1, 0, 1, 0,
+    EXPECT_EQ(flushed(), wordsJson(Words{4001, 1, 64, 7, 1.0f, 0.0f, 85, 0, 1.0f, 2.0f, 3.0f, 26, 0, 16, 1, 0, 1, 0,
                                          50, 1, 2, 0, 0, 78, 50, 61, 3, 0xFFFFFFFFu, 98, 50, 2} +
                                    stringWords("pos")));
 }

@@ -1,6 +1,6 @@
 // A mini-game's screen canvas read back as the game shows it: its pixels, its temporary picture
-// file, a canvas it is drawn into, in game.js's first run, two frames later and from a timer,
-// batching on and off.
+// file, a canvas it is drawn into, in game.js's first run, two frames later and from a timer, and
+// the stencil buffer its WebGL context asked for, batching on and off.
 #include "tests/engine/scripts/wa_core_fixture.h"
 
 #include "tests/support/png_reader.h"
@@ -178,6 +178,80 @@ TEST_F(WaCoreScreenCanvasTest, ASizeSetClearsTheScreenCanvas) {
                 << what;
             stopMiniGame();
         }
+}
+
+// WebGL drawn once while game.js runs, and never again: the screen shows it from the first frame
+// on, batching on and off.
+constexpr const char* kWebGLAtLoadGame = R"JS(
+var c = wx.createCanvas(), gl = c.getContext('webgl');
+gl.clearColor(0, 1, 0, 1); gl.clear(gl.COLOR_BUFFER_BIT);
+gl.enable(gl.SCISSOR_TEST); gl.scissor(0, c.height / 2, c.width / 2, c.height / 2);
+gl.clearColor(1, 0, 0, 1); gl.clear(gl.COLOR_BUFFER_BIT);
+requestAnimationFrame(function () { requestAnimationFrame(function () { record('later'); }); });
+)JS";
+
+TEST_F(WaCoreScreenCanvasTest, WebGLDrawnOnlyWhileGameJsRunsIsShown) {
+    environment.screen = {160, 120, 2};
+    for (const bool batching : {false, true}) {
+        const std::string what = "batching " + std::to_string(batching);
+        startMiniGame({{"game.js", kWebGLAtLoadGame}}, {}, batching);
+        view->layer().sink().setKeepFrames(true);
+        EXPECT_EQ(gameLines(1), Lines{"later"}) << what;
+        const platform::GLFrame& frame = view->layer().sink().lastFrame();
+        ASSERT_EQ(frame.width, 320) << what;
+        const auto at = [&](int x, int y) {
+            const uint8_t* p = frame.rgba.data() + (static_cast<size_t>(y) * 320 + x) * 4;
+            return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+        };
+        // Rows top down: red in the top-left quarter, green elsewhere.
+        EXPECT_EQ(at(20, 20), (std::array<int, 4>{255, 0, 0, 255})) << what;
+        EXPECT_EQ(at(300, 220), (std::array<int, 4>{0, 255, 0, 255})) << what;
+        stopMiniGame();
+    }
+}
+
+// The attributes a game asks of a canvas's WebGL context hold, on the screen canvas and on one made
+// off it: a stencil buffer that masks, where asked.
+constexpr const char* kStencilGame = R"JS(
+function masked(canvas, attributes) {
+  canvas.width = 8; canvas.height = 8;
+  var gl = canvas.getContext('webgl', attributes);
+  // 1 in the lower-left quarter's stencil, 0 elsewhere; red drawn where it is 1.
+  gl.clearStencil(0); gl.clear(gl.STENCIL_BUFFER_BIT);
+  gl.enable(gl.SCISSOR_TEST); gl.scissor(0, 0, 4, 4);
+  gl.clearStencil(1); gl.clear(gl.STENCIL_BUFFER_BIT);
+  gl.disable(gl.SCISSOR_TEST);
+  gl.enable(gl.STENCIL_TEST); gl.stencilFunc(gl.EQUAL, 1, 0xFF);
+  var program = gl.createProgram();
+  [[gl.VERTEX_SHADER, 'attribute vec2 p; void main() { gl_Position = vec4(p, 0.0, 1.0); }'],
+   [gl.FRAGMENT_SHADER, 'precision mediump float; void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }']]
+      .forEach(function (s) {
+        var shader = gl.createShader(s[0]); gl.shaderSource(shader, s[1]); gl.compileShader(shader);
+        gl.attachShader(program, shader);
+      });
+  gl.linkProgram(program); gl.useProgram(program);
+  gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+  gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
+  gl.enableVertexAttribArray(0); gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
+  gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+  var out = new Uint8Array(4), inside, outside;
+  gl.readPixels(1, 1, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, out); inside = out[0];
+  gl.readPixels(6, 6, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, out); outside = out[0];
+  return gl.getParameter(gl.STENCIL_BITS) + ' ' + gl.getContextAttributes().stencil + ' ' + inside + ' ' + outside;
+}
+var screen = wx.createCanvas();
+record('screen ' + masked(screen, { stencil: true }));
+record('off screen ' + masked(wx.createCanvas(), { stencil: true }));
+record('not asked ' + masked(wx.createCanvas()).split(' ').slice(0, 2).join(' '));
+)JS";
+
+TEST_F(WaCoreScreenCanvasTest, AWebGLContextHasTheStencilBufferItAskedFor) {
+    for (const bool batching : {false, true}) {
+        startMiniGame({{"game.js", kStencilGame}}, {}, batching);
+        EXPECT_EQ(gameLines(3), (Lines{"screen 8 true 255 0", "off screen 8 true 255 0", "not asked 0 false"}))
+            << "batching " << batching;
+        stopMiniGame();
+    }
 }
 
 }  // namespace

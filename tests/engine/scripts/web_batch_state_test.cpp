@@ -125,7 +125,8 @@ window.addEventListener('load', function () {
   var canvas = document.createElement('canvas');
   canvas.width = 32; canvas.height = 32;
   document.body.appendChild(canvas);
-  var gl = canvas.getContext('webgl');
+  // Kept once shown: a case's drawing is read in the next timer, maybe after a frame.
+  var gl = canvas.getContext('webgl', { preserveDrawingBuffer: true });
   gl.getExtension('OES_texture_float');
   function shader(type, text) { var s = gl.createShader(type); gl.shaderSource(s, text); gl.compileShader(s); return s; }
   function program(fragment) {

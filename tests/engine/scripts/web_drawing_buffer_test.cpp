@@ -2,7 +2,8 @@
 // canvas's size whatever the screen's scale (viewport, scissor and reads in those pixels, the
 // screen showing them scaled), a resize that clears it, a canvas never put into the document that
 // keeps its whole picture and the attributes it asked for, and the last picture kept when the page
-// stops drawing, each with the batch recorder on and off.
+// stops drawing, cleared once shown unless the page asked to preserve it, each with the batch
+// recorder on and off.
 #include "tests/engine/scripts/web_canvas_page_fixture.h"
 
 #include <array>
@@ -247,6 +248,66 @@ window.addEventListener('load', function () {
                 EXPECT_EQ(shown(60, 10), kBlue) << what;
                 closePage();
             }
+        }
+    }
+}
+
+// Frame 1 fills the screen canvas red; frame 2 reads it and clears only a green square in the
+// middle; frame 3 and a timeout after it read both. A browser clears the buffer once it has shown it
+// unless the page asked to keep it.
+std::string partialRedrawPage(const char* preserve) {
+    return std::string("<html><body><script>\nvar PRESERVE = ") + preserve + ";\n" + R"JS(
+var reads = [], frames = 0, gl;
+function pixel(x, y) {
+  var out = new Uint8Array(4);
+  gl.readPixels(x, y, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, out);
+  return '(' + Array.prototype.join.call(out) + ')';
+}
+window.addEventListener('load', function () {
+  var canvas = document.createElement('canvas');
+  document.body.appendChild(canvas);
+  canvas.width = 16; canvas.height = 16;
+  gl = canvas.getContext('webgl', PRESERVE === undefined ? undefined : { preserveDrawingBuffer: PRESERVE });
+  requestAnimationFrame(function frame() {
+    ++frames;
+    if (frames === 1) { gl.clearColor(1, 0, 0, 1); gl.clear(gl.COLOR_BUFFER_BIT); }
+    if (frames === 2) {
+      reads.push(pixel(2, 2));
+      gl.enable(gl.SCISSOR_TEST); gl.scissor(6, 6, 4, 4);
+      gl.clearColor(0, 1, 0, 1); gl.clear(gl.COLOR_BUFFER_BIT); gl.disable(gl.SCISSOR_TEST);
+    }
+    if (frames === 3) {
+      reads.push(pixel(2, 2) + pixel(8, 8));
+      setTimeout(function () { reads.push(pixel(2, 2) + pixel(8, 8)); }, 0);
+      return;
+    }
+    requestAnimationFrame(frame);
+  });
+});
+</script></body></html>)JS";
+}
+
+TEST_F(WebDrawingBufferTest, APictureShownIsClearedUnlessThePageAskedToPreserveIt) {
+    struct Case {
+        const char* preserve;
+        const char* reads;
+        Pixel corner;  // what the screen shows beside the green square
+    };
+    const Case cases[] = {
+        {"undefined", "(0,0,0,0) (0,0,0,0)(0,0,0,0) (0,0,0,0)(0,0,0,0)", kNothing},
+        {"false", "(0,0,0,0) (0,0,0,0)(0,0,0,0) (0,0,0,0)(0,0,0,0)", kNothing},
+        {"true", "(255,0,0,255) (255,0,0,255)(0,255,0,255) (255,0,0,255)(0,255,0,255)", kRed},
+    };
+    for (const Case& c : cases) {
+        for (int batching = 0; batching < 2; ++batching) {
+            const std::string what = std::string("preserve ") + c.preserve + ", batching " + std::to_string(batching);
+            startPage(batching == 1, partialRedrawPage(c.preserve));
+            ASSERT_TRUE(framesUntil("reads.length === 3")) << what;
+            EXPECT_EQ(js("reads.join(' ')"), c.reads) << what;
+            // Rows from the top: the canvas is the screen's top-left 16 x 16.
+            EXPECT_EQ(shown(8, 15 - 8), kGreen) << what;
+            EXPECT_EQ(shown(2, 15 - 2), c.corner) << what;
+            closePage();
         }
     }
 }

@@ -316,7 +316,8 @@ window.addEventListener('load', function () {
   var canvas = document.createElement('canvas');
   canvas.width = 64; canvas.height = 48;
   document.body.appendChild(canvas);
-  var gl = canvas.getContext('webgl');
+  // Kept once shown, so the load's blue stays under the timer's red.
+  var gl = canvas.getContext('webgl', { preserveDrawingBuffer: true });
   gl.clearColor(0, 0, 1, 1);
   gl.clear(gl.COLOR_BUFFER_BIT);
   setTimeout(function () {

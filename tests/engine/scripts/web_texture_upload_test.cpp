@@ -1,7 +1,7 @@
 // Texture uploads of a parsed page in the player (runtime mode 0): image-form sources (an image
 // from a data URL and one downloaded, an ImageData, 2D canvases of the markup and of script, a
 // WebGL canvas) with and without the unpack flags, the packed types and FLOAT, each texture read
-// back, with batching on and off.
+// back, and the page's unpack alignment kept across them, with batching on and off.
 #include "tests/engine/gl/image_test_fixtures.h"
 #include "tests/engine/scripts/web_canvas_page_fixture.h"
 
@@ -439,6 +439,27 @@ TEST_P(WebTextureUploadTest, CopiesFromOutsideTheDrawingBufferAsABrowserDoes) {
         {"copied(5, 5, true)", white + "," + white + "," + white + "," + white + ",0"},
     };
     for (const Copy& copy : copies) EXPECT_EQ(inFrame(copy.call), copy.texels) << copy.call;
+}
+
+// The page's unpack alignment outlives an upload of a picture without alpha: it reads back as set
+// and a tightly packed array of three-byte texels (3 x 2, 18 bytes) uploads after it.
+TEST_P(WebTextureUploadTest, ThePagesUnpackAlignmentOutlivesAPictureUpload) {
+    startPage();
+    for (const char* source : {"image", "downloaded", "imagedata", "canvas", "webgl"}) {
+        const std::string call = std::string(R"JS((function () {
+  gl.pixelStorei(gl.UNPACK_ALIGNMENT, 1);
+  var texture = gl.createTexture();
+  gl.bindTexture(gl.TEXTURE_2D, texture);
+  gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGB, gl.RGB, gl.UNSIGNED_BYTE, sources.)JS") + source + R"JS();
+  var alignment = gl.getParameter(gl.UNPACK_ALIGNMENT);
+  gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGB, 3, 2, 0, gl.RGB, gl.UNSIGNED_BYTE, new Uint8Array(18));
+  var error = gl.getError();
+  gl.pixelStorei(gl.UNPACK_ALIGNMENT, 4);
+  gl.deleteTexture(texture);
+  return alignment + ' ' + error;
+})())JS";
+        EXPECT_EQ(inFrame(call), "1 0") << source;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Batching, WebTextureUploadTest, ::testing::Values(false, true), batchingName);

@@ -1,7 +1,7 @@
 // What a page's WebGL queries answer in the player (runtime mode 0): getters giving WebGL's values
-// and shapes, the constants on the interface, refused queries and objects of another context; and
-// uniform locations as objects checked against the program in use, with the batch recorder on and
-// off.
+// and shapes, the constants on the interface, refused queries and objects of another context;
+// uniform locations as objects checked against the program in use; vectors of elements that are no
+// numbers and buffers uploaded from a DataView, with the batch recorder on and off.
 #include "tests/engine/scripts/web_webgl_page.h"
 
 #include <string>
@@ -155,7 +155,7 @@ window.addEventListener('load', function () {
 });
 )JS";
 
-// The texture, renderbuffer and write-mask queries, in the shapes WebGL gives them.
+// The texture, renderbuffer and mask queries, in the shapes WebGL gives them.
 constexpr const char* kParameterPage = R"JS(
 window.addEventListener('load', function () {
   var canvas = document.createElement('canvas');
@@ -164,6 +164,17 @@ window.addEventListener('load', function () {
   gl.colorMask(true, false, true, false);
   row(gl, 'colour write mask', gl.getParameter(gl.COLOR_WRITEMASK));
   gl.colorMask(true, true, true, true);
+  function stencilMasks() {
+    return [gl.STENCIL_VALUE_MASK, gl.STENCIL_WRITEMASK, gl.STENCIL_BACK_VALUE_MASK, gl.STENCIL_BACK_WRITEMASK]
+        .map(function (name) { return gl.getParameter(name); });
+  }
+  row(gl, 'stencil masks as made', stencilMasks());
+  gl.stencilFuncSeparate(gl.BACK, gl.ALWAYS, 0, 0xF0);
+  gl.stencilMask(0x0F);
+  row(gl, 'stencil masks set', stencilMasks());
+  gl.stencilFunc(gl.ALWAYS, 0, -1);
+  gl.stencilMask(-1);
+  row(gl, 'stencil masks of -1', stencilMasks());
   var texture = gl.createTexture();
   gl.bindTexture(gl.TEXTURE_2D, texture);
   gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
@@ -194,13 +205,109 @@ window.addEventListener('load', function () {
 });
 )JS";
 
+// A quad's vertices written through a DataView that starts 8 bytes into its buffer, uploaded whole
+// and as a sub-upload, then drawn red.
+constexpr const char* kDataViewPage = R"JS(
+window.addEventListener('load', function () {
+  var canvas = document.createElement('canvas');
+  document.body.appendChild(canvas);
+  canvas.width = 4; canvas.height = 4;
+  var gl = canvas.getContext('webgl');
+  var program = linked(gl, 'attribute vec2 p; void main() { gl_Position = vec4(p, 0.0, 1.0); }',
+                       'precision mediump float; void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }');
+  gl.useProgram(program);
+  var view = new DataView(new ArrayBuffer(40), 8, 32);
+  [-1, -1, 1, -1, -1, 1, 1, 1].forEach(function (v, i) { view.setFloat32(i * 4, v, true); });
+  function drawn() {
+    gl.clearColor(0, 0, 0, 0); gl.clear(gl.COLOR_BUFFER_BIT);
+    gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+    var out = new Uint8Array(4);
+    gl.readPixels(1, 1, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, out);
+    return Array.prototype.join.call(out);
+  }
+  gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+  var at = gl.getAttribLocation(program, 'p');
+  gl.enableVertexAttribArray(at);
+  gl.bufferData(gl.ARRAY_BUFFER, view, gl.STATIC_DRAW);
+  row(gl, 'size from a DataView', gl.getBufferParameter(gl.ARRAY_BUFFER, gl.BUFFER_SIZE));
+  gl.vertexAttribPointer(at, 2, gl.FLOAT, false, 0, 0);
+  row(gl, 'drawn from a DataView', drawn());
+  gl.bufferData(gl.ARRAY_BUFFER, 32, gl.STATIC_DRAW);
+  row(gl, 'drawn from zeros', drawn());
+  gl.bufferSubData(gl.ARRAY_BUFFER, 0, view);
+  row(gl, 'drawn after a DataView sub-upload', drawn());
+  done = true;
+});
+)JS";
+
+// Vector and matrix values given as plain arrays with elements that are not numbers.
+constexpr const char* kVectorElementsPage = R"JS(
+window.addEventListener('load', function () {
+  var gl = document.createElement('canvas').getContext('webgl');
+  var program = linked(gl,
+    'attribute vec4 a; uniform vec3 v3; uniform vec2 v2; uniform mat2 m2;' +
+    ' void main() { gl_Position = a + vec4(v3, 0.0) + vec4(v2, 0.0, 0.0) + vec4(m2[0], m2[1]); }',
+    'precision mediump float; void main() { gl_FragColor = vec4(1.0); }');
+  gl.useProgram(program);
+  function at(name) { return gl.getUniformLocation(program, name); }
+  gl.uniform3fv(at('v3'), [NaN, 'q', 1]);
+  row(gl, 'vec3 of NaN and a letter', gl.getUniform(program, at('v3')));
+  gl.uniform2fv(at('v2'), [1, 'x']);
+  row(gl, 'vec2 with a letter', gl.getUniform(program, at('v2')));
+  gl.uniformMatrix2fv(at('m2'), false, [NaN, 1, 'a', 2]);
+  row(gl, 'mat2 of NaN and a letter', gl.getUniform(program, at('m2')));
+  gl.vertexAttrib3fv(1, ['q', NaN, 1]);
+  row(gl, 'attribute of a letter and NaN', gl.getVertexAttrib(1, gl.CURRENT_VERTEX_ATTRIB));
+  gl.uniform3fv(at('v3'), new Float32Array([NaN, 1, 2]));
+  row(gl, 'vec3 of a Float32Array holding NaN', gl.getUniform(program, at('v3')));
+  done = true;
+});
+)JS";
+
 using WebGLAnswersTest = WebGLPageTest;
+
+class WebGLVectorElementsTest : public WebGLAnswersTest, public ::testing::WithParamInterface<bool> {};
+
+// A plain array's elements are converted as every float argument is (NaN and what is no number
+// give 0), the same with the batch recorder as without; a Float32Array is taken as it is.
+TEST_P(WebGLVectorElementsTest, ElementsThatAreNoNumbersStoreZeroWithAndWithoutBatching) {
+    const Case cases[] = {
+        {"vec3 of NaN and a letter", "Float32Array(0,0,1) 0"},
+        {"vec2 with a letter", "Float32Array(1,0) 0"},
+        {"mat2 of NaN and a letter", "Float32Array(0,1,0,2) 0"},
+        {"attribute of a letter and NaN", "Float32Array(0,0,1,1) 0"},
+        {"vec3 of a Float32Array holding NaN", "Float32Array(NaN,1,2) 0"},
+    };
+    runPage(GetParam(), kVectorElementsPage);
+    for (const Case& c : cases) EXPECT_EQ(answer(c.name), c.answer) << c.name << (GetParam() ? " batching" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Batching, WebGLVectorElementsTest, ::testing::Bool(), batchingName);
+
+class WebGLDataViewTest : public WebGLAnswersTest, public ::testing::WithParamInterface<bool> {};
+
+// A DataView is a buffer source as a typed array is: its bytes, from its own offset, go to GL.
+TEST_P(WebGLDataViewTest, BufferUploadsTakeADataViewsBytes) {
+    const Case cases[] = {
+        {"size from a DataView", "number:32 0"},
+        {"drawn from a DataView", "string:255,0,0,255 0"},
+        {"drawn from zeros", "string:0,0,0,0 0"},
+        {"drawn after a DataView sub-upload", "string:255,0,0,255 0"},
+    };
+    runPage(GetParam(), kDataViewPage);
+    for (const Case& c : cases) EXPECT_EQ(answer(c.name), c.answer) << c.name << (GetParam() ? " batching" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Batching, WebGLDataViewTest, ::testing::Bool(), batchingName);
 
 class WebGLParameterAnswersTest : public WebGLAnswersTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(WebGLParameterAnswersTest, TextureRenderbufferAndMaskQueriesAnswerInWebGLShapes) {
     const Case cases[] = {
         {"colour write mask", "Array(boolean:true,boolean:false,boolean:true,boolean:false) 0"},
+        {"stencil masks as made", "Array(number:4294967295,number:4294967295,number:4294967295,number:4294967295) 0"},
+        {"stencil masks set", "Array(number:4294967295,number:15,number:240,number:15) 0"},
+        {"stencil masks of -1", "Array(number:4294967295,number:4294967295,number:4294967295,number:4294967295) 0"},
         {"min filter", "number:9729 0"},
         {"wrap as made", "number:10497 0"},
         {"texture query refused", "null 1280"},

@@ -157,7 +157,8 @@ window.addEventListener('load', function () {
   var canvas = document.createElement('canvas');
   canvas.width = 6; canvas.height = 4;
   document.body.appendChild(canvas);
-  gl = canvas.getContext('webgl');
+  // Kept once shown: the reads come in later frames.
+  gl = canvas.getContext('webgl', { preserveDrawingBuffer: true });
   var texture = gl.createTexture();
   gl.bindTexture(gl.TEXTURE_2D, texture);
   gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 4, 2, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);

@@ -28,8 +28,8 @@ private:
     unsigned char value_;
 };
 
-// value: a number, or the bytes of a typed array or ArrayBuffer; anything else is undefined (the
-// one operation taking a value, bufferData, ignores it). A size no buffer can have is -1, which GL
+// value: a number, or the bytes of a typed array, ArrayBuffer or DataView; anything else is
+// undefined (bufferData and bufferSubData ignore it). A size no buffer can have is -1, which GL
 // refuses, rather than a cast out of range.
 template <>
 class Arg<ScriptValue> {
@@ -42,7 +42,8 @@ public:
             else value_ = ScriptValue::fromNumber(-1);
             return;
         }
-        const jsc::TypedBytes bytes = jsc::typedBytes(ctx, value);
+        jsc::TypedBytes bytes = jsc::typedBytes(ctx, value);
+        if (bytes.type == kJSTypedArrayTypeNone) bytes = jsc::dataViewBytes(ctx, value);
         if (bytes.type == kJSTypedArrayTypeNone) return;
         const uint32_t kind = jsc::bufferKindOfTypedArray(bytes.type);
         value_ = ScriptValue::fromBorrowedBuffer(kind, bytes.data,

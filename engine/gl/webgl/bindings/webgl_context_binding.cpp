@@ -173,6 +173,7 @@ JSValueRef webglGetShaderPrecisionFormat(JSContextRef ctx, WebGLBase& gl, size_t
 }
 
 using WebGLBufferDataWithValue = void (WebGLBase::*)(GLenum, const ScriptValue&, GLenum);
+using WebGLBufferSubDataWithValue = void (WebGLBase::*)(GLenum, GLintptr, const ScriptValue&);
 
 // The function table, in the class's script order.
 constexpr JSStaticFunction kWebGLContextFunctions[] = {
@@ -192,7 +193,7 @@ constexpr JSStaticFunction kWebGLContextFunctions[] = {
     {"blendFunc", Forward<&WebGLBase::blendFunc>::call, 0},
     {"blendFuncSeparate", Forward<&WebGLBase::blendFuncSeparate>::call, 0},
     {"bufferData", Forward<static_cast<WebGLBufferDataWithValue>(&WebGLBase::bufferData)>::call, 0},
-    {"bufferSubData", Forward<&WebGLBase::bufferSubData>::call, 0},
+    {"bufferSubData", Forward<static_cast<WebGLBufferSubDataWithValue>(&WebGLBase::bufferSubData)>::call, 0},
     {"checkFramebufferStatus", Forward<&WebGLBase::checkFramebufferStatus>::call, 0},
     {"clear", Forward<&WebGLBase::clear>::call, 0},
     {"clearColor", Forward<&WebGLBase::clearColor>::call, 0},
