@@ -537,10 +537,10 @@ IDBIndex.prototype.openKeyCursor = function () {
     });
 };
 
-function IDBCursor(source, request, records, withValue, primaryKey) {
+function IDBCursor(source, request, records, withValue, storeKeyPath) {
     this.source = source;
     this.keyPathName = source.keyPath;
-    this.primaryKey = primaryKey;
+    this.storeKeyPath = storeKeyPath;
     this.direction = 'next';
     this.request = request;
     this.records = records;
@@ -559,6 +559,13 @@ oop.defineAccessors(IDBCursor.prototype, {
         get: function () {
             var record = this.current();
             return record !== undefined && record !== null ? record[this.keyPathName] : undefined;
+        }
+    },
+    // The record's key in its store, whatever index the cursor walks.
+    primaryKey: {
+        get: function () {
+            var record = this.current();
+            return record !== undefined && record !== null ? record[this.storeKeyPath] : undefined;
         }
     }
 });

@@ -358,7 +358,12 @@ void IndexedDBDatabase::answerRowsInKeyOrder(char operation, std::string_view st
 
 void IndexedDBDatabase::storeOpenKeyCursor(std::string_view store, IndexedDBListenerPtr listener,
                                            std::string_view keyPath) {
-    answerRowsInKeyOrder(kKeyCursorStatement, store, quoteSqlIdentifier(keyPath), keyPath, std::move(listener));
+    // The record's key in the store comes too: an index's key cursor answers it as the primary key.
+    const std::string storeKey = storeGetKeyPath(store);
+    const std::string_view key = keyPath.empty() ? std::string_view(storeKey) : keyPath;
+    std::string columns = quoteSqlIdentifier(key);
+    if (key != storeKey) columns += ", " + quoteSqlIdentifier(storeKey);
+    answerRowsInKeyOrder(kKeyCursorStatement, store, columns, keyPath, std::move(listener));
 }
 
 void IndexedDBDatabase::storeOpenCursor(std::string_view store, IndexedDBListenerPtr listener,

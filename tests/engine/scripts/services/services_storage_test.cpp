@@ -329,6 +329,13 @@ TEST_F(StorageTest, AnIndexMadeInTheUpgradeIsFoundInEveryLaterTransaction) {
     js(ranking);
     ASSERT_TRUE(framesUntil("lines.length >= 3"));
     EXPECT_EQ(js("take()"), "object true 2 score false true;ranked 10:2,30:3,50:1;codes a,b,c");
+    // An index's cursors give each record's key in the store as its primary key.
+    js("var primaries = []; var pix = db.transaction(['scores'], 'readonly').objectStore('scores');"
+       "[pix.index('by_code').openKeyCursor(), pix.index('by_score').openCursor()].forEach(function (r) {"
+       "  r.onsuccess = function (e) { var c = e.target.result; if (!c) { log(primaries.join(',')); primaries = []; return; }"
+       "    primaries.push(c.key + '>' + c.primaryKey); c['continue'](); }; });");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    EXPECT_EQ(js("take()"), "a>1,b>2,c>3;10>2,30>3,50>1");
 
     // The next session opens the same version: no upgrade, and the indexes are still there.
     js("db.close(); open('ranks', 1, null);");

@@ -232,8 +232,9 @@ TEST_F(IndexedDBTest, CursorsAnswerRowsInKeyOrder) {
     EXPECT_EQ(ids(one(answer([&](auto l) { db->storeOpenCursor("s", l, "id"); }))), "1,2,3,10,a,b");
     EXPECT_EQ(ids(one(answer([&](auto l) { db->storeOpenKeyCursor("s", l, "id"); }))), "1,2,3,10,a,b");
     EXPECT_EQ(ids(one(answer([&](auto l) { db->storeOpenCursor("s", l, "score"); }))), "10,b,3,a");
+    // An index's key cursor carries each row's store key beside its own.
     EXPECT_EQ(one(answer([&](auto l) { db->storeOpenKeyCursor("s", l, "score"); })),
-              R"(text [{"score":10.0},{"score":10.0},{"score":30.0},{"score":"x"}])");
+              R"(text [{"score":10.0,"id":10.0},{"score":10.0,"id":"b"},{"score":30.0,"id":3.0},{"score":"x","id":"a"}])");
 }
 
 // An index made while its store is still empty (as an upgrade makes it) indexes its key path's
