@@ -197,6 +197,36 @@ TEST_F(OverlayPlayerTest, TheFrameShowsTheGameUnderThePopupAndTapsFindTheirTarge
     EXPECT_EQ(seen[1], "touch:1:150:60");
 }
 
+// The keyboard moves the game's container up: the game's picture goes up with it, black below,
+// while the windows over it stay where they are on the screen.
+TEST_F(OverlayPlayerTest, TheGamesPictureMovesWithItsContainerOverTheKeyboard) {
+    startBlueGame();
+    showPopup();
+    ASSERT_EQ(runFrames(2), 2);
+    const Pixel blue{0, 0, 255, 255}, red{255, 0, 0, 255}, black{0, 0, 0, 255};
+    EXPECT_TRUE(near(pixel(150, 140), blue)) << text(pixel(150, 140));
+
+    player().offsetForKeyBoard(-40);
+    ASSERT_EQ(runFrames(2), 2);
+    EXPECT_EQ(overlay().glViewRect().origin.y, -40);
+    EXPECT_TRUE(near(pixel(150, 100), blue)) << text(pixel(150, 100));
+    EXPECT_TRUE(near(pixel(150, 115), black)) << text(pixel(150, 115));
+    EXPECT_TRUE(near(pixel(150, 149), black)) << text(pixel(150, 149));
+    EXPECT_TRUE(near(pixel(25, 25), red)) << text(pixel(25, 25));
+    EXPECT_TRUE(near(pixel(95, 75), red)) << text(pixel(95, 75));
+    EXPECT_TRUE(near(pixel(101, 81), blue)) << text(pixel(101, 81));
+    // A touch on the moved picture reaches the game at the point it shows there.
+    EXPECT_FALSE(overlay().tap({150, 60}));
+    const std::vector<std::string> seen = touches();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), "touch:0:150:100");
+
+    player().offsetForKeyBoard(0);
+    ASSERT_EQ(runFrames(2), 2);
+    EXPECT_TRUE(near(pixel(150, 140), blue)) << text(pixel(150, 140));
+    EXPECT_TRUE(near(pixel(25, 25), red)) << text(pixel(25, 25));
+}
+
 TEST_F(OverlayPlayerTest, TouchesThatBeginOnThePopupStayWithItAndOthersGoToTheGame) {
     startBlueGame();
     showPopup();
