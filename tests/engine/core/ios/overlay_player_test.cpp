@@ -447,6 +447,34 @@ const ui::Label* findLabel(const ui::View& view, std::string_view text) {
     return nullptr;
 }
 
+// A box the keyboard covers goes up with the game's container, drawn on the moved picture.
+TEST_F(OverlayPlayerTest, ABoxTheKeyboardCoversGoesUpWithTheGame) {
+    environment.systems = std::make_shared<PlayerSystems>();  // the engine's own text input
+    startBlueGame();
+    TextInput* input = context().textInputSystem.get();
+    ASSERT_NE(input, nullptr);
+    input->show(1, 3, R"({"x":10,"y":110,"w":120,"h":30,"text":"abc","font_size":16,"font_color":16777215})");
+    loop.runUntilIdle();
+    ASSERT_EQ(runFrames(2), 2);
+    // Editing, the box has the keyboard, which covers it: the container went up.
+    const double moved = overlay().glViewRect().origin.y;
+    ASSERT_LT(moved, -30);
+    const ui::Label* label = findLabel(*overlay().rootViewOverlay().window(), "abc");
+    ASSERT_NE(label, nullptr);
+    const ui::Rect box = label->superview()->convertRect(label->superview()->bounds(), nullptr);
+    EXPECT_EQ(box.origin.y, 110 + moved);
+    const auto whiteIn = [this](int top) {
+        int white = 0;
+        for (int y = top; y < top + 30; ++y)
+            for (int x = 10; x < 130; ++x) white += near(pixel(x, y), Pixel{255, 255, 255, 255}) ? 1 : 0;
+        return white;
+    };
+    EXPECT_GT(whiteIn(static_cast<int>(box.origin.y)), 0) << "the box's text shows where it went";
+    EXPECT_TRUE(near(pixel(150, static_cast<int>(box.origin.y) + 15), Pixel{0, 0, 255, 255}));
+    EXPECT_EQ(whiteIn(110), 0);
+}
+
+
 // Typed past its height, a text box or the keyboard bar's text view keeps the end being typed in
 // view, as a phone's text view scrolls to the caret, whether the lines end at line breaks or wrap
 // at the view's width; the bar grows with its lines up to its limit. The bar's button stands
