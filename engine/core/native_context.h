@@ -154,7 +154,7 @@ public:
     double frameTime = 0;  // seconds, the last frame's length
     FpsCounter allFrames;
     FpsCounter drawnFrames;
-    // performance.now(): the steady clock, so a script timing its own work sees the time it took.
+    // performance.now(): never behind the frame clock, and moving while a script times its own work.
     Performance performance;
     // The frame callback's time: the run loop's clock (virtual in headless runs), as frames are.
     Performance frameClock;

@@ -13,6 +13,10 @@ public:
 
     Performance();
     explicit Performance(Clock clock);
+    // On `clock`, which may stand still (a virtual clock moved a step at a time): while its reading
+    // stays the same, the time moves on with the steady clock, never going back, so that a script
+    // timing its own work sees time pass and a frame time taken from `clock` is never ahead of it.
+    static Performance runningOn(Clock clock);
 
     void clear();
     void begin();
@@ -24,8 +28,14 @@ private:
     int64_t read() const;
 
     Clock clock_;
+    bool runsOn_ = false;
     int64_t start_ = 0;
     bool started_ = false;
+    // For runsOn_: the clock's last reading, the steady time it was first seen at, the last answer.
+    mutable bool seen_ = false;
+    mutable int64_t lastClock_ = 0;
+    mutable int64_t steadyAtClock_ = 0;
+    mutable int64_t lastAnswer_ = 0;
 };
 
 }  // namespace larch

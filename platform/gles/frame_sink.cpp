@@ -4,8 +4,11 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -43,9 +46,34 @@ void readFramebufferInto(GLFrame& frame, int width, int height) {
     }
 }
 
+namespace {
+
+// `frame` moved by (x, y) pixels within its own size, opaque black where it leaves the screen bare.
+void placeFrame(GLFrame& frame, int x, int y) {
+    if ((x == 0 && y == 0) || frame.width <= 0 || frame.height <= 0) return;
+    const size_t rowBytes = static_cast<size_t>(frame.width) * 4;
+    std::vector<uint8_t> placed(frame.rgba.size(), 0);
+    for (size_t at = 3; at < placed.size(); at += 4) placed[at] = 255;
+    // Both offsets within (-side, side), so the sums below stay in range.
+    const long dx = std::clamp<long>(x, -frame.width, frame.width);
+    const long dy = std::clamp<long>(y, -frame.height, frame.height);
+    const long fromX = std::max(0L, -dx), toX = std::max(0L, dx);
+    const long columns = frame.width - std::abs(dx);
+    for (long row = std::max(0L, -dy); columns > 0 && row < frame.height && row + dy < frame.height; ++row) {
+        std::memcpy(placed.data() + rowBytes * static_cast<size_t>(row + dy) + static_cast<size_t>(toX) * 4,
+                    frame.rgba.data() + rowBytes * static_cast<size_t>(row) + static_cast<size_t>(fromX) * 4,
+                    static_cast<size_t>(columns) * 4);
+    }
+    frame.rgba.swap(placed);
+}
+
+}  // namespace
+
 void FrameSink::present(int width, int height) {
     ++presentCount_;
-    if (keepFrames_) readFramebufferInto(lastFrame_, width, height);
+    if (!keepFrames_) return;
+    readFramebufferInto(lastFrame_, width, height);
+    placeFrame(lastFrame_, placementX_, placementY_);
 }
 
 void FrameSink::present(GLFrame frame) {

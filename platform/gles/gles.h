@@ -156,6 +156,14 @@ public:
     // next frame.
     void present(GLFrame frame);
 
+    // Where a framebuffer presented from now on lies on the screen it shows on, in pixels from the
+    // screen's top-left (a view moved up over the keyboard lies at a negative y); the screen is
+    // the framebuffer's size and black where the picture leaves it.
+    void setPlacement(int x, int y) {
+        placementX_ = x;
+        placementY_ = y;
+    }
+
     int presentCount() const { return presentCount_; }
     void setKeepFrames(bool keep) { keepFrames_ = keep; }
     bool keepsFrames() const { return keepFrames_; }
@@ -166,6 +174,8 @@ public:
 private:
     int presentCount_ = 0;
     bool keepFrames_ = false;
+    int placementX_ = 0;
+    int placementY_ = 0;
     GLFrame lastFrame_;
 };
 

@@ -426,8 +426,11 @@ int main(int argc, char** argv) {
             larch.setOption("localStorageDb", environment.folders.library() + "/LocalStorage/" + gameId + ".db");
         }
         larch.setOption("indexedDbRoot", environment.folders.library() + "/IndexedDB/" + gameId + "/");
-        // Every option, those the facade's config stands for too, as the command line gives it.
-        for (const auto& [key, value] : args.options) larch.setOption(key, value);
+        // Every option as the command line gives it; those a config setting stands for go to the
+        // config, which the start writes over the extra options.
+        for (const auto& [key, value] : args.options) {
+            if (!larch.config().setOptionText(key, value)) larch.setOption(key, value);
+        }
         larch.config().setShowFPS(false);
         view->layer().sink().setKeepFrames(!args.screenshotPath.empty());
 

@@ -1,5 +1,5 @@
-// The launch settings over the facade's option table: each option's default and its reading and
-// writing in the engine's own terms.
+// The launch settings as option texts: each option's default and its reading and writing in the
+// engine's own terms.
 #include "engine/core/ios/larch_native_config.h"
 
 #include "engine/core/options.h"
@@ -23,23 +23,35 @@ constexpr ConfigOption kConfigOptions[] = {
     {"loadingTimeout", "0"}, {"preloadPath", ""},      {"transparent", "0"},
 };
 
+// The row of `key`, or the count when no setting stands for it.
+size_t optionIndex(std::string_view key) {
+    const auto* option = std::find_if(std::begin(kConfigOptions), std::end(kConfigOptions),
+                                      [key](const ConfigOption& row) { return row.key == key; });
+    return static_cast<size_t>(option - std::begin(kConfigOptions));
+}
+
 const char* yesNo(bool on) { return on ? "YES" : "NO"; }
 
 }  // namespace
 
-std::string LarchNativeConfig::text(std::string_view key) const {
-    if (table_) {
-        const auto it = table_->find(std::string(key));
-        if (it != table_->end()) return it->second;
-    }
-    const auto* option = std::find_if(std::begin(kConfigOptions), std::end(kConfigOptions),
-                                      [key](const ConfigOption& row) { return row.key == key; });
-    return option == std::end(kConfigOptions) ? std::string() : std::string(option->defaultText);
+LarchNativeConfig::LarchNativeConfig() {
+    static_assert(std::size(kConfigOptions) == kOptionCount);
+    for (size_t i = 0; i < kOptionCount; ++i) texts_[i] = std::string(kConfigOptions[i].defaultText);
 }
 
-void LarchNativeConfig::write(std::string_view key, std::string value) {
-    if (!table_) table_.emplace();
-    (*table_)[std::string(key)] = std::move(value);
+const std::string& LarchNativeConfig::text(std::string_view key) const { return texts_.at(optionIndex(key)); }
+
+void LarchNativeConfig::write(std::string_view key, std::string value) { texts_.at(optionIndex(key)) = std::move(value); }
+
+bool LarchNativeConfig::setOptionText(std::string_view key, std::string_view text) {
+    const size_t index = optionIndex(key);
+    if (index == kOptionCount) return false;
+    texts_[index] = std::string(text);
+    return true;
+}
+
+void LarchNativeConfig::writeOptions(std::map<std::string, std::string>& options) const {
+    for (size_t i = 0; i < kOptionCount; ++i) options[std::string(kConfigOptions[i].key)] = texts_[i];
 }
 
 int LarchNativeConfig::fpsLogTime() const {
@@ -64,10 +76,5 @@ void LarchNativeConfig::setTransparentGameView(bool on) { write("transparent", o
 
 std::string LarchNativeConfig::preloadPath() const { return text("preloadPath"); }
 void LarchNativeConfig::setPreloadPath(std::string_view path) { write("preloadPath", std::string(path)); }
-
-void LarchNativeConfig::addDefaults(std::map<std::string, std::string>& options) {
-    for (const ConfigOption& option : kConfigOptions)
-        options.try_emplace(std::string(option.key), std::string(option.defaultText));
-}
 
 }  // namespace larch

@@ -1,7 +1,8 @@
-// The facade's launch settings. Those the engine reads as options live in the facade's option table
-// and nowhere else, so a host's setOption and the config never disagree.
+// The facade's launch settings. Those the engine reads as options are kept as the option texts the
+// start writes, over whatever the host's own options hold under the same keys.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -15,8 +16,7 @@ using LarchOptionTable = std::optional<std::map<std::string, std::string>>;
 
 class LarchNativeConfig {
 public:
-    // Reads and writes `table`, which outlives the config.
-    explicit LarchNativeConfig(LarchOptionTable& table) : table_(table) {}
+    LarchNativeConfig();
     LarchNativeConfig(const LarchNativeConfig&) = delete;
     LarchNativeConfig& operator=(const LarchNativeConfig&) = delete;
 
@@ -28,8 +28,8 @@ public:
     bool useCutout() const { return useCutout_; }
     void setUseCutout(bool on) { useCutout_ = on; }
 
-    // Settings that are options: a getter reads the option as the engine does (the default while it
-    // is unset) and a setter writes it.
+    // Settings that are options: a getter reads the option text as the engine does, a setter
+    // writes it.
     int fpsLogTime() const;  // "fps.logTime", seconds; 30
     void setFpsLogTime(int seconds);
     bool disableNativeRender() const;  // "nativeRender" off; NO
@@ -43,15 +43,18 @@ public:
     std::string preloadPath() const;  // "preloadPath"; empty
     void setPreloadPath(std::string_view path);
 
-    // Adds each option above that `options` lacks, with its default's text.
-    static void addDefaults(std::map<std::string, std::string>& options);
+    // For a host that holds settings as option texts (a command line): when a setting above stands
+    // for `key`, it takes `text` as it is and the answer is true.
+    bool setOptionText(std::string_view key, std::string_view text);
+    // Writes each setting above into `options` as its option, over any text there.
+    void writeOptions(std::map<std::string, std::string>& options) const;
 
 private:
-    // The option's text, else its default's.
-    std::string text(std::string_view key) const;
+    static constexpr size_t kOptionCount = 6;
+    const std::string& text(std::string_view key) const;
     void write(std::string_view key, std::string value);
 
-    LarchOptionTable& table_;
+    std::array<std::string, kOptionCount> texts_;
     bool showFPS_ = true;
     bool clearCache_ = false;
     bool useCutout_ = false;

@@ -86,7 +86,7 @@ void LarchNativeIOS::startGame(std::string_view url) {
     if (gameStarted_ || !player_) return;
     std::map<std::string, std::string> options = options_.value_or(std::map<std::string, std::string>{});
     options["Entry"] = std::string(url);
-    LarchNativeConfig::addDefaults(options);
+    config_.writeOptions(options);
     player_->addOptions(options);
     if (config_.clearCache()) LarchNativePlayer_ios::cleanGameCache(player_->environment().folders);
     player_->start();

@@ -46,11 +46,12 @@ public:
 
     // Extra options for the start. Options are texts; the keys "jsConsole.view" and
     // "view.childView" take views (a text under them is ignored, as is a view under another key).
-    // An option that a config setting stands for is that setting: the later of the two wins.
+    // Under a key that a config setting stands for, the start writes the setting over the text.
     void setOption(std::string_view key, std::string_view value);
     void setOption(std::string_view key, const HostView& view);
-    // Once: the options (the config's defaults for those not set), the cache clean when asked, the
-    // player's start, the FPS board and the main loop. Later calls do nothing.
+    // Once: the options (a copy of the extra ones, "Entry" = url and the config's settings written
+    // over it), the cache clean when asked, the player's start, the FPS board and the main loop.
+    // Later calls do nothing.
     void startGame(std::string_view url);
     // Only once the game has started.
     void pause();
@@ -79,7 +80,7 @@ private:
     bool gameStarted_ = false;
     LarchOptionTable options_;
     std::shared_ptr<LarchNativePlayer_ios> player_;
-    LarchNativeConfig config_{options_};
+    LarchNativeConfig config_;
 };
 
 }  // namespace larch

@@ -144,14 +144,16 @@ void LarchNativePlayer_ios::newContext() {
     LarchNative::installScriptLoading(*context_);
     // Frame intervals, timers and frame times follow the loop's time, so that a loop on a virtual
     // clock gives the same frame deltas and timer firings as the screen's refresh would;
-    // performance.now() stays on the steady clock.
+    // performance.now() follows it too, running on with the steady clock while it stands still.
     if (platform::RunLoop* loop = environment_.loop) {
         const auto micros = [loop] {
             return std::chrono::duration_cast<std::chrono::microseconds>(loop->now()).count();
         };
+        const Performance::Clock nanos = [loop] { return static_cast<int64_t>(loop->now().count()); };
         context_->allFrames = FpsCounter(micros);
         context_->drawnFrames = FpsCounter(micros);
-        context_->frameClock = Performance([loop] { return static_cast<int64_t>(loop->now().count()); });
+        context_->frameClock = Performance(nanos);
+        context_->performance = Performance::runningOn(nanos);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <vector>
 
 namespace larch {
@@ -79,15 +80,21 @@ bool PlayerOverlay::syncUndrawnFrame() {
 void PlayerOverlay::drawOver(GLContext& gl) {
     rootOverlay_.sync();
     videoShownLastFrame_ = topVideoController() != nullptr;
+    // The GL view's frame shows where the view lies (its container moved up over the keyboard).
+    const ui::Rect view = glViewRect();
+    const double scale = glView_.contentScaleFactor();
+    const auto pixels = [scale](double points) {
+        const double value = std::round(points * scale);
+        return std::isfinite(value) ? static_cast<int>(std::clamp(value, -1e6, 1e6)) : 0;
+    };
+    glView_.layer().sink().setPlacement(pixels(view.minX()), pixels(view.minY()));
     const ui::OverlayPicture* picture = compositor_.picture();
     if (!picture) return;
     // The part of the painted area over the GL view, placed in the view's pixels.
-    const ui::Rect view = glViewRect();
     const ui::Rect& area = picture->area;
     const std::optional<ui::Rect> over = area.intersection(view);
     if (!over || area.size.width <= 0 || area.size.height <= 0) return;
     const double x0 = over->minX(), y0 = over->minY(), x1 = over->maxX(), y1 = over->maxY();
-    const double scale = glView_.contentScaleFactor();
     const auto f = [](double v) { return static_cast<float>(v); };
     const OverlayDrawer::Placement placement{{f((x0 - view.minX()) * scale), f((y0 - view.minY()) * scale),
                                               f((x1 - x0) * scale), f((y1 - y0) * scale)},

@@ -217,12 +217,18 @@ void RootViewOverlay::syncInputViews() {
             it = inputs_.erase(it);
         }
     }
+    // Boxes lie in the game's container, above its labels, so that they go up with it over the
+    // keyboard; the keyboard bar lies above the container. Both bottom to top as the root view
+    // lists them.
+    size_t boxes = 0, bars = 0;
     for (size_t i = 0; i < models.size(); ++i) {
         InputViews& views = inputs_[models[i].get()];
         syncInputView(models[i], views);
-        // Above the container, bottom to top as the root view lists them.
-        const auto& subviews = window_->subviews();
-        if (i + 1 >= subviews.size() || subviews[i + 1] != views.view) window_->insertSubview(views.view, i + 1);
+        const bool box = dynamic_cast<const KeyboardBar*>(models[i].get()) == nullptr;
+        ui::View& parent = box ? *container_ : *window_;
+        const size_t at = box ? labels_.size() + boxes++ : 1 + bars++;
+        const auto& subviews = parent.subviews();
+        if (at >= subviews.size() || subviews[at] != views.view) parent.insertSubview(views.view, at);
     }
 }
 

@@ -100,16 +100,17 @@ exports.addToDocument = function (window, canvas) {
     }
 };
 
-// canvas.getBoundingClientRect(): the stage's canvas box, whichever canvas asks. A style left
-// free shows the screen canvas at its own size.
+// canvas.getBoundingClientRect(): the stage's canvas box, whichever canvas asks, with a browser's
+// eight members (pages lay out by right and bottom). A style left free shows the screen canvas at
+// its own size.
 exports.boundingClientRect = function (window) {
     var native = window.larch_native, screen = contexts.screenCanvas();
     var width = native.getCanvasStyleWidth(), height = native.getCanvasStyleHeight();
     if (!width && screen) width = size(screen, 'width');
     if (!height && screen) height = size(screen, 'height');
+    var top = native.getCanvasStyleTop(), left = native.getCanvasStyleLeft();
     return {
-        top: native.getCanvasStyleTop(), left: native.getCanvasStyleLeft(), width: width, height: height,
-        bottom: 0, right: 0
+        x: left, y: top, width: width, height: height, top: top, right: left + width, bottom: top + height, left: left
     };
 };
 

@@ -84,7 +84,8 @@ TEST_F(RecorderScreenTest, TheFirstCanvasPutIntoTheDocumentIsTheScreenCanvas) {
     EXPECT_EQ(evalString("JSON.stringify(screen.boundingClientRect(fakeWindow)) + ' ' +"
                          " screen.toDataURL({ $context: { toDataURL: function () { return 'data:x'; } } }) + '|' +"
                          " screen.toDataURL({})"),
-              "{\"top\":4,\"left\":2,\"width\":375,\"height\":667,\"bottom\":0,\"right\":0} data:x|");
+              "{\"x\":2,\"y\":4,\"width\":375,\"height\":667,\"top\":4,\"right\":377,\"bottom\":671,\"left\":2}"
+              " data:x|");
     // A style the stage holds free stays free after the default size, so a later size shows at
     // its own size; a style already set is kept.
     eval("stage = []; contexts.setScreenCanvas(null); fakeNative.getCanvasStyleWidth = function () { return 0; };"

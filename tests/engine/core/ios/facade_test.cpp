@@ -67,36 +67,58 @@ TEST_F(FacadeTest, StartGameHandsTheConfigAsOptions) {
     EXPECT_EQ(std::string(Options::getString("Entry")), "http://game.test/index.html");
 }
 
-// A setting and its option are one value: whichever the host wrote last is what the config reads
-// and what the engine runs with.
-TEST_F(FacadeTest, ConfigSettingsAndTheirOptionsAreOneValue) {
+// The config stands for its options: a host's own text under one of their keys is written over
+// at the start, as "Entry" is.
+TEST_F(FacadeTest, ConfigSettingsOverwriteTheHostsOptionsOfTheirKeysAtStart) {
     LarchNativeIOS& larch = makeFacade();
-    const LarchNativeConfig& config = larch.config();
-    larch.setOption("nativeGLBatch", "yes");
-    EXPECT_TRUE(config.enableGLBatch());
-    larch.config().setDisableNativeRender(true);
-    larch.setOption("nativeRender", "YES");
-    EXPECT_FALSE(config.disableNativeRender());
+    larch.setOption("fps.logTime", "99");
+    larch.setOption("nativeRender", "NO");
     larch.setOption("transparent", "1");
-    larch.config().setTransparentGameView(false);
-    EXPECT_FALSE(config.transparentGameView());
+    larch.setOption("nativeGLBatch", "YES");
     larch.setOption("loadingTimeout", "2500");
-    EXPECT_EQ(config.loadingTimeout(), 2u);
-    larch.setOption("fps.logTime", "12");
-    EXPECT_EQ(config.fpsLogTime(), 12);
+    larch.setOption("preloadPath", "/host");
     larch.config().setPreloadPath("/preload");
-    EXPECT_EQ(larch.options()->at("preloadPath"), "/preload");
+    EXPECT_EQ(larch.config().fpsLogTime(), 30);
+    EXPECT_FALSE(larch.config().enableGLBatch());
     startGame(1, "http://game.test/");
 
     const std::pair<const char*, const char*> expected[] = {
-        {"nativeGLBatch", "yes"}, {"nativeRender", "YES"}, {"transparent", "0"},
-        {"loadingTimeout", "2500"}, {"fps.logTime", "12"}, {"preloadPath", "/preload"}};
+        {"fps.logTime", "30"}, {"nativeRender", "YES"}, {"transparent", "0"},
+        {"nativeGLBatch", "NO"}, {"loadingTimeout", "0"}, {"preloadPath", "/preload"}};
     for (const auto& [key, value] : expected) {
         ASSERT_NE(Options::getString(key), nullptr) << key;
         EXPECT_EQ(std::string(Options::getString(key)), value) << key;
     }
     EXPECT_TRUE(context().nativeRender);
     EXPECT_EQ(view->backgroundColor()[3], 1.0f) << "the game view stays opaque";
+    const ScriptValue batching = engine().evaluate("larch_native.nativeGLBatch === false", "check.js");
+    EXPECT_TRUE(jsc::toBoolean(engine().context(), batching.raw()));
+    // The host's dictionary keeps its own texts.
+    EXPECT_EQ(larch.options()->at("fps.logTime"), "99");
+}
+
+// A host holding settings as option texts (the command-line player) hands them to the config,
+// which starts the game with the text as given.
+TEST_F(FacadeTest, OptionTextsGivenToTheConfigReachTheEngineAsTheyAre) {
+    LarchNativeIOS& larch = makeFacade();
+    const LarchNativeConfig& config = larch.config();
+    EXPECT_TRUE(larch.config().setOptionText("nativeGLBatch", "yes"));
+    EXPECT_TRUE(config.enableGLBatch());
+    EXPECT_TRUE(larch.config().setOptionText("loadingTimeout", "2500"));
+    EXPECT_EQ(config.loadingTimeout(), 2u);
+    EXPECT_TRUE(larch.config().setOptionText("fps.logTime", "12"));
+    EXPECT_EQ(config.fpsLogTime(), 12);
+    EXPECT_FALSE(larch.config().setOptionText("custom.key", "x"));
+    EXPECT_FALSE(larch.config().setOptionText("Entry", "http://other.test/"));
+    startGame(1, "http://game.test/");
+
+    const std::pair<const char*, const char*> expected[] = {
+        {"nativeGLBatch", "yes"}, {"loadingTimeout", "2500"}, {"fps.logTime", "12"}, {"Entry", "http://game.test/"}};
+    for (const auto& [key, value] : expected) {
+        ASSERT_NE(Options::getString(key), nullptr) << key;
+        EXPECT_EQ(std::string(Options::getString(key)), value) << key;
+    }
+    EXPECT_EQ(Options::getString("custom.key"), nullptr);
     const ScriptValue batching = engine().evaluate("larch_native.nativeGLBatch === true", "check.js");
     EXPECT_TRUE(jsc::toBoolean(engine().context(), batching.raw()));
 }

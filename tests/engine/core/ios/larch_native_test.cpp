@@ -390,17 +390,23 @@ TEST_F(LarchNativeTest, DisplayListObjectsLiveFromBeforeNrInitUntilTheGameStops)
     EXPECT_EQ(countLogged("WARNING:nrLocalToGlobal called before nrInit"), 1u);
 }
 
-TEST_F(LarchNativeTest, PerformanceNowFollowsTheSteadyClockAndFrameTimesTheLoop) {
+// On the virtual clock frames come faster than real time; a page taking its frame time as
+// performance.now() minus the frame's time must never see it negative.
+TEST_F(LarchNativeTest, PerformanceNowMovesWithinATaskAndIsNeverBehindTheFrameTime) {
     startGame(1);
     // The loop's clock stands still within a task; a script timing its own work sees time pass.
     EXPECT_EQ(js("var a = larch_native.performanceNow(), b = a;"
                  "for (var k = 0; k < 1e6 && b === a; ++k) b = larch_native.performanceNow(); b > a"),
               "true");
-    js("var times = []; function tick(t) { times.push(t); if (times.length < 3) larch_native.setOnUpdate(tick); }"
+    js("var times = [], behind = []; function tick(t) { times.push(t);"
+       "  var now = larch_native.performanceNow(); if (now < t) behind.push(now.toFixed(2) + '<' + t.toFixed(2));"
+       "  if (times.length < 30) larch_native.setOnUpdate(tick); }"
        "larch_native.setOnUpdate(tick);");
-    runFrames(3);
-    EXPECT_EQ(js("times.length"), "3");
-    EXPECT_EQ(js("(times[2] - times[1]).toFixed(3) + ' ' + (times[1] - times[0]).toFixed(3)"), "16.667 16.667");
+    runFrames(30);
+    EXPECT_EQ(js("times.length"), "30");
+    EXPECT_EQ(js("(times[2] - times[1]).toFixed(3) + ' ' + (times[29] - times[28]).toFixed(3)"), "16.667 16.667");
+    EXPECT_EQ(js("behind.join(' ')"), "");
+    EXPECT_EQ(js("larch_native.performanceNow() >= times[29]"), "true");
 }
 
 // A host on the virtual clock: a frame waits for the transfers in flight, so an answer lands on

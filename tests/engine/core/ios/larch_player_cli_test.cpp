@@ -160,7 +160,7 @@ TEST_F(CliTest, ModeTwoPageDrawsTheMiniGameScreenCanvasWithAndWithoutBatching) {
     for (int batching = 0; batching < 2; ++batching) {
         SCOPED_TRACE(batching ? "batching" : "not batching");
         const std::string png = root + "/page" + std::to_string(batching) + ".png";
-        // The option from the command line reaches the engine: the facade's config reads it, not over it.
+        // The option from the command line reaches the engine through the facade's config.
         const CliRun run = cliRun("--mode 2 --frames 6 --size 16x12 --scale 2 --screenshot 5:'" + png +
                                       "' --option nativeGLBatch=" + (batching ? "yes" : "NO") + " '" + package + "'",
                                   root + "/home" + std::to_string(batching));

@@ -197,6 +197,36 @@ TEST_F(OverlayPlayerTest, TheFrameShowsTheGameUnderThePopupAndTapsFindTheirTarge
     EXPECT_EQ(seen[1], "touch:1:150:60");
 }
 
+// The keyboard moves the game's container up: the game's picture goes up with it, black below,
+// while the windows over it stay where they are on the screen.
+TEST_F(OverlayPlayerTest, TheGamesPictureMovesWithItsContainerOverTheKeyboard) {
+    startBlueGame();
+    showPopup();
+    ASSERT_EQ(runFrames(2), 2);
+    const Pixel blue{0, 0, 255, 255}, red{255, 0, 0, 255}, black{0, 0, 0, 255};
+    EXPECT_TRUE(near(pixel(150, 140), blue)) << text(pixel(150, 140));
+
+    player().offsetForKeyBoard(-40);
+    ASSERT_EQ(runFrames(2), 2);
+    EXPECT_EQ(overlay().glViewRect().origin.y, -40);
+    EXPECT_TRUE(near(pixel(150, 100), blue)) << text(pixel(150, 100));
+    EXPECT_TRUE(near(pixel(150, 115), black)) << text(pixel(150, 115));
+    EXPECT_TRUE(near(pixel(150, 149), black)) << text(pixel(150, 149));
+    EXPECT_TRUE(near(pixel(25, 25), red)) << text(pixel(25, 25));
+    EXPECT_TRUE(near(pixel(95, 75), red)) << text(pixel(95, 75));
+    EXPECT_TRUE(near(pixel(101, 81), blue)) << text(pixel(101, 81));
+    // A touch on the moved picture reaches the game at the point it shows there.
+    EXPECT_FALSE(overlay().tap({150, 60}));
+    const std::vector<std::string> seen = touches();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), "touch:0:150:100");
+
+    player().offsetForKeyBoard(0);
+    ASSERT_EQ(runFrames(2), 2);
+    EXPECT_TRUE(near(pixel(150, 140), blue)) << text(pixel(150, 140));
+    EXPECT_TRUE(near(pixel(25, 25), red)) << text(pixel(25, 25));
+}
+
 TEST_F(OverlayPlayerTest, TouchesThatBeginOnThePopupStayWithItAndOthersGoToTheGame) {
     startBlueGame();
     showPopup();
@@ -416,6 +446,34 @@ const ui::Label* findLabel(const ui::View& view, std::string_view text) {
         if (const ui::Label* found = findLabel(*child, text)) return found;
     return nullptr;
 }
+
+// A box the keyboard covers goes up with the game's container, drawn on the moved picture.
+TEST_F(OverlayPlayerTest, ABoxTheKeyboardCoversGoesUpWithTheGame) {
+    environment.systems = std::make_shared<PlayerSystems>();  // the engine's own text input
+    startBlueGame();
+    TextInput* input = context().textInputSystem.get();
+    ASSERT_NE(input, nullptr);
+    input->show(1, 3, R"({"x":10,"y":110,"w":120,"h":30,"text":"abc","font_size":16,"font_color":16777215})");
+    loop.runUntilIdle();
+    ASSERT_EQ(runFrames(2), 2);
+    // Editing, the box has the keyboard, which covers it: the container went up.
+    const double moved = overlay().glViewRect().origin.y;
+    ASSERT_LT(moved, -30);
+    const ui::Label* label = findLabel(*overlay().rootViewOverlay().window(), "abc");
+    ASSERT_NE(label, nullptr);
+    const ui::Rect box = label->superview()->convertRect(label->superview()->bounds(), nullptr);
+    EXPECT_EQ(box.origin.y, 110 + moved);
+    const auto whiteIn = [this](int top) {
+        int white = 0;
+        for (int y = top; y < top + 30; ++y)
+            for (int x = 10; x < 130; ++x) white += near(pixel(x, y), Pixel{255, 255, 255, 255}) ? 1 : 0;
+        return white;
+    };
+    EXPECT_GT(whiteIn(static_cast<int>(box.origin.y)), 0) << "the box's text shows where it went";
+    EXPECT_TRUE(near(pixel(150, static_cast<int>(box.origin.y) + 15), Pixel{0, 0, 255, 255}));
+    EXPECT_EQ(whiteIn(110), 0);
+}
+
 
 // Typed past its height, a text box or the keyboard bar's text view keeps the end being typed in
 // view, as a phone's text view scrolls to the caret, whether the lines end at line breaks or wrap
