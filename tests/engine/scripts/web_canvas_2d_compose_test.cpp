@@ -4,6 +4,8 @@
 #include "tests/engine/scripts/web_canvas_page_fixture.h"
 #include "tests/engine/scripts/web_canvas_probe_page.h"
 
+#include "engine/gl/image_codec.h"
+
 #include <array>
 #include <cstdio>
 #include <string>
@@ -473,6 +475,45 @@ window.addEventListener('load', function () {
 }
 
 INSTANTIATE_TEST_SUITE_P(Batching, WebCanvasCornerPathTest, ::testing::Bool(), batchingName);
+
+}  // namespace
+}  // namespace larch::playertest
+
+namespace larch::playertest {
+namespace {
+
+// A sprite of two 4 x 4 blocks as pictures are exported: on the left pixels with no alpha that
+// keep a colour (orange), on the right red at half alpha.
+std::string spriteDataUrl() {
+    std::vector<uint8_t> rgba(8 * 4 * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        const bool left = (i / 4) % 8 < 4;
+        rgba[i] = 255;
+        rgba[i + 1] = left ? 200 : 0;
+        rgba[i + 3] = left ? 0 : 128;
+    }
+    return ImageCodec::encodePngDataUrl(rgba, 8, 4, false, 0, 0);
+}
+
+// Drawn over the probe canvas's opaque blue a clear pixel leaves the blue, a half one mixes with
+// it; over a cleared canvas the pixels read back as they are in the picture.
+constexpr ProbeCase kOwnAlphaCases[] = {
+    {"c.drawImage(sprite, 0, 0);", "[[1, 1], [6, 2]]", "0,0,255,255 128,0,127,255"},
+    {"c.drawImage(sprite, 0, 0, 32, 16);", "[[4, 4], [8, 8], [28, 12]]", "0,0,255,255 0,0,255,255 128,0,127,255"},
+    {"c.clearRect(0, 0, 40, 40); c.drawImage(sprite, 0, 0);", "[[1, 1], [6, 2]]", "0,0,0,0 255,0,0,128"},
+};
+
+using WebCanvasPictureAlphaTest = WebCanvasProbeTest;
+
+TEST_P(WebCanvasPictureAlphaTest, APictureWithItsOwnAlphaCoversByItsAlpha) {
+    startProbePage();
+    js("var sprite = new Image(), spriteReady = false; sprite.onload = function () { spriteReady = true; };"
+       "sprite.src = '" + spriteDataUrl() + "';");
+    ASSERT_TRUE(framesUntil("spriteReady"));
+    runProbes(kOwnAlphaCases);
+}
+
+INSTANTIATE_TEST_SUITE_P(Batching, WebCanvasPictureAlphaTest, ::testing::Bool(), batchingName);
 
 }  // namespace
 }  // namespace larch::playertest
