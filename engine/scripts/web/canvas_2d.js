@@ -286,7 +286,12 @@ exports.install = function (window, proto) {
         return new Gradient(RADIAL, geometry);
     };
     proto.measureText = function (text) { return { width: this.nativeGetTextWidth(text) }; };
+    // Of another image data's size, or of a width and height.
     proto.createImageData = function (width, height) {
+        if (width !== null && typeof width === 'object' && width.data) {
+            height = width.height;
+            width = width.width;
+        }
         var w = imageSize('createImageData', 'source width', width);
         var h = imageSize('createImageData', 'source height', height);
         return { width: w, height: h, data: new Uint8Array(w * h * 4) };
