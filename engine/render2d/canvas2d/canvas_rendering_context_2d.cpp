@@ -450,6 +450,8 @@ void CanvasRenderingContext2D::nativeSetMiterLimit(float limit) {
     drawState_.miterLimit = limit;
     vgCanvas_->setMiterLimit(limit);
 }
+// Kept for the images drawn from now on; no frame is needed for it.
+void CanvasRenderingContext2D::nativeSetImageSmoothingEnabled(bool enabled) { drawState_.imageSmoothing = enabled; }
 void CanvasRenderingContext2D::beginPath() {
     if (beginDrawing()) vgCanvas_->beginPath();
 }
@@ -576,13 +578,17 @@ void CanvasRenderingContext2D::drawCommandQuad(Image* image, std::shared_ptr<con
         vertices[i * 2 + 1] = corners[i][1];
     }
     const std::array<float, 4> uv{sx / sourceWidth, sy / sourceHeight, sw / sourceWidth, sh / sourceHeight};
+    std::unique_ptr<ImageDrawCommand> command;
     if (region) {
         const std::array<float, 4> pageUv = region->pageRect(uv);
-        vgCanvas_->drawImage(std::make_unique<ImageDrawCommand>(std::move(region), vertices, pageUv));
-        return;
+        command = std::make_unique<ImageDrawCommand>(std::move(region), vertices, pageUv);
+    } else if (texture) {
+        command = std::make_unique<ImageDrawCommand>(std::move(texture), vertices, uv);
+    } else {
+        command = std::make_unique<ImageDrawCommand>(image, GLOwnedName{}, vertices, uv);
     }
-    vgCanvas_->drawImage(texture ? std::make_unique<ImageDrawCommand>(std::move(texture), vertices, uv)
-                                 : std::make_unique<ImageDrawCommand>(image, GLOwnedName{}, vertices, uv));
+    command->smooth = drawState_.imageSmoothing;
+    vgCanvas_->drawImage(std::move(command));
 }
 
 void CanvasRenderingContext2D::fillText(std::string_view text, float x, float y) {

@@ -84,6 +84,7 @@ public:
     void nativeSetLineJoin(int32_t join);
     // A limit that is not positive and finite leaves it.
     void nativeSetMiterLimit(float limit);
+    void nativeSetImageSmoothingEnabled(bool enabled);
     void beginPath() override;
     void closePath() override;
     void clip() override { clip(false); }
@@ -258,6 +259,8 @@ private:
         float miterLimit = 10;
         float globalAlpha = 1;
         VGCompositeState composite;
+        // Scaled pictures are smoothed unless the page turned it off (pixel art).
+        bool imageSmoothing = true;
     };
     struct SavedState {
         VGTransform matrix;

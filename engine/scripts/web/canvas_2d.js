@@ -126,6 +126,7 @@ exports.install = function (window, proto) {
     proto.$lineCap = 'butt';
     proto.$lineJoin = 'miter';
     proto.$miterLimit = 10;
+    proto.$imageSmoothingEnabled = true;
 
     // A readable property whose changes reach the native setter.
     function stored(name, native) {
@@ -215,6 +216,16 @@ exports.install = function (window, proto) {
                 if (font === null) return;
                 this.$font = font;
                 applyFont(this, font);
+            }
+        },
+        // Any value as a boolean, as a browser takes it.
+        imageSmoothingEnabled: {
+            get: function () { return this.$imageSmoothingEnabled; },
+            set: function (value) {
+                var enabled = Boolean(value);
+                if (enabled === this.$imageSmoothingEnabled) return;
+                this.nativeSetImageSmoothingEnabled(enabled);
+                this.$imageSmoothingEnabled = enabled;
             }
         },
         textBaseline: stored('textBaseline', 'nativeSetTextBaseline'),
@@ -341,6 +352,7 @@ var SAVED_STATE = {
     $miterLimit: null,
     $globalAlpha: null,
     $globalCompositeOperation: null,
+    $imageSmoothingEnabled: null,
     $textAlign: function (context, value) { context.nativeSetTextAlign(value); },
     $textBaseline: function (context, value) { context.nativeSetTextBaseline(value); },
     $font: applyFont,

@@ -517,3 +517,38 @@ INSTANTIATE_TEST_SUITE_P(Batching, WebCanvasPictureAlphaTest, ::testing::Bool(),
 
 }  // namespace
 }  // namespace larch::playertest
+
+namespace larch::playertest {
+namespace {
+
+// Pixel art scaled up with smoothing turned off keeps its hard edges: a picture of two pixels, red
+// and green, and a canvas of four quadrants, each drawn ten times its size.
+constexpr ProbeCase kNoSmoothingCases[] = {
+    {"c.imageSmoothingEnabled = false; c.drawImage(pair, 0, 0, 40, 20);", "[[19, 5], [20, 5]]",
+     "255,0,0,255 0,255,0,255"},
+    {"c.imageSmoothingEnabled = false; c.drawImage(quadrants(4), 0, 0, 40, 40);", "[[19, 19], [20, 20]]",
+     "255,0,0,255 255,255,0,255"},
+    {"c.imageSmoothingEnabled = false; c.drawImage(pair, 0, 0, 40, 20); c.imageSmoothingEnabled = true;"
+     " c.drawImage(pair, 0, 20, 40, 20);",
+     "[[19, 5], [19, 25]]", "255,0,0,255 133,122,0,255"},
+};
+
+using WebCanvasSmoothingTest = WebCanvasProbeTest;
+
+TEST_P(WebCanvasSmoothingTest, PicturesScaledWithoutSmoothingKeepTheirPixels) {
+    startProbePage();
+    const std::vector<uint8_t> rgba{255, 0, 0, 255, 0, 255, 0, 255};
+    js("var pair = new Image(), pairReady = false; pair.onload = function () { pairReady = true; };"
+       "pair.src = '" + ImageCodec::encodePngDataUrl(rgba, 2, 1, false, 0, 0) + "';");
+    ASSERT_TRUE(framesUntil("pairReady"));
+    EXPECT_EQ(answer("(function () { var c = document.createElement('canvas').getContext('2d'), a = c.imageSmoothingEnabled;"
+                     " c.save(); c.imageSmoothingEnabled = 0; var b = c.imageSmoothingEnabled; c.restore();"
+                     " return [a, b, c.imageSmoothingEnabled].join(' '); })()"),
+              "true false true");
+    runProbes(kNoSmoothingCases);
+}
+
+INSTANTIATE_TEST_SUITE_P(Batching, WebCanvasSmoothingTest, ::testing::Bool(), batchingName);
+
+}  // namespace
+}  // namespace larch::playertest
