@@ -76,6 +76,7 @@ public:
     // Gradient words: kind 0 linear, 1 radial.
     void nativeSetFillGradient(int32_t kind, std::span<const uint8_t> data);
     void nativeSetStrokeStyle(int32_t rgba) override;
+    void nativeSetStrokeGradient(int32_t kind, std::span<const uint8_t> data);
     void nativeSetLineWidth(int32_t width) override;
     // A width the batch channel's whole number cannot carry, set directly.
     void nativeSetFractionalLineWidth(float width);
@@ -253,6 +254,8 @@ private:
         int32_t gradientKind = 0;
         std::shared_ptr<const std::vector<uint32_t>> gradient;
         uint32_t strokePaint = 0x000000FF;
+        int32_t strokeGradientKind = 0;
+        std::shared_ptr<const std::vector<uint32_t>> strokeGradient;
         float lineWidth = 1;
         int32_t lineCap = 0;
         int32_t lineJoin = kVGMiter;

@@ -165,6 +165,12 @@ exports.install = function (window, proto) {
         strokeStyle: {
             get: function () { return this.$strokeStyle; },
             set: function (value) {
+                if (value && (value.type === LINEAR || value.type === RADIAL) && value instanceof Gradient) {
+                    if (paintsNothing(value)) this.nativeSetStrokeStyle(0);
+                    else this.nativeSetStrokeGradient(value.type, gradientWords(value));
+                    this.$strokeStyle = value;
+                    return;
+                }
                 var colour = colorParser.tryParse(value);
                 if (colour === null) return;
                 this.nativeSetStrokeStyle(colour);

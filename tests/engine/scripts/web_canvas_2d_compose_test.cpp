@@ -552,3 +552,34 @@ INSTANTIATE_TEST_SUITE_P(Batching, WebCanvasSmoothingTest, ::testing::Bool(), ba
 
 }  // namespace
 }  // namespace larch::playertest
+
+namespace larch::playertest {
+namespace {
+
+// A line 10 wide across the canvas stroked with a gradient from red to green, set over a white
+// stroke style, and again after a save and restore around a colour.
+constexpr ProbeCase kGradientStrokeCases[] = {
+    {"var g = c.createLinearGradient(0, 0, 40, 0); g.addColorStop(0, '#ff0000'); g.addColorStop(1, '#00ff00');"
+     " c.strokeStyle = '#ffffff'; c.strokeStyle = g; c.lineWidth = 10;"
+     " c.beginPath(); c.moveTo(0, 20); c.lineTo(40, 20); c.stroke();",
+     "[[0, 20], [39, 20], [20, 5]]", "252,2,0,255 3,251,0,255 0,0,255,255"},
+    {"var g = c.createLinearGradient(0, 0, 40, 0); g.addColorStop(0, '#ff0000'); g.addColorStop(1, '#00ff00');"
+     " c.strokeStyle = g; c.save(); c.strokeStyle = '#ffffff'; c.restore(); c.lineWidth = 10;"
+     " c.beginPath(); c.moveTo(0, 20); c.lineTo(40, 20); c.stroke();",
+     "[[0, 20], [39, 20], [20, 5]]", "252,2,0,255 3,251,0,255 0,0,255,255"},
+};
+
+using WebCanvasGradientStrokeTest = WebCanvasProbeTest;
+
+TEST_P(WebCanvasGradientStrokeTest, AGradientStrokeStyleStrokesWithTheGradient) {
+    startProbePage();
+    EXPECT_EQ(answer("(function () { var c = document.createElement('canvas').getContext('2d'),"
+                     " g = c.createLinearGradient(0, 0, 1, 0); c.strokeStyle = g; return c.strokeStyle === g; })()"),
+              "true");
+    runProbes(kGradientStrokeCases);
+}
+
+INSTANTIATE_TEST_SUITE_P(Batching, WebCanvasGradientStrokeTest, ::testing::Bool(), batchingName);
+
+}  // namespace
+}  // namespace larch::playertest
