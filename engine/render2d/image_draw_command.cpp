@@ -10,22 +10,24 @@
 namespace larch {
 namespace {
 
-// Decodes the image's source again and uploads it with its own GL formats.
+// Decodes the image's source again and uploads it: a picture without alpha with its own GL format,
+// one with alpha as premultiplied RGBA, as the canvas blends and holds its pixels.
 GLuint makeCanvasTexture(Image& image) {
     int width = 0, height = 0;
-    const int components = image.components() > 0 ? image.components() : 4;
+    const bool opaque = image.components() == 1 || image.components() == 3;
+    const int components = opaque ? image.components() : 4;
     PixelBuffer pixels;
     if (image.getSourcePath())
         pixels = ImageCodec::decodeFromFile(image.getSourcePath(), &width, &height, GL_UNSIGNED_BYTE, components,
-                                            false, false);
+                                            !opaque, false);
     else if (image.getDataLength() > 0)
         pixels = ImageCodec::decodeFromMemory(image.sourceBytes(), &width, &height, GL_UNSIGNED_BYTE, components,
-                                              false, false);
+                                              !opaque, false);
     if (!pixels) return 0;
     const GLuint name = GLState::genTexture();
     GLState::bindSmoothTexture(name);
     GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const GLenum format = image.format() != Image::kFormatNone ? image.getGLFormat() : GLenum{GL_RGBA};
+    const GLenum format = opaque ? image.getGLFormat() : GLenum{GL_RGBA};
     GLState::texImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
                         pixels.get());
     image.setCanvasTexture(name);

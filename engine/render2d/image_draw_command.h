@@ -38,6 +38,8 @@ public:
     std::array<float, 4> uvRect;  // u, v, w, h
     // Written as they are, as putImageData writes: no blending, clip or global alpha.
     bool raw = false;
+    // Sampled between texels (scaled smoothly), else from the nearest one.
+    bool smooth = true;
 
 private:
     ObjectRef<Image> image_;

@@ -37,11 +37,20 @@ void VGCanvas::setStrokeColor(uint32_t rgba) {
 }
 
 void VGCanvas::setFillGradient(bool radial, int byteLength, std::span<const uint32_t> words) {
-    if (!context_) return;
+    VGPaint paint;
+    if (context_ && gradientPaint(radial, byteLength, words, paint)) context_->setFillPaint(paint);
+}
+
+void VGCanvas::setStrokeGradient(bool radial, int byteLength, std::span<const uint32_t> words) {
+    VGPaint paint;
+    if (context_ && gradientPaint(radial, byteLength, words, paint)) context_->setStrokePaint(paint);
+}
+
+bool VGCanvas::gradientPaint(bool radial, int byteLength, std::span<const uint32_t> words, VGPaint& paint) {
     const size_t header = radial ? 6 : 4;
     // A short buffer has no stops rather than a negative count.
     const size_t wordCount = std::min(static_cast<size_t>(std::max(byteLength, 0)) / 4, words.size());
-    if (wordCount < header) return;
+    if (wordCount < header) return false;
     const size_t count = std::min((wordCount - header) / 2, kMaxGradientStops);
     std::vector<VGGradientStop> stops(count);
     for (size_t i = 0; i < count; i++) {
@@ -49,9 +58,9 @@ void VGCanvas::setFillGradient(bool radial, int byteLength, std::span<const uint
         stops[i].color = colorOf(words[header + i * 2 + 1]);
     }
     auto f = [&](size_t i) { return std::bit_cast<float>(words[i]); };
-    const VGPaint paint = radial ? context_->radialRampPaint(stops, f(0), f(1), f(2), f(3), f(4), f(5))
-                                 : context_->linearRampPaint(stops, f(0), f(1), f(2), f(3));
-    context_->setFillPaint(paint);
+    paint = radial ? context_->radialRampPaint(stops, f(0), f(1), f(2), f(3), f(4), f(5))
+                   : context_->linearRampPaint(stops, f(0), f(1), f(2), f(3));
+    return true;
 }
 
 void VGCanvas::setLineWidth(float width) {

@@ -34,6 +34,7 @@ public:
     // Words: x0, y0, r0, x1, y1, r1 (radial) or x0, y0, x1, y1 as float bits, then stops of an
     // offset and a colour. `byteLength` beyond the words given is not read.
     void setFillGradient(bool radial, int byteLength, std::span<const uint32_t> words);
+    void setStrokeGradient(bool radial, int byteLength, std::span<const uint32_t> words);
     void setLineWidth(float width);
     float getLineWidth() const;
     void setLineCap(int cap);
@@ -41,6 +42,12 @@ public:
     void setMiterLimit(float limit);
     void setGlobalAlpha(float alpha);
     void setComposite(const VGCompositeState& composite);
+
+private:
+    // The ramp paint of gradient words; false (no paint) for words too few for the geometry.
+    bool gradientPaint(bool radial, int byteLength, std::span<const uint32_t> words, VGPaint& paint);
+
+public:
     void arc(bool anticlockwise, float cx, float cy, float r, float a0, float a1);
     void arcTo(float x1, float y1, float x2, float y2, float r);
     void setTransform(float a, float b, float c, float d, float e, float f);

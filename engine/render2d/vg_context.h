@@ -68,6 +68,7 @@ public:
     void setFillColor(const VGColor& color) { top().fill = VGPaint::solid(color); }
     void setStrokeColor(const VGColor& color) { top().stroke = VGPaint::solid(color); }
     void setFillPaint(const VGPaint& paint) { top().fill = paint; }
+    void setStrokePaint(const VGPaint& paint) { top().stroke = paint; }
 
     void transform(float a, float b, float c, float d, float e, float f);
     void resetTransform() { top().xform = kVGIdentity; }

@@ -637,7 +637,7 @@ void VGGLBackend::imageCommand(std::unique_ptr<ImageDrawCommand> command, const 
     const std::array<GLenum, 4> blend = blendOf(composite);
     const bool open = !callFinished_ && !seg_.calls.empty() && seg_.calls.back().type == kImage &&
                       seg_.calls.back().fillIndexCount > 0 && lastImageTexture_ == texture &&
-                      seg_.calls.back().blend == blend;
+                      seg_.calls.back().blend == blend && seg_.calls.back().nearest == !command->smooth;
     // The paint of the image before gives the same record (most images in a row share one).
     bool merge = open && paint == lastPaint_ && scissor == lastScissor_;
     if (!merge) {
@@ -646,7 +646,10 @@ void VGGLBackend::imageCommand(std::unique_ptr<ImageDrawCommand> command, const 
         merge = open && seg_.uniforms[static_cast<size_t>(seg_.calls.back().uniformOffset)] == frag;
         lastPaint_ = paint;
         lastScissor_ = scissor;
-        if (!merge) startImageCall(texture, frag, blend);
+        if (!merge) {
+            startImageCall(texture, frag, blend);
+            seg_.calls.back().nearest = !command->smooth;
+        }
     }
     const std::array<float, 4>& uv = command->uvRect;
     const std::array<float, 8>& p = command->vertices;

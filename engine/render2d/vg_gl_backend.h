@@ -91,6 +91,8 @@ public:
         bool evenOdd = false;
         // Coverage: its mask in the part's masks.
         int mask = -1;
+        // Images: sampled from the nearest texel.
+        bool nearest = false;
     };
     const std::vector<Call>& calls() const { return seg_.calls; }
     size_t vertexCount() const { return seg_.verts.size(); }

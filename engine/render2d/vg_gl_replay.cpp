@@ -191,9 +191,16 @@ void VGGLBackend::drawImageQuads(const Call& call) {
     if (end > seg_.imageCommands.size() || !seg_.imageCommands[first]) return;
     if (!sendUniforms(call.uniformOffset)) return;
     bindTextureCached(seg_.imageCommands[first]->texture());
+    // The canvas's textures are smooth; one drawn from its nearest texels is so for this call only.
+    const auto filter = [](GLint mode) {
+        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mode);
+        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mode);
+    };
+    if (call.nearest) filter(GL_NEAREST);
     GLState::disable(GL_CULL_FACE);
     GLState::drawElements(GL_TRIANGLES, call.fillIndexCount, indexType_, indexAt(call.fillIndexOffset));
     GLState::enable(GL_CULL_FACE);
+    if (call.nearest) filter(GL_LINEAR);
     check("imageQuads");
     for (size_t i = first; i < end; ++i) seg_.imageCommands[i].reset();
 }

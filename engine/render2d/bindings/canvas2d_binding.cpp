@@ -119,7 +119,9 @@ constexpr JSStaticFunction kCanvas2DFunctions[] = {
     {"nativeSetLineCap", Forward<&Canvas::nativeSetLineCap>::call, 0},
     {"nativeSetLineJoin", Forward<&Canvas::nativeSetLineJoin>::call, 0},
     {"nativeSetMiterLimit", Forward<&Canvas::nativeSetMiterLimit>::call, 0},
+    {"nativeSetImageSmoothingEnabled", Forward<&Canvas::nativeSetImageSmoothingEnabled>::call, 0},
     {"nativeSetStrokeStyle", Forward<&Canvas::nativeSetStrokeStyle>::call, 0},
+    {"nativeSetStrokeGradient", Forward<&Canvas::nativeSetStrokeGradient>::call, 0},
     {"nativeSetFontInfo", Forward<&Canvas::nativeSetFontInfo>::call, 0},
     {"drawToDrawingBuffer", Forward<&Canvas::drawToDrawingBuffer>::call, 0},
     {"setCanvasWidth", Forward<&Canvas::setCanvasWidth>::call, 0},
@@ -153,7 +155,7 @@ constexpr JSStaticFunction kCanvas2DFunctions[] = {
     {nullptr, nullptr, 0},
 };
 
-static_assert(std::size(kCanvas2DFunctions) == 47 + 1);
+static_assert(std::size(kCanvas2DFunctions) == 49 + 1);
 
 // create(attached): the wrapper holds the canvas once the creation reference goes; null when the
 // canvases hold what they may.

@@ -322,7 +322,11 @@ void CanvasRenderingContext2D::applyDrawState() {
     else
         vgCanvas_->setFillGradient(state.gradientKind == 1, static_cast<int>(state.gradient->size() * 4),
                                    *state.gradient);
-    vgCanvas_->setStrokeColor(state.strokePaint);
+    if (!state.strokeGradient)
+        vgCanvas_->setStrokeColor(state.strokePaint);
+    else
+        vgCanvas_->setStrokeGradient(state.strokeGradientKind == 1, static_cast<int>(state.strokeGradient->size() * 4),
+                                     *state.strokeGradient);
     vgCanvas_->setLineWidth(state.lineWidth);
     vgCanvas_->setLineCap(state.lineCap);
     vgCanvas_->setLineJoin(state.lineJoin);
@@ -406,14 +410,30 @@ void CanvasRenderingContext2D::nativeSetFillStyle(int32_t rgba) {
     vgCanvas_->setFillColor(drawState_.fillPaint);
 }
 
-void CanvasRenderingContext2D::nativeSetFillGradient(int32_t kind, std::span<const uint8_t> data) {
-    if (!beginDrawing()) return;
-    // Only the geometry and the stops a gradient may carry are read: no copy of a larger array.
+namespace {
+// Only the geometry and the stops a gradient may carry are read: no copy of a larger array.
+std::vector<uint32_t> gradientWords(std::span<const uint8_t> data) {
     const size_t maxWords = 6 + 2 * VGCanvas::kMaxGradientStops;
     std::vector<uint32_t> words(std::min(data.size() / 4, maxWords));
     for (size_t i = 0; i < words.size(); i++)
         words[i] = static_cast<uint32_t>(data[i * 4]) | static_cast<uint32_t>(data[i * 4 + 1]) << 8 |
                    static_cast<uint32_t>(data[i * 4 + 2]) << 16 | static_cast<uint32_t>(data[i * 4 + 3]) << 24;
+    return words;
+}
+}  // namespace
+
+void CanvasRenderingContext2D::nativeSetStrokeGradient(int32_t kind, std::span<const uint8_t> data) {
+    if (!beginDrawing()) return;
+    std::vector<uint32_t> words = gradientWords(data);
+    vgCanvas_->setStrokeGradient(kind == 1, static_cast<int>(words.size() * 4), words);
+    if (words.size() < (kind == 1 ? 6u : 4u)) return;
+    drawState_.strokeGradientKind = kind;
+    drawState_.strokeGradient = std::make_shared<const std::vector<uint32_t>>(std::move(words));
+}
+
+void CanvasRenderingContext2D::nativeSetFillGradient(int32_t kind, std::span<const uint8_t> data) {
+    if (!beginDrawing()) return;
+    std::vector<uint32_t> words = gradientWords(data);
     const size_t byteLength = words.size() * 4;
     vgCanvas_->setFillGradient(kind == 1, static_cast<int>(byteLength), words);
     // Words too few for the geometry leave the fill as it was, here as in the vector canvas.
@@ -425,6 +445,7 @@ void CanvasRenderingContext2D::nativeSetFillGradient(int32_t kind, std::span<con
 void CanvasRenderingContext2D::nativeSetStrokeStyle(int32_t rgba) {
     if (!beginDrawing()) return;
     drawState_.strokeColor = drawState_.strokePaint = static_cast<uint32_t>(rgba);
+    drawState_.strokeGradient.reset();
     vgCanvas_->setStrokeColor(drawState_.strokePaint);
 }
 
@@ -450,6 +471,8 @@ void CanvasRenderingContext2D::nativeSetMiterLimit(float limit) {
     drawState_.miterLimit = limit;
     vgCanvas_->setMiterLimit(limit);
 }
+// Kept for the images drawn from now on; no frame is needed for it.
+void CanvasRenderingContext2D::nativeSetImageSmoothingEnabled(bool enabled) { drawState_.imageSmoothing = enabled; }
 void CanvasRenderingContext2D::beginPath() {
     if (beginDrawing()) vgCanvas_->beginPath();
 }
@@ -576,13 +599,17 @@ void CanvasRenderingContext2D::drawCommandQuad(Image* image, std::shared_ptr<con
         vertices[i * 2 + 1] = corners[i][1];
     }
     const std::array<float, 4> uv{sx / sourceWidth, sy / sourceHeight, sw / sourceWidth, sh / sourceHeight};
+    std::unique_ptr<ImageDrawCommand> command;
     if (region) {
         const std::array<float, 4> pageUv = region->pageRect(uv);
-        vgCanvas_->drawImage(std::make_unique<ImageDrawCommand>(std::move(region), vertices, pageUv));
-        return;
+        command = std::make_unique<ImageDrawCommand>(std::move(region), vertices, pageUv);
+    } else if (texture) {
+        command = std::make_unique<ImageDrawCommand>(std::move(texture), vertices, uv);
+    } else {
+        command = std::make_unique<ImageDrawCommand>(image, GLOwnedName{}, vertices, uv);
     }
-    vgCanvas_->drawImage(texture ? std::make_unique<ImageDrawCommand>(std::move(texture), vertices, uv)
-                                 : std::make_unique<ImageDrawCommand>(image, GLOwnedName{}, vertices, uv));
+    command->smooth = drawState_.imageSmoothing;
+    vgCanvas_->drawImage(std::move(command));
 }
 
 void CanvasRenderingContext2D::fillText(std::string_view text, float x, float y) {

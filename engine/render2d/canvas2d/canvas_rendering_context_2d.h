@@ -76,6 +76,7 @@ public:
     // Gradient words: kind 0 linear, 1 radial.
     void nativeSetFillGradient(int32_t kind, std::span<const uint8_t> data);
     void nativeSetStrokeStyle(int32_t rgba) override;
+    void nativeSetStrokeGradient(int32_t kind, std::span<const uint8_t> data);
     void nativeSetLineWidth(int32_t width) override;
     // A width the batch channel's whole number cannot carry, set directly.
     void nativeSetFractionalLineWidth(float width);
@@ -84,6 +85,7 @@ public:
     void nativeSetLineJoin(int32_t join);
     // A limit that is not positive and finite leaves it.
     void nativeSetMiterLimit(float limit);
+    void nativeSetImageSmoothingEnabled(bool enabled);
     void beginPath() override;
     void closePath() override;
     void clip() override { clip(false); }
@@ -252,12 +254,16 @@ private:
         int32_t gradientKind = 0;
         std::shared_ptr<const std::vector<uint32_t>> gradient;
         uint32_t strokePaint = 0x000000FF;
+        int32_t strokeGradientKind = 0;
+        std::shared_ptr<const std::vector<uint32_t>> strokeGradient;
         float lineWidth = 1;
         int32_t lineCap = 0;
         int32_t lineJoin = kVGMiter;
         float miterLimit = 10;
         float globalAlpha = 1;
         VGCompositeState composite;
+        // Scaled pictures are smoothed unless the page turned it off (pixel art).
+        bool imageSmoothing = true;
     };
     struct SavedState {
         VGTransform matrix;

@@ -1,32 +1,94 @@
 // CSS colour texts to the engine's 0xRRGGBBAA numbers (a 32-bit pattern); anything unknown gives
-// white with a warning.
+// white with a warning. Names are the CSS ones in any letter case, and the functions take the
+// blank-separated forms with "/ alpha", percentages and hue units, as a browser does.
 
 var WHITE = 0xFFFFFFFF;
 
 var NAMES = {
-    aqua: 0x00FFFFFF, black: 0x000000FF, blue: 0x0000FFFF, fuchsia: 0xFF00FFFF, gray: 0x808080FF,
-    green: 0x008000FF, lime: 0x00FF00FF, maroon: 0x800000FF, navy: 0x000080FF, olive: 0x808000FF,
-    orange: 0xFFA500FF, purple: 0x800080FF, red: 0xFF0000FF, silver: 0xC0C0C0FF, teal: 0x008080FF,
-    white: 0xFFFFFFFF, yellow: 0xFFFF00FF
+    aliceblue: 0xF0F8FFFF, antiquewhite: 0xFAEBD7FF, aqua: 0x00FFFFFF, aquamarine: 0x7FFFD4FF, azure: 0xF0FFFFFF,
+    beige: 0xF5F5DCFF, bisque: 0xFFE4C4FF, black: 0x000000FF, blanchedalmond: 0xFFEBCDFF, blue: 0x0000FFFF,
+    blueviolet: 0x8A2BE2FF, brown: 0xA52A2AFF, burlywood: 0xDEB887FF, cadetblue: 0x5F9EA0FF, chartreuse: 0x7FFF00FF,
+    chocolate: 0xD2691EFF, coral: 0xFF7F50FF, cornflowerblue: 0x6495EDFF, cornsilk: 0xFFF8DCFF, crimson: 0xDC143CFF,
+    cyan: 0x00FFFFFF, darkblue: 0x00008BFF, darkcyan: 0x008B8BFF, darkgoldenrod: 0xB8860BFF, darkgray: 0xA9A9A9FF,
+    darkgreen: 0x006400FF, darkgrey: 0xA9A9A9FF, darkkhaki: 0xBDB76BFF, darkmagenta: 0x8B008BFF,
+    darkolivegreen: 0x556B2FFF, darkorange: 0xFF8C00FF, darkorchid: 0x9932CCFF, darkred: 0x8B0000FF,
+    darksalmon: 0xE9967AFF, darkseagreen: 0x8FBC8FFF, darkslateblue: 0x483D8BFF, darkslategray: 0x2F4F4FFF,
+    darkslategrey: 0x2F4F4FFF, darkturquoise: 0x00CED1FF, darkviolet: 0x9400D3FF, deeppink: 0xFF1493FF,
+    deepskyblue: 0x00BFFFFF, dimgray: 0x696969FF, dimgrey: 0x696969FF, dodgerblue: 0x1E90FFFF, firebrick: 0xB22222FF,
+    floralwhite: 0xFFFAF0FF, forestgreen: 0x228B22FF, fuchsia: 0xFF00FFFF, gainsboro: 0xDCDCDCFF,
+    ghostwhite: 0xF8F8FFFF, gold: 0xFFD700FF, goldenrod: 0xDAA520FF, gray: 0x808080FF, green: 0x008000FF,
+    greenyellow: 0xADFF2FFF, grey: 0x808080FF, honeydew: 0xF0FFF0FF, hotpink: 0xFF69B4FF, indianred: 0xCD5C5CFF,
+    indigo: 0x4B0082FF, ivory: 0xFFFFF0FF, khaki: 0xF0E68CFF, lavender: 0xE6E6FAFF, lavenderblush: 0xFFF0F5FF,
+    lawngreen: 0x7CFC00FF, lemonchiffon: 0xFFFACDFF, lightblue: 0xADD8E6FF, lightcoral: 0xF08080FF,
+    lightcyan: 0xE0FFFFFF, lightgoldenrodyellow: 0xFAFAD2FF, lightgray: 0xD3D3D3FF, lightgreen: 0x90EE90FF,
+    lightgrey: 0xD3D3D3FF, lightpink: 0xFFB6C1FF, lightsalmon: 0xFFA07AFF, lightseagreen: 0x20B2AAFF,
+    lightskyblue: 0x87CEFAFF, lightslategray: 0x778899FF, lightslategrey: 0x778899FF, lightsteelblue: 0xB0C4DEFF,
+    lightyellow: 0xFFFFE0FF, lime: 0x00FF00FF, limegreen: 0x32CD32FF, linen: 0xFAF0E6FF, magenta: 0xFF00FFFF,
+    maroon: 0x800000FF, mediumaquamarine: 0x66CDAAFF, mediumblue: 0x0000CDFF, mediumorchid: 0xBA55D3FF,
+    mediumpurple: 0x9370DBFF, mediumseagreen: 0x3CB371FF, mediumslateblue: 0x7B68EEFF, mediumspringgreen: 0x00FA9AFF,
+    mediumturquoise: 0x48D1CCFF, mediumvioletred: 0xC71585FF, midnightblue: 0x191970FF, mintcream: 0xF5FFFAFF,
+    mistyrose: 0xFFE4E1FF, moccasin: 0xFFE4B5FF, navajowhite: 0xFFDEADFF, navy: 0x000080FF, oldlace: 0xFDF5E6FF,
+    olive: 0x808000FF, olivedrab: 0x6B8E23FF, orange: 0xFFA500FF, orangered: 0xFF4500FF, orchid: 0xDA70D6FF,
+    palegoldenrod: 0xEEE8AAFF, palegreen: 0x98FB98FF, paleturquoise: 0xAFEEEEFF, palevioletred: 0xDB7093FF,
+    papayawhip: 0xFFEFD5FF, peachpuff: 0xFFDAB9FF, peru: 0xCD853FFF, pink: 0xFFC0CBFF, plum: 0xDDA0DDFF,
+    powderblue: 0xB0E0E6FF, purple: 0x800080FF, rebeccapurple: 0x663399FF, red: 0xFF0000FF, rosybrown: 0xBC8F8FFF,
+    royalblue: 0x4169E1FF, saddlebrown: 0x8B4513FF, salmon: 0xFA8072FF, sandybrown: 0xF4A460FF, seagreen: 0x2E8B57FF,
+    seashell: 0xFFF5EEFF, sienna: 0xA0522DFF, silver: 0xC0C0C0FF, skyblue: 0x87CEEBFF, slateblue: 0x6A5ACDFF,
+    slategray: 0x708090FF, slategrey: 0x708090FF, snow: 0xFFFAFAFF, springgreen: 0x00FF7FFF, steelblue: 0x4682B4FF,
+    tan: 0xD2B48CFF, teal: 0x008080FF, thistle: 0xD8BFD8FF, tomato: 0xFF6347FF, turquoise: 0x40E0D0FF,
+    violet: 0xEE82EEFF, wheat: 0xF5DEB3FF, white: 0xFFFFFFFF, whitesmoke: 0xF5F5F5FF, yellow: 0xFFFF00FF,
+    yellowgreen: 0x9ACD32FF, transparent: 0x00000000
 };
 
 function clamp(value, low, high) {
     return value < low ? low : value > high ? high : value;
 }
 
-// The items between the brackets of "name(a, b, c)", blanks removed.
+// The items between the brackets of "name(a, b, c)", blanks removed; or of "name(a b c / d)",
+// the alpha after the slash as the fourth.
 function functionItems(text) {
-    return text.replace(/\s/g, '').replace(')', '').split(',');
+    var inside = text.replace(')', '');
+    if (inside.indexOf(',') >= 0) return inside.replace(/\s/g, '').split(',');
+    var parts = inside.split('/');
+    var items = parts[0].trim().split(/\s+/);
+    if (parts.length === 2) items.push(parts[1].trim());
+    else if (parts.length > 2) throw new Error('wrong format');
+    return items;
 }
 
-function alphaOf(items, withAlpha) {
-    if (!withAlpha) return 255;
-    return (255 * clamp(Number(items[3]), 0, 1)) & 0xFF;
+function isPercent(item) {
+    return typeof item === 'string' && item.charAt(item.length - 1) === '%';
 }
 
-function percent(item) {
-    if (typeof item !== 'string' || item.charAt(item.length - 1) !== '%') throw new Error('wrong format');
+// A missing alpha is opaque; a percentage is of 1.
+function alphaOf(item) {
+    if (item === undefined) return 255;
+    var value = isPercent(item) ? Number(item.slice(0, -1)) / 100 : Number(item);
+    return (255 * clamp(value, 0, 1)) & 0xFF;
+}
+
+// A number as it is, a percentage of 255.
+function rgbChannel(item) {
+    if (isPercent(item)) return Math.round(clamp(Number(item.slice(0, -1)), 0, 100) * 255 / 100) | 0;
+    return clamp(Number(item), 0, 255) | 0;
+}
+
+// Saturation and lightness: percentages, or in the blank-separated form plain numbers too.
+function percent(item, plainAllowed) {
+    if (!isPercent(item)) {
+        if (!plainAllowed) throw new Error('wrong format');
+        return clamp(Number(item), 0, 100) / 100;
+    }
     return clamp(Number(item.slice(0, -1)), 0, 100) / 100;
+}
+
+var TURN_UNITS = { deg: 360, grad: 400, rad: 2 * Math.PI, turn: 1 };
+
+// The hue in turns (0..1), from degrees or the unit written.
+function hueOf(item) {
+    var unit = /(deg|grad|rad|turn)$/.exec(item);
+    var turns = unit ? Number(item.slice(0, -unit[1].length)) / TURN_UNITS[unit[1]] : Number(item) / 360;
+    return turns - Math.floor(turns);
 }
 
 function hueChannel(p, q, t) {
@@ -55,18 +117,17 @@ function fromHex(digits) {
 }
 
 function parseText(text) {
-    var lower = text.toLowerCase();
+    var lower = text.trim().toLowerCase();
     if (lower.charAt(0) === '#') return fromHex(lower.slice(1));
     var withAlpha = lower.indexOf('rgba(') === 0;
     if (withAlpha || lower.indexOf('rgb(') === 0) {
         var rgb = functionItems(lower.slice(withAlpha ? 5 : 4));
-        return pack(clamp(Number(rgb[0]), 0, 255) | 0, clamp(Number(rgb[1]), 0, 255) | 0,
-                    clamp(Number(rgb[2]), 0, 255) | 0, alphaOf(rgb, withAlpha));
+        return pack(rgbChannel(rgb[0]), rgbChannel(rgb[1]), rgbChannel(rgb[2]), alphaOf(rgb[3]));
     }
     withAlpha = lower.indexOf('hsla(') === 0;
     if (withAlpha || lower.indexOf('hsl(') === 0) {
-        var hsl = functionItems(lower.slice(withAlpha ? 5 : 4));
-        var h = clamp(Number(hsl[0]), 0, 360) / 360, s = percent(hsl[1]), l = percent(hsl[2]);
+        var body = lower.slice(withAlpha ? 5 : 4), hsl = functionItems(body), plain = body.indexOf(',') < 0;
+        var h = hueOf(hsl[0]), s = percent(hsl[1], plain), l = percent(hsl[2], plain);
         var r = l, g = l, b = l;
         if (s !== 0) {
             var q = l < 0.5 ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
@@ -74,9 +135,9 @@ function parseText(text) {
             g = hueChannel(p, q, h);
             b = hueChannel(p, q, h - 1 / 3);
         }
-        return pack((255 * r) | 0, (255 * g) | 0, (255 * b) | 0, alphaOf(hsl, withAlpha));
+        return pack((255 * r) | 0, (255 * g) | 0, (255 * b) | 0, alphaOf(hsl[3]));
     }
-    return NAMES.hasOwnProperty(text) ? NAMES[text] : null;
+    return NAMES.hasOwnProperty(lower) ? NAMES[lower] : null;
 }
 
 // The colour number of a CSS colour value, or null for one that is not a colour.
@@ -114,6 +175,6 @@ exports.serialise = function (colour) {
     var r = colour >>> 24, g = colour >>> 16 & 0xFF, b = colour >>> 8 & 0xFF, a = colour & 0xFF;
     if (a === 255) return '#' + hexByte(r) + hexByte(g) + hexByte(b);
     var alpha = Number((a / 255).toFixed(2));
-    if (alphaOf([0, 0, 0, alpha], true) !== a) alpha = Number((a / 255).toFixed(3));
+    if (alphaOf(String(alpha)) !== a) alpha = Number((a / 255).toFixed(3));
     return 'rgba(' + r + ', ' + g + ', ' + b + ', ' + alpha + ')';
 };

@@ -126,6 +126,7 @@ exports.install = function (window, proto) {
     proto.$lineCap = 'butt';
     proto.$lineJoin = 'miter';
     proto.$miterLimit = 10;
+    proto.$imageSmoothingEnabled = true;
 
     // A readable property whose changes reach the native setter.
     function stored(name, native) {
@@ -164,6 +165,12 @@ exports.install = function (window, proto) {
         strokeStyle: {
             get: function () { return this.$strokeStyle; },
             set: function (value) {
+                if (value && (value.type === LINEAR || value.type === RADIAL) && value instanceof Gradient) {
+                    if (paintsNothing(value)) this.nativeSetStrokeStyle(0);
+                    else this.nativeSetStrokeGradient(value.type, gradientWords(value));
+                    this.$strokeStyle = value;
+                    return;
+                }
                 var colour = colorParser.tryParse(value);
                 if (colour === null) return;
                 this.nativeSetStrokeStyle(colour);
@@ -215,6 +222,16 @@ exports.install = function (window, proto) {
                 if (font === null) return;
                 this.$font = font;
                 applyFont(this, font);
+            }
+        },
+        // Any value as a boolean, as a browser takes it.
+        imageSmoothingEnabled: {
+            get: function () { return this.$imageSmoothingEnabled; },
+            set: function (value) {
+                var enabled = Boolean(value);
+                if (enabled === this.$imageSmoothingEnabled) return;
+                this.nativeSetImageSmoothingEnabled(enabled);
+                this.$imageSmoothingEnabled = enabled;
             }
         },
         textBaseline: stored('textBaseline', 'nativeSetTextBaseline'),
@@ -286,7 +303,12 @@ exports.install = function (window, proto) {
         return new Gradient(RADIAL, geometry);
     };
     proto.measureText = function (text) { return { width: this.nativeGetTextWidth(text) }; };
+    // Of another image data's size, or of a width and height.
     proto.createImageData = function (width, height) {
+        if (width !== null && typeof width === 'object' && width.data) {
+            height = width.height;
+            width = width.width;
+        }
         var w = imageSize('createImageData', 'source width', width);
         var h = imageSize('createImageData', 'source height', height);
         return { width: w, height: h, data: new Uint8Array(w * h * 4) };
@@ -336,6 +358,7 @@ var SAVED_STATE = {
     $miterLimit: null,
     $globalAlpha: null,
     $globalCompositeOperation: null,
+    $imageSmoothingEnabled: null,
     $textAlign: function (context, value) { context.nativeSetTextAlign(value); },
     $textBaseline: function (context, value) { context.nativeSetTextBaseline(value); },
     $font: applyFont,

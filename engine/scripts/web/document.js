@@ -45,16 +45,24 @@ function ElementStyle(owner) {
     this['transform-origin'] = '';
 }
 
+// A size as an integer; a percentage is of the window's side, which holds the stage.
+function sizeOf(value, windowSide) {
+    var text = String(value).trim();
+    if (text.charAt(text.length - 1) !== '%') return toInteger(value);
+    var percent = parseFloat(text);
+    return percent === percent ? Math.round(percent * (Number(window[windowSide]) || 0) / 100) : 0;
+}
+
 // A size member: read through the owner's getter when it has one, written as an integer that
 // tells the owner when it changed.
-function sizeAccessor(field, getter, changed) {
+function sizeAccessor(field, getter, changed, windowSide) {
     return {
         get: function () {
             var owner = this.owner;
             return lengthText(owner && typeof owner[getter] === 'function' ? Number(owner[getter]()) : this[field]);
         },
         set: function (value) {
-            var number = toInteger(value);
+            var number = sizeOf(value, windowSide);
             if (number === this[field]) return;
             this[field] = number;
             callOwner(this.owner, changed, number);
@@ -83,8 +91,8 @@ function plainInteger(field) {
 }
 
 oop.defineAccessors(ElementStyle.prototype, {
-    width: sizeAccessor('_width', 'getStyleWidth', 'onWidthChanged'),
-    height: sizeAccessor('_height', 'getStyleHeight', 'onHeightChanged'),
+    width: sizeAccessor('_width', 'getStyleWidth', 'onWidthChanged', 'innerWidth'),
+    height: sizeAccessor('_height', 'getStyleHeight', 'onHeightChanged', 'innerHeight'),
     left: offsetAccessor('_left', 'onLeftChanged'),
     top: offsetAccessor('_top', 'onTopChanged'),
     right: offsetAccessor('_right', null),

@@ -5,14 +5,35 @@ var oop = require('shared/oop');
 var events = require('shared/events');
 var imageSource = require('shared/image_source');
 var blobs = require('web/blob');
+var DOMException = require('web/dom_exception').DOMException;
 
 // URL -> { waiting: [{ element, native image }] } of the download in flight.
 var downloads = {};
 
-function ImageData(width, height) {
-    this.width = width;
-    this.height = height;
-    this.data = new Uint8ClampedArray(new ArrayBuffer(width * height * 4));
+function constructError(name, why) {
+    return new DOMException("Failed to construct 'ImageData': " + why + '.', name);
+}
+
+// Of a width and height, or over an array of bytes (kept, not copied) whose length gives the
+// height, as a browser makes it.
+function ImageData(first, width, height) {
+    if (!(first instanceof Uint8ClampedArray || first instanceof Uint8Array)) {
+        this.width = first;
+        this.height = width;
+        this.data = new Uint8ClampedArray(new ArrayBuffer(first * width * 4));
+        return;
+    }
+    var pixels = first.length / 4, columns = width >>> 0;
+    if (pixels === 0 || pixels !== Math.floor(pixels))
+        throw constructError('InvalidStateError', 'The input data length is zero or not a multiple of 4');
+    if (columns === 0) throw constructError('IndexSizeError', 'The source width is zero or not a number');
+    if (pixels % columns) throw constructError('IndexSizeError', 'The input data length is not a multiple of (4 * width)');
+    var rows = pixels / columns;
+    if (height !== undefined && height >>> 0 !== rows)
+        throw constructError('IndexSizeError', 'The input data length is not equal to (4 * width * height)');
+    this.width = columns;
+    this.height = rows;
+    this.data = first;
 }
 
 // A Blob's picture, through the game library's encoder when the page has it, else our own: a page

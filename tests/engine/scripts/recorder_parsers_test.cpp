@@ -50,8 +50,35 @@ TEST_F(RecorderParsersTest, ColourTexts) {
          "ffffffff E:parseColorString error: hsl(120,100,50%) (wrong format) | "
          "W:parseColorString failed: (hsl(120,100,50%))"},
         {"'red'", "ff0000ff"},
-        {"'Red'", "ffffffff W:parseColorString failed: (Red)"},
-        {"'pink'", "ffffffff W:parseColorString failed: (pink)"},
+        // Every CSS name, in any letter case, as a browser paints it.
+        {"'Red'", "ff0000ff"},
+        {"'WHITE'", "ffffffff"},
+        {"'pink'", "ffc0cbff"},
+        {"'grey'", "808080ff"},
+        {"'gold'", "ffd700ff"},
+        {"'cornflowerblue'", "6495edff"},
+        {"'lightgreen'", "90ee90ff"},
+        {"'rebeccapurple'", "663399ff"},
+        {"'transparent'", "00000000"},
+        {"' blue '", "0000ffff"},
+        {"'reddish'", "ffffffff W:parseColorString failed: (reddish)"},
+        // The forms of today: blanks between the items, the alpha after a slash, percentages, units.
+        {"'rgb(0 255 0)'", "00ff00ff"},
+        {"'rgb(0 0 255)'", "0000ffff"},
+        {"'rgb(255 0 0 / 0.5)'", "ff00007f"},
+        {"'rgb(255 0 0 / 50%)'", "ff00007f"},
+        {"'rgb(100%,0%,0%)'", "ff0000ff"},
+        {"'rgb(50% 0% 0%)'", "800000ff"},
+        {"'rgba(0,0,255,50%)'", "0000ff7f"},
+        {"'rgb(1,2,3,0.5)'", "0102037f"},
+        {"'rgba(1,2,3)'", "010203ff"},
+        {"'hsl(120deg,100%,50%)'", "00ff00ff"},
+        {"'hsl(120 100% 50%)'", "00ff00ff"},
+        {"'hsl(120 100 50)'", "00ff00ff"},
+        {"'hsl(1turn 100% 50%)'", "ff0000ff"},
+        {"'hsl(133.3333grad 100% 50%)'", "00ff00ff"},
+        {"'hsl(480, 100%, 50%)'", "00ff00ff"},
+        {"'hsl(-120deg 100% 50% / 0.5)'", "0000ff7f"},
         {"new String('#00f')", "0000ffff"},
         {"255", "ffffffff W:parseColorString failed: (255)"},
         {"undefined", "ffffffff W:parseColorString failed: (undefined)"},
@@ -59,7 +86,7 @@ TEST_F(RecorderParsersTest, ColourTexts) {
     for (const Row& row : rows) EXPECT_EQ(colour(row.value), row.expected) << row.value;
 }
 
-TEST_F(RecorderParsersTest, TheSeventeenLowerCaseNames) {
+TEST_F(RecorderParsersTest, NamesInAnyLetterCase) {
     const std::pair<const char*, uint32_t> names[] = {
         {"aqua", 0x00FFFFFF},   {"black", 0x000000FF}, {"blue", 0x0000FFFF},   {"fuchsia", 0xFF00FFFF},
         {"gray", 0x808080FF},   {"green", 0x008000FF}, {"lime", 0x00FF00FF},   {"maroon", 0x800000FF},
@@ -69,7 +96,8 @@ TEST_F(RecorderParsersTest, TheSeventeenLowerCaseNames) {
     };
     for (const auto& [name, value] : names) {
         EXPECT_EQ(evalNumber(std::string("colours.parse('") + name + "')"), static_cast<double>(value)) << name;
-        EXPECT_EQ(evalString("logs = []; colours.parse('" + std::string(name) + "'.toUpperCase()); logs.length"), "1")
+        EXPECT_EQ(evalString("logs = []; colours.parse('" + std::string(name) + "'.toUpperCase()) + ' ' + logs.length"),
+                  std::to_string(value) + " 0")
             << name;
     }
 }

@@ -4,6 +4,8 @@
 #include "tests/engine/scripts/web_canvas_page_fixture.h"
 #include "tests/engine/scripts/web_canvas_probe_page.h"
 
+#include "engine/gl/image_codec.h"
+
 #include <array>
 #include <cstdio>
 #include <string>
@@ -473,6 +475,111 @@ window.addEventListener('load', function () {
 }
 
 INSTANTIATE_TEST_SUITE_P(Batching, WebCanvasCornerPathTest, ::testing::Bool(), batchingName);
+
+}  // namespace
+}  // namespace larch::playertest
+
+namespace larch::playertest {
+namespace {
+
+// A sprite of two 4 x 4 blocks as pictures are exported: on the left pixels with no alpha that
+// keep a colour (orange), on the right red at half alpha.
+std::string spriteDataUrl() {
+    std::vector<uint8_t> rgba(8 * 4 * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        const bool left = (i / 4) % 8 < 4;
+        rgba[i] = 255;
+        rgba[i + 1] = left ? 200 : 0;
+        rgba[i + 3] = left ? 0 : 128;
+    }
+    return ImageCodec::encodePngDataUrl(rgba, 8, 4, false, 0, 0);
+}
+
+// Drawn over the probe canvas's opaque blue a clear pixel leaves the blue, a half one mixes with
+// it; over a cleared canvas the pixels read back as they are in the picture.
+constexpr ProbeCase kOwnAlphaCases[] = {
+    {"c.drawImage(sprite, 0, 0);", "[[1, 1], [6, 2]]", "0,0,255,255 128,0,127,255"},
+    {"c.drawImage(sprite, 0, 0, 32, 16);", "[[4, 4], [8, 8], [28, 12]]", "0,0,255,255 0,0,255,255 128,0,127,255"},
+    {"c.clearRect(0, 0, 40, 40); c.drawImage(sprite, 0, 0);", "[[1, 1], [6, 2]]", "0,0,0,0 255,0,0,128"},
+};
+
+using WebCanvasPictureAlphaTest = WebCanvasProbeTest;
+
+TEST_P(WebCanvasPictureAlphaTest, APictureWithItsOwnAlphaCoversByItsAlpha) {
+    startProbePage();
+    js("var sprite = new Image(), spriteReady = false; sprite.onload = function () { spriteReady = true; };"
+       "sprite.src = '" + spriteDataUrl() + "';");
+    ASSERT_TRUE(framesUntil("spriteReady"));
+    runProbes(kOwnAlphaCases);
+}
+
+INSTANTIATE_TEST_SUITE_P(Batching, WebCanvasPictureAlphaTest, ::testing::Bool(), batchingName);
+
+}  // namespace
+}  // namespace larch::playertest
+
+namespace larch::playertest {
+namespace {
+
+// Pixel art scaled up with smoothing turned off keeps its hard edges: a picture of two pixels, red
+// and green, and a canvas of four quadrants, each drawn ten times its size.
+constexpr ProbeCase kNoSmoothingCases[] = {
+    {"c.imageSmoothingEnabled = false; c.drawImage(pair, 0, 0, 40, 20);", "[[19, 5], [20, 5]]",
+     "255,0,0,255 0,255,0,255"},
+    {"c.imageSmoothingEnabled = false; c.drawImage(quadrants(4), 0, 0, 40, 40);", "[[19, 19], [20, 20]]",
+     "255,0,0,255 255,255,0,255"},
+    {"c.imageSmoothingEnabled = false; c.drawImage(pair, 0, 0, 40, 20); c.imageSmoothingEnabled = true;"
+     " c.drawImage(pair, 0, 20, 40, 20);",
+     "[[19, 5], [19, 25]]", "255,0,0,255 133,122,0,255"},
+};
+
+using WebCanvasSmoothingTest = WebCanvasProbeTest;
+
+TEST_P(WebCanvasSmoothingTest, PicturesScaledWithoutSmoothingKeepTheirPixels) {
+    startProbePage();
+    const std::vector<uint8_t> rgba{255, 0, 0, 255, 0, 255, 0, 255};
+    js("var pair = new Image(), pairReady = false; pair.onload = function () { pairReady = true; };"
+       "pair.src = '" + ImageCodec::encodePngDataUrl(rgba, 2, 1, false, 0, 0) + "';");
+    ASSERT_TRUE(framesUntil("pairReady"));
+    EXPECT_EQ(answer("(function () { var c = document.createElement('canvas').getContext('2d'), a = c.imageSmoothingEnabled;"
+                     " c.save(); c.imageSmoothingEnabled = 0; var b = c.imageSmoothingEnabled; c.restore();"
+                     " return [a, b, c.imageSmoothingEnabled].join(' '); })()"),
+              "true false true");
+    runProbes(kNoSmoothingCases);
+}
+
+INSTANTIATE_TEST_SUITE_P(Batching, WebCanvasSmoothingTest, ::testing::Bool(), batchingName);
+
+}  // namespace
+}  // namespace larch::playertest
+
+namespace larch::playertest {
+namespace {
+
+// A line 10 wide across the canvas stroked with a gradient from red to green, set over a white
+// stroke style, and again after a save and restore around a colour.
+constexpr ProbeCase kGradientStrokeCases[] = {
+    {"var g = c.createLinearGradient(0, 0, 40, 0); g.addColorStop(0, '#ff0000'); g.addColorStop(1, '#00ff00');"
+     " c.strokeStyle = '#ffffff'; c.strokeStyle = g; c.lineWidth = 10;"
+     " c.beginPath(); c.moveTo(0, 20); c.lineTo(40, 20); c.stroke();",
+     "[[0, 20], [39, 20], [20, 5]]", "252,2,0,255 3,251,0,255 0,0,255,255"},
+    {"var g = c.createLinearGradient(0, 0, 40, 0); g.addColorStop(0, '#ff0000'); g.addColorStop(1, '#00ff00');"
+     " c.strokeStyle = g; c.save(); c.strokeStyle = '#ffffff'; c.restore(); c.lineWidth = 10;"
+     " c.beginPath(); c.moveTo(0, 20); c.lineTo(40, 20); c.stroke();",
+     "[[0, 20], [39, 20], [20, 5]]", "252,2,0,255 3,251,0,255 0,0,255,255"},
+};
+
+using WebCanvasGradientStrokeTest = WebCanvasProbeTest;
+
+TEST_P(WebCanvasGradientStrokeTest, AGradientStrokeStyleStrokesWithTheGradient) {
+    startProbePage();
+    EXPECT_EQ(answer("(function () { var c = document.createElement('canvas').getContext('2d'),"
+                     " g = c.createLinearGradient(0, 0, 1, 0); c.strokeStyle = g; return c.strokeStyle === g; })()"),
+              "true");
+    runProbes(kGradientStrokeCases);
+}
+
+INSTANTIATE_TEST_SUITE_P(Batching, WebCanvasGradientStrokeTest, ::testing::Bool(), batchingName);
 
 }  // namespace
 }  // namespace larch::playertest

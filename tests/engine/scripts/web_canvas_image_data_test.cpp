@@ -176,5 +176,39 @@ TEST_F(WebCanvasImageDataTest, APutWritesItsBytesWhateverTheDrawingStateIs) {
     }
 }
 
+// Image data made as pages make it: from other image data (its size), and over an array of bytes
+// whose length gives the height, put as it is; sizes that do not fit the array are errors.
+TEST_F(WebCanvasImageDataTest, ImageDataIsMadeLikeOtherImageDataAndOverAnArray) {
+    startPage(false, std::string("<html><body><script>") + kFrameJobScript + R"JS(
+var ctx;
+function thrown(f) {
+  try { f(); return 'none'; } catch (e) { return e.name; }
+}
+window.addEventListener('load', function () {
+  var screen = document.createElement('canvas');
+  document.body.appendChild(screen);
+  screen.width = 64; screen.height = 48;
+  ctx = screen.getContext('2d');
+});
+</script></body></html>)JS");
+    ASSERT_TRUE(framesUntil("ctx !== undefined"));
+    EXPECT_EQ(inFrame("(function () { var d = ctx.createImageData(ctx.createImageData(3, 2));"
+                      " return [d.width, d.height, d.data.length].join(' '); })()"),
+              "3 2 24");
+    EXPECT_EQ(inFrame("(function () { var a = new Uint8ClampedArray(16), d = new ImageData(a, 2), e = new ImageData(a, 2, 2);"
+                      " return [d.width, d.height, d.data === a, e.height].join(' '); })()"),
+              "2 2 true 2");
+    EXPECT_EQ(inFrame("(function () { var a = new Uint8ClampedArray(8); a.set([255, 0, 0, 255, 0, 0, 255, 255]);"
+                      " ctx.putImageData(new ImageData(a, 1), 5, 5);"
+                      " return Array.prototype.join.call(ctx.getImageData(5, 5, 1, 2).data); })()"),
+              "255,0,0,255,0,0,255,255");
+    EXPECT_EQ(inFrame("[thrown(function () { new ImageData(new Uint8ClampedArray(16), 3); }),"
+                      " thrown(function () { new ImageData(new Uint8ClampedArray(16), 2, 3); }),"
+                      " thrown(function () { new ImageData(new Uint8ClampedArray(16), 0); }),"
+                      " thrown(function () { new ImageData(new Uint8ClampedArray(15), 1); }),"
+                      " thrown(function () { new ImageData(new Uint8ClampedArray(0), 1); })].join(' ')"),
+              "IndexSizeError IndexSizeError IndexSizeError InvalidStateError InvalidStateError");
+}
+
 }  // namespace
 }  // namespace larch::playertest

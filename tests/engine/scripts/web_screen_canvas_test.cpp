@@ -184,11 +184,15 @@ constexpr HighDensityOrder kHighDensityOrders[] = {
      " var ctx = canvas.getContext('2d'); SIZE"},
 };
 
-std::string highDensityPage(const HighDensityOrder& order) {
+// The CSS sizes such pages write: the window's in pixels, or "100%" of it.
+constexpr std::array<std::array<const char*, 2>, 2> kWindowStyles{{{"innerWidth + 'px'", "innerHeight + 'px'"},
+                                                                    {"'100%'", "'100%'"}}};
+
+std::string highDensityPage(const HighDensityOrder& order, const std::array<const char*, 2>& style) {
     std::string script = order.script;
     script.replace(script.find("SIZE"), 4,
-                   "canvas.width = innerWidth * devicePixelRatio; canvas.height = innerHeight * devicePixelRatio;"
-                   " canvas.style.width = innerWidth + 'px'; canvas.style.height = innerHeight + 'px';");
+                   std::string("canvas.width = innerWidth * devicePixelRatio; canvas.height = innerHeight * devicePixelRatio;"
+                               " canvas.style.width = ") + style[0] + "; canvas.style.height = " + style[1] + ";");
     // Blue, with the canvas's bottom-right quarter red.
     return std::string("<html><body>") + order.markup + "<script>\nvar frames = 0, size = '';\n"
            "window.addEventListener('load', function () {\n" + script +
@@ -207,12 +211,18 @@ std::string highDensityPage(const HighDensityOrder& order) {
 TEST_F(WebScreenCanvasTest, AHighDensityCanvasShowsWholeAtItsCssSize) {
     environment.screen = {kWidth, kHeight, 2};
     width = kWidth * 2;
+    for (const auto& style : kWindowStyles)
     for (const HighDensityOrder& order : kHighDensityOrders)
         for (int batching = 0; batching < 2; ++batching) {
-            const std::string what = std::string(order.name) + ", batching " + std::to_string(batching);
-            startPage(batching == 1, highDensityPage(order));
+            const std::string what =
+                std::string(order.name) + ", style " + style[0] + ", batching " + std::to_string(batching);
+            startPage(batching == 1, highDensityPage(order, style));
             ASSERT_TRUE(framesUntil("frames >= 3")) << what;
-            EXPECT_EQ(js("size"), "128x96 64pxx48px 64x48") << what;
+            // A browser reads a percentage back as written; the box is the window's either way.
+            if (style[0][0] == '\'')
+                EXPECT_EQ(js("size.split(' ')[0] + ' ' + size.split(' ')[2]"), "128x96 64x48") << what;
+            else
+                EXPECT_EQ(js("size"), "128x96 64pxx48px 64x48") << what;
             using P = std::array<uint8_t, 4>;
             const std::vector<uint8_t> pixels = shownPixels();
             EXPECT_EQ(pixelAt(pixels, 4, 4), (P{0, 0, 255, 255})) << what;
