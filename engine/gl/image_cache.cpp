@@ -116,18 +116,18 @@ void ImageCache::texImage2DFromImage(GLenum target, GLint level, GLenum format, 
     }
     if (!image) return;
     texture->setUploadInfo(target, level, format, image->width(), image->height(), type, premultiplyAlpha, flipY);
-    const int components = ImageCodec::componentsOfFormat(format);
     const bool fromFile = image->getSourceKind() == Image::kSourceFile;
     int width = 0, height = 0;
     PixelBuffer pixels;
     if (fromFile) {
         const char* path = image->getSourcePath();
         texture->setSourcePath(path ? path : "");
-        pixels = ImageCodec::decodeFromFile(path, &width, &height, type, components, premultiplyAlpha, flipY,
-                                            cacheUploadLimits(image->width(), image->height()));
+        pixels = ImageCodec::decodeFormatFromFile(path, &width, &height, format, type, premultiplyAlpha, flipY,
+                                                  cacheUploadLimits(image->width(), image->height()));
     } else {
-        pixels = ImageCodec::decodeFromMemory(image->sourceBytes(), &width, &height, type, components,
-                                              premultiplyAlpha, flipY, cacheUploadLimits(image->width(), image->height()));
+        pixels = ImageCodec::decodeFormatFromMemory(image->sourceBytes(), &width, &height, format, type,
+                                                    premultiplyAlpha, flipY,
+                                                    cacheUploadLimits(image->width(), image->height()));
     }
     // GL reads width × height pixels: only the decoded size matches the block (the file may have
     // changed since its header was read). A failed decode uploads the image's size without data.
@@ -217,10 +217,9 @@ void ImageCache::restoreTextures() {
             texture->placeholder = true;
         } else {
             int width = 0, height = 0;
-            PixelBuffer pixels = ImageCodec::decodeFromFile(
-                texture->sourcePath.c_str(), &width, &height, texture->type,
-                ImageCodec::componentsOfFormat(texture->format), texture->premultiplyAlpha, texture->flipY,
-                cacheUploadLimits(texture->width, texture->height));
+            PixelBuffer pixels = ImageCodec::decodeFormatFromFile(
+                texture->sourcePath.c_str(), &width, &height, texture->format, texture->type,
+                texture->premultiplyAlpha, texture->flipY, cacheUploadLimits(texture->width, texture->height));
             if (!pixels) {
                 width = texture->width;
                 height = texture->height;

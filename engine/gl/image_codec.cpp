@@ -67,7 +67,53 @@ PixelBuffer codecFinish(PixelBuffer pixels, int width, int height, GLenum type, 
     return convert_pixels(pixels.get(), width, height, components, type);
 }
 
+// A picture whose channels WebGL picks out of its RGBA.
+bool codecPicksChannels(GLenum format) {
+    return format == GL_ALPHA || format == GL_LUMINANCE || format == GL_LUMINANCE_ALPHA;
+}
+
+PixelBuffer codecFinishFormat(PixelBuffer rgba, int width, int height, GLenum format, GLenum type, bool premultiply,
+                              bool flipY) {
+    if (!rgba) return {};
+    const size_t bytes = pixelBytes(width, height, 4);
+    const std::span<uint8_t> block(rgba.get(), bytes);
+    if (premultiply) premultiplyAlpha(4, block, width, height);
+    if (flipY) flipVertical(block, width, height, 4);
+    const int components = componentsOfFormat(format);
+    PixelBuffer picked(static_cast<uint8_t*>(std::malloc(pixelBytes(width, height, components))));
+    if (!picked || !pickChannels(block, format, {picked.get(), pixelBytes(width, height, components)})) return {};
+    if (type == GL_UNSIGNED_BYTE) return picked;
+    return convert_pixels(picked.get(), width, height, components, type);
+}
+
 }  // namespace
+
+bool pickChannels(std::span<const uint8_t> rgba, GLenum format, std::span<uint8_t> out) {
+    const int components = componentsOfFormat(format);
+    if (components == 0) return false;
+    const size_t count = rgba.size() / 4;
+    if (out.size() < count * static_cast<size_t>(components)) return false;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* from = &rgba[i * 4];
+        uint8_t* to = &out[i * static_cast<size_t>(components)];
+        switch (format) {
+        case GL_ALPHA:
+            to[0] = from[3];
+            break;
+        case GL_LUMINANCE:
+            to[0] = from[0];
+            break;
+        case GL_LUMINANCE_ALPHA:
+            to[0] = from[0];
+            to[1] = from[3];
+            break;
+        default:
+            std::memcpy(to, from, static_cast<size_t>(components));
+            break;
+        }
+    }
+    return true;
+}
 
 bool readPictureSize(std::span<const uint8_t> bytes, int* width, int* height) {
     int components = 0;
@@ -150,6 +196,29 @@ PixelBuffer decodeFromFile(const char* path, int* width, int* height, GLenum typ
         *height = h;
     }
     return pixels;
+}
+
+PixelBuffer decodeFormatFromMemory(std::span<const uint8_t> bytes, int* width, int* height, GLenum format, GLenum type,
+                                   bool premultiply, bool flipY, const PictureLimits& limits) {
+    if (!codecPicksChannels(format))
+        return decodeFromMemory(bytes, width, height, type, componentsOfFormat(format), premultiply, flipY, limits);
+    int w = 0, h = 0;
+    PixelBuffer pixels = codecDecodeBytes(bytes, &w, &h, 4, limits);
+    pixels = codecFinishFormat(std::move(pixels), w, h, format, type, premultiply, flipY);
+    if (pixels) {
+        *width = w;
+        *height = h;
+    }
+    return pixels;
+}
+
+PixelBuffer decodeFormatFromFile(const char* path, int* width, int* height, GLenum format, GLenum type,
+                                 bool premultiply, bool flipY, const PictureLimits& limits) {
+    if (!codecPicksChannels(format))
+        return decodeFromFile(path, width, height, type, componentsOfFormat(format), premultiply, flipY, limits);
+    if (!path) return {};
+    const DataBuffer bytes = FileSystem::readFile(path, true);
+    return decodeFormatFromMemory(bytes.bytes(), width, height, format, type, premultiply, flipY, limits);
 }
 
 PixelBuffer convertComponents(const uint8_t* pixels, int width, int height, int from, int to) {

@@ -56,6 +56,18 @@ PixelBuffer decodeFromMemory(std::span<const uint8_t> bytes, int* width, int* he
 PixelBuffer decodeFromFile(const char* path, int* width, int* height, GLenum type, int components,
                            bool premultiply, bool flipY, const PictureLimits& limits = {});
 
+// What a WebGL upload of `format` and `type` takes from a picture, as a browser takes it: the
+// picture decoded as RGBA, premultiplied and flipped when asked, then ALPHA keeps the alpha,
+// LUMINANCE the red, LUMINANCE_ALPHA the red and the alpha; RGB and RGBA decode as above.
+PixelBuffer decodeFormatFromMemory(std::span<const uint8_t> bytes, int* width, int* height, GLenum format, GLenum type,
+                                   bool premultiply, bool flipY, const PictureLimits& limits = {});
+PixelBuffer decodeFormatFromFile(const char* path, int* width, int* height, GLenum format, GLenum type,
+                                 bool premultiply, bool flipY, const PictureLimits& limits = {});
+
+// The channels of `format` taken from straight RGBA pixels as above; `out` holds count × the
+// format's components bytes. False, nothing written, for another format or spans too short.
+bool pickChannels(std::span<const uint8_t> rgba, GLenum format, std::span<uint8_t> out);
+
 // The libpng path: 8 bits per channel, palettes and low-depth grey expanded, tRNS as alpha.
 // `components` receives the channel count of the block (1 to 4). Null for data that is not a
 // complete PNG or whose header is over the limits.

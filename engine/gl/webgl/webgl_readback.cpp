@@ -250,7 +250,14 @@ std::string WebGLRenderingContextBase::toTempFilePathSync(GLint x, GLint y, GLsi
         LARCH_LOGE("toTempFilePathSync: refused size %dx%d to %dx%d", width, height, destWidth, destHeight);
         return {};
     }
-    const std::vector<uint8_t> pixels = webglReadRGBA(*this, x, y, width, height, true);
+    // The region's y counts from the canvas's top, as the picture written does; GL's rows start at the bottom.
+    const int64_t rowFromBottom = int64_t{canvasHeight} - y - height;
+    if (rowFromBottom < INT_MIN || rowFromBottom > INT_MAX) {
+        LARCH_LOGE("toTempFilePathSync: the %dx%d rectangle cannot be read", width, height);
+        return {};
+    }
+    const std::vector<uint8_t> pixels =
+        webglReadRGBA(*this, x, static_cast<GLint>(rowFromBottom), width, height, true);
     if (pixels.empty()) {
         LARCH_LOGE("toTempFilePathSync: the %dx%d rectangle cannot be read", width, height);
         return {};

@@ -164,16 +164,7 @@ std::vector<uint8_t> webglPixelsFromRGBA(std::span<const uint8_t> rgba, GLsizei 
     if (flipY) ImageCodec::flipVertical(source, width, height, 4);
     const size_t count = bytes / 4;
     std::vector<uint8_t> channels(count * static_cast<size_t>(components));
-    for (size_t i = 0; i < count; ++i) {
-        const uint8_t* from = &source[i * 4];
-        uint8_t* to = &channels[i * static_cast<size_t>(components)];
-        switch (format) {
-            case GL_ALPHA: to[0] = from[3]; break;
-            case GL_LUMINANCE: to[0] = from[0]; break;
-            case GL_LUMINANCE_ALPHA: to[0] = from[0], to[1] = from[3]; break;
-            default: std::memcpy(to, from, static_cast<size_t>(components)); break;
-        }
-    }
+    if (!ImageCodec::pickChannels(source, format, channels)) return {};
     switch (type) {
         case GL_UNSIGNED_BYTE: return channels;
         case kWebGLFloatType: {
@@ -379,18 +370,17 @@ void WebGLRenderingContextBase::texSubImage2DWithImage(GLenum target, GLint leve
         if (!rgba.empty()) texSubImage2DWithRGBA(target, level, xoffset, yoffset, format, type, width, height, rgba);
         return;
     }
-    const int components = ImageCodec::componentsOfFormat(format);
     const bool premultiply = unpackPremultiplyAlpha;
     const bool flipY = shadow().unpackFlipY != 0;
     int width = 0;
     int height = 0;
     PixelBuffer pixels;
     if (image->getSourceKind() == Image::kSourceFile) {
-        pixels =
-            ImageCodec::decodeFromFile(image->getSourcePath(), &width, &height, type, components, premultiply, flipY);
+        pixels = ImageCodec::decodeFormatFromFile(image->getSourcePath(), &width, &height, format, type, premultiply,
+                                                  flipY);
     } else if (!image->sourceBytes().empty()) {
-        pixels =
-            ImageCodec::decodeFromMemory(image->sourceBytes(), &width, &height, type, components, premultiply, flipY);
+        pixels = ImageCodec::decodeFormatFromMemory(image->sourceBytes(), &width, &height, format, type, premultiply,
+                                                    flipY);
     }
     if (!pixels) return;
     if (const GLenum error = checkTexSubImageRect(target, level, xoffset, yoffset, width, height);

@@ -22,7 +22,8 @@ function copyInto(target, table) {
 // texImage2D and texSubImage2D over the native forms (pixels or a native image): a canvas passes
 // its context, whose picture the engine reads and converts to the format and type asked for;
 // another object with a copy of its own copies itself into the bound texture in the format and
-// type asked, an image element passes its native image, an ImageData goes as it is.
+// type asked, an image element passes its native image, an ImageData goes as it is; any other
+// source is a TypeError.
 function imageForms(proto, context2dProto) {
     function form(method, imageArgs, canvasCopy) {
         var direct = proto[method];
@@ -45,7 +46,10 @@ function imageForms(proto, context2dProto) {
                 args[imageArgs - 1] = null;
                 return direct.apply(this, args);
             }
-            args[imageArgs - 1] = source && source.nativeImage ? source.nativeImage : source || null;
+            // As a browser's: anything that is no picture throws and leaves the texture alone.
+            if (!source || (!source.nativeImage && source.data === undefined))
+                throw new TypeError('Failed to execute \'' + method + '\': the source is not an image, a canvas or image data');
+            args[imageArgs - 1] = source.nativeImage ? source.nativeImage : source;
             return direct.apply(this, args);
         };
     }

@@ -588,12 +588,11 @@ Recorder.prototype.installWebGL = function (proto) {
                 return direct.apply(nativeOf(this), args);
             }
             if (!source || !source.nativeImage) {
+                // As a browser's: anything that is no picture throws and leaves the texture alone.
+                if (!source || source.data === undefined)
+                    throw new TypeError('Failed to execute \'' + method + '\': the source is not an image, a canvas or image data');
                 // Pixels without an image (an ImageData and the like) go native as they are.
                 r.flush();
-                if (!source || !source.data) {
-                    console.error(method + ': unsupported source');
-                    return;
-                }
                 return direct.apply(nativeOf(this), args);
             }
             r.begin(this, imageArgs + 1);

@@ -303,7 +303,6 @@ TEST_F(ImageCacheTest, RestorePassStopsOnceItsBudgetIsSpent) {
 
 TEST_F(ImageCacheTest, FormatsTypesAndFlagsReachTheTexture) {
     NativeRef<Image> image = fileImage((folder.path() / "c.png").string(), kCacheColours);
-    const uint8_t grey[4] = {76, 149, 29, 255};  // stb's luminance of red, green and blue
     const struct {
         const char* name;
         GLenum format;
@@ -320,10 +319,11 @@ TEST_F(ImageCacheTest, FormatsTypesAndFlagsReachTheTexture) {
         {"565", GL_RGB, GL_UNSIGNED_SHORT_5_6_5, false, false, 0, {255, 0, 0, 255}, {255, 255, 255, 255}},
         {"4444", GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, false, false, 0, {255, 0, 0, 255}, {255, 255, 255, 136}},
         {"5551", GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, false, false, 0, {255, 0, 0, 255}, {255, 255, 255, 255}},
-        {"luminance", GL_LUMINANCE, GL_UNSIGNED_BYTE, false, false, 0, {grey[0], grey[0], grey[0], 255},
-         {255, 255, 255, 255}},
-        {"luminance alpha", GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, false, false, 0, {grey[0], grey[0], grey[0], 255},
+        // One-channel formats take the picture's red and alpha, as a browser's, not a grey of its colours.
+        {"luminance", GL_LUMINANCE, GL_UNSIGNED_BYTE, false, false, 0, {255, 255, 255, 255}, {255, 255, 255, 255}},
+        {"luminance alpha", GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, false, false, 0, {255, 255, 255, 255},
          {255, 255, 255, 128}},
+        {"alpha", GL_ALPHA, GL_UNSIGNED_BYTE, false, false, 0, {0, 0, 0, 255}, {0, 0, 0, 128}},
     };
     for (const auto& c : cases) {
         CacheTestTexture* texture = newTexture();

@@ -1,7 +1,8 @@
 // The arrays a page's pixel calls take in the player (runtime mode 0), with the batch recorder on
 // and off: texImage2D, texSubImage2D and readPixels want the array kind of their type (bytes for
 // UNSIGNED_BYTE, Uint16Array for the packed types, Float32Array for FLOAT) and refuse any other
-// with INVALID_OPERATION, touching neither the texture nor the array.
+// with INVALID_OPERATION, touching neither the texture nor the array; a source that is no picture
+// throws.
 #include "tests/engine/scripts/web_webgl_page.h"
 
 #include <string>
@@ -29,6 +30,10 @@ function upload(sub, format, type, array) {
   if (sub) gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 1, 1, format, type, array);
   else gl.texImage2D(gl.TEXTURE_2D, 0, format, 1, 1, 0, format, type, array);
   var error = gl.getError();
+  return error + ' ' + texel(texture);
+}
+// The texel of a 1 x 1 texture, read through a framebuffer; the texture is deleted.
+function texel(texture) {
   var framebuffer = gl.createFramebuffer();
   gl.bindFramebuffer(gl.FRAMEBUFFER, framebuffer);
   gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, texture, 0);
@@ -39,7 +44,23 @@ function upload(sub, format, type, array) {
   gl.deleteFramebuffer(framebuffer);
   gl.deleteTexture(texture);
   gl.getError();
-  return error + ' ' + Array.prototype.join.call(out);
+  return Array.prototype.join.call(out);
+}
+// The image form given `src` over a texture holding a marker texel: what it threw, the error, the texel.
+function imageSource(sub, src) {
+  var texture = gl.createTexture();
+  gl.bindTexture(gl.TEXTURE_2D, texture);
+  gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 1, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array([16, 32, 48, 64]));
+  gl.getError();
+  var thrown = 'none';
+  try {
+    if (sub) gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, gl.RGBA, gl.UNSIGNED_BYTE, src);
+    else gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, src);
+  } catch (e) {
+    thrown = e.name;
+  }
+  var error = gl.getError();
+  return thrown + ' ' + error + ' ' + texel(texture);
 }
 // readPixels of the cleared screen canvas into the array given: the error, then the array.
 function read(type, array) {
@@ -80,6 +101,20 @@ TEST_P(WebGLPixelArraysTest, EachTypeTakesItsOwnArrayKind) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(inFrame(c.name), c.answer) << c.name << (GetParam() ? " batching" : "");
+    }
+}
+
+// A source that is no picture throws a TypeError and leaves the texture as it was, as a browser's,
+// batching on and off alike; image data still uploads.
+TEST_P(WebGLPixelArraysTest, ASourceThatIsNoPictureThrowsAndKeepsTheTexture) {
+    runPage(GetParam(), kPixelArraysPage);
+    for (const char* sub : {"false", "true"}) {
+        for (const char* source : {"null", "undefined", "{}", "5", "'x'"}) {
+            const std::string call = std::string("imageSource(") + sub + ", " + source + ")";
+            EXPECT_EQ(inFrame(call), "TypeError 0 16,32,48,64") << call << (GetParam() ? " batching" : "");
+        }
+        const std::string data = std::string("imageSource(") + sub + ", {width: 1, height: 1, data: new Uint8Array([255, 0, 0, 255])})";
+        EXPECT_EQ(inFrame(data), "none 0 255,0,0,255") << data << (GetParam() ? " batching" : "");
     }
 }
 

@@ -247,6 +247,51 @@ TEST_F(WebGLImageRenderTest, ASpriteDrawnWithDrawArraysKeepsItsPictureUnderMemor
     expectNear(readPixel(*gl.get(), 32, 8), {255, 0, 0, 255}, 1, "the sprite drawn again");
 }
 
+// One-channel and grey+alpha uploads take the picture's alpha and red, as a browser's, not a grey
+// mixed from its colours: an alpha mask shipped as RGBA must stay transparent where the picture is.
+TEST_F(WebGLImageRenderTest, AlphaAndLuminanceUploadsTakeThePicturesAlphaAndRed) {
+    NativeRef<WebGLRenderingContext> gl = prepared();
+    // Top half (200, 40, 10, 128), bottom half (30, 90, 250, 0), as the file shows it.
+    const uint8_t colours[4][4] = {{200, 40, 10, 128}, {200, 40, 10, 128}, {30, 90, 250, 0}, {30, 90, 250, 0}};
+    const std::string path = (folder.path() / "mask.png").string();
+    imagetest::writeFile(path, imagetest::writePng(imagetest::quadrants(4, 4, 4, colours), 4, 4, 4));
+    NativeRef<Image> image = makeScriptObject<Image>();
+    image->loadByPath(path);
+    ASSERT_TRUE(testing::pumpUntil(*engine->tasks, [&] { return image->complete(); }));
+    NativeRef<WebGLTexture> texture = boundTexture(*gl.get());
+
+    struct Case {
+        GLenum format;
+        Pixel top;     // the file's first row, drawn at the canvas's bottom
+        Pixel bottom;
+    };
+    const Case cases[] = {
+        {GL_ALPHA, {0, 0, 0, 128}, {0, 0, 0, 0}},
+        {GL_LUMINANCE, {200, 200, 200, 255}, {30, 30, 30, 255}},
+        {GL_LUMINANCE_ALPHA, {200, 200, 200, 128}, {30, 30, 30, 0}},
+    };
+    for (const Case& c : cases) {
+        const std::string name = "format " + std::to_string(c.format);
+        gl->texImage2DWithImage(GL_TEXTURE_2D, 0, c.format, c.format, GL_UNSIGNED_BYTE, image.get());
+        gl->clearColor(0, 0, 1, 1);
+        gl->clear(GL_COLOR_BUFFER_BIT);
+        drawFullQuad(*gl.get());
+        expectNear(readPixel(*gl.get(), 32, 8), c.top, 1, name + " texImage2D, file's top");
+        expectNear(readPixel(*gl.get(), 32, 56), c.bottom, 1, name + " texImage2D, file's bottom");
+
+        // The same picture over a texture of that format, through texSubImage2D.
+        const std::vector<uint8_t> zeros(4 * 4 * 2, 0);
+        gl->texImage2D(GL_TEXTURE_2D, 0, c.format, 4, 4, 0, c.format, GL_UNSIGNED_BYTE, std::span(zeros),
+                       kElementUint8);
+        gl->texSubImage2DWithImage(GL_TEXTURE_2D, 0, 0, 0, c.format, GL_UNSIGNED_BYTE, image.get());
+        gl->clear(GL_COLOR_BUFFER_BIT);
+        drawFullQuad(*gl.get());
+        expectNear(readPixel(*gl.get(), 32, 8), c.top, 1, name + " texSubImage2D, file's top");
+        expectNear(readPixel(*gl.get(), 32, 56), c.bottom, 1, name + " texSubImage2D, file's bottom");
+    }
+    EXPECT_EQ(gl->getError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(WebGLImageRenderTest, AnUnfinishedImageGivesOneZeroPixelAndMismatchesAreRefused) {
     NativeRef<WebGLRenderingContext> gl = prepared();
     NativeRef<WebGLTexture> texture = boundTexture(*gl.get());

@@ -241,6 +241,41 @@ TEST_F(WebGLReadbackTest, TempFileExportWritesPngAndJpegAndReportsFailure) {
     }));
 }
 
+// A region is counted from the canvas's top, as every canvas coordinate and the whole export are.
+TEST_F(WebGLReadbackTest, TempFileRegionIsCountedFromTheTopOfTheCanvas) {
+    const std::string tmp = useTempFolder();
+    startScript();
+    drawPattern();
+    struct Case {
+        const char* call;
+        std::vector<uint8_t> rows;  // RGBA, top row first
+    };
+    const std::vector<uint8_t> red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255};
+    auto join = [](std::initializer_list<std::vector<uint8_t>> pixels) {
+        std::vector<uint8_t> all;
+        for (const std::vector<uint8_t>& pixel : pixels) all.insert(all.end(), pixel.begin(), pixel.end());
+        return all;
+    };
+    const Case cases[] = {
+        {"gl.toTempFilePathSync(0, 0, 4, 1, 4, 1, false, 90)", join({green, green, green, blue})},
+        {"gl.toTempFilePathSync(0, 1, 4, 1, 4, 1, false, 90)", join({red, red, red, red})},
+        {"gl.toTempFilePathSync(2, 0, 2, 2, 2, 2, false, 90)", join({green, blue, red, red})},
+    };
+    for (const Case& c : cases) {
+        const std::string path = evalString(c.call);
+        ASSERT_TRUE(path.starts_with("user://tmp/tmp_")) << c.call << " " << path;
+        const std::string png = fileBytes(tmp + path.substr(std::string("user://tmp/").size()));
+        int width = 0;
+        int height = 0;
+        PixelBuffer pixels = ImageCodec::decodeFromMemory(
+            std::span(reinterpret_cast<const uint8_t*>(png.data()), png.size()), &width, &height, GL_UNSIGNED_BYTE, 4,
+            false, false);
+        ASSERT_TRUE(pixels) << c.call;
+        ASSERT_EQ(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, c.rows.size()) << c.call;
+        EXPECT_EQ(std::vector<uint8_t>(pixels.get(), pixels.get() + c.rows.size()), c.rows) << c.call;
+    }
+}
+
 // An export holds no more pixels than the engine takes pictures in (the option lowers the limit
 // here): past it the call is refused at once, with a line saying so, rather than encoding for
 // many seconds. A canvas too large to export gives the empty data URL, as a browser's.
