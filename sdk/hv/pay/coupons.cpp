@@ -2,6 +2,7 @@
 #include "sdk/hv/pay/coupons.h"
 
 #include "sdk/hv/core/endpoints.h"
+#include "sdk/hv/pay/money.h"
 #include "sdk/hv/pay/pay_label.h"
 #include "sdk/hv/ui/home_indicator.h"
 
@@ -24,6 +25,8 @@ HVCouponsModel HVCouponsModel::initWithDictionary(const nlohmann::json& entry) {
     model.coupon_money = textOf(member(entry, "coupon_money"));
     return model;
 }
+
+bool HVCouponsModel::usable() const { return isTextOne(av) && Money::parse(coupon_money).has_value(); }
 
 HVCouponsCell::HVCouponsCell(ui::AppServices& services) : TableViewCell(kIdentifier) {
     setBackgroundColor(ui::Color::clear());
