@@ -8,6 +8,8 @@
 
 #include "platform/ui/application.h"
 
+#include <algorithm>
+
 namespace hv {
 
 namespace ui = platform::ui;
@@ -55,6 +57,14 @@ HVCouponsCell::HVCouponsCell(ui::AppServices& services) : TableViewCell(kIdentif
     bgView_->addSubview(btn_);
 }
 
+// The row's card follows the list's width, its button at the card's right end.
+void HVCouponsCell::layoutSubviews() {
+    TableViewCell::layoutSubviews();
+    const double width = std::max(0.0, bounds().size.width - 20);
+    bgView_->setFrame({{10, 5}, {width, 90}});
+    btn_->setFrame({{std::max(0.0, width - 68), 28}, {60, 34}});
+}
+
 void HVCouponsCell::setModel(const HVCouponsModel& model) {
     model_ = model;
     btn_->setEnabled(model.usable());
@@ -82,8 +92,8 @@ void HVCouponsVC::viewDidLoad() {
     view()->setBackgroundColor(ui::Color::rgb(0, 0, 0, 0.4));
     const ui::Size size = view()->bounds().size;
     left_ = sideMargin(context_.services, context_.vale(), 10, 40);
-    const double width = std::min(size.width - 2 * left_, 350.0);
-    couponsView_ = ui::makeView<ui::View>(ui::Rect{{(size.width - width) / 2, size.height * 0.15}, {width, size.height * 0.7}});
+    const double width = std::max(0.0, size.width - 2 * left_);
+    couponsView_ = ui::makeView<ui::View>(ui::Rect{{left_, size.height * 0.15}, {width, size.height * 0.7}});
     couponsView_->setAccessibilityId("hv.coupons.card");
     couponsView_->setBackgroundColor(ui::Color::rgb(245, 245, 245));
     couponsView_->setCornerRadius(5);

@@ -36,6 +36,7 @@ public:
     explicit HVCouponsCell(platform::ui::AppServices& services);
     std::string_view kind() const override { return "HVCouponsCell"; }
     void describe(nlohmann::json& out) const override;
+    void layoutSubviews() override;
 
     void setModel(const HVCouponsModel& model);
     const HVCouponsModel& model() const { return model_; }

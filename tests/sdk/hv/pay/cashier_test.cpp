@@ -246,6 +246,11 @@ TEST(Cashier, TheCashierAndCouponMarginsWidenBesideTheHomeIndicator) {
         auto coupons = std::make_shared<hv::HVCouponsVC>(kit.context());
         coupons->view();
         EXPECT_EQ(coupons->left(), c.coupons) << c.name;
+        // The chooser's card keeps that margin on either side.
+        ui::View* card = coupons->view()->viewWithAccessibilityId("hv.coupons.card");
+        ASSERT_TRUE(card) << c.name;
+        EXPECT_EQ(card->frame().minX(), c.coupons) << c.name;
+        EXPECT_EQ(card->frame().maxX(), c.bounds.size.width - c.coupons) << c.name;
     }
 }
 
