@@ -2,10 +2,13 @@
 #include "sdk/hv/pay/coupons.h"
 
 #include "sdk/hv/core/endpoints.h"
+#include "sdk/hv/pay/money.h"
 #include "sdk/hv/pay/pay_label.h"
 #include "sdk/hv/ui/home_indicator.h"
 
 #include "platform/ui/application.h"
+
+#include <algorithm>
 
 namespace hv {
 
@@ -24,6 +27,8 @@ HVCouponsModel HVCouponsModel::initWithDictionary(const nlohmann::json& entry) {
     model.coupon_money = textOf(member(entry, "coupon_money"));
     return model;
 }
+
+bool HVCouponsModel::usable() const { return isTextOne(av) && Money::parse(coupon_money).has_value(); }
 
 HVCouponsCell::HVCouponsCell(ui::AppServices& services) : TableViewCell(kIdentifier) {
     setBackgroundColor(ui::Color::clear());
@@ -50,6 +55,14 @@ HVCouponsCell::HVCouponsCell(ui::AppServices& services) : TableViewCell(kIdentif
     btn_->setBackgroundColor(ui::Color::rgb(170, 170, 170), ui::kControlDisabled);
     btn_->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { btnClick(); });
     bgView_->addSubview(btn_);
+}
+
+// The row's card follows the list's width, its button at the card's right end.
+void HVCouponsCell::layoutSubviews() {
+    TableViewCell::layoutSubviews();
+    const double width = std::max(0.0, bounds().size.width - 20);
+    bgView_->setFrame({{10, 5}, {width, 90}});
+    btn_->setFrame({{std::max(0.0, width - 68), 28}, {60, 34}});
 }
 
 void HVCouponsCell::setModel(const HVCouponsModel& model) {
@@ -79,8 +92,8 @@ void HVCouponsVC::viewDidLoad() {
     view()->setBackgroundColor(ui::Color::rgb(0, 0, 0, 0.4));
     const ui::Size size = view()->bounds().size;
     left_ = sideMargin(context_.services, context_.vale(), 10, 40);
-    const double width = std::min(size.width - 2 * left_, 350.0);
-    couponsView_ = ui::makeView<ui::View>(ui::Rect{{(size.width - width) / 2, size.height * 0.15}, {width, size.height * 0.7}});
+    const double width = std::max(0.0, size.width - 2 * left_);
+    couponsView_ = ui::makeView<ui::View>(ui::Rect{{left_, size.height * 0.15}, {width, size.height * 0.7}});
     couponsView_->setAccessibilityId("hv.coupons.card");
     couponsView_->setBackgroundColor(ui::Color::rgb(245, 245, 245));
     couponsView_->setCornerRadius(5);

@@ -25,8 +25,9 @@ struct HVCouponsModel {
     std::string cid, pay_money, coupon_money;
 
     static HVCouponsModel initWithDictionary(const nlohmann::json& entry);
-    // "av" is the text "1".
-    bool usable() const { return isTextOne(av); }
+    // "av" is the text "1", and the amount it takes off is a decimal the cashier can apply: a
+    // coupon without one would be handed back only to be dropped.
+    bool usable() const;
 };
 
 class HVCouponsCell : public platform::ui::TableViewCell {
@@ -35,6 +36,7 @@ public:
     explicit HVCouponsCell(platform::ui::AppServices& services);
     std::string_view kind() const override { return "HVCouponsCell"; }
     void describe(nlohmann::json& out) const override;
+    void layoutSubviews() override;
 
     void setModel(const HVCouponsModel& model);
     const HVCouponsModel& model() const { return model_; }

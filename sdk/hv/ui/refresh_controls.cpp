@@ -81,6 +81,7 @@ void RefreshFooter::beginRefreshing() {
 }
 
 void RefreshFooter::endRefreshing() {
+    if (state_ == State::Refreshing) armed_ = false;
     state_ = State::Idle;
     showState();
 }
@@ -113,8 +114,15 @@ void RefreshFooter::scrolled(const ui::ScrollView& table) {
     // list pulled up off its top: a list shorter than its table shows its end at rest, and loads
     // on only when a drag pulls it up.
     const double y = table.contentOffset().y;
-    if (y > table.minOffset().y && y + table.bounds().size.height >= table.contentSize().height) beginRefreshing();
+    const bool endInView = y + table.bounds().size.height >= table.contentSize().height;
+    if (!endInView) {
+        armed_ = true;
+        return;
+    }
+    if (armed_ && y > table.minOffset().y) beginRefreshing();
 }
+
+void RefreshFooter::dragBegan() { armed_ = true; }
 
 void RefreshFooter::describe(nlohmann::json& out) const {
     View::describe(out);

@@ -64,8 +64,10 @@ public:
     void attach(platform::ui::ScrollView& table);
     void place(const platform::ui::ScrollView& table);
     // An idle footer begins refreshing once the table is scrolled to its end, or, when its rows do
-    // not fill it, pulled up.
+    // not fill it, pulled up. After a load has ended it waits for a new scroll to the end: the end
+    // leaving view, or a new drag.
     void scrolled(const platform::ui::ScrollView& table);
+    void dragBegan();
 
     void describe(nlohmann::json& out) const override;
 
@@ -73,6 +75,9 @@ private:
     void showState();
     std::shared_ptr<platform::ui::Label> label_;
     State state_ = State::Idle;
+    // False from the end of a load until the player scrolls anew, so that a failed page is not
+    // asked for again on every scroll of a list resting at its end.
+    bool armed_ = true;
     std::string titles_[3] = {"上拉加载更多", "正在加载…", "没有更多数据了"};
 };
 

@@ -49,6 +49,9 @@ ui::TableView& HVRefreshViewController::tableView() {
     table_->onDidChangeContentSize = [this](ui::ScrollView& table) {
         if (footer_) footer_->place(table);
     };
+    table_->onWillBeginDragging = [this](ui::ScrollView&) {
+        if (footer_) footer_->dragBegan();
+    };
     table_->onDidEndDragging = [this](ui::ScrollView& table, bool) {
         if (header_) header_->dragEnded(table);
     };

@@ -74,6 +74,32 @@ TEST(Cashier, ShowsTheDiscountedAmountAndAppliesACoupon) {
     EXPECT_EQ(asked.value("z", ""), "player");
 }
 
+// A coupon the server marks usable but sends without the amount it takes off cannot be applied:
+// its row is offered grey, as an unusable one, and a tap on it leaves the chooser and the cashier as
+// they were, where the page used to close with nothing applied and nothing said.
+TEST(Cashier, ACouponWithoutItsAmountIsNotOffered) {
+    PayKit kit;
+    kit.setPayWays(kAllWays, {{"discount", "0.9"}});
+    kit.sdk.fake.setReply("pay/getcoupons", {{"code", 1}, {"data", {{{"cid", 9}, {"coupon_name", "新人券"}, {"av", "1"}, {"gid", 0}}}}});
+    auto cashier = kit.openLoaded("6");
+    ASSERT_TRUE(cashier);
+    ASSERT_TRUE(kit.tap("hv.cashier.coupons"));
+    ASSERT_TRUE(kit.waitFor([&] { return kit.shown("hv.coupons.choose"); }));
+    auto* choose = dynamic_cast<ui::Button*>(ui::testing::findShownView(kit.f.app.windows(), "hv.coupons.choose"));
+    ASSERT_TRUE(choose);
+    EXPECT_FALSE(choose->enabled());
+    ui::testing::tapView(kit.f.app.windows(), "hv.coupons.choose");
+    kit.settle();
+    EXPECT_TRUE(kit.shown("hv.coupons.card"));
+    const auto findings = ui::testing::checkShownScreen(kit.f.app.windows(), kit.services->fonts(), kit.services->images());
+    EXPECT_EQ(ui::testing::findingsAbout(findings, {"hv.coupons"}), std::vector<std::string>{});
+    ASSERT_TRUE(kit.tap("hv.coupons.cancel"));
+    kit.settle();
+    EXPECT_EQ(cashier->couponsBtn().currentTitle(), "选择优惠券");
+    EXPECT_EQ(cashier->realMoneyL().text(), "5.4元");
+    EXPECT_FALSE(kit.pending.couponId);
+}
+
 // The toolkit's navigation bar lies over its pages and insets no scroll view: the order's amount
 // and the pay button stand between the bar and the window's bottom.
 TEST(Cashier, TheOrderStandsBelowTheNavigationBar) {
@@ -220,6 +246,11 @@ TEST(Cashier, TheCashierAndCouponMarginsWidenBesideTheHomeIndicator) {
         auto coupons = std::make_shared<hv::HVCouponsVC>(kit.context());
         coupons->view();
         EXPECT_EQ(coupons->left(), c.coupons) << c.name;
+        // The chooser's card keeps that margin on either side.
+        ui::View* card = coupons->view()->viewWithAccessibilityId("hv.coupons.card");
+        ASSERT_TRUE(card) << c.name;
+        EXPECT_EQ(card->frame().minX(), c.coupons) << c.name;
+        EXPECT_EQ(card->frame().maxX(), c.bounds.size.width - c.coupons) << c.name;
     }
 }
 

@@ -105,7 +105,7 @@ TEST(CouponChooser, RefusedOrFailedListsStayEmptyWithoutAMessage) {
 
 TEST(CouponChooser, WithoutABlockATapStays) {
     ChooserKit kit;
-    kit.sdk.fake.setReply("pay/getcoupons", {{"code", 1}, {"data", {{{"cid", 1}, {"av", "1"}}}}});
+    kit.sdk.fake.setReply("pay/getcoupons", {{"code", 1}, {"data", {{{"cid", 1}, {"coupon_money", 1}, {"av", "1"}}}}});
     auto page = kit.open(false);
     ASSERT_TRUE(kit.waitFor([&] { return page->dataSource().size() == 1; }));
     kit.cell(*page, 0)->btn().sendActions(ui::ControlEvent::TouchUpInside);

@@ -220,6 +220,57 @@ TEST(PagedList, ScrollingToTheEndLoadsTheNextPageOnce) {
     EXPECT_EQ(list.footerLoads, 1);
 }
 
+// A next page that fails leaves the footer idle with the list still at its end: the spring back
+// after the drag, or any later scroll that stays there, asks for nothing; the player has to drag
+// again at the end, or scroll away and back, for another try.
+TEST(PagedList, AFailedNextPageIsAskedForAgainOnlyAfterANewScrollToTheEnd) {
+    ListKit kit;
+    auto& list = *kit.list;
+    std::initializer_list<const char*> rows = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+    ASSERT_TRUE(list.finishPageLoad(true, pageReply(rows, 1, json(3))));
+    kit.settle();
+    auto& table = list.tableView();
+    table.layoutIfNeeded();
+    ASSERT_GT(table.contentSize().height, table.bounds().size.height + 100);
+    const ui::Rect onScreen = table.convertRect(table.bounds(), nullptr);
+    const double x = onScreen.minX() + onScreen.size.width / 2, top = onScreen.minY(), bottom = onScreen.maxY();
+    const auto fail = [&] {
+        EXPECT_EQ(list.pageCodeForLoad(false), 2);
+        EXPECT_FALSE(list.finishPageLoad(false, std::nullopt));
+        kit.settle();
+        ASSERT_EQ(list.refreshFooter()->state(), RefreshFooter::State::Idle);
+    };
+    const auto rest = [&kit] {
+        kit.f.loop.advance(2);
+        kit.settle();
+    };
+
+    // One long drag up pulls the list past its end: the next page is asked for, and fails while
+    // the list is still over its end.
+    ASSERT_TRUE(kit.f.app.windows().drag({x, bottom - 10}, {x, top + 10}, 8));
+    ASSERT_TRUE(kit.f.app.windows().drag({x, bottom - 10}, {x, top + 10}, 8));
+    ASSERT_EQ(list.footerLoads, 1);
+    fail();
+    rest();
+    EXPECT_EQ(table.contentOffset().y, table.maxOffset().y) << "at rest at the end";
+    EXPECT_EQ(list.footerLoads, 1) << "the spring back is not a new scroll to the end";
+    table.setContentOffset(table.maxOffset());
+    rest();
+    EXPECT_EQ(list.footerLoads, 1);
+
+    // A fresh pull at the end tries again, once.
+    ASSERT_TRUE(kit.f.app.windows().drag({x, top + 200}, {x, top + 100}, 4));
+    EXPECT_EQ(list.footerLoads, 2);
+    fail();
+    rest();
+    EXPECT_EQ(list.footerLoads, 2);
+
+    // So does scrolling away and back.
+    table.setContentOffset({0, 0});
+    table.setContentOffset(table.maxOffset());
+    EXPECT_EQ(list.footerLoads, 3);
+}
+
 // A page of rows that does not fill its table still answers the player's drags: pulled up, the
 // footer asks for the next page; pulled down past the header, the header reloads. Dragged through
 // the window stack, as a finger does.
