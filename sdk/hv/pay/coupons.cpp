@@ -91,7 +91,9 @@ void HVCouponsVC::viewDidLoad() {
     ViewController::viewDidLoad();
     view()->setBackgroundColor(ui::Color::rgb(0, 0, 0, 0.4));
     const ui::Size size = view()->bounds().size;
-    left_ = sideMargin(context_.services, context_.vale(), 10, 40);
+    // The margin, and never into the strips a notched screen keeps clear.
+    const ui::Insets safe = context_.services.application().windows().screen().safeInsets;
+    left_ = std::max({sideMargin(context_.services, context_.vale(), 10, 40), safe.left, safe.right});
     const double width = std::max(0.0, size.width - 2 * left_);
     couponsView_ = ui::makeView<ui::View>(ui::Rect{{left_, size.height * 0.15}, {width, size.height * 0.7}});
     couponsView_->setAccessibilityId("hv.coupons.card");
