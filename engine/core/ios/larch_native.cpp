@@ -160,10 +160,10 @@ void LarchNative::sendFpsLog(std::string_view text, int type) {
 
 std::string LarchNative::btoaAtob(std::string_view text, bool encode) {
     if (encode) {
-        // Decoded up to the first NUL, as a script text never holds one past its end.
+        // The whole text, NULs included: a script's string may hold them, and btoa encodes them.
         const std::string source(text);
         std::string bytes;
-        for (size_t i = 0; i < source.size() && source[i] != '\0';) {
+        for (size_t i = 0; i < source.size();) {
             const uint32_t codePoint = utf8DecodeChar(source.c_str() + i);
             if (codePoint > 0xFF) return {};
             bytes.push_back(static_cast<char>(codePoint));

@@ -140,6 +140,10 @@ TEST_F(LarchNativeTest, Base64OfLatinTextOnly) {
     EXPECT_EQ(js("larch_native.btoa_atob('hi', true) + '|' + larch_native.btoa_atob('aGk=', false)"), "aGk=|hi");
     EXPECT_EQ(js("larch_native.btoa_atob('a\\u20acb', true)"), "");
     EXPECT_EQ(js("larch_native.btoa_atob('', false)"), "");
+    // A NUL is a byte like any other, as a browser's btoa has it.
+    EXPECT_EQ(js("larch_native.btoa_atob('a\\u0000b', true) + '|' + larch_native.btoa_atob('\\u00ff\\u0000x', true)"),
+              "YQBi|/wB4");
+    EXPECT_EQ(js("escape(larch_native.btoa_atob('YQBi', false))"), "a%00b");
     // Bytes 0x80 to 0xFF decode to one character each, the byte's own code point.
     std::string high;
     for (int byte = 0x80; byte <= 0xFF; ++byte) high.push_back(static_cast<char>(byte));
