@@ -44,6 +44,15 @@ function firstInked(y0, y1) {
     for (var y = 0; y < y1 - y0; y++) if (data[(y * 64 + x) * 4 + 3] > 0) return x;
   return -1;
 }
+// The bounds of the pixels at least half covered, [left, top, right, bottom]; [] for none.
+function inkBounds() {
+  var d = ctx.getImageData(0, 0, 64, 48).data, b = [];
+  for (var y = 0; y < 48; y++)
+    for (var x = 0; x < 64; x++)
+      if (d[(y * 64 + x) * 4 + 3] > 127)
+        b = b.length ? [Math.min(b[0], x), Math.min(b[1], y), Math.max(b[2], x), Math.max(b[3], y)] : [x, y, x, y];
+  return b;
+}
 // The highest alpha of the pixels where the channel (0 red, 2 blue) is the strongest, as a word.
 function inkAlpha(channel) {
   var d = ctx.getImageData(0, 0, 64, 48).data, m = 0;
@@ -395,6 +404,27 @@ TEST_P(WebCanvas2DStateTest, TextEndsAtXWhenAlignedToEndAndSitsOnAnIdeographicBa
                                   " ctx.textBaseline = 'alphabetic', [firstInked(0, 30) >= 0, firstInked(31, 48)].join()"),
                   "true,-1")
             << baseline;
+}
+
+// Labels drawn after a wide stroke sit where they would after a thin one, whatever the alignment and
+// baseline; a stroked label's outline reaches half the line width out from the filled glyph.
+TEST_P(WebCanvas2DStateTest, TextIsPlacedTheSameWhateverTheLineWidth) {
+    startStatePage();
+    const std::string setUp = "ctx.clearRect(0, 0, 64, 48), ctx.font = '20px sans-serif', ctx.fillStyle = '#000000',"
+                              " ctx.strokeStyle = '#000000', ";
+    for (const char* placing : {"ctx.fillText('H', 10, 30)", "ctx.textAlign = 'right', ctx.fillText('H', 50, 30)",
+                                "ctx.textBaseline = 'top', ctx.fillText('H', 10, 10)",
+                                "ctx.textBaseline = 'bottom', ctx.textAlign = 'center', ctx.fillText('H', 30, 40)"}) {
+        const std::string draw = setUp + "ctx.save(), " + placing + ", ctx.restore(), inkBounds().join()";
+        const std::string thin = inFrame("ctx.lineWidth = 1, " + draw);
+        EXPECT_NE(thin, "");
+        for (const char* width : {"10", "20", "40"})
+            EXPECT_EQ(inFrame(std::string("ctx.lineWidth = ") + width + ", " + draw), thin)
+                << placing << " after lineWidth " << width;
+    }
+    EXPECT_EQ(inFrame(setUp + "ctx.lineWidth = 8, ctx.fillText('H', 20, 30), [inkBounds()[0],"
+                              " (ctx.clearRect(0, 0, 64, 48), ctx.strokeText('H', 20, 30), inkBounds()[0])].join()"),
+              inFrame(setUp + "ctx.lineWidth = 8, ctx.fillText('H', 20, 30), [inkBounds()[0], inkBounds()[0] - 4].join()"));
 }
 
 // Text under a transform that mirrors it (a name facing left, a board turned over) is drawn
