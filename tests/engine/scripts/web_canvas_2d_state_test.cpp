@@ -427,6 +427,23 @@ TEST_P(WebCanvas2DStateTest, TextIsPlacedTheSameWhateverTheLineWidth) {
               inFrame(setUp + "ctx.lineWidth = 8, ctx.fillText('H', 20, 30), [inkBounds()[0], inkBounds()[0] - 4].join()"));
 }
 
+// A rectangle or path that encloses no area paints nothing, as in a browser, whether it lies on
+// whole pixels or not; a sliver of a fifth of a pixel still paints faintly.
+TEST_P(WebCanvas2DStateTest, AShapeThatEnclosesNoAreaPaintsNothing) {
+    startStatePage();
+    const std::string setUp = "ctx.clearRect(0, 0, 64, 48), ctx.fillStyle = '#000000', ";
+    for (const char* shape : {"ctx.fillRect(10, 10, 0, 10)", "ctx.fillRect(10, 10, 10, 0)", "ctx.fillRect(10.5, 10, 0, 10)",
+                              "ctx.beginPath(), ctx.rect(10, 10, 0, 10), ctx.fill()",
+                              "ctx.beginPath(), ctx.moveTo(5, 5), ctx.lineTo(20, 20), ctx.lineTo(35, 35), ctx.fill()",
+                              "ctx.beginPath(), ctx.rect(10, 10, 0, 10), ctx.rect(30, 10, 0, 10), ctx.fill('evenodd')"})
+        EXPECT_EQ(inFrame(setUp + shape + ", inkBounds().join() + '|' + alphaAt(10, 15)"), "|none") << shape;
+    EXPECT_EQ(inFrame(setUp + "ctx.beginPath(), ctx.rect(10, 10, 0, 10), ctx.rect(30, 10, 4, 4), ctx.fill(),"
+                              " [alphaAt(10, 15), alphaAt(32, 12)].join()"),
+              "none,full");
+    EXPECT_EQ(inFrame(setUp + "ctx.fillRect(10, 10, 0.2, 10), alphaAt(10, 15) !== 'none' && alphaAt(10, 15) !== 'full'"),
+              "true");
+}
+
 // Text under a transform that mirrors it (a name facing left, a board turned over) is drawn
 // mirrored, as an image is, not dropped.
 TEST_P(WebCanvas2DStateTest, MirroredTextIsDrawnAsAnImageIs) {
