@@ -527,12 +527,15 @@ void CanvasRenderingContext2D::lineTo(float x, float y) {
 void CanvasRenderingContext2D::quadraticCurveTo(float cpx, float cpy, float x, float y) {
     if (!allFinite({cpx, cpy, x, y}) || !beginDrawing()) return;
     flushPendingMove();
+    // A curve that begins the path starts at its control point, as a browser's does.
+    if (!vgCanvas_->hasCurrentPoint()) vgCanvas_->moveTo(cpx, cpy);
     vgCanvas_->quadraticCurveTo(cpx, cpy, x, y);
 }
 
 void CanvasRenderingContext2D::bezierCurveTo(float c1x, float c1y, float c2x, float c2y, float x, float y) {
     if (!allFinite({c1x, c1y, c2x, c2y, x, y}) || !beginDrawing()) return;
     flushPendingMove();
+    if (!vgCanvas_->hasCurrentPoint()) vgCanvas_->moveTo(c1x, c1y);
     vgCanvas_->bezierCurveTo(c1x, c1y, c2x, c2y, x, y);
 }
 

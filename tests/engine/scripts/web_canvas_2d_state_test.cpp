@@ -444,6 +444,24 @@ TEST_P(WebCanvas2DStateTest, AShapeThatEnclosesNoAreaPaintsNothing) {
               "true");
 }
 
+// A curve that begins a path, with no moveTo before it, starts at its (first) control point, as in a
+// browser: the triangle it closes is filled and its outline stroked.
+TEST_P(WebCanvas2DStateTest, ACurveThatBeginsAPathStartsAtItsControlPoint) {
+    startStatePage();
+    const std::string setUp = "ctx.clearRect(0, 0, 64, 48), ctx.fillStyle = '#000000', ctx.strokeStyle = '#000000',"
+                              " ctx.lineWidth = 2, ctx.moveTo(1, 1), ctx.lineTo(2, 2), ctx.beginPath(), ";
+    for (const char* curve : {"ctx.quadraticCurveTo(10, 10, 40, 10)", "ctx.bezierCurveTo(10, 10, 10, 10, 40, 10)"}) {
+        EXPECT_EQ(inFrame(setUp + curve + ", ctx.lineTo(40, 40), ctx.closePath(), ctx.fill(),"
+                                  " [alphaAt(35, 20), alphaAt(20, 30), alphaAt(2, 2)].join()"),
+                  "full,none,none")
+            << curve;
+        EXPECT_EQ(inFrame(setUp + curve + ", ctx.stroke(), [alphaAt(25, 10), alphaAt(10, 10) !== 'none',"
+                                  " alphaAt(5, 5)].join()"),
+                  "full,true,none")
+            << curve;
+    }
+}
+
 // Text under a transform that mirrors it (a name facing left, a board turned over) is drawn
 // mirrored, as an image is, not dropped.
 TEST_P(WebCanvas2DStateTest, MirroredTextIsDrawnAsAnImageIs) {
