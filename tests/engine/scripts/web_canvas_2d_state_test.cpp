@@ -462,6 +462,22 @@ TEST_P(WebCanvas2DStateTest, ACurveThatBeginsAPathStartsAtItsControlPoint) {
     }
 }
 
+// A baseline name a browser does not know is ignored: the baseline set before stays, read back and
+// drawn.
+TEST_P(WebCanvas2DStateTest, AnUnknownTextBaselineIsIgnored) {
+    startStatePage();
+    const std::string setUp = "ctx.clearRect(0, 0, 64, 48), ctx.font = '20px sans-serif', ctx.fillStyle = '#000000', ";
+    for (const char* kept : {"alphabetic", "top"}) {
+        const std::string set = setUp + "ctx.textBaseline = '" + kept + "', ";
+        const std::string drawn = inFrame(set + "ctx.fillText('H', 10, 24), inkBounds().join()");
+        for (const char* unknown : {"bogus", "Top", "", "middle "})
+            EXPECT_EQ(inFrame(set + "ctx.textBaseline = '" + unknown + "', ctx.fillText('H', 10, 24),"
+                                    " ctx.textBaseline + '|' + inkBounds().join()"),
+                      std::string(kept) + "|" + drawn)
+                << unknown << " after " << kept;
+    }
+}
+
 // Text under a transform that mirrors it (a name facing left, a board turned over) is drawn
 // mirrored, as an image is, not dropped.
 TEST_P(WebCanvas2DStateTest, MirroredTextIsDrawnAsAnImageIs) {
