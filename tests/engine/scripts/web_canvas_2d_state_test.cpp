@@ -478,6 +478,22 @@ TEST_P(WebCanvas2DStateTest, AnUnknownTextBaselineIsIgnored) {
     }
 }
 
+// A line feed, tab, form feed or carriage return in drawn or measured text is a space, as in a
+// browser, not a glyph of its own.
+TEST_P(WebCanvas2DStateTest, WhiteSpaceInTextIsDrawnAndMeasuredAsASpace) {
+    startStatePage();
+    const std::string setUp = "ctx.clearRect(0, 0, 64, 48), ctx.font = '20px sans-serif', ctx.fillStyle = '#000000',"
+                              " ctx.strokeStyle = '#000000', ";
+    const auto drawn = [&](const std::string& text) {
+        return inFrame(setUp + "[ctx.fillText(" + text + ", 4, 30), inkBounds().join(), ctx.measureText(" + text +
+                       ").width, (ctx.clearRect(0, 0, 64, 48), ctx.strokeText(" + text + ", 4, 30), inkBounds().join())"
+                       "].join('|')");
+    };
+    const std::string spaced = drawn("'a b'");
+    for (const char* text : {"'a\\nb'", "'a\\tb'", "'a\\rb'", "'a\\fb'"})
+        EXPECT_EQ(drawn(text), spaced) << text;
+}
+
 // Text under a transform that mirrors it (a name facing left, a board turned over) is drawn
 // mirrored, as an image is, not dropped.
 TEST_P(WebCanvas2DStateTest, MirroredTextIsDrawnAsAnImageIs) {
