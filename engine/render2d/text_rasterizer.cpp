@@ -42,9 +42,9 @@ std::unique_ptr<TextDrawCommand> TextDrawCommand::createFill(FontCache& cache, c
                                                              std::string_view text, uint32_t rgba, bool bold,
                                                              bool italic, int baseline, int align,
                                                              const VGTransform& matrix, float x, float y, float size,
-                                                             float lineWidth) {
-    return makeCommand(cache, selection, text, rgba, bold, italic, baseline, align, matrix, x, y, size, lineWidth,
-                       false);
+                                                             float /*lineWidth*/) {
+    // A fill has no outline to make room for: its bitmap is the glyphs' own, whatever the line width.
+    return makeCommand(cache, selection, text, rgba, bold, italic, baseline, align, matrix, x, y, size, 0.0f, false);
 }
 
 std::unique_ptr<TextDrawCommand> TextDrawCommand::createStroke(FontCache& cache, const FontSelection& selection,
@@ -82,27 +82,35 @@ void TextRasterizer::prepare() {
 
 namespace {
 
+// The margin a bitmap keeps on every side for a stroke's outline, in bitmap pixels, as the font
+// rasterises it.
+float strokeMargin(const TextDrawCommand& command) {
+    return std::clamp(command.font->strokeWidth, 0.0f, ::platform::kMaxFontSize) / 2;
+}
+
 // Where the whole bitmap's top left lies in the command's own space (before its matrix), placed by
-// alignment and baseline; a bitmap pixel is 1 / scale there.
+// alignment and baseline; a bitmap pixel is 1 / scale there. The glyphs are placed as a browser
+// places them, whatever the line width: the stroke margin lies outside the aligned box.
 struct TextOrigin {
     float x;
     float y;
 };
 TextOrigin textOrigin(const TextDrawCommand& command, float wholeWidth, float wholeHeight, float baseline) {
-    const float w = wholeWidth / command.scale, h = wholeHeight / command.scale;
+    const float margin = strokeMargin(command);
+    const float w = (wholeWidth - 2 * margin) / command.scale, h = (wholeHeight - 2 * margin) / command.scale;
     float x = command.x, y = command.y;
     if (command.textAlign == kTextAlignRight) x -= w;
     else if (command.textAlign == kTextAlignCenter) x -= w / 2;
     switch (command.textBaseline) {
-    // The baseline lies `baseline` bitmap pixels below the top, that is / scale canvas units.
-    case kBaselineAlphabetic: y -= baseline / command.scale; break;
+    // The baseline lies `baseline` bitmap pixels below the bitmap's top, the margin included.
+    case kBaselineAlphabetic: y -= (baseline - margin) / command.scale; break;
     // The ideographic baseline is the bottom of the em box, as a browser places it.
     case kBaselineIdeographic:
     case kBaselineBottom: y -= h; break;
     case kBaselineMiddle: y -= h / 2; break;
     default: break;
     }
-    return {x, y};
+    return {x - margin / command.scale, y - margin / command.scale};
 }
 
 }  // namespace
@@ -139,7 +147,7 @@ void TextRasterizer::rasterize(const TextDrawCommand& command, float targetWidth
     };
     valid_ = font.textFont->rasterize(command.text, command.color, command.stroke, font.strokeWidth, bitmap_,
                                       &baselineOffset_, pick);
-    if (valid_) baselineOffset_ += font.strokeWidth / 2;
+    if (valid_) baselineOffset_ += strokeMargin(command);
 }
 
 void TextRasterizer::drawQuad(const TextDrawCommand& command) {

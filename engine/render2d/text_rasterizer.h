@@ -32,7 +32,8 @@ enum TextBaseline : int {
 
 class TextDrawCommand {
 public:
-    // The font is made at size × s and lineWidth × s with s = max(matrix a, matrix d, 1).
+    // The font is made at size × s and, for a stroke, lineWidth × s, with s = max(matrix a, matrix d, 1);
+    // a fill ignores the line width.
     static std::unique_ptr<TextDrawCommand> createFill(FontCache& cache, const FontSelection& selection,
                                                        std::string_view text, uint32_t rgba, bool bold, bool italic,
                                                        int baseline, int align, const VGTransform& matrix, float x,

@@ -106,6 +106,7 @@ void VGCanvas::moveTo(float x, float y) {
 void VGCanvas::lineTo(float x, float y) {
     if (context_) context_->lineTo(x, y);
 }
+bool VGCanvas::hasCurrentPoint() const { return context_ && context_->hasCurrentPoint(); }
 void VGCanvas::quadraticCurveTo(float cx, float cy, float x, float y) {
     if (context_) context_->quadTo(cx, cy, x, y);
 }

@@ -55,6 +55,8 @@ public:
     void closePath();
     void moveTo(float x, float y);
     void lineTo(float x, float y);
+    // False with no context, or while the path has no point to go on from.
+    bool hasCurrentPoint() const;
     void quadraticCurveTo(float cx, float cy, float x, float y);
     void bezierCurveTo(float c1x, float c1y, float c2x, float c2y, float x, float y);
     void rect(float x, float y, float w, float h);

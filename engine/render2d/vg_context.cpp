@@ -75,6 +75,7 @@ void VGContext::beginFrame(int width, int height, float devicePixelRatio) {
 
 void VGContext::endFrame(bool flip) {
     commands_.clear();
+    hasPoint_ = false;
     flattenCursor_ = 0;
     backend_->flush(flip);
     // Fills recorded with a replaced ramp have drawn now.
@@ -187,6 +188,7 @@ void VGContext::appendCommands(std::vector<float> values) {
         if ((c == kVGMoveTo || c == kVGLineTo || c == kVGBezierTo) && i + len <= values.size()) {
             commandX_ = values[i + len - 2];
             commandY_ = values[i + len - 1];
+            hasPoint_ = true;
         }
         i += len;
     }
@@ -208,6 +210,7 @@ void VGContext::appendCommands(std::vector<float> values) {
 
 void VGContext::beginPath() {
     commands_.clear();
+    hasPoint_ = false;
     cache_.clear();
     flattenCursor_ = 0;
 }

@@ -85,6 +85,8 @@ public:
     static std::vector<uint8_t> buildRamp(std::span<const VGGradientStop> stops);
 
     void beginPath();
+    // True once the path has a point to go on from (a moveTo, a line or a curve since beginPath).
+    bool hasCurrentPoint() const { return hasPoint_; }
     void moveTo(float x, float y);
     void lineTo(float x, float y);
     void bezierTo(float c1x, float c1y, float c2x, float c2y, float x, float y);
@@ -148,6 +150,7 @@ private:
     std::vector<float> commands_;
     float commandX_ = 0;
     float commandY_ = 0;
+    bool hasPoint_ = false;
     size_t flattenCursor_ = 0;
     std::array<VGState, kMaxStates> states_{};
     int stateCount_ = 0;

@@ -409,6 +409,29 @@ bool cacheCoversWholePixels(const VGPathCache& cache) {
     return true;
 }
 
+namespace {
+
+// True when the points lie on one line (or are fewer than three): the path encloses nothing, and
+// its fringe alone would paint it as a hairline.
+bool enclosesNoArea(std::span<const VGPoint> pts) {
+    if (pts.size() < 3) return true;
+    const VGPoint& a = pts[0];
+    const VGPoint* b = nullptr;
+    for (const VGPoint& p : pts) {
+        if (std::fabs(p.x - a.x) + std::fabs(p.y - a.y) > 1e-4f) {
+            b = &p;
+            break;
+        }
+    }
+    if (!b) return true;
+    const float dx = b->x - a.x, dy = b->y - a.y, length = std::sqrt(dx * dx + dy * dy);
+    for (const VGPoint& p : pts)
+        if (std::fabs(dx * (p.y - a.y) - dy * (p.x - a.x)) > 1e-4f * length) return false;
+    return true;
+}
+
+}  // namespace
+
 void expandFill(VGPathCache& cache, const VGTolerances& tol, float w, int lineJoin, float miterLimit) {
     const float aa = tol.fringeWidth;
     const bool fringe = w > 0.0f;
@@ -429,6 +452,14 @@ void expandFill(VGPathCache& cache, const VGTolerances& tol, float w, int lineJo
     for (VGPath& path : cache.paths) {
         const std::span<VGPoint> pts = pathPoints(cache, path);
         path.fill = out.size();
+        path.clipFill = -1;
+        path.nclipFill = 0;
+        if (enclosesNoArea(pts)) {
+            path.nfill = 0;
+            path.stroke = -1;
+            path.nstroke = 0;
+            continue;
+        }
         if (fringe) {
             for (size_t j = 0; j < pts.size(); j++) {
                 const VGPoint& p0 = pts[j == 0 ? pts.size() - 1 : j - 1];

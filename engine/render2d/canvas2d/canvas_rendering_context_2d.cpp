@@ -36,6 +36,14 @@ constexpr size_t kVGCanvasCost = size_t{48} << 10;
 
 // A browser ignores a path, drawing or transform call given an infinite or NaN number: neither the
 // matrix nor the path ever holds one.
+// Text as a browser draws and measures it: each tab, line feed, form feed or carriage return a space.
+std::string spacedText(std::string_view text) {
+    std::string spaced(text);
+    const auto blank = [](char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r'; };
+    std::replace_if(spaced.begin(), spaced.end(), blank, ' ');
+    return spaced;
+}
+
 bool allFinite(std::initializer_list<float> values) {
     return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
 }
@@ -527,12 +535,15 @@ void CanvasRenderingContext2D::lineTo(float x, float y) {
 void CanvasRenderingContext2D::quadraticCurveTo(float cpx, float cpy, float x, float y) {
     if (!allFinite({cpx, cpy, x, y}) || !beginDrawing()) return;
     flushPendingMove();
+    // A curve that begins the path starts at its control point, as a browser's does.
+    if (!vgCanvas_->hasCurrentPoint()) vgCanvas_->moveTo(cpx, cpy);
     vgCanvas_->quadraticCurveTo(cpx, cpy, x, y);
 }
 
 void CanvasRenderingContext2D::bezierCurveTo(float c1x, float c1y, float c2x, float c2y, float x, float y) {
     if (!allFinite({c1x, c1y, c2x, c2y, x, y}) || !beginDrawing()) return;
     flushPendingMove();
+    if (!vgCanvas_->hasCurrentPoint()) vgCanvas_->moveTo(c1x, c1y);
     vgCanvas_->bezierCurveTo(c1x, c1y, c2x, c2y, x, y);
 }
 
@@ -616,7 +627,7 @@ void CanvasRenderingContext2D::fillText(std::string_view text, float x, float y)
     if (std::fabs(fontSize_) < kMinFontSize || !allFinite({x, y}) || !beginDrawing()) return;
     FontCache* cache = fontCache();
     if (!cache) return;
-    vgCanvas_->drawText(TextDrawCommand::createFill(*cache, *fontSelection_, text, drawState_.fillColor, bold_, italic_,
+    vgCanvas_->drawText(TextDrawCommand::createFill(*cache, *fontSelection_, spacedText(text), drawState_.fillColor, bold_, italic_,
                                                     textBaseline_, textAlign_, matrix_, x, y, fontSize_,
                                                     vgCanvas_->getLineWidth()));
 }
@@ -625,7 +636,7 @@ void CanvasRenderingContext2D::strokeText(std::string_view text, float x, float 
     if (std::fabs(fontSize_) < kMinFontSize || !allFinite({x, y}) || !beginDrawing()) return;
     FontCache* cache = fontCache();
     if (!cache) return;
-    vgCanvas_->drawText(TextDrawCommand::createStroke(*cache, *fontSelection_, text, drawState_.strokeColor, bold_, italic_,
+    vgCanvas_->drawText(TextDrawCommand::createStroke(*cache, *fontSelection_, spacedText(text), drawState_.strokeColor, bold_, italic_,
                                                       textBaseline_, textAlign_, matrix_, x, y, fontSize_,
                                                       vgCanvas_->getLineWidth()));
 }
@@ -670,7 +681,7 @@ float CanvasRenderingContext2D::nativeGetTextWidth(std::string_view text) {
     if (std::fabs(fontSize_) < kMinFontSize) return 0;
     if (!fontSelection_ && !makeCurrent()) return 0;
     FontCache* cache = fontCache();
-    return cache ? cache->measureText(*fontSelection_, text, bold_, italic_, fontSize_) : 0;
+    return cache ? cache->measureText(*fontSelection_, spacedText(text), bold_, italic_, fontSize_) : 0;
 }
 
 int CanvasRenderingContext2D::cutTextWithWidth(std::string_view text, float maxWidth) {

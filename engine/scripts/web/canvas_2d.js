@@ -9,6 +9,7 @@ var LINEAR = 0, RADIAL = 1;
 // In the engine's order of line caps.
 var LINE_CAPS = ['butt', 'round', 'square'];
 var LINE_JOINS = ['miter', 'round', 'bevel'];
+var TEXT_BASELINES = ['top', 'hanging', 'middle', 'alphabetic', 'ideographic', 'bottom'];
 
 function Gradient(type, geometry) {
     this.type = type;
@@ -234,7 +235,16 @@ exports.install = function (window, proto) {
                 this.$imageSmoothingEnabled = enabled;
             }
         },
-        textBaseline: stored('textBaseline', 'nativeSetTextBaseline'),
+        // A name a browser does not know leaves the baseline as it was.
+        textBaseline: {
+            get: function () { return this.$textBaseline; },
+            set: function (value) {
+                var name = String(value);
+                if (TEXT_BASELINES.indexOf(name) < 0 || name === this.$textBaseline) return;
+                this.$textBaseline = name;
+                this.nativeSetTextBaseline(name);
+            }
+        },
         textAlign: stored('textAlign', 'nativeSetTextAlign'),
         globalAlpha: stored('globalAlpha', 'nativeSetGlobalAlpha'),
         // A name that the engine has no mode for leaves the mode and the value as they were.

@@ -44,6 +44,15 @@ function firstInked(y0, y1) {
     for (var y = 0; y < y1 - y0; y++) if (data[(y * 64 + x) * 4 + 3] > 0) return x;
   return -1;
 }
+// The bounds of the pixels at least half covered, [left, top, right, bottom]; [] for none.
+function inkBounds() {
+  var d = ctx.getImageData(0, 0, 64, 48).data, b = [];
+  for (var y = 0; y < 48; y++)
+    for (var x = 0; x < 64; x++)
+      if (d[(y * 64 + x) * 4 + 3] > 127)
+        b = b.length ? [Math.min(b[0], x), Math.min(b[1], y), Math.max(b[2], x), Math.max(b[3], y)] : [x, y, x, y];
+  return b;
+}
 // The highest alpha of the pixels where the channel (0 red, 2 blue) is the strongest, as a word.
 function inkAlpha(channel) {
   var d = ctx.getImageData(0, 0, 64, 48).data, m = 0;
@@ -395,6 +404,94 @@ TEST_P(WebCanvas2DStateTest, TextEndsAtXWhenAlignedToEndAndSitsOnAnIdeographicBa
                                   " ctx.textBaseline = 'alphabetic', [firstInked(0, 30) >= 0, firstInked(31, 48)].join()"),
                   "true,-1")
             << baseline;
+}
+
+// Labels drawn after a wide stroke sit where they would after a thin one, whatever the alignment and
+// baseline; a stroked label's outline reaches half the line width out from the filled glyph.
+TEST_P(WebCanvas2DStateTest, TextIsPlacedTheSameWhateverTheLineWidth) {
+    startStatePage();
+    const std::string setUp = "ctx.clearRect(0, 0, 64, 48), ctx.font = '20px sans-serif', ctx.fillStyle = '#000000',"
+                              " ctx.strokeStyle = '#000000', ";
+    for (const char* placing : {"ctx.fillText('H', 10, 30)", "ctx.textAlign = 'right', ctx.fillText('H', 50, 30)",
+                                "ctx.textBaseline = 'top', ctx.fillText('H', 10, 10)",
+                                "ctx.textBaseline = 'bottom', ctx.textAlign = 'center', ctx.fillText('H', 30, 40)"}) {
+        const std::string draw = setUp + "ctx.save(), " + placing + ", ctx.restore(), inkBounds().join()";
+        const std::string thin = inFrame("ctx.lineWidth = 1, " + draw);
+        EXPECT_NE(thin, "");
+        for (const char* width : {"10", "20", "40"})
+            EXPECT_EQ(inFrame(std::string("ctx.lineWidth = ") + width + ", " + draw), thin)
+                << placing << " after lineWidth " << width;
+    }
+    EXPECT_EQ(inFrame(setUp + "ctx.lineWidth = 8, ctx.fillText('H', 20, 30), [inkBounds()[0],"
+                              " (ctx.clearRect(0, 0, 64, 48), ctx.strokeText('H', 20, 30), inkBounds()[0])].join()"),
+              inFrame(setUp + "ctx.lineWidth = 8, ctx.fillText('H', 20, 30), [inkBounds()[0], inkBounds()[0] - 4].join()"));
+}
+
+// A rectangle or path that encloses no area paints nothing, as in a browser, whether it lies on
+// whole pixels or not; a sliver of a fifth of a pixel still paints faintly.
+TEST_P(WebCanvas2DStateTest, AShapeThatEnclosesNoAreaPaintsNothing) {
+    startStatePage();
+    const std::string setUp = "ctx.clearRect(0, 0, 64, 48), ctx.fillStyle = '#000000', ";
+    for (const char* shape : {"ctx.fillRect(10, 10, 0, 10)", "ctx.fillRect(10, 10, 10, 0)", "ctx.fillRect(10.5, 10, 0, 10)",
+                              "ctx.beginPath(), ctx.rect(10, 10, 0, 10), ctx.fill()",
+                              "ctx.beginPath(), ctx.moveTo(5, 5), ctx.lineTo(20, 20), ctx.lineTo(35, 35), ctx.fill()",
+                              "ctx.beginPath(), ctx.rect(10, 10, 0, 10), ctx.rect(30, 10, 0, 10), ctx.fill('evenodd')"})
+        EXPECT_EQ(inFrame(setUp + shape + ", inkBounds().join() + '|' + alphaAt(10, 15)"), "|none") << shape;
+    EXPECT_EQ(inFrame(setUp + "ctx.beginPath(), ctx.rect(10, 10, 0, 10), ctx.rect(30, 10, 4, 4), ctx.fill(),"
+                              " [alphaAt(10, 15), alphaAt(32, 12)].join()"),
+              "none,full");
+    EXPECT_EQ(inFrame(setUp + "ctx.fillRect(10, 10, 0.2, 10), alphaAt(10, 15) !== 'none' && alphaAt(10, 15) !== 'full'"),
+              "true");
+}
+
+// A curve that begins a path, with no moveTo before it, starts at its (first) control point, as in a
+// browser: the triangle it closes is filled and its outline stroked.
+TEST_P(WebCanvas2DStateTest, ACurveThatBeginsAPathStartsAtItsControlPoint) {
+    startStatePage();
+    const std::string setUp = "ctx.clearRect(0, 0, 64, 48), ctx.fillStyle = '#000000', ctx.strokeStyle = '#000000',"
+                              " ctx.lineWidth = 2, ctx.moveTo(1, 1), ctx.lineTo(2, 2), ctx.beginPath(), ";
+    for (const char* curve : {"ctx.quadraticCurveTo(10, 10, 40, 10)", "ctx.bezierCurveTo(10, 10, 10, 10, 40, 10)"}) {
+        EXPECT_EQ(inFrame(setUp + curve + ", ctx.lineTo(40, 40), ctx.closePath(), ctx.fill(),"
+                                  " [alphaAt(35, 20), alphaAt(20, 30), alphaAt(2, 2)].join()"),
+                  "full,none,none")
+            << curve;
+        EXPECT_EQ(inFrame(setUp + curve + ", ctx.stroke(), [alphaAt(25, 10), alphaAt(10, 10) !== 'none',"
+                                  " alphaAt(5, 5)].join()"),
+                  "full,true,none")
+            << curve;
+    }
+}
+
+// A baseline name a browser does not know is ignored: the baseline set before stays, read back and
+// drawn.
+TEST_P(WebCanvas2DStateTest, AnUnknownTextBaselineIsIgnored) {
+    startStatePage();
+    const std::string setUp = "ctx.clearRect(0, 0, 64, 48), ctx.font = '20px sans-serif', ctx.fillStyle = '#000000', ";
+    for (const char* kept : {"alphabetic", "top"}) {
+        const std::string set = setUp + "ctx.textBaseline = '" + kept + "', ";
+        const std::string drawn = inFrame(set + "ctx.fillText('H', 10, 24), inkBounds().join()");
+        for (const char* unknown : {"bogus", "Top", "", "middle "})
+            EXPECT_EQ(inFrame(set + "ctx.textBaseline = '" + unknown + "', ctx.fillText('H', 10, 24),"
+                                    " ctx.textBaseline + '|' + inkBounds().join()"),
+                      std::string(kept) + "|" + drawn)
+                << unknown << " after " << kept;
+    }
+}
+
+// A line feed, tab, form feed or carriage return in drawn or measured text is a space, as in a
+// browser, not a glyph of its own.
+TEST_P(WebCanvas2DStateTest, WhiteSpaceInTextIsDrawnAndMeasuredAsASpace) {
+    startStatePage();
+    const std::string setUp = "ctx.clearRect(0, 0, 64, 48), ctx.font = '20px sans-serif', ctx.fillStyle = '#000000',"
+                              " ctx.strokeStyle = '#000000', ";
+    const auto drawn = [&](const std::string& text) {
+        return inFrame(setUp + "[ctx.fillText(" + text + ", 4, 30), inkBounds().join(), ctx.measureText(" + text +
+                       ").width, (ctx.clearRect(0, 0, 64, 48), ctx.strokeText(" + text + ", 4, 30), inkBounds().join())"
+                       "].join('|')");
+    };
+    const std::string spaced = drawn("'a b'");
+    for (const char* text : {"'a\\nb'", "'a\\tb'", "'a\\rb'", "'a\\fb'"})
+        EXPECT_EQ(drawn(text), spaced) << text;
 }
 
 // Text under a transform that mirrors it (a name facing left, a board turned over) is drawn
