@@ -158,8 +158,10 @@ void GXJHPropsGiftsViewModel::getVerifiCodeBase64(Data success, Failure failure)
 void GXJHPropsGiftsViewModel::getsuperRoleList(const std::string& code, const std::string& uuid,
                                                const std::string& platformId, const std::string& gameId,
                                                const std::string& roleName, Roles success, Failure failure) const {
-    const NetworkManager::Params form{{"uuid", uuid}, {"platformId", platformId}, {"gameId", gameId},
-                                      {"roleName", roleName}, {"verifyCode", code}};
+    // No captcha received, no uuid: the key is left out rather than sent empty.
+    NetworkManager::Params form;
+    if (!uuid.empty()) form.emplace_back("uuid", uuid);
+    form.insert(form.end(), {{"platformId", platformId}, {"gameId", gameId}, {"roleName", roleName}, {"verifyCode", code}});
     client_.post(
         client_.settings().voucherBase + "/serv/superRole/getList", form,
         [show = client_.shower(), success = std::move(success)](const nlohmann::json& reply) {

@@ -244,6 +244,9 @@ TEST_F(GiftsViewModelTest, RoleListAndTransferSendTheirFormsAndShowARefusal) {
     json request = last();
     EXPECT_EQ(request["form"], (json{{"uuid", "uuid-1"}, {"platformId", "256"}, {"gameId", "7"}, {"roleName", "张三"}, {"verifyCode", "AB12"}}));
     EXPECT_EQ(roles, std::vector<std::string>{"9:张三"});
+    model->getsuperRoleList("AB12", "", "256", "7", "张三", [&](const auto&) {}, onFail());
+    EXPECT_EQ(last()["form"], (json{{"platformId", "256"}, {"gameId", "7"}, {"roleName", "张三"}, {"verifyCode", "AB12"}}))
+        << "no captcha received, no uuid";
 
     model->gameShiftVoucherPush("7", "sr-2", "256", "9", onData(), onFail());
     request = last();
