@@ -91,10 +91,12 @@ void HttpTask::prepare(std::shared_ptr<HttpTransfer> transfer) {
     statusCode_ = 0;
     file_.reset();
     fileFailed_ = false;
+    relocated_ = false;
     if (isFileKind() && !localPath_.empty()) {
         // One file per task: another download of the URL at the same time writes its own.
         tempPath_ = tempPathFor(localPath_, id_);
         if (IOSPlatform::makeParentDirectories(tempPath_)) file_ = openFile(tempPath_.c_str(), "wb");
+        if (!file_ && request_->targetPath.empty()) openRelocatedTemp();
         if (!file_) {
             LARCH_LOGE("Could not create file: %s", tempPath_.c_str());
             fileFailed_ = true;
@@ -105,6 +107,19 @@ void HttpTask::prepare(std::shared_ptr<HttpTransfer> transfer) {
     bytesWritten_ = 0;
     body_.clear();
     inFlightHold_.giveBack();
+}
+
+bool HttpTask::openRelocatedTemp() {
+    if (relocated_) return false;
+    const std::string relocated = ResourceLocator::relocatedPathFor(localPath_);
+    const std::string temp = tempPathFor(relocated, id_);
+    if (!IOSPlatform::makeParentDirectories(temp)) return false;
+    file_ = openFile(temp.c_str(), "wb");
+    if (!file_) return false;
+    localPath_ = relocated;
+    tempPath_ = temp;
+    relocated_ = true;
+    return true;
 }
 
 bool HttpTask::onStatus(long code) {
@@ -214,6 +229,7 @@ bool HttpTask::finishFile(long status) {
         IOSPlatform::removeFile(tempPath_);
         return true;
     }
+    const std::string bodyPath = localPath_;
     std::string target = localPath_;
     if (status >= 400 && cached) {
         // An error page must not replace a good cached body: the listener gets it on its own.
@@ -222,6 +238,17 @@ bool HttpTask::finishFile(long status) {
     }
     IOSPlatform::removeFile(target);
     if (IOSPlatform::renameFile(tempPath_, target)) return true;
+    if (cached && !relocated_) {
+        // A folder stands where the body belongs: it goes to its relocated path instead.
+        const std::string relocated = ResourceLocator::relocatedPathFor(bodyPath);
+        const std::string moved = status >= 400 ? relocated + "#error" : relocated;
+        IOSPlatform::removeFile(moved);
+        if (IOSPlatform::makeParentDirectories(moved) && IOSPlatform::renameFile(tempPath_, moved)) {
+            localPath_ = moved;
+            relocated_ = true;
+            return true;
+        }
+    }
     LARCH_LOGE("Could not move the body to %s", target.c_str());
     IOSPlatform::removeFile(tempPath_);
     return false;
@@ -243,15 +270,18 @@ void HttpTask::onComplete(int outcome, int64_t expectedTotal) {
     int result = outcome;
     if (outcome == kResultDone) {
         const long status = statusCode_;
-        const std::string cachePath = localPath_;
+        std::string cachePath = localPath_;
         if (isRedirect(status)) {
             result = redirectTarget() ? kResultRedirect : kResultFailed;
             if (status == 301) responseHeaders_.set("Larch-Response-Code", "301");
         }
         // A body that did not reach its file is a failed request, never a success without it.
+        const bool relocatedBefore = relocated_;
         if (isFileKind() && !finishFile(status)) {
             result = kResultFailed;
         } else {
+            // Moved only now: its headers go beside the body where it went.
+            if (relocated_ && !relocatedBefore) cachePath = ResourceLocator::relocatedPathFor(cachePath);
             const std::string now = std::to_string(relay_->locator() ? relay_->locator()->now() : 0);
             responseHeaders_.set("Larch-Response-Time", now);
             responseHeaders_.set("Larch-Save-Time", now);

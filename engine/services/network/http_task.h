@@ -128,6 +128,8 @@ public:
     RequestInfo& request() { return *request_; }
     const RequestInfo& request() const { return *request_; }
     const std::string& localPath() const { return localPath_; }
+    // The body went to ResourceLocator::relocatedPathFor of its cache path, which could not hold it.
+    bool relocated() const { return relocated_; }
     long statusCode() const { return statusCode_; }
     std::span<const uint8_t> body() const { return body_; }
     int result() const { return result_; }
@@ -161,6 +163,8 @@ private:
     void exposeStoredHeaders();
     // False when the body could not be put where it belongs.
     bool finishFile(long status);
+    // A cached copy's body goes to its relocated path: true when the temporary file opened there.
+    bool openRelocatedTemp();
     bool takeBudget(size_t bytes);
 
     std::unique_ptr<RequestInfo> request_;
@@ -179,6 +183,7 @@ private:
     bool headerDelivered_ = false;
     // The file of a file response could not be created or written.
     bool fileFailed_ = false;
+    bool relocated_ = false;
     HttpResponseHeader responseHeaders_;
     ByteBudget::Hold inFlightHold_;
 };

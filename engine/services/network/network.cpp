@@ -11,6 +11,8 @@
 #include "engine/services/network/request_queue.h"
 #include "engine/services/network/resource_locator.h"
 
+#include <filesystem>
+
 namespace larch {
 namespace {
 
@@ -43,6 +45,9 @@ void Network::init() {
     locator_->setPreloadPath(Options::getString("preloadPath"));
     // Before this network writes response files of its own.
     removeStaleTempFiles(FileSystem::getRoot());
+    // Bodies relocated by an earlier run are found by no URL any more.
+    std::error_code ignored;
+    std::filesystem::remove_all(ResourceLocator::relocationFolder(), ignored);
     queue_->start();
 }
 
@@ -235,6 +240,8 @@ void Network::onTaskComplete(int result, HttpTask& task) {
             if (code >= 400) sendFpsLog(errorLine);
             if (task.isFileKind()) {
                 // An error page is not a cached copy of the URL.
+                if (code < 400 && task.relocated() && request.targetPath.empty())
+                    locator_->noteStoredAt(request.url, task.localPath());
                 if (code < 400) locator_->markCached(request.url);
                 // Readers of the URL that was asked for find the bytes where its redirects led.
                 if (request.targetPath.empty()) locator_->noteFetchedAt(task.requestedUrl, request.url);

@@ -8,6 +8,7 @@
 #include "engine/services/network/cache_path.h"
 #include "engine/services/network/http_response_header.h"
 
+#include <cstdio>
 #include <ctime>
 #include <optional>
 
@@ -61,6 +62,27 @@ void ResourceLocator::noteFetchedAt(std::string_view from, std::string_view to) 
     } else {
         redirectedTo_.insert_or_assign(std::string(from), std::string(to));
     }
+}
+
+void ResourceLocator::noteStoredAt(std::string_view url, std::string_view path) {
+    ResourceLocation& entry = memo_[std::string(url)];
+    entry.url = url;
+    entry.path = path;
+    entry.status = ResourceLocation::kDownload;
+}
+
+std::string ResourceLocator::relocationFolder() { return FileSystem::getRoot() + "#relocated/"; }
+
+std::string ResourceLocator::relocatedPathFor(std::string_view cachePath) {
+    // FNV-1a: a short name that stays the same for one cache path within the run.
+    uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : cachePath) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    char name[17];
+    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(hash));
+    return relocationFolder() + name;
 }
 
 bool ResourceLocator::lookup(std::string_view url, ResourceLocation& out, std::string* redirectTarget) {

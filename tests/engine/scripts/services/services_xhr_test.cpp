@@ -160,6 +160,11 @@ protected:
             response.set_content(text, "text/plain");
         };
         s.Get("/game/seen", seen);
+        // REST-style paths, where one URL's cache file stands where another's folder belongs.
+        s.Get(R"(/game/rest/.*)", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_header("Cache-Control", "max-age=60");
+            response.set_content("at " + request.path.substr(11, 40), "text/plain");
+        });
         s.Post("/game/seen", seen);
         s.Put("/game/seen", seen);
         startWeb();
@@ -622,6 +627,25 @@ TEST_F(XhrTest, AbortingOneOfTwoSharingRequestsLeavesTheOther) {
     ASSERT_TRUE(framesUntil("lines.join().indexOf('second load') >= 0"));
     EXPECT_EQ(js("take()"), "second rs2 200;second rs3 200;second progress 1/1;second rs4 200;second load hello");
     EXPECT_EQ(js("first.readyState + ' ' + first.status"), "0 0");
+}
+
+// As in a browser, each of these loads: a file cached for "user" leaves no folder for "user/7",
+// a folder made for "room/1" no file for "room", and a 300-byte name none at all. Later readers
+// of each URL find its answer.
+TEST_F(XhrTest, UrlsWhoseCachePathsCollideStillLoad) {
+    const std::string longName(300, 'n');
+    const std::string paths[] = {"user", "user/7", "room/1", "room", longName};
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path.substr(0, 10));
+        js("var r = request('GET', 'rest/" + path + "', 'rest'); r.send();");
+        ASSERT_TRUE(framesUntil("lines.join().indexOf('rest load') >= 0 || lines.join().indexOf('rest error') >= 0"))
+            << js("lines.join(';')");
+        EXPECT_EQ(js("take().split(';').filter(function (l) { return / (load|error) /.test(l); }).join(';')"),
+                  "rest load at " + path.substr(0, 40));
+        EXPECT_EQ(js("var copy; larch_native.readResource('rest/" + path +
+                     "', { onSuccess: function (t) { copy = t; }, onError: function () { copy = 'none'; } }, 0, false); copy"),
+                  "at " + path.substr(0, 40));
+    }
 }
 
 }  // namespace
