@@ -15,7 +15,9 @@ ObjectIdTable& taskIds() {
     return table;
 }
 
-bool isRedirect(long status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+bool isRedirectStatus(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
 // The headers that describe a request's body, which go with it when a redirect drops it.
 bool describesBody(std::string_view line) {
@@ -73,6 +75,11 @@ HttpTask::~HttpTask() {
         IOSPlatform::removeFile(tempPath_);
     }
     taskIds().remove(id_);
+}
+
+// As in a browser, a redirect status without a Location is an answer like any other.
+bool HttpTask::isRedirect(long status) const {
+    return isRedirectStatus(status) && !responseHeaders_.get("Location").empty();
 }
 
 bool HttpTask::isLive(int id) { return taskIds().lookup(id) != nullptr; }

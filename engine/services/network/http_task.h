@@ -152,6 +152,7 @@ public:
     AsyncTaskSystem::CompletionHold transferHold;
 
 private:
+    bool isRedirect(long status) const;
     // The request follows its answer's Location; false when it has none or too many came before.
     bool redirectTarget();
     // As a browser follows a redirect: a POST answered 301 or 302, and any method but GET and HEAD

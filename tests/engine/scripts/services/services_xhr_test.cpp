@@ -85,6 +85,11 @@ protected:
             response.status = 302;
             response.set_header("Location", "data.txt");
         });
+        s.Get("/game/nowhere.txt", [this](const httplib::Request&, httplib::Response& response) {
+            ++gets;
+            response.status = 302;
+            response.set_content("no Location", "text/plain");
+        });
         s.Get("/game/echo", [](const httplib::Request& request, httplib::Response& response) {
             response.set_content("[" + request.get_param_value("q") + "]", "text/plain");
         });
@@ -221,6 +226,17 @@ TEST_F(XhrTest, ASameOriginRedirectIsFollowed) {
     EXPECT_EQ(js("take()"), "m rs1 0;m rs2 200;m rs3 200;m progress 1/1;m rs4 200;m load hello");
     js("var ms = request('GET', 'moved.txt?sync', 'ms', false); ms.send();");
     EXPECT_EQ(js("take()"), "ms rs1 0;ms rs3 200;ms progress 1/1;ms rs4 200;ms load hello");
+}
+
+// As in a browser, a redirect status without a Location is the answer, with its body; it is no
+// copy of the URL, so the next request asks again.
+TEST_F(XhrTest, ARedirectWithoutALocationIsTheAnswer) {
+    js("request('GET', 'nowhere.txt', 'n').send();");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('n load') >= 0 || lines.join().indexOf('n error') >= 0"));
+    EXPECT_EQ(js("take().split(';').pop()"), "n load no Location");
+    js("var ns = request('GET', 'nowhere.txt', 'ns', false); ns.send();");
+    EXPECT_EQ(js("take().split(';').pop() + ' ' + ns.status"), "ns load no Location 302");
+    EXPECT_EQ(gets, 2);
 }
 
 // Escapes already in a URL reach the server once, not escaped again.
