@@ -4,6 +4,8 @@
 #include "platform/foundation/app_folders.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,6 +96,17 @@ bool appendFile(const std::string& path, const void* bytes, size_t length) {
 }
 
 bool removeFile(const std::string& path) { return std::remove(path.c_str()) == 0; }
+
+bool holdWhileOpen(std::FILE* file) { return file && ::flock(::fileno(file), LOCK_EX | LOCK_NB) == 0; }
+
+bool removeUnlessHeld(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    // Removed while locked, so that no writer can take it in between.
+    const bool removed = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && std::remove(path.c_str()) == 0;
+    ::close(fd);
+    return removed;
+}
 
 bool renameFile(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) == 0;

@@ -44,6 +44,11 @@ bool writeFile(const std::string& path, const void* bytes, size_t length);
 // Appends to a file named by a non-empty absolute path (created when missing).
 bool appendFile(const std::string& path, const void* bytes, size_t length);
 bool removeFile(const std::string& path);
+// Marks a file this process writes as in use until it is closed (an advisory lock), so that
+// removeUnlessHeld in another process sharing the folder leaves it.
+bool holdWhileOpen(std::FILE* file);
+// Removes the file unless an open file holds it (holdWhileOpen); true when removed.
+bool removeUnlessHeld(const std::string& path);
 bool renameFile(const std::string& from, const std::string& to);
 // Creates the directory and its missing ancestors (mode 0777); a relative path whose first part
 // does not exist is not created. True when the directory exists afterwards.

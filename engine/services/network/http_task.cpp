@@ -104,6 +104,7 @@ void HttpTask::prepare(std::shared_ptr<HttpTransfer> transfer) {
         tempPath_ = tempPathFor(localPath_, id_);
         if (IOSPlatform::makeParentDirectories(tempPath_)) file_ = openFile(tempPath_.c_str(), "wb");
         if (!file_ && request_->targetPath.empty()) openRelocatedTemp();
+        IOSPlatform::holdWhileOpen(file_.get());
         if (!file_) {
             LARCH_LOGE("Could not create file: %s", tempPath_.c_str());
             fileFailed_ = true;
@@ -142,6 +143,7 @@ bool HttpTask::onStatus(long code) {
     inFlightHold_.giveBack();
     if (bytesWritten_ > 0 && file_) {
         file_ = openFile(tempPath_.c_str(), "wb");
+        IOSPlatform::holdWhileOpen(file_.get());
         bytesWritten_ = 0;
         if (!file_) return false;
     }

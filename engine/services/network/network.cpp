@@ -11,8 +11,6 @@
 #include "engine/services/network/request_queue.h"
 #include "engine/services/network/resource_locator.h"
 
-#include <filesystem>
-
 namespace larch {
 namespace {
 
@@ -45,9 +43,6 @@ void Network::init() {
     locator_->setPreloadPath(Options::getString("preloadPath"));
     // Before this network writes response files of its own.
     removeStaleTempFiles(FileSystem::getRoot());
-    // Bodies relocated by an earlier run are found by no URL any more.
-    std::error_code ignored;
-    std::filesystem::remove_all(ResourceLocator::relocationFolder(), ignored);
     queue_->start();
 }
 

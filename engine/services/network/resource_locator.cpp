@@ -71,8 +71,6 @@ void ResourceLocator::noteStoredAt(std::string_view url, std::string_view path) 
     entry.status = ResourceLocation::kDownload;
 }
 
-std::string ResourceLocator::relocationFolder() { return FileSystem::getRoot() + "#relocated/"; }
-
 std::string ResourceLocator::relocatedPathFor(std::string_view cachePath) {
     // FNV-1a: a short name that stays the same for one cache path within the run.
     uint64_t hash = 14695981039346656037ull;
@@ -82,7 +80,7 @@ std::string ResourceLocator::relocatedPathFor(std::string_view cachePath) {
     }
     char name[17];
     std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(hash));
-    return relocationFolder() + name;
+    return FileSystem::getRoot() + "#relocated/" + name;
 }
 
 bool ResourceLocator::lookup(std::string_view url, ResourceLocation& out, std::string* redirectTarget) {

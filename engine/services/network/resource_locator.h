@@ -55,9 +55,9 @@ public:
     void noteStoredAt(std::string_view url, std::string_view path);
     // Cache paths of URLs can collide: a file left by ".../user" is no folder for ".../user/7", and
     // a folder left by ".../room/1" no file for ".../room". Such a body is kept under a name of its
-    // own below the root's relocation folder, which each run starts empty.
+    // own below the root's relocation folder (one name a cache path, so the folder grows only as
+    // the cache does).
     static std::string relocatedPathFor(std::string_view cachePath);
-    static std::string relocationFolder();
     // False, and nothing filled, for an empty URL. The first answer for a URL is remembered.
     bool lookup(std::string_view url, ResourceLocation& out, std::string* redirectTarget = nullptr);
     // As lookup, for a page's data request: a remembered cached copy answers only while the cache

@@ -1,6 +1,7 @@
 // Response files left by downloads that were running when an earlier run ended: "<file>#temp<task
 // id>" anywhere below the engine root, removed when a network starts.
 #include "engine/core/logger.h"
+#include "engine/core/platform_files.h"
 #include "engine/services/network/http_task.h"
 
 #include <charconv>
@@ -46,8 +47,8 @@ void removeStaleTempFiles(const std::string& root) {
         // A task of this process with that id may be writing it (under a path spelt otherwise):
         // it stays, at worst until the next start.
         if (id == 0 || HttpTask::isLive(id)) continue;
-        std::error_code removeError;
-        if (fs::remove(it->path(), removeError)) ++removed;
+        // Another process sharing the folder may be writing it: it holds it while open.
+        if (IOSPlatform::removeUnlessHeld(it->path().native())) ++removed;
     }
     if (removed > 0) LARCH_LOGI("Network: removed %zu unfinished response files", removed);
 }
