@@ -258,6 +258,12 @@ function fail(request, failure) {
     // As in a browser, a network error leaves no status and no headers to read.
     request.status = 0;
     record.responseHeaders = {};
+    if (!record.async) {
+        // send() throws it, with no event.
+        request.readyState = 4;
+        record.syncFailed = true;
+        return;
+    }
     setState(request, 4);
     raise(request, 'error', failure);
     raise(request, 'loadend', { total: 0, loaded: 0 });
@@ -442,6 +448,11 @@ XMLHttpRequest.prototype.send = function (body) {
     } else {
         larch_native.loadResourceSync(record.url, record.methodName, headerText, data, binary, listener,
                                       this.timeout);
+        if (record.syncFailed) {
+            record.syncFailed = false;
+            throw new DOMException("Failed to execute 'send' on 'XMLHttpRequest': Failed to load '" + record.url + "'.",
+                                   'NetworkError');
+        }
     }
 };
 

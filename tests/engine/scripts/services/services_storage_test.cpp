@@ -152,7 +152,7 @@ TEST_F(StorageTest, TransactionsCompleteAndAbortedOnesLeaveNothing) {
        "u.addEventListener('abort', function () { log('abort ' + u.error); }); u.abort();");
     ASSERT_TRUE(framesUntil("lines.join().indexOf('abort null') >= 0"));
     runFrames(2);
-    EXPECT_EQ(js("take()"), "put err 0;add err 0;abort null");
+    EXPECT_EQ(js("take()"), "put err 20;add err 20;abort null");
     EXPECT_EQ(js("u.stores.scores.transaction === u && s.transaction.error"), "null");
     js("req(store('readonly').get('a'), 'get'); req(store('readonly').count(), 'count');");
     ASSERT_TRUE(framesUntil("lines.length >= 2"));

@@ -422,6 +422,11 @@ TEST_F(XhrTest, FailuresAndTimeoutsReachEveryWaitingRequest) {
     js("request('GET', 'http://127.0.0.1:1/none.txt', 'r').send();");
     ASSERT_TRUE(framesUntil("lines.join().indexOf('r error') >= 0"));
     EXPECT_NE(js("take()").find("r rs4 0;r error 0 0"), std::string::npos);
+    // A synchronous one throws a NetworkError from send(), with no event, as in a browser.
+    EXPECT_EQ(js("var rs = request('GET', 'http://127.0.0.1:1/none.txt', 'rs', false);"
+                 "try { rs.send(); 'no throw' } catch (e) { e.name + ' ' + e.code + ' ' + (e instanceof DOMException) }"),
+              "NetworkError 19 true");
+    EXPECT_EQ(js("take() + ' ' + rs.readyState + ' ' + rs.status"), "rs rs1 0 4 0");
 
     // Requests with one time limit share a download and time out together, as each would alone.
     gets = 0;
