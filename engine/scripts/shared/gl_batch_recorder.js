@@ -12,11 +12,13 @@ exports.WORDS = WORDS;
 var FLAVOURS = {
     web: {
         putImageDataRunsAdapter: false, // putImageData runs the method found on the prototype
+        showsBatchId: false,            // contexts read their batch id as `nid` (a page's, as a browser's, do not)
         otherFillStyleCountsIgnored: false, // nativeSetFillStyle with 0 or 3+ arguments goes native
         scissorFalsyIsZero: false       // scissor: a non-number size is 0 (else any falsy size)
     },
     minigame: {
         putImageDataRunsAdapter: true,
+        showsBatchId: true,
         otherFillStyleCountsIgnored: true,
         scissorFalsyIsZero: true
     }
@@ -166,7 +168,10 @@ Recorder.prototype.handleOf = function (answer) {
 Recorder.prototype.recordedContext = function (context, prototype, isWebGL) {
     var recorded = Object.create(prototype);
     Object.defineProperty(recorded, NATIVE, { value: context });
-    Object.defineProperty(recorded, BATCH_ID, { value: this.batch.getContextBatchId(context, isWebGL) });
+    var nid = this.batch.getContextBatchId(context, isWebGL);
+    Object.defineProperty(recorded, BATCH_ID, { value: nid });
+    // Read-only and not enumerated, so that a game's walk over its context's members does not meet it.
+    if (this.flavour.showsBatchId) Object.defineProperty(recorded, 'nid', { value: nid });
     if (isWebGL) Object.defineProperty(recorded, BOUND_BUFFERS, { value: {} });
     return recorded;
 };

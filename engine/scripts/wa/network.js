@@ -137,9 +137,9 @@ function downloadFile(host, opts) {
     var task = new Task(host);
     var url = String(opts.url);
     if (!/^https?:\/\//i.test(url)) {
-        var refused = 'downloadFile:fail downloadFile protocol must be http or https';
-        console.error(refused);
-        callbacks.failLater(opts, { errMsg: refused });
+        console.error('downloadFile: fail downloadFile protocol must be http or https');
+        // The game hears the refusal too, rather than wait for a download that never starts.
+        callbacks.failLater(opts, { errMsg: 'downloadFile:fail downloadFile protocol must be http or https' });
         return task;
     }
     var status = 0, responseHeader = {};

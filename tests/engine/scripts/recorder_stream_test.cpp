@@ -220,6 +220,10 @@ TEST_F(RecorderStreamTest, TheMiniGameFlavourSwitches) {
        "mini.r.flush();");
     EXPECT_EQ(js("(thrown || 'none') + ' ' + adapterRuns + ' ' + calls.join(' ')"),
               "none 1 texImage2D(3553,0,6408,6408,5121,null)");
+    // A mini-game's contexts read their batch ids as `nid`, which a walk over their members does
+    // not meet and the game cannot change; a page's contexts, as a browser's, have none.
+    EXPECT_EQ(js("mini.a.nid = 9; [mini.a.nid, mini.b.nid, Object.keys(mini.a).indexOf('nid'), typeof a.nid].join()"),
+              "1,2,-1,undefined");
     // putImageData flushed what came before, deleteTexture(null)'s slot 0 among it; the canvas
     // fallback flushed its selection before the direct upload, as the web flavour's does.
     EXPECT_EQ(js("flushes.length + ' ' + words(0) + ' ' + words(1)"),

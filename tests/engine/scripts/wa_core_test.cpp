@@ -339,8 +339,9 @@ using recordertest::wordsJson;
 TEST_F(WaCoreTest, TheRecordersFramesAreWordExact) {
     startMiniGame({{"game.js",
                     "var gl = wx.createCanvas().getContext('webgl');"
-                    // The batch context id and the engine's context are not the game's to see.
-                    "var hidden = [typeof gl.nid, typeof gl.$native, Object.keys(gl).join('|')].join(' ');"
+                    // The batch context id reads as nid, out of the context's listed members; the
+                    // engine's context is not the game's to see.
+                    "var hidden = [gl.nid, typeof gl.$native, Object.keys(gl).join('|')].join(' ');"
                     "var step = 0;"
                     "function frame() {"
                     "  ++step;"
@@ -357,7 +358,7 @@ TEST_F(WaCoreTest, TheRecordersFramesAreWordExact) {
     EXPECT_EQ(records(), (Lines{"launch", "onResume"}));
     Lines seen = recordsUntil(9);
     ASSERT_EQ(seen.size(), 9u) << ::testing::PrintToString(seen);
-    EXPECT_EQ(seen[0], "hidden undefined undefined canvas");
+    EXPECT_EQ(seen[0], "hidden 1 undefined canvas");
     const std::string selected = "flush 6 [4001,";
     ASSERT_EQ(seen[1].rfind(selected, 0), 0u) << seen[1];
     const int nid = std::stoi(seen[1].substr(selected.size()));

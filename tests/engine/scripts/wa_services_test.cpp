@@ -365,7 +365,8 @@ TEST_F(WaServicesTest, UploadsReportTheStatusTheServerAnswered) {
 // A download that cannot succeed fails, and at once when its URL is not http or https.
 TEST_F(WaServicesTest, DownloadsThatCannotSucceedFail) {
     for (const char* url : {"ftp://127.0.0.1/x", "file:///etc/hostname", "FILE:///etc/hostname", "wxfile://usr/a"}) {
-        js(std::string("wx.downloadFile(withCb('dl', {url: '") + url + "'}));");
+        js(std::string("errors = []; wx.downloadFile(withCb('dl', {url: '") + url + "'}));");
+        EXPECT_EQ(js("errors.join(';')"), "downloadFile: fail downloadFile protocol must be http or https") << url;
         EXPECT_EQ(linesAfterFrames(2),
                   "dl fail {\"errMsg\":\"downloadFile:fail downloadFile protocol must be http or https\"};dl complete")
             << url;
