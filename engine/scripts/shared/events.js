@@ -132,6 +132,35 @@ function compileHandler(element, type, text) {
     return null;
 }
 
+// True while an error is being reported: one thrown meanwhile (by window.onerror or an "error"
+// listener) is dropped, as the engine drops a second uncaught exception.
+var reporting = false;
+
+// Runs report() unless a report is under way already.
+function whileReporting(report) {
+    if (reporting) return;
+    reporting = true;
+    try {
+        report();
+    } finally {
+        reporting = false;
+    }
+}
+
+// Reports what a listener threw as the engine reports an uncaught exception: a console line, then
+// the host object's onError (the window's onerror and "error" event). The dispatch goes on after.
+function reportError(error) {
+    if (reporting) return;
+    console.error('Uncaught', error);
+    var onError = window.larch_native && window.larch_native.onError;
+    if (typeof onError !== 'function') return;
+    try {
+        onError.call(window.larch_native, error);
+    } catch (ignored) {
+        // Dropped, as the engine drops an exception thrown while it reports one.
+    }
+}
+
 function callHandlerProperty(target, event) {
     var handler = target['on' + event.type];
     if (typeof handler === 'function') {
@@ -160,20 +189,35 @@ function dispatch(target, event, skipHandler) {
 // event passing on to the object its target belongs to. False when the target has listeners of
 // other types only.
 function deliver(target, event, skipHandler) {
-    if (!skipHandler) callHandlerProperty(target, event);
+    if (!skipHandler) {
+        try {
+            callHandlerProperty(target, event);
+        } catch (error) {
+            reportError(error);
+        }
+    }
     var record = recordOf(target, false);
     if (!record) return true;
     var list = record.listeners[event.type];
     if (!list || list.length === 0) return false;
-    // As in a browser: one added meanwhile waits for the next dispatch, one removed is not called.
+    // As in a browser: one added meanwhile waits for the next dispatch, one removed is not called,
+    // and one that throws is reported without keeping the others from the event.
     var snapshot = list.slice();
     for (var i = 0; i < snapshot.length; ++i) {
-        if (snapshot[i].removed) continue;
-        var listener = snapshot[i].listener;
-        if (typeof listener === 'function') listener.call(target, event);
-        else if (listener && typeof listener.handleEvent === 'function') listener.handleEvent(event);
+        var entry = snapshot[i];
+        if (entry.removed) continue;
+        try {
+            callListener(target, entry.listener, event);
+        } catch (error) {
+            reportError(error);
+        }
     }
     return true;
+}
+
+function callListener(target, listener, event) {
+    if (typeof listener === 'function') listener.call(target, event);
+    else if (listener && typeof listener.handleEvent === 'function') listener.handleEvent(event);
 }
 
 // Raises type on target now, or (raiseAsync) in the next timer update, never inside the caller.
@@ -194,4 +238,5 @@ exports.compileHandler = compileHandler;
 exports.elementName = elementName;
 exports.reportOnce = reportOnce;
 exports.raise = raise;
+exports.whileReporting = whileReporting;
 exports.raiseAsync = raiseAsync;

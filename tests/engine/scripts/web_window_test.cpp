@@ -94,6 +94,38 @@ TEST_F(WebWindowTest, AnUncaughtErrorCallsOnerrorOnceThenTheErrorListeners) {
     EXPECT_TRUE(log.has("ERROR", "unhandled error event"));
 }
 
+// As in a browser, a listener or handler that throws is reported as an uncaught error, the others
+// still run, and dispatchEvent answers true to its caller.
+TEST_F(WebWindowTest, AThrowingListenerIsReportedAndTheDispatchGoesOn) {
+    startAdapter("<body></body>");
+    eval("window.onerror = function (m, s, l, c, e) { note('onerror ' + m + ' ' + (e instanceof Error)); };"
+         "addEventListener('error', function (e) { note('error event ' + e.message); });");
+    struct Case {
+        const char* target;
+        const char* thrower;  // set up on the target t, before a listener that notes "next"
+    };
+    const Case cases[] = {
+        {"window", "t.addEventListener('ping', function () { throw new Error('from listener'); })"},
+        {"document.createElement('div')", "t.addEventListener('ping', function () { throw new Error('from listener'); })"},
+        {"document", "t.onping = function () { throw new Error('from listener'); }"},
+        {"document.createElement('canvas')",
+         "t.addEventListener('ping', { handleEvent: function () { throw new Error('from listener'); } })"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.thrower);
+        eval(std::string("var t = ") + c.target + "; " + c.thrower + ";" +
+             "t.addEventListener('ping', function () { note('next'); });"
+             "try { note('answered ' + t.dispatchEvent(new Event('ping'))); } catch (e) { note('threw ' + e.message); }");
+        EXPECT_EQ(notes(), "onerror from listener true|error event from listener|next|answered true");
+        EXPECT_TRUE(log.has("ERROR", "from listener"));
+    }
+    // An "error" listener that throws while an error is reported is dropped, not reported again.
+    eval("addEventListener('error', function () { note('throwing error listener'); throw new Error('again'); });"
+         "var u = document.createElement('div'); u.addEventListener('ping', function () { throw new Error('first'); });"
+         "note('answered ' + u.dispatchEvent(new Event('ping')));");
+    EXPECT_EQ(notes(), "onerror first true|error event first|throwing error listener|answered true");
+}
+
 TEST_F(WebWindowTest, HostEventsReachTheWindow) {
     startAdapter();
     eval("['resize', 'blur', 'focus'].forEach(function (type) {"
