@@ -59,13 +59,16 @@ function EventTarget(record) {
         records.set(this, record);
     }
 }
-EventTarget.prototype.addEventListener = function (type, listener) {
+// options: a capture flag or an object of them, as a browser takes it; of its members only once
+// changes anything here (there is no capture phase and no default action to keep passive).
+EventTarget.prototype.addEventListener = function (type, listener, options) {
     if (listener === null || listener === undefined) return;
     if (typeof listener !== 'function' && typeof listener !== 'object') {
         throw new Error('TypeError: Type error');
     }
+    var once = options !== null && typeof options === 'object' && !!options.once;
     var store = recordOf(this, true).listeners;
-    (store[type] || (store[type] = [])).push({ listener: listener, removed: false });
+    (store[type] || (store[type] = [])).push({ listener: listener, removed: false, once: once });
 };
 EventTarget.prototype.removeEventListener = function (type, listener) {
     var record = recordOf(this, false);
@@ -73,11 +76,15 @@ EventTarget.prototype.removeEventListener = function (type, listener) {
     if (!list) return;
     for (var i = 0; i < list.length; ++i) {
         if (list[i].listener !== listener) continue;
-        list[i].removed = true;
-        list.splice(i, 1);
+        removeEntry(list, list[i]);
         return;
     }
 };
+function removeEntry(list, entry) {
+    entry.removed = true;
+    var at = list.indexOf(entry);
+    if (at >= 0) list.splice(at, 1);
+}
 // True when target has a listener for type (its handler property aside).
 function hasListeners(target, type) {
     var record = recordOf(target, false);
@@ -206,6 +213,7 @@ function deliver(target, event, skipHandler) {
     for (var i = 0; i < snapshot.length; ++i) {
         var entry = snapshot[i];
         if (entry.removed) continue;
+        if (entry.once) removeEntry(list, entry);
         try {
             callListener(target, entry.listener, event);
         } catch (error) {

@@ -62,6 +62,51 @@ TEST_F(WebWindowTest, TheSameListenerTwiceRunsTwiceAndOneRemovalLeavesOne) {
     EXPECT_EQ(notes(), "f|f|f|TypeError: Type error");
 }
 
+// The third argument is taken in every form a browser takes: a listener added with once runs at
+// the next dispatch only, before which removing it still works; capture and passive change nothing.
+TEST_F(WebWindowTest, AListenerAddedWithOnceRunsOnceAndOtherOptionsAreAccepted) {
+    startAdapter("<body></body>");
+    struct Case {
+        const char* options;
+        const char* expected;  // notes over three dispatches
+    };
+    const Case cases[] = {
+        {"{ once: true }", "heard|dispatched|dispatched|dispatched"},
+        {"{ once: 1, capture: true }", "heard|dispatched|dispatched|dispatched"},
+        {"{ once: false }", "heard|dispatched|heard|dispatched|heard|dispatched"},
+        {"true", "heard|dispatched|heard|dispatched|heard|dispatched"},
+        {"{ passive: true }", "heard|dispatched|heard|dispatched|heard|dispatched"},
+        {"{ capture: false, passive: false }", "heard|dispatched|heard|dispatched|heard|dispatched"},
+    };
+    const char* targets[] = {"window", "document.createElement('div')", "document.createElement('canvas')"};
+    for (const char* target : targets) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(target) + " " + c.options);
+            eval(std::string("var t = ") + target + "; var type = 'ping' + Math.random();"
+                 "t.addEventListener(type, function () { note('heard'); }, " + c.options + ");"
+                 "for (var i = 0; i < 3; ++i) { t.dispatchEvent(new Event(type)); note('dispatched'); }");
+            EXPECT_EQ(notes(), c.expected);
+        }
+    }
+    // A once listener that dispatches the same event again is not called from inside itself; one
+    // removed before its dispatch never runs.
+    eval("var t = document.createElement('div');"
+         "t.addEventListener('ping', function () { note('once'); t.dispatchEvent(new Event('ping')); }, { once: true });"
+         "function gone() { note('gone'); }"
+         "t.addEventListener('ping', gone, { once: true }); t.removeEventListener('ping', gone);"
+         "t.dispatchEvent(new Event('ping')); t.dispatchEvent(new Event('ping')); note('end');");
+    EXPECT_EQ(notes(), "once|end");
+    // A canvas hears a touch once the same way.
+    eval("var c = document.createElement('canvas');"
+         "c.addEventListener('touchstart', function (e) { note('touched ' + e.touches.length); }, { once: true });");
+    const int64_t ids[] = {0};
+    const float xs[] = {5}, ys[] = {6};
+    engine().onTouch(0, ids, xs, ys);
+    engine().onTouch(1, ids, xs, ys);
+    engine().onTouch(0, ids, xs, ys);
+    EXPECT_EQ(notes(), "touched 1");
+}
+
 // As in a browser, a listener that an earlier one removes in the same dispatch is not called; of
 // one added twice, one removal leaves the other to run.
 TEST_F(WebWindowTest, AListenerRemovedDuringADispatchIsNotCalled) {
