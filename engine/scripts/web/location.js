@@ -128,6 +128,8 @@ oop.defineAccessors(Location.prototype, {
         }
     }
 });
+// As a browser's, the location reads as its address wherever a text is wanted.
+Location.prototype.toString = function () { return this._href; };
 Location.prototype.assign = function (url) { navigate(resolve(this, url)); };
 // There is no history to leave the page out of: the same as assign.
 Location.prototype.replace = Location.prototype.assign;

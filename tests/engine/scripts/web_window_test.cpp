@@ -328,6 +328,46 @@ TEST_F(WebWindowTest, NavigatorAndWindowMembers) {
               "Larch Technology Inc.,zh-CN,true,,u,0,object,hi");
 }
 
+// As in a browser, self is the window and the location reads as its address wherever a text is
+// wanted.
+TEST_F(WebWindowTest, SelfIsTheWindowAndTheLocationReadsAsItsAddress) {
+    startAdapter();
+    eval("larch_native.launch('http://game.test/a/index.html?q=1#top')");
+    struct Case {
+        const char* script;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"self === window && self === this", "true"},
+        {"String(location)", "http://game.test/a/index.html?q=1#top"},
+        {"location + ''", "http://game.test/a/index.html?q=1#top"},
+        {"`${document.location}`", "http://game.test/a/index.html?q=1#top"},
+        {"location.toString()", "http://game.test/a/index.html?q=1#top"},
+        {"'at ' + window.location", "at http://game.test/a/index.html?q=1#top"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evalString(c.script), c.expected) << c.script;
+}
+
+// The canvas set-up's empty `larch` without the library: the adapter tells the host the game has
+// started itself rather than throwing; with the library, the library's interface tells it.
+TEST_F(WebWindowTest, CloseLoadingViewWithoutTheLibraryTellsTheHostItself) {
+    startAdapter();
+    std::vector<std::function<void()>> queued;
+    ExternalInterface::setMainQueue([&queued](std::function<void()> task) { queued.push_back(std::move(task)); });
+    std::vector<std::string> received;
+    ExternalInterface::registerCallback("@larchCustomGameStarted",
+                                        [&received](const std::string& value) { received.push_back(value); });
+    eval("window.larch = {};"
+         "try { closeLoadingView(); note('closed'); } catch (e) { note('threw ' + e.message); }"
+         "try { ExternalInterface.addCallback('cb', function () {}); note('added'); } catch (e) { note('threw ' + e.message); }");
+    EXPECT_EQ(notes(), "closed|added");
+    for (auto& task : queued) task();
+    EXPECT_EQ(received, (std::vector<std::string>{"1"}));
+    eval("window.larch = { ExternalInterface: { call: function (n, v) { note('library ' + n + ' ' + v); } } };"
+         "closeLoadingView();");
+    EXPECT_EQ(notes(), "library @larchCustomGameStarted 1");
+}
+
 TEST_F(WebWindowTest, InvokeCallbackWithoutTheLibraryCallsTheWindowFunction) {
     startAdapter();
     eval("window.larch = null; window.onHost = function (v) { note('host ' + JSON.stringify(v)); };"
