@@ -298,6 +298,11 @@ TEST_F(WebWindowTest, LocationSettersRequestAReloadAndKeepTheObject) {
         {"location.port = '9'", "http://game.test:9/dir/i.html?s=1"},
         {"location.protocol = 'https:'", "https://game.test:81/dir/i.html?s=1"},
         {"location.href = 'http://next.test/'", "http://next.test/"},
+        // Assigning the location itself navigates as its href does, in each way a page writes it.
+        {"window.location = 'next.html#n'", "http://game.test:81/dir/next.html#n"},
+        {"location = '/top?x'", "http://game.test:81/top?x"},
+        {"document.location = '?t'", "http://game.test:81/dir/i.html?t"},
+        {"location.assign('../up.html')", "http://game.test:81/up.html"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.assignment);
@@ -307,7 +312,8 @@ TEST_F(WebWindowTest, LocationSettersRequestAReloadAndKeepTheObject) {
         eval(c.assignment);
         EXPECT_TRUE(context->reloadRequested);
         EXPECT_STREQ(Options::getString("Entry"), c.entry);
-        EXPECT_EQ(evalString("location.href"), "http://game.test:81/dir/i.html?s=1#h");
+        EXPECT_EQ(evalString("location.href + ' ' + (typeof location === 'object') + ' ' + (document.location === location)"),
+                  "http://game.test:81/dir/i.html?s=1#h true true");
     }
     // An unknown protocol changes nothing; reload() reloads the current entry.
     context->reloadRequested = false;

@@ -149,6 +149,8 @@ TEST_F(EntryPageTest, APageGoesToTheNextPageByItsRelativeAddress) {
         {"assign", "location.assign('levels/../other.html?from=index');", "other http://local/other.html?from=index"},
         {"replace", "window.location.replace('/other.html');", "other http://local/other.html"},
         {"reload", "location.reload();", "index again http://local/index.html"},
+        {"window.location", "window.location = 'other.html';", "other http://local/other.html"},
+        {"location", "location = 'other.html?via=global';", "other http://local/other.html?via=global"},
     };
     writeFile(root + "/bundle/game/other.html",
               "<html><body><script>ExternalInterface.call('page', 'other ' + location.href);</script></body></html>");
