@@ -4,6 +4,8 @@
 var oop = require('shared/oop');
 
 var records = new WeakMap();
+// Kept at load, as the timers keep it: its onError is the handler of uncaught errors.
+var larch_native = window.larch_native;
 
 function Event(type, data) {
     // As a browser's: made only with new, and its options are an object, never a text whose every
@@ -159,10 +161,10 @@ function whileReporting(report) {
 function reportError(error) {
     if (reporting) return;
     console.error('Uncaught', error);
-    var onError = window.larch_native && window.larch_native.onError;
+    var onError = larch_native && larch_native.onError;
     if (typeof onError !== 'function') return;
     try {
-        onError.call(window.larch_native, error);
+        onError.call(larch_native, error);
     } catch (ignored) {
         // Dropped, as the engine drops an exception thrown while it reports one.
     }
