@@ -119,9 +119,18 @@ void parseEntryPage(NativeContext& context, const std::string& url, const std::s
     document->parseText(url, {reinterpret_cast<const char*>(text.data()), text.size()});
 }
 
+// The fragment of url ("#..."), or "".
+std::string_view urlFragment(std::string_view url) {
+    const size_t hash = url.find('#');
+    return hash == std::string_view::npos ? std::string_view() : url.substr(hash);
+}
+
 class EntryPageListener final : public StatusCheckedListener {
 public:
-    explicit EntryPageListener(NativeContext& context) : context_(context) {}
+    // requested: the entry address as given; its fragment, which the request never sends, stays
+    // the page's.
+    EntryPageListener(NativeContext& context, std::string_view requested)
+        : context_(context), fragment_(urlFragment(requested)) {}
 
     void onTimeout(std::string_view json) override {
         const auto [url, code] = entryPageFailure(json);
@@ -132,7 +141,10 @@ public:
 private:
     void loaded(std::string_view url, std::string_view path) override {
         const std::string gameUrl(url);
-        if (context_.hostObject) ScriptObject::invokeWithString(context_.hostObject.get(), "launch", gameUrl);
+        // The page's location is the address with its fragment, as a browser keeps it; the base
+        // of its resources and its storage stay those of the address fetched.
+        const std::string pageUrl = urlFragment(url).empty() ? gameUrl + fragment_ : gameUrl;
+        if (context_.hostObject) ScriptObject::invokeWithString(context_.hostObject.get(), "launch", pageUrl);
         if (context_.debug) LARCH_LOGI("game url: %s", gameUrl.c_str());
         if (ResourceLocator* locator = context_.getResourceLocator()) locator->setGameUrl(gameUrl.c_str());
         openWebStorage(gameUrl);
@@ -145,6 +157,7 @@ private:
     }
 
     NativeContext& context_;
+    std::string fragment_;
 };
 
 // One external script of the page: answers its continuation once, reporting failures to the host.
@@ -210,7 +223,7 @@ void requestEntryPage(NativeContext& context, std::string_view url, int64_t time
         context.setState(NativeContext::kStateLoadError, makeDownloadResultJson(url, "", 0).c_str());
         return;
     }
-    network->request(entryPageGet(url, timeoutMs), std::make_unique<EntryPageListener>(context));
+    network->request(entryPageGet(url, timeoutMs), std::make_unique<EntryPageListener>(context, url));
 }
 
 void startEntryParser(NativeContext& context) {

@@ -4,6 +4,8 @@
 var oop = require('shared/oop');
 
 var records = new WeakMap();
+// Kept at load, as the timers keep it: its onError is the handler of uncaught errors.
+var larch_native = window.larch_native;
 
 function Event(type, data) {
     // As a browser's: made only with new, and its options are an object, never a text whose every
@@ -59,13 +61,16 @@ function EventTarget(record) {
         records.set(this, record);
     }
 }
-EventTarget.prototype.addEventListener = function (type, listener) {
+// options: a capture flag or an object of them, as a browser takes it; of its members only once
+// changes anything here (there is no capture phase and no default action to keep passive).
+EventTarget.prototype.addEventListener = function (type, listener, options) {
     if (listener === null || listener === undefined) return;
     if (typeof listener !== 'function' && typeof listener !== 'object') {
         throw new Error('TypeError: Type error');
     }
+    var once = options !== null && typeof options === 'object' && !!options.once;
     var store = recordOf(this, true).listeners;
-    (store[type] || (store[type] = [])).push({ listener: listener, removed: false });
+    (store[type] || (store[type] = [])).push({ listener: listener, removed: false, once: once });
 };
 EventTarget.prototype.removeEventListener = function (type, listener) {
     var record = recordOf(this, false);
@@ -73,11 +78,15 @@ EventTarget.prototype.removeEventListener = function (type, listener) {
     if (!list) return;
     for (var i = 0; i < list.length; ++i) {
         if (list[i].listener !== listener) continue;
-        list[i].removed = true;
-        list.splice(i, 1);
+        removeEntry(list, list[i]);
         return;
     }
 };
+function removeEntry(list, entry) {
+    entry.removed = true;
+    var at = list.indexOf(entry);
+    if (at >= 0) list.splice(at, 1);
+}
 // True when target has a listener for type (its handler property aside).
 function hasListeners(target, type) {
     var record = recordOf(target, false);
@@ -132,6 +141,35 @@ function compileHandler(element, type, text) {
     return null;
 }
 
+// True while an error is being reported: one thrown meanwhile (by window.onerror or an "error"
+// listener) is dropped, as the engine drops a second uncaught exception.
+var reporting = false;
+
+// Runs report() unless a report is under way already.
+function whileReporting(report) {
+    if (reporting) return;
+    reporting = true;
+    try {
+        report();
+    } finally {
+        reporting = false;
+    }
+}
+
+// Reports what a listener threw as the engine reports an uncaught exception: a console line, then
+// the host object's onError (the window's onerror and "error" event). The dispatch goes on after.
+function reportError(error) {
+    if (reporting) return;
+    console.error('Uncaught', error);
+    var onError = larch_native && larch_native.onError;
+    if (typeof onError !== 'function') return;
+    try {
+        onError.call(larch_native, error);
+    } catch (ignored) {
+        // Dropped, as the engine drops an exception thrown while it reports one.
+    }
+}
+
 function callHandlerProperty(target, event) {
     var handler = target['on' + event.type];
     if (typeof handler === 'function') {
@@ -160,20 +198,36 @@ function dispatch(target, event, skipHandler) {
 // event passing on to the object its target belongs to. False when the target has listeners of
 // other types only.
 function deliver(target, event, skipHandler) {
-    if (!skipHandler) callHandlerProperty(target, event);
+    if (!skipHandler) {
+        try {
+            callHandlerProperty(target, event);
+        } catch (error) {
+            reportError(error);
+        }
+    }
     var record = recordOf(target, false);
     if (!record) return true;
     var list = record.listeners[event.type];
     if (!list || list.length === 0) return false;
-    // As in a browser: one added meanwhile waits for the next dispatch, one removed is not called.
+    // As in a browser: one added meanwhile waits for the next dispatch, one removed is not called,
+    // and one that throws is reported without keeping the others from the event.
     var snapshot = list.slice();
     for (var i = 0; i < snapshot.length; ++i) {
-        if (snapshot[i].removed) continue;
-        var listener = snapshot[i].listener;
-        if (typeof listener === 'function') listener.call(target, event);
-        else if (listener && typeof listener.handleEvent === 'function') listener.handleEvent(event);
+        var entry = snapshot[i];
+        if (entry.removed) continue;
+        if (entry.once) removeEntry(list, entry);
+        try {
+            callListener(target, entry.listener, event);
+        } catch (error) {
+            reportError(error);
+        }
     }
     return true;
+}
+
+function callListener(target, listener, event) {
+    if (typeof listener === 'function') listener.call(target, event);
+    else if (listener && typeof listener.handleEvent === 'function') listener.handleEvent(event);
 }
 
 // Raises type on target now, or (raiseAsync) in the next timer update, never inside the caller.
@@ -194,4 +248,5 @@ exports.compileHandler = compileHandler;
 exports.elementName = elementName;
 exports.reportOnce = reportOnce;
 exports.raise = raise;
+exports.whileReporting = whileReporting;
 exports.raiseAsync = raiseAsync;

@@ -309,8 +309,8 @@ function extendVideo(proto) {
     };
     proto.play = function () { this._video.play(); };
     proto.pause = function () { this._video.pause(); };
-    proto.addEventListener = function (type, fn) {
-        this._video.addEventListener(type, fn);
+    proto.addEventListener = function (type, fn, options) {
+        this._video.addEventListener(type, fn, options);
         if (type === 'error' && typeof fn === 'function' && this._errorListeners.indexOf(fn) < 0) {
             this._errorListeners.push(fn);
         }

@@ -42,15 +42,24 @@ function install(window) {
     window.getSystemInfo = getSystemInfo;
     larch_native.getSystemInfo = getSystemInfo;
     window.nativeLoadArchive = nativeLoadArchive;
+    // The canvas set-up makes `larch` an empty object for a game without the library: its
+    // interface is used only where it is there.
+    var libraryInterface = function (member) {
+        var library = window.larch && window.larch.ExternalInterface;
+        return library && typeof library[member] === 'function' ? library : null;
+    };
     window.closeLoadingView = function () {
-        if (window.larch) window.larch.ExternalInterface.call('@larchCustomGameStarted', '1');
+        var library = libraryInterface('call');
+        if (library) library.call('@larchCustomGameStarted', '1');
+        else if (window.larch) window.ExternalInterface.call('@larchCustomGameStarted', '1');
     };
     window.ExternalInterface = {
         call: function (name, value) {
             larch_native.sendInfoToPlugin(JSON.stringify({ functionName: name, value: value }));
         },
         addCallback: function (name, fn) {
-            if (window.larch) window.larch.ExternalInterface.addCallback(name, fn);
+            var library = libraryInterface('addCallback');
+            if (library) library.addCallback(name, fn);
         }
     };
     larch_native.invokeCallback = function (json) {

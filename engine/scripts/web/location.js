@@ -128,20 +128,42 @@ oop.defineAccessors(Location.prototype, {
         }
     }
 });
+// As a browser's, the location reads as its address wherever a text is wanted.
+Location.prototype.toString = function () { return this._href; };
 Location.prototype.assign = function (url) { navigate(resolve(this, url)); };
 // There is no history to leave the page out of: the same as assign.
 Location.prototype.replace = Location.prototype.assign;
 Location.prototype.reload = function () { larch_native.reload(''); };
 
+// The page's location, from the launch on.
+var current;
+
+// window.location and document.location read the page's location; assigning either one goes to
+// the address given, as assigning its href does in a browser, and the location stays.
+function defineLocationOf(target) {
+    Object.defineProperty(target, 'location', {
+        configurable: true,
+        enumerable: true,
+        get: function () { return current; },
+        set: function (url) {
+            if (current) current.assign(url);
+            else navigate(String(url));
+        }
+    });
+}
+
 // Called from larch_native.launch with the entry page's URL.
 function setLocation(window, url) {
-    var location = new Location(url);
-    window.location = location;
-    if (window.document) window.document.location = location;
-    return location;
+    current = new Location(url);
+    return current;
+}
+
+function install(window) {
+    defineLocationOf(window);
+    if (window.document) defineLocationOf(window.document);
 }
 
 exports.Location = Location;
 exports.setLocation = setLocation;
 exports.resolve = resolve;
-exports.install = function () {};
+exports.install = install;

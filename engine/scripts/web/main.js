@@ -59,6 +59,8 @@ promise.install(window);
 displayListWriter.install(window);
 hostBridge.install(window);
 window.window = window;
+// Libraries written for browsers and workers name the global object self.
+window.self = window;
 larch_native.launch = function (url) {
     locationModule.setLocation(window, url);
 };

@@ -33,7 +33,11 @@ function copyTouch(touch) {
 
 function dispatchAll(type, event) {
     var targets = registry[type].slice();
-    for (var i = 0; i < targets.length; ++i) events.dispatch(targets[i], event, false);
+    for (var i = 0; i < targets.length; ++i) {
+        events.dispatch(targets[i], event, false);
+        // A listener added with once may have left.
+        unregister(targets[i], type);
+    }
     return targets.length;
 }
 

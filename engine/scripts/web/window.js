@@ -55,14 +55,16 @@ function install(window) {
         events.raise(window, 'resize');
     };
     larch_native.onError = function (exception) {
-        // A thrown null or undefined has no members to read.
-        var info = exception !== null && exception !== undefined ? exception : {};
-        if (typeof window.onerror === 'function') {
-            window.onerror(info.message, info.sourceURL, info.line, info.column, exception);
-        }
-        events.raise(window, 'error', {
-            message: info.message, filename: info.sourceURL, lineno: info.line, colno: info.column, error: exception
-        }, true);
+        events.whileReporting(function () {
+            // A thrown null or undefined has no members to read.
+            var info = exception !== null && exception !== undefined ? exception : {};
+            if (typeof window.onerror === 'function') {
+                window.onerror(info.message, info.sourceURL, info.line, info.column, exception);
+            }
+            events.raise(window, 'error', {
+                message: info.message, filename: info.sourceURL, lineno: info.line, colno: info.column, error: exception
+            }, true);
+        });
     };
     larch_native.onPause = function () { events.raise(window, 'blur'); };
     larch_native.onResume = function () { events.raise(window, 'focus'); };

@@ -83,6 +83,20 @@ TEST_F(WebDocumentTest, PageEventsRunInOrderOnceTheWalkEnds) {
     EXPECT_EQ(notes(), "state interactive|document ready|window ready|state complete|onload complete|load");
 }
 
+// A page whose start-up listener throws still starts: the error is reported, the other listeners
+// run, the document completes and the window's load fires, as in a browser.
+TEST_F(WebDocumentTest, AThrowingDOMContentLoadedListenerLeavesTheLoadToComplete) {
+    startAdapter();
+    eval("window.onerror = function (m) { note('onerror ' + m); };"
+         "document.addEventListener('DOMContentLoaded', function () { throw new Error('bug at start'); });"
+         "document.addEventListener('DOMContentLoaded', function () { note('next ready'); });"
+         "addEventListener('load', function () { throw new Error('bug at load'); });"
+         "addEventListener('load', function () { note('load ' + document.readyState); });");
+    document->parseText("http://game.test/index.html", "<body></body>");
+    document->start();
+    EXPECT_EQ(notes(), "onerror bug at start|next ready|onerror bug at load|load complete");
+}
+
 // The body's onload attribute is the window's load handler, as in a browser.
 TEST_F(WebDocumentTest, TheBodysOnloadAttributeHandlesTheWindowsLoad) {
     startAdapter();

@@ -99,5 +99,31 @@ TEST_F(WebTouchPointsTest, EachListenerHearsATouchOnceAndRemovingOneLeavesTheOth
     EXPECT_EQ(tap(), "second touchend, second click");
 }
 
+// A listener that throws is reported as an uncaught error and the touch goes on to the next
+// canvas that listens, as a browser goes on to the next listener.
+constexpr const char* kThrowingListenerPage = R"HTML(<html><body><script>
+var heard = [];
+window.onerror = function (message) { heard.push('onerror ' + message); };
+window.addEventListener('load', function () {
+  ['a', 'b'].forEach(function (name) {
+    var canvas = document.createElement('canvas');
+    document.body.appendChild(canvas);
+    canvas.addEventListener('touchstart', function (e) {
+      heard.push(name + ' ' + e.type);
+      if (name === 'a') throw new Error('bug in a');
+    });
+  });
+  window.ready = true;
+});
+</script></body></html>)HTML";
+
+TEST_F(WebTouchPointsTest, AListenerThatThrowsIsReportedAndTheNextCanvasStillHearsTheTouch) {
+    startPage(false, kThrowingListenerPage);
+    ASSERT_TRUE(framesUntil("window.ready === true"));
+    const std::vector<TouchPoint> down = {{7, 30, 20, 1.0}};
+    view->touchesBegan(down);
+    EXPECT_EQ(js("heard.join(', ')"), "a touchstart, onerror bug in a, b touchstart");
+}
+
 }  // namespace
 }  // namespace larch::playertest

@@ -62,6 +62,51 @@ TEST_F(WebWindowTest, TheSameListenerTwiceRunsTwiceAndOneRemovalLeavesOne) {
     EXPECT_EQ(notes(), "f|f|f|TypeError: Type error");
 }
 
+// The third argument is taken in every form a browser takes: a listener added with once runs at
+// the next dispatch only, before which removing it still works; capture and passive change nothing.
+TEST_F(WebWindowTest, AListenerAddedWithOnceRunsOnceAndOtherOptionsAreAccepted) {
+    startAdapter("<body></body>");
+    struct Case {
+        const char* options;
+        const char* expected;  // notes over three dispatches
+    };
+    const Case cases[] = {
+        {"{ once: true }", "heard|dispatched|dispatched|dispatched"},
+        {"{ once: 1, capture: true }", "heard|dispatched|dispatched|dispatched"},
+        {"{ once: false }", "heard|dispatched|heard|dispatched|heard|dispatched"},
+        {"true", "heard|dispatched|heard|dispatched|heard|dispatched"},
+        {"{ passive: true }", "heard|dispatched|heard|dispatched|heard|dispatched"},
+        {"{ capture: false, passive: false }", "heard|dispatched|heard|dispatched|heard|dispatched"},
+    };
+    const char* targets[] = {"window", "document.createElement('div')", "document.createElement('canvas')"};
+    for (const char* target : targets) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(target) + " " + c.options);
+            eval(std::string("var t = ") + target + "; var type = 'ping' + Math.random();"
+                 "t.addEventListener(type, function () { note('heard'); }, " + c.options + ");"
+                 "for (var i = 0; i < 3; ++i) { t.dispatchEvent(new Event(type)); note('dispatched'); }");
+            EXPECT_EQ(notes(), c.expected);
+        }
+    }
+    // A once listener that dispatches the same event again is not called from inside itself; one
+    // removed before its dispatch never runs.
+    eval("var t = document.createElement('div');"
+         "t.addEventListener('ping', function () { note('once'); t.dispatchEvent(new Event('ping')); }, { once: true });"
+         "function gone() { note('gone'); }"
+         "t.addEventListener('ping', gone, { once: true }); t.removeEventListener('ping', gone);"
+         "t.dispatchEvent(new Event('ping')); t.dispatchEvent(new Event('ping')); note('end');");
+    EXPECT_EQ(notes(), "once|end");
+    // A canvas hears a touch once the same way.
+    eval("var c = document.createElement('canvas');"
+         "c.addEventListener('touchstart', function (e) { note('touched ' + e.touches.length); }, { once: true });");
+    const int64_t ids[] = {0};
+    const float xs[] = {5}, ys[] = {6};
+    engine().onTouch(0, ids, xs, ys);
+    engine().onTouch(1, ids, xs, ys);
+    engine().onTouch(0, ids, xs, ys);
+    EXPECT_EQ(notes(), "touched 1");
+}
+
 // As in a browser, a listener that an earlier one removes in the same dispatch is not called; of
 // one added twice, one removal leaves the other to run.
 TEST_F(WebWindowTest, AListenerRemovedDuringADispatchIsNotCalled) {
@@ -92,6 +137,38 @@ TEST_F(WebWindowTest, AnUncaughtErrorCallsOnerrorOnceThenTheErrorListeners) {
          "function g() {} t.addEventListener('error', g); t.removeEventListener('error', g);"
          "t.dispatchEvent(new Event('error'));");
     EXPECT_TRUE(log.has("ERROR", "unhandled error event"));
+}
+
+// As in a browser, a listener or handler that throws is reported as an uncaught error, the others
+// still run, and dispatchEvent answers true to its caller.
+TEST_F(WebWindowTest, AThrowingListenerIsReportedAndTheDispatchGoesOn) {
+    startAdapter("<body></body>");
+    eval("window.onerror = function (m, s, l, c, e) { note('onerror ' + m + ' ' + (e instanceof Error)); };"
+         "addEventListener('error', function (e) { note('error event ' + e.message); });");
+    struct Case {
+        const char* target;
+        const char* thrower;  // set up on the target t, before a listener that notes "next"
+    };
+    const Case cases[] = {
+        {"window", "t.addEventListener('ping', function () { throw new Error('from listener'); })"},
+        {"document.createElement('div')", "t.addEventListener('ping', function () { throw new Error('from listener'); })"},
+        {"document", "t.onping = function () { throw new Error('from listener'); }"},
+        {"document.createElement('canvas')",
+         "t.addEventListener('ping', { handleEvent: function () { throw new Error('from listener'); } })"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.thrower);
+        eval(std::string("var t = ") + c.target + "; " + c.thrower + ";" +
+             "t.addEventListener('ping', function () { note('next'); });"
+             "try { note('answered ' + t.dispatchEvent(new Event('ping'))); } catch (e) { note('threw ' + e.message); }");
+        EXPECT_EQ(notes(), "onerror from listener true|error event from listener|next|answered true");
+        EXPECT_TRUE(log.has("ERROR", "from listener"));
+    }
+    // An "error" listener that throws while an error is reported is dropped, not reported again.
+    eval("addEventListener('error', function () { note('throwing error listener'); throw new Error('again'); });"
+         "var u = document.createElement('div'); u.addEventListener('ping', function () { throw new Error('first'); });"
+         "note('answered ' + u.dispatchEvent(new Event('ping')));");
+    EXPECT_EQ(notes(), "onerror first true|error event first|throwing error listener|answered true");
 }
 
 TEST_F(WebWindowTest, HostEventsReachTheWindow) {
@@ -221,6 +298,11 @@ TEST_F(WebWindowTest, LocationSettersRequestAReloadAndKeepTheObject) {
         {"location.port = '9'", "http://game.test:9/dir/i.html?s=1"},
         {"location.protocol = 'https:'", "https://game.test:81/dir/i.html?s=1"},
         {"location.href = 'http://next.test/'", "http://next.test/"},
+        // Assigning the location itself navigates as its href does, in each way a page writes it.
+        {"window.location = 'next.html#n'", "http://game.test:81/dir/next.html#n"},
+        {"location = '/top?x'", "http://game.test:81/top?x"},
+        {"document.location = '?t'", "http://game.test:81/dir/i.html?t"},
+        {"location.assign('../up.html')", "http://game.test:81/up.html"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.assignment);
@@ -230,7 +312,8 @@ TEST_F(WebWindowTest, LocationSettersRequestAReloadAndKeepTheObject) {
         eval(c.assignment);
         EXPECT_TRUE(context->reloadRequested);
         EXPECT_STREQ(Options::getString("Entry"), c.entry);
-        EXPECT_EQ(evalString("location.href"), "http://game.test:81/dir/i.html?s=1#h");
+        EXPECT_EQ(evalString("location.href + ' ' + (typeof location === 'object') + ' ' + (document.location === location)"),
+                  "http://game.test:81/dir/i.html?s=1#h true true");
     }
     // An unknown protocol changes nothing; reload() reloads the current entry.
     context->reloadRequested = false;
@@ -249,6 +332,46 @@ TEST_F(WebWindowTest, NavigatorAndWindowMembers) {
     EXPECT_EQ(evalString("[navigator.vendor, navigator.language, window.window === this, ontouchstart,"
                          " URL.createObjectURL('u'), pageXOffset, typeof history, atob(btoa('hi'))].join()"),
               "Larch Technology Inc.,zh-CN,true,,u,0,object,hi");
+}
+
+// As in a browser, self is the window and the location reads as its address wherever a text is
+// wanted.
+TEST_F(WebWindowTest, SelfIsTheWindowAndTheLocationReadsAsItsAddress) {
+    startAdapter();
+    eval("larch_native.launch('http://game.test/a/index.html?q=1#top')");
+    struct Case {
+        const char* script;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"self === window && self === this", "true"},
+        {"String(location)", "http://game.test/a/index.html?q=1#top"},
+        {"location + ''", "http://game.test/a/index.html?q=1#top"},
+        {"`${document.location}`", "http://game.test/a/index.html?q=1#top"},
+        {"location.toString()", "http://game.test/a/index.html?q=1#top"},
+        {"'at ' + window.location", "at http://game.test/a/index.html?q=1#top"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evalString(c.script), c.expected) << c.script;
+}
+
+// The canvas set-up's empty `larch` without the library: the adapter tells the host the game has
+// started itself rather than throwing; with the library, the library's interface tells it.
+TEST_F(WebWindowTest, CloseLoadingViewWithoutTheLibraryTellsTheHostItself) {
+    startAdapter();
+    std::vector<std::function<void()>> queued;
+    ExternalInterface::setMainQueue([&queued](std::function<void()> task) { queued.push_back(std::move(task)); });
+    std::vector<std::string> received;
+    ExternalInterface::registerCallback("@larchCustomGameStarted",
+                                        [&received](const std::string& value) { received.push_back(value); });
+    eval("window.larch = {};"
+         "try { closeLoadingView(); note('closed'); } catch (e) { note('threw ' + e.message); }"
+         "try { ExternalInterface.addCallback('cb', function () {}); note('added'); } catch (e) { note('threw ' + e.message); }");
+    EXPECT_EQ(notes(), "closed|added");
+    for (auto& task : queued) task();
+    EXPECT_EQ(received, (std::vector<std::string>{"1"}));
+    eval("window.larch = { ExternalInterface: { call: function (n, v) { note('library ' + n + ' ' + v); } } };"
+         "closeLoadingView();");
+    EXPECT_EQ(notes(), "library @larchCustomGameStarted 1");
 }
 
 TEST_F(WebWindowTest, InvokeCallbackWithoutTheLibraryCallsTheWindowFunction) {

@@ -122,6 +122,20 @@ TEST_F(EntryPageTest, PageOverHttpSkipsAScriptThatFailsToLoad) {
               "@onError {\"error\":\"load\",\"url\":\"" + http.url("/game/missing.js") + "\",\"code\":\"404\"}");
 }
 
+// The fragment is never sent, but the page's location keeps it, as a browser's does.
+TEST_F(EntryPageTest, PageOverHttpKeepsTheEntryAddresssFragmentInItsLocation) {
+    LoopbackHttpServer http;
+    http.server().Get("/game/index.html", [](const httplib::Request& request, httplib::Response& response) {
+        response.set_content("<script>record('asked ' + " + std::string("'") + request.target + "')</script>",
+                             "text/html");
+    });
+    http.start();
+    const std::string entry = http.url("/game/index.html?a=1&b=2#frag");
+    startWebGame(entry);
+    EXPECT_EQ(recordsUntil("htmlLoaded"),
+              (Lines{"launch " + entry, "asked /game/index.html?a=1&b=2", "htmlLoaded"}));
+}
+
 TEST_F(EntryPageTest, PageIsDecodedInTheCharsetItWasServedWith) {
     LoopbackHttpServer http;
     // "<script>record('" + 中文 in GBK + "')</script>"
@@ -149,6 +163,8 @@ TEST_F(EntryPageTest, APageGoesToTheNextPageByItsRelativeAddress) {
         {"assign", "location.assign('levels/../other.html?from=index');", "other http://local/other.html?from=index"},
         {"replace", "window.location.replace('/other.html');", "other http://local/other.html"},
         {"reload", "location.reload();", "index again http://local/index.html"},
+        {"window.location", "window.location = 'other.html';", "other http://local/other.html"},
+        {"location", "location = 'other.html?via=global';", "other http://local/other.html?via=global"},
     };
     writeFile(root + "/bundle/game/other.html",
               "<html><body><script>ExternalInterface.call('page', 'other ' + location.href);</script></body></html>");
