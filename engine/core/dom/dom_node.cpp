@@ -25,7 +25,11 @@ DomNode::ScriptClass DomNode::classOf(const DomTreeNode& node) {
 }
 
 DomNode::DomNode(DomParser* document, DomTreeNode* node)
-    : ScriptObject(kTypeTag), document_(document), node_(node), class_(classOf(*node)) {}
+    : ScriptObject(kTypeTag), document_(document), node_(node), class_(classOf(*node)) {
+    // What collecting the wrapper lets the document free: so that a page making many elements
+    // and dropping them is collected in time.
+    setNativeMemoryCost(sizeof(DomNode) + sizeof(DomTreeNode));
+}
 
 DomNode::~DomNode() {
     if (node_ && node_->wrapper == this) node_->wrapper = nullptr;

@@ -8,6 +8,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace larch::testing {
@@ -29,6 +30,11 @@ protected:
         return out;
     }
     DomNode* byId(const char* id) { return document->getElementById(id); }
+    // A reference such as a script's variable holds: the wrapper stays while it is held.
+    static NativeRef<DomNode> hold(DomNode* node) {
+        if (node) node->addPlainRef();
+        return NativeRef<DomNode>::adopt(node);
+    }
 
     DomRecord record;
     NativeRef<DomParser> document;
@@ -345,49 +351,67 @@ TEST_F(DomParserTest, ChainsAsLongAsTheNodeBudgetAllowsAreBuiltMovedAndCut) {
     parse("<body id=top></body>");
     constexpr size_t kDown = 100000;
     constexpr size_t kUp = 60000;
-    DomNode* top = byId("top");
-    DomNode* deepest = top;
+    const NativeRef<DomNode> top = hold(byId("top"));
+    NativeRef<DomNode> deepest = hold(top.get());
     for (size_t i = 0; i < kDown; ++i) {
-        DomNode* next = document->createElement("div");
-        ASSERT_NE(next, nullptr) << i;
-        deepest->appendChild(next);
-        deepest = next;
+        NativeRef<DomNode> next = hold(document->createElement("div"));
+        ASSERT_TRUE(next) << i;
+        deepest->appendChild(next.get());
+        deepest = std::move(next);
     }
     deepest->setAttribute("id", "deepest");
-    EXPECT_EQ(byId("deepest"), deepest);
+    EXPECT_EQ(byId("deepest"), deepest.get());
 
-    DomNode* bottom = document->createElement("p");
-    DomNode* highest = bottom;
+    const NativeRef<DomNode> bottom = hold(document->createElement("p"));
+    NativeRef<DomNode> highest = hold(bottom.get());
     for (size_t i = 1; i < kUp; ++i) {
-        DomNode* over = document->createElement("p");
-        over->appendChild(highest);
-        highest = over;
+        NativeRef<DomNode> over = hold(document->createElement("p"));
+        over->appendChild(highest.get());
+        highest = std::move(over);
     }
     EXPECT_EQ(bottom->parentNode()->parentNode()->getAttribute("id"), std::nullopt);
-    deepest->appendChild(highest);
-    EXPECT_EQ(highest->parentNode(), deepest);
+    deepest->appendChild(highest.get());
+    EXPECT_EQ(highest->parentNode(), deepest.get());
     EXPECT_EQ(document->getElementsByTagName("p").size(), kUp);
 
     // Neither end of the chain goes under its own far end.
-    DomNode* firstDiv = top->childNodes().at(0);
-    bottom->appendChild(firstDiv);
-    highest->insertBefore(deepest, nullptr);
-    EXPECT_EQ(firstDiv->parentNode(), top);
-    EXPECT_EQ(deepest->childNodes(), std::vector<DomNode*>{highest});
+    const NativeRef<DomNode> firstDiv = hold(top->childNodes().at(0));
+    bottom->appendChild(firstDiv.get());
+    highest->insertBefore(deepest.get(), nullptr);
+    EXPECT_EQ(firstDiv->parentNode(), top.get());
+    EXPECT_EQ(deepest->childNodes(), std::vector<DomNode*>{highest.get()});
 
-    top->removeChild(firstDiv);
+    top->removeChild(firstDiv.get());
     EXPECT_TRUE(document->getElementsByTagName("p").empty());
     EXPECT_EQ(byId("deepest"), nullptr);
-    top->appendChild(firstDiv);
-    EXPECT_EQ(byId("deepest"), deepest);
+    top->appendChild(firstDiv.get());
+    EXPECT_EQ(byId("deepest"), deepest.get());
 }
 
-TEST_F(DomParserTest, CreatedElementsStopAtTheNodeLimit) {
+// The budget counts the nodes that are live: held ones stop creation near the cap, and once the
+// holder lets them go their nodes come back to it.
+TEST_F(DomParserTest, CreatedElementsStopAtTheNodeLimitWhileHeldAndComeBackWhenDropped) {
     parse("<body></body>");
-    size_t made = 0;
-    while (document->createElement("i") && made <= DomLimits::kMaxNodes) ++made;
-    EXPECT_LT(made, DomLimits::kMaxNodes);
-    EXPECT_GT(made, DomLimits::kMaxNodes - 10);
+    std::vector<NativeRef<DomNode>> held;
+    while (held.size() <= DomLimits::kMaxNodes) {
+        NativeRef<DomNode> made = hold(document->createElement("i"));
+        if (!made) break;
+        held.push_back(std::move(made));
+    }
+    EXPECT_LT(held.size(), DomLimits::kMaxNodes);
+    EXPECT_GT(held.size(), DomLimits::kMaxNodes - 10);
+    // One kept, appended under another kept one: both stay with their link.
+    held[0]->appendChild(held[1].get());
+    const NativeRef<DomNode> parent = std::move(held[0]);
+    held[1]->setAttribute("id", "kept");
+    const NativeRef<DomNode> child = std::move(held[1]);
+    held.clear();
+    ScriptObject::sweepRecentWrappers();  // the next frame
+    size_t again = 0;
+    while (again <= DomLimits::kMaxNodes && document->createElement("b")) ++again;
+    EXPECT_GT(again, DomLimits::kMaxNodes - 10);
+    EXPECT_EQ(child->parentNode(), parent.get());
+    EXPECT_EQ(child->getAttribute("id"), "kept");
 }
 
 }  // namespace
