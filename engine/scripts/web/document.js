@@ -222,6 +222,13 @@ function elementList(list) {
     return result;
 }
 
+// The elements scripts made, as against the page's own: a script element of the page already ran.
+var createdElements = new WeakSet();
+
+function isCreatedElement(element) {
+    return createdElements.has(element);
+}
+
 function query(name, argument) {
     var engine = engineDocument();
     if (!engine || typeof engine[name] !== 'function') return undefined;
@@ -282,6 +289,7 @@ function makeDocumentClass() {
         // An image element is the adapter's own, which loads.
         if (tag === 'img' && typeof window.Image === 'function') return new window.Image();
         var element = styled(query('createElement', tag));
+        if (element && typeof element === 'object') createdElements.add(element);
         if (element && typeof element.nativeDomInit === 'function') element.nativeDomInit();
         return element;
     };
@@ -324,4 +332,5 @@ function install(window) {
 
 exports.ElementStyle = ElementStyle;
 exports.styled = styled;
+exports.isCreatedElement = isCreatedElement;
 exports.install = install;

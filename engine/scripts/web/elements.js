@@ -97,18 +97,29 @@ function scriptTextAccessor() {
     };
 }
 
+// A script element runs once, as a browser's "already started": the page's own ran when the page
+// was parsed, one a script made runs at the first insertion that finds its source.
+var startedScripts = new WeakSet();
+
+function startScript(script) {
+    if (startedScripts.has(script)) return false;
+    startedScripts.add(script);
+    return true;
+}
+
 function onScriptAdded() {
     var script = this;
+    if (!documentModule.isCreatedElement(script) || startedScripts.has(script)) return;
     if (!isJavaScript(script)) return;
     var src = presentText(script.src) || presentText(script.getAttribute('src'));
     if (src) {
-        loadScriptFile(script, src);
+        if (startScript(script)) loadScriptFile(script, src);
         return;
     }
     // Only text a script gave runs: the page's own scripts ran when the page was parsed.
     var text = presentText(script.$text) || presentText(script.getAttribute('text'));
     if (text) {
-        runScriptText(script, text);
+        if (startScript(script)) runScriptText(script, text);
         return;
     }
     // No source yet: the script runs when it is given one.
@@ -116,12 +127,18 @@ function onScriptAdded() {
     var storedText;
     Object.defineProperty(script, 'src', {
         get: function () { return storedSrc; },
-        set: function (value) { storedSrc = value; loadScriptFile(script, String(value)); },
+        set: function (value) {
+            storedSrc = value;
+            if (startScript(script)) loadScriptFile(script, String(value));
+        },
         enumerable: true, configurable: true
     });
     Object.defineProperty(script, 'innerHTML', {
         get: function () { return storedText; },
-        set: function (value) { storedText = value; runScriptText(script, String(value)); },
+        set: function (value) {
+            storedText = value;
+            if (startScript(script)) runScriptText(script, String(value));
+        },
         enumerable: true, configurable: true
     });
 }

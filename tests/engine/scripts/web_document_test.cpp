@@ -146,6 +146,25 @@ TEST_F(WebDocumentTest, AScriptElementRunsWhenItGetsItsTextAfterBeingAppended) {
     EXPECT_EQ(notes(), "load event");
 }
 
+// A script element runs once however often it is put into the document, as a browser's: moved,
+// re-inserted, its source set again, or the page's own moved.
+TEST_F(WebDocumentTest, AScriptElementRunsOnceHoweverOftenItIsInserted) {
+    sources["lib.js"] = "note('lib')";
+    startAdapter("<body><div id='a'></div><div id='b'></div><script id='page' src='lib.js'></script></body>");
+    answerScript("lib.js");
+    eval("larch_native.loadResource = function (url) { note('fetch ' + url); };"
+         "var a = document.getElementById('a'), b = document.getElementById('b');"
+         "var t = document.createElement('script'); t.text = 'note(\"text ran\")';"
+         "a.appendChild(t); b.appendChild(t); a.insertBefore(t, null);"
+         "var s = document.createElement('script'); s.src = 'r.js'; a.appendChild(s); b.appendChild(s);"
+         "s.src = 'r2.js'; a.appendChild(s);"
+         "b.appendChild(document.getElementById('page'));"
+         "var late = document.createElement('script'); a.appendChild(late); late.src = 'late.js';"
+         "late.src = 'again.js'; b.appendChild(late);");
+    EXPECT_EQ(notes(), "lib|text ran|fetch r.js|fetch late.js");
+    EXPECT_TRUE(waiting.empty());
+}
+
 TEST_F(WebDocumentTest, OnlyJavaScriptTypesRunAndOtherScriptsAreDataForThePage) {
     startAdapter(
         "<body>"
