@@ -264,7 +264,17 @@ function makeDocumentClass() {
         head: { get: function () { return firstOfTag(this, '_head', 'head'); } },
         body: { get: function () { return firstOfTag(this, '_body', 'body'); } },
         URL: { get: function () { return window.location ? window.location.href : undefined; } },
-        scripts: { get: function () { return this.getElementsByTagName('script'); } }
+        scripts: { get: function () { return this.getElementsByTagName('script'); } },
+        // The text of the page's title element, until a script gives another.
+        title: {
+            get: function () {
+                if (this._title !== undefined) return this._title;
+                var list = query('getElementsByTagName', 'title');
+                var text = Array.isArray(list) && list.length > 0 ? list[0].innerText : null;
+                return typeof text === 'string' ? text.replace(/[\t\n\f\r ]+/g, ' ').trim() : '';
+            },
+            set: function (value) { this._title = String(value); }
+        }
     });
     var proto = Document.prototype;
     proto.getElementsByTagName = function (name) { return elementList(query('getElementsByTagName', name)); };
@@ -315,8 +325,18 @@ function bodyLoadHandler(window, document) {
     if (handler) window.onload = handler;
 }
 
+// The document element is the window here: its client size is the viewport's, as a browser's
+// document element answers it.
+function installClientSize(window) {
+    oop.defineAccessors(window, {
+        clientWidth: { get: function () { return Number(window.innerWidth) || 0; } },
+        clientHeight: { get: function () { return Number(window.innerHeight) || 0; } }
+    });
+}
+
 function install(window) {
     makeDocumentClass();
+    installClientSize(window);
     var document = new Document();
     window.document = document;
     larch_native.onHtmlLoaded = function () {

@@ -407,6 +407,12 @@ function extendCanvas(proto) {
 
 // ---- installation
 
+function clientSide(element, windowSide, styleField) {
+    if (window.document && element === window.document.body) return Number(window[windowSide]) || 0;
+    var style = element.style;
+    return style instanceof documentModule.ElementStyle ? style[styleField] : 0;
+}
+
 function install(window) {
     var Node = window.Node;
     var HTMLElement = window.HTMLElement;
@@ -426,6 +432,14 @@ function install(window) {
         });
     }
     if (HTMLElement) {
+        // As a browser's: a click event to the element's listeners and its onclick.
+        HTMLElement.prototype.click = function () { events.raise(this, 'click'); };
+        // No layout here: the body fills the viewport; another element is as wide and high as
+        // its style says.
+        oop.defineAccessors(HTMLElement.prototype, {
+            clientWidth: { get: function () { return clientSide(this, 'innerWidth', '_width'); } },
+            clientHeight: { get: function () { return clientSide(this, 'innerHeight', '_height'); } }
+        });
         HTMLElement.prototype.scrollIntoView = function () {};
         HTMLElement.prototype.scrollIntoViewIfNeeded = function () {};
     }
@@ -441,6 +455,12 @@ function install(window) {
             if (event && event.type === 'MouseEvents') larch_native.saveToFile(this.download, this.href);
         };
         anchor.pathname = '';
+        // The click's default for a download link: the target is saved, as the page's idiom
+        // `a.download = name; a.href = canvas.toDataURL(); a.click()` asks.
+        anchor.click = function () {
+            events.raise(this, 'click');
+            if (this.download) larch_native.saveToFile(this.download, this.href);
+        };
     }
     if (window.HTMLInputElement) extendInput(window.HTMLInputElement.prototype, false);
     if (window.HTMLTextAreaElement) {

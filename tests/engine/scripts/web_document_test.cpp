@@ -165,6 +165,34 @@ TEST_F(WebDocumentTest, AScriptElementRunsOnceHoweverOftenItIsInserted) {
     EXPECT_TRUE(waiting.empty());
 }
 
+// The members pages reach for on elements and the document where a browser has them: click() with
+// an anchor's download default, the viewport's size on the document element and the body, the
+// title.
+TEST_F(WebDocumentTest, ClickClientSizesAndTitleAnswerAsInABrowser) {
+    startAdapter("<head><title> The\n game </title></head><body><div id='d'></div></body>");
+    eval("larch_native.saveToFile = function (name, href) { note('save ' + name + ' ' + href); return true; };"
+         "var link = document.createElement('a'); link.download = 'shot.png'; link.href = 'data:x';"
+         "link.addEventListener('click', function (e) { note('heard ' + e.type); }); link.click();"
+         "var plain = document.createElement('a'); plain.href = 'next.html'; plain.click();"
+         "var div = document.getElementById('d'); div.onclick = function () { note('div onclick'); }; div.click();");
+    EXPECT_EQ(notes(), "heard click|save shot.png data:x|div onclick");
+    eval("window.innerWidth = 320; window.innerHeight = 480;");
+    struct Case {
+        const char* query;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"[document.documentElement.clientWidth, document.documentElement.clientHeight].join()", "320,480"},
+        {"[document.body.clientWidth, document.body.clientHeight].join()", "320,480"},
+        {"var sized = document.getElementById('d'); sized.style.width = '40px';"
+         " [sized.clientWidth, sized.clientHeight].join()",
+         "40,0"},
+        {"document.title", "The game"},
+        {"document.title = 'Level 2'; document.title", "Level 2"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
+}
+
 TEST_F(WebDocumentTest, OnlyJavaScriptTypesRunAndOtherScriptsAreDataForThePage) {
     startAdapter(
         "<body>"
