@@ -103,8 +103,8 @@ void DomParser::start() {
     if (!pendingScript_ || finished_) return;
     const std::string url = std::move(*pendingScript_);
     pendingScript_.reset();
-    runScriptFile(url, writeAnchor_);
-    waiting_ = false;
+    runLoadedScript(url);
+    if (waiting_) return;
     spliceWrittenText();
     walk(nullptr);
 }
@@ -128,7 +128,9 @@ void DomParser::onScriptAnswered(uint64_t serial, const std::string* loadedUrl) 
             pendingScript_ = *loadedUrl;
             return;
         }
-        runScriptFile(*loadedUrl, writeAnchor_);
+        runLoadedScript(*loadedUrl);
+        // A script it wrote, run by one of its queries, is awaited now.
+        if (waiting_) return;
     }
     waiting_ = false;
     spliceWrittenText();
@@ -176,6 +178,13 @@ void DomParser::runScript(DomTreeNode& script) {
         if (owner_) owner_->evaluateInline(text, documentUrl_, line);
     spliceWrittenText();
     if (walking_ > 1) writeAnchor_ = outerAnchor;
+}
+
+void DomParser::runLoadedScript(const std::string& url) {
+    // No longer waiting while it runs: its queries parse and walk what it writes, as an inline
+    // script's do.
+    waiting_ = false;
+    runScriptFile(url, writeAnchor_);
 }
 
 void DomParser::runScriptFile(const std::string& url, DomTreeNode* script) {

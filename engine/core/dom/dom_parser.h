@@ -114,6 +114,8 @@ private:
     void walk(const DomTreeNode* stopAfter);
     void runScript(DomTreeNode& script);
     void runScriptFile(const std::string& url, DomTreeNode* script);
+    // Runs the external script the walk waited for.
+    void runLoadedScript(const std::string& url);
     // Splices pending written text after the writing script; the last new node in document
     // order, or null when nothing was spliced.
     const DomTreeNode* spliceWrittenText();

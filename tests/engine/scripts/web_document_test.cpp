@@ -29,6 +29,18 @@ TEST_F(WebDocumentTest, WrittenMarkupIsFoundInTheSameScriptAndItsScriptsRunNext)
     EXPECT_EQ(notes(), "written|found true|after");
 }
 
+// An external script sees what it wrote at once, as an inline one does: queries and node
+// operations parse the written text first.
+TEST_F(WebDocumentTest, AnExternalScriptFindsWhatItJustWrote) {
+    sources["w.js"] =
+        "var before = document.body.childNodes.length; document.write('<div id=\"x\"></div>');"
+        "note('ext ' + (document.getElementById('x') !== undefined) + ' ' + (document.body.childNodes.length - before));";
+    startAdapter("<body><script src='w.js'></script><script>note('inline ' + typeof document.getElementById('x'))"
+                 "</script></body>");
+    answerScript("w.js");
+    EXPECT_EQ(notes(), "ext true 1|inline object");
+}
+
 TEST_F(WebDocumentTest, QueriesKeepTheQuirksGamesRelyOn) {
     startAdapter(
         "<body><div id='x' class='a'></div><div id='#y' class='a b'></div>"
