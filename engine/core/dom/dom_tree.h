@@ -23,7 +23,8 @@ struct DomLimits {
     static constexpr size_t kMaxTextBytes = 4 * 1024 * 1024;  // the page, and the text written at once
     // Live nodes per document: the page's, and those scripts made or took out and still hold.
     static constexpr size_t kMaxNodes = 500000;
-    static constexpr int kMaxDepth = 256;                     // deeper content is dropped
+    // As a browser's tree builder: deeper elements go under the deepest one allowed.
+    static constexpr int kMaxDepth = 512;
     static constexpr int kMaxNestedWalks = 16;                // queries inside written scripts
     static constexpr size_t kMaxAttributes = 1024;            // set by scripts on one element
 };

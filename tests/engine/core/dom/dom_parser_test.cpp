@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -329,14 +330,27 @@ TEST_F(DomParserTest, BeforeParsingQueriesFindNothing) {
     EXPECT_EQ(document->createElement("div"), nullptr);
 }
 
-TEST_F(DomParserTest, DeepPagesAreCutAtTheDepthLimitAndOversizedPagesRefused) {
-    std::string deep;
-    for (int i = 0; i < 5000; ++i) deep += "<div>";
-    parse(deep);
-    EXPECT_EQ(record.events, (Events{"complete"}));
-    const size_t divs = document->getElementsByTagName("div").size();
-    EXPECT_GT(divs, 100u);
-    EXPECT_LE(divs, static_cast<size_t>(DomLimits::kMaxDepth));
+// Markup nested past the depth limit keeps every element, as a browser's tree builder does: what
+// lies deeper is put under the deepest element allowed, in page order.
+TEST_F(DomParserTest, DeepPagesKeepEveryElementWithinTheDepthLimitAndOversizedPagesAreRefused) {
+    for (const int levels : {300, 5000}) {
+        std::string deep;
+        for (int i = 0; i < levels; ++i) deep += "<div>";
+        deep += "<span id=deep></span><i id=second></i>";
+        parse(deep + "<p id=after></p>");
+        EXPECT_EQ(record.events, (Events{"complete"})) << levels;
+        EXPECT_EQ(document->getElementsByTagName("div").size(), static_cast<size_t>(levels));
+        NativeRef<DomNode> span = hold(byId("deep"));
+        ASSERT_TRUE(span) << levels;
+        int depth = 0;
+        for (DomNode* up = span.get(); up; up = up->parentNode()) ++depth;
+        // The span, its divs, body and html; a browser's builder nests at most 512 deep.
+        EXPECT_EQ(depth, std::min(levels + 3, DomLimits::kMaxDepth + 1)) << levels;
+        EXPECT_GE(DomLimits::kMaxDepth, 512);
+        EXPECT_EQ(ids(document->getElementsByTagName("i")), std::vector<std::string>{"second"});
+        EXPECT_NE(byId("after"), nullptr);
+        record.events.clear();
+    }
 
     DomRecord other;
     NativeRef<DomParser> big = makeTestDocument(other);
