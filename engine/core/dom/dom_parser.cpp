@@ -160,7 +160,9 @@ void DomParser::runScript(DomTreeNode& script) {
     if (const DomAttribute* source = script.attribute("src")) {
         waiting_ = true;
         const uint64_t serial = ++scriptSerial_;
-        owner_->loadScript(source->value, std::make_unique<ScriptLoadContinuation>(self_, serial));
+        // As a browser takes a URL attribute: without the blanks around it.
+        owner_->loadScript(std::string(trimAsciiWhitespace(source->value)),
+                           std::make_unique<ScriptLoadContinuation>(self_, serial));
         return;  // the anchor stays with this script until its answer
     }
     // Taken first: the script may change its own element.

@@ -30,7 +30,8 @@ function parseFailure(json) {
 
 function loadScriptFile(script, src) {
     var status = 0;
-    larch_native.loadResource(src, {
+    // As a browser takes a URL attribute: without the ASCII blanks around it.
+    larch_native.loadResource(String(src).replace(/^[\t\n\f\r ]+|[\t\n\f\r ]+$/g, ''), {
         onHeader: function (text, code) { status = code; },
         onSuccess: function (url) {
             if (status !== 200) {

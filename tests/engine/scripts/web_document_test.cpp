@@ -168,7 +168,7 @@ TEST_F(WebDocumentTest, AScriptElementRunsOnceHoweverOftenItIsInserted) {
          "var a = document.getElementById('a'), b = document.getElementById('b');"
          "var t = document.createElement('script'); t.text = 'note(\"text ran\")';"
          "a.appendChild(t); b.appendChild(t); a.insertBefore(t, null);"
-         "var s = document.createElement('script'); s.src = 'r.js'; a.appendChild(s); b.appendChild(s);"
+         "var s = document.createElement('script'); s.src = ' r.js\\n'; a.appendChild(s); b.appendChild(s);"
          "s.src = 'r2.js'; a.appendChild(s);"
          "b.appendChild(document.getElementById('page'));"
          "var late = document.createElement('script'); a.appendChild(late); late.src = 'late.js';"

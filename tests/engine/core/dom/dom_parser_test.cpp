@@ -359,6 +359,14 @@ TEST_F(DomParserTest, DeepPagesKeepEveryElementWithinTheDepthLimitAndOversizedPa
     EXPECT_TRUE(big->getElementsByTagName("body").empty());
 }
 
+// A script's address loses the blanks around it, as a browser strips a URL attribute.
+TEST_F(DomParserTest, BlanksAroundAScriptsAddressAreStripped) {
+    parse("<script src=' \ta.js\n '></script><script src='b c.js '></script>");
+    document->start();
+    record.loads[0].second->loaded("a.js");
+    EXPECT_EQ(record.events, (Events{"load:a.js", "file:a.js", "load:b c.js"}));
+}
+
 // Chains as long as the node budget allows, built down from the page and up from a new element,
 // put one into the other and taken out again: every step answers as on a shallow tree.
 TEST_F(DomParserTest, ChainsAsLongAsTheNodeBudgetAllowsAreBuiltMovedAndCut) {
