@@ -75,6 +75,15 @@ std::optional<std::string> DomNode::nodeValue() {
     return node->text;
 }
 
+std::optional<std::string> DomNode::tagName() {
+    DomTreeNode* node = settled();
+    if (!node || !node->isElement()) return std::nullopt;
+    std::string name = gumbo_normalized_tagname(static_cast<GumboTag>(node->tag));
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return name;
+}
+
 DomNode* DomNode::parentNode() {
     DomTreeNode* node = settled();
     return node && node->parent ? document_->wrapperFor(node->parent) : nullptr;

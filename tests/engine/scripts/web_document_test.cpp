@@ -205,6 +205,32 @@ TEST_F(WebDocumentTest, ClickClientSizesAndTitleAnswerAsInABrowser) {
     for (const Case& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
 }
 
+// The element members browser pages use most, over the engine's attributes and children.
+TEST_F(WebDocumentTest, ElementsHaveTheirIdTagTypeTextAndClassList) {
+    startAdapter("<body><div id='d' class='a  b'>hi <b>there</b><i></i>!</div></body>");
+    struct Case {
+        const char* query;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"var d = document.getElementById('d'); [d.id, d.tagName, d.nodeName, d.nodeType, d.className].join('|')",
+         "d|DIV|DIV|1|a  b"},
+        {"var t = d.childNodes[0]; [t.nodeType, t.nodeName, t.textContent].join('|')", "3|#text|hi "},
+        {"d.textContent + '|' + document.body.textContent", "hi there!|hi there!"},
+        {"[document.nodeType, document.nodeName, document.textContent].join('|')", "9|#document|"},
+        {"var c = d.classList; [c.length, c.contains('b'), c.contains('a b'), c.item(1)].join()", "2,true,false,b"},
+        {"c.add('x', 'a'); c.remove('b'); [c.toggle('y'), c.toggle('x'), d.className].join()", "true,false,a y"},
+        {"d.id = 'e'; d.className = 'k'; [d.getAttribute('id'), d.getAttribute('class'),"
+         " document.getElementById('e') === d].join()",
+         "e,k,true"},
+        {"var made = document.createElement('canvas'); [made.tagName, made.id, made.className, made.classList.length]"
+         ".join('|')",
+         "CANVAS|||0"},
+        {"d.textContent = 'kept'; d.textContent", "kept"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
+}
+
 TEST_F(WebDocumentTest, OnlyJavaScriptTypesRunAndOtherScriptsAreDataForThePage) {
     startAdapter(
         "<body>"
