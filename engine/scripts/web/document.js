@@ -3,6 +3,7 @@
 var oop = require('shared/oop');
 var events = require('shared/events');
 var colorParser = require('shared/color_parser');
+var selectors = require('web/selectors');
 
 // Read at each use: the engine's document object on larch_native.
 function engineDocument() {
@@ -254,6 +255,12 @@ function firstOfTag(document, field, tag) {
     return document[field];
 }
 
+// The html element, which the engine's searches never answer: the parent of the head or body.
+function rootElement(document) {
+    var child = document.head || document.body;
+    return child ? child.parentNode : undefined;
+}
+
 function makeDocumentClass() {
     // The document's prototype's prototype is the engine's Node prototype, for the event members.
     var base = window.Node ? window.Node.prototype : events.EventTarget.prototype;
@@ -280,10 +287,18 @@ function makeDocumentClass() {
     proto.getElementsByTagName = function (name) { return elementList(query('getElementsByTagName', name)); };
     proto.getElementsByName = function (name) { return elementList(query('getElementsByName', name)); };
     proto.getElementsByClassName = function (name) { return elementList(query('getElementsByClassName', name)); };
-    proto.querySelectorAll = function (selector) { return elementList(query('querySelectorAll', selector)); };
+    // A selector a browser knows finds what it finds there; the engine's own readings (a class
+    // name after ".", or the whole text as an id) stay for what is no such selector.
+    proto.querySelectorAll = function (selector) {
+        var chains = selectors.parse(selector);
+        if (chains) return elementList(selectors.select(rootElement(this), chains, false));
+        return elementList(query('querySelectorAll', selector));
+    };
     proto.getElementById = function (id) { return styled(query('getElementById', id)); };
     proto.querySelector = function (value) {
-        var element = styled(query('querySelector', value));
+        var chains = selectors.parse(value);
+        var found = chains ? selectors.select(rootElement(this), chains, true)[0] : undefined;
+        var element = styled(found || query('querySelector', value));
         if (element && 'getContext' in element && !('glContext' in element) &&
             typeof element.nativeDomInit === 'function') {
             element.nativeDomInit();

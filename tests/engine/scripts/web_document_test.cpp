@@ -52,7 +52,7 @@ TEST_F(WebDocumentTest, QueriesKeepTheQuirksGamesRelyOn) {
     const Case cases[] = {
         {"document.getElementsByClassName('a').length", "1"},
         {"document.getElementsByClassName('a b').item(0).getAttribute('id')", "#y"},
-        {"typeof document.querySelector('#x')", "undefined"},
+        {"document.querySelector('#x') === document.getElementById('x')", "true"},
         {"document.querySelector('x').getAttribute('id')", "x"},
         {"document.querySelector('#y').getAttribute('id')", "#y"},
         {"typeof document.getElementById('y')", "undefined"},
@@ -72,6 +72,39 @@ TEST_F(WebDocumentTest, QueriesKeepTheQuirksGamesRelyOn) {
 
 // As in a browser, adding or removing a child answers the child; what is not a node still
 // changes nothing.
+// The selectors pages write find what they find in a browser, in document order.
+TEST_F(WebDocumentTest, SimpleSelectorsFindWhatTheyFindInABrowser) {
+    startAdapter(
+        "<body><div id='a' class='box big'><p class='t' data-k='1'>x</p><canvas id='GameCanvas'></canvas></div>"
+        "<div id='b' class='box'><span class='t'></span><p id='p2'></p></div></body>");
+    struct Case {
+        const char* selector;
+        const char* expected;  // the ids (or tags) of what querySelectorAll finds
+    };
+    const Case cases[] = {
+        {"#b", "b"},
+        {".box", "a,b"},
+        {"div.box.big", "a"},
+        {"p", "P,p2"},
+        {".t", "P,SPAN"},
+        {"[data-k]", "P"},
+        {"[data-k='1'], #p2", "P,p2"},
+        {"#b p", "p2"},
+        {"div .t", "P,SPAN"},
+        {"canvas", "GameCanvas"},
+        {"#missing", ""},
+        {"div > p", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string all = std::string("document.querySelectorAll(\"") + c.selector +
+                                "\").map(function (e) { return e.id || e.tagName; }).join()";
+        EXPECT_EQ(evalString(all), c.expected) << c.selector;
+        const std::string first = std::string("var f = document.querySelector(\"") + c.selector +
+                                  "\"); f ? (f.id || f.tagName) : ''";
+        EXPECT_EQ(evalString(first), std::string(c.expected).substr(0, std::string(c.expected).find(','))) << c.selector;
+    }
+}
+
 TEST_F(WebDocumentTest, AddingOrRemovingAChildAnswersTheChild) {
     startAdapter("<body><div id='box'></div></body>");
     eval("var box = document.getElementById('box'), c = document.body.appendChild(document.createElement('canvas'));"
