@@ -111,6 +111,7 @@ constexpr JSStaticFunction kNodeFunctions[] = {
 
 constexpr JSStaticValue kElementValues[] = {
     {"attributes", NodeValue<&DomNode::attributes>::get, nullptr, 0},
+    {"tagName", NodeValue<&DomNode::tagName>::get, nullptr, 0},
     {nullptr, nullptr, nullptr, 0},
 };
 

@@ -25,7 +25,11 @@ DomNode::ScriptClass DomNode::classOf(const DomTreeNode& node) {
 }
 
 DomNode::DomNode(DomParser* document, DomTreeNode* node)
-    : ScriptObject(kTypeTag), document_(document), node_(node), class_(classOf(*node)) {}
+    : ScriptObject(kTypeTag), document_(document), node_(node), class_(classOf(*node)) {
+    // What collecting the wrapper lets the document free: so that a page making many elements
+    // and dropping them is collected in time.
+    setNativeMemoryCost(sizeof(DomNode) + sizeof(DomTreeNode));
+}
 
 DomNode::~DomNode() {
     if (node_ && node_->wrapper == this) node_->wrapper = nullptr;
@@ -69,6 +73,15 @@ std::optional<std::string> DomNode::nodeValue() {
     DomTreeNode* node = settled();
     if (!node || !node->isText()) return std::nullopt;
     return node->text;
+}
+
+std::optional<std::string> DomNode::tagName() {
+    DomTreeNode* node = settled();
+    if (!node || !node->isElement()) return std::nullopt;
+    std::string name = gumbo_normalized_tagname(static_cast<GumboTag>(node->tag));
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return name;
 }
 
 DomNode* DomNode::parentNode() {

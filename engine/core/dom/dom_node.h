@@ -31,6 +31,8 @@ public:
     std::optional<std::string> innerText();
     std::optional<std::string> content();
     std::optional<std::string> nodeValue();
+    // An element's tag name in upper case, as an HTML document's tagName reads; none for text.
+    std::optional<std::string> tagName();
     DomNode* parentNode();
     void appendChild(DomNode* child);
     void insertBefore(DomNode* child, DomNode* reference);

@@ -103,8 +103,8 @@ void DomParser::start() {
     if (!pendingScript_ || finished_) return;
     const std::string url = std::move(*pendingScript_);
     pendingScript_.reset();
-    runScriptFile(url, writeAnchor_);
-    waiting_ = false;
+    runLoadedScript(url);
+    if (waiting_) return;
     spliceWrittenText();
     walk(nullptr);
 }
@@ -128,7 +128,9 @@ void DomParser::onScriptAnswered(uint64_t serial, const std::string* loadedUrl) 
             pendingScript_ = *loadedUrl;
             return;
         }
-        runScriptFile(*loadedUrl, writeAnchor_);
+        runLoadedScript(*loadedUrl);
+        // A script it wrote, run by one of its queries, is awaited now.
+        if (waiting_) return;
     }
     waiting_ = false;
     spliceWrittenText();
@@ -158,7 +160,9 @@ void DomParser::runScript(DomTreeNode& script) {
     if (const DomAttribute* source = script.attribute("src")) {
         waiting_ = true;
         const uint64_t serial = ++scriptSerial_;
-        owner_->loadScript(source->value, std::make_unique<ScriptLoadContinuation>(self_, serial));
+        // As a browser takes a URL attribute: without the blanks around it.
+        owner_->loadScript(std::string(trimAsciiWhitespace(source->value)),
+                           std::make_unique<ScriptLoadContinuation>(self_, serial));
         return;  // the anchor stays with this script until its answer
     }
     // Taken first: the script may change its own element.
@@ -176,6 +180,13 @@ void DomParser::runScript(DomTreeNode& script) {
         if (owner_) owner_->evaluateInline(text, documentUrl_, line);
     spliceWrittenText();
     if (walking_ > 1) writeAnchor_ = outerAnchor;
+}
+
+void DomParser::runLoadedScript(const std::string& url) {
+    // No longer waiting while it runs: its queries parse and walk what it writes, as an inline
+    // script's do.
+    waiting_ = false;
+    runScriptFile(url, writeAnchor_);
 }
 
 void DomParser::runScriptFile(const std::string& url, DomTreeNode* script) {
@@ -303,8 +314,15 @@ DomNode* DomParser::getElementById(std::string_view value) {
 DomNode* DomParser::querySelector(std::string_view value) { return getElementById(value); }
 
 DomNode* DomParser::createElement(std::string_view name) {
-    if (!parsed_ || !owner_ || nodeBudget_ == 0) return nullptr;
+    if (!parsed_ || !owner_) return nullptr;
+    // Every so many creations, and when the budget is spent (once a frame, as only collection
+    // between frames lets wrappers go), what scripts dropped is freed.
+    if (createdSinceFree_ >= DomLimits::kMaxNodes / 8 ||
+        (nodeBudget_ == 0 && lastFreeFrame_ != ScriptObject::frameCounter()))
+        freeDropped();
+    if (nodeBudget_ == 0) return nullptr;
     --nodeBudget_;
+    ++createdSinceFree_;
     auto element = std::make_unique<DomTreeNode>(DomTreeNode::Kind::Element);
     element->tag = domTagOf(name);
     element->reached = true;
@@ -336,6 +354,40 @@ std::unique_ptr<DomTreeNode> DomParser::takeDetached(DomTreeNode& node) {
     std::unique_ptr<DomTreeNode> owned = std::move(it->second);
     detached_.erase(it);
     return owned;
+}
+
+size_t DomParser::droppedSize(const DomTreeNode& root) const {
+    size_t count = 0;
+    std::vector<const DomTreeNode*> stack{&root};
+    while (!stack.empty()) {
+        const DomTreeNode* node = stack.back();
+        stack.pop_back();
+        if (node->wrapper || !node->reached || node == writeAnchor_) return 0;
+        ++count;
+        for (const std::unique_ptr<DomTreeNode>& child : node->children) stack.push_back(child.get());
+    }
+    return count;
+}
+
+void DomParser::freeDropped() {
+    if (walking_ > 0) return;
+    lastFreeFrame_ = ScriptObject::frameCounter();
+    createdSinceFree_ = 0;
+    // A wrapper whose script object was collected, held by the document alone, goes; the node
+    // gets a new one when a script meets it again.
+    std::erase_if(wrapped_, [](const NativeRef<DomNode>& wrapper) {
+        return !wrapper->wrapper() && wrapper->refCount() == 1;
+    });
+    for (auto it = detached_.begin(); it != detached_.end();) {
+        if (const size_t count = droppedSize(*it->second)) {
+            nodeBudget_ += count;
+            it = detached_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Wrappers kept through the last collection may be garbage by now.
+    if (nodeBudget_ == 0) ScriptObject::requestCollection();
 }
 
 bool DomParser::insertChild(DomTreeNode& parent, DomTreeNode& child, const DomTreeNode* reference) {

@@ -114,6 +114,8 @@ private:
     void walk(const DomTreeNode* stopAfter);
     void runScript(DomTreeNode& script);
     void runScriptFile(const std::string& url, DomTreeNode* script);
+    // Runs the external script the walk waited for.
+    void runLoadedScript(const std::string& url);
     // Splices pending written text after the writing script; the last new node in document
     // order, or null when nothing was spliced.
     const DomTreeNode* spliceWrittenText();
@@ -121,6 +123,13 @@ private:
     template <class Match>
     std::vector<DomNode*> findAll(Match&& match, bool firstOnly);
     std::unique_ptr<DomTreeNode> takeDetached(DomTreeNode& node);
+    // Lets go of the wrappers nothing else holds and frees the detached subtrees no script can
+    // reach any more, giving their nodes back to the budget. Only between walks: a walk keeps
+    // pointers into the tree.
+    void freeDropped();
+    // Whether a detached subtree can go: no wrapper, nothing the walk has still to visit, not the
+    // place written text goes; answers its node count, 0 when it must stay.
+    size_t droppedSize(const DomTreeNode& root) const;
 
     std::unique_ptr<DomParserOwner> owner_;
     std::shared_ptr<DomParser*> self_;
@@ -128,7 +137,8 @@ private:
     std::unique_ptr<DomTreeNode> root_;
     std::vector<DomTreeNode*> walkOrder_;
     size_t position_ = 0;
-    // Elements made by scripts and nodes taken out of the tree, by address.
+    // Elements made by scripts and nodes taken out of the tree, by address; freed once nothing
+    // holds them (freeDropped).
     std::unordered_map<const DomTreeNode*, std::unique_ptr<DomTreeNode>> detached_;
     std::vector<NativeRef<DomNode>> wrapped_;
     std::string pendingWrite_;
@@ -137,6 +147,8 @@ private:
     std::optional<std::string> pendingScript_;
     uint64_t scriptSerial_ = 0;
     size_t nodeBudget_ = DomLimits::kMaxNodes;
+    size_t createdSinceFree_ = 0;
+    uint32_t lastFreeFrame_ = UINT32_MAX;
     int walking_ = 0;
     bool parsed_ = false;
     bool started_ = false;

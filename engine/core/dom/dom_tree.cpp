@@ -71,7 +71,8 @@ std::unique_ptr<DomTreeNode> copyShallow(const GumboNode& source) {
 }
 
 // Copies the element children of an element into target, depth first without recursion; content
-// below the depth cap and past the node budget is left out.
+// below the depth cap goes, in order, under the deepest element allowed, and content past the
+// node budget is left out.
 void copyChildren(const GumboNode& source, DomTreeNode& target, size_t& nodeBudget) {
     struct Frame {
         const GumboVector* children;
@@ -99,13 +100,16 @@ void copyChildren(const GumboNode& source, DomTreeNode& target, size_t& nodeBudg
         frame.target->children.push_back(std::move(copy));
         if (child->type != GUMBO_NODE_ELEMENT || child->v.element.children.length == 0) continue;
         if (frame.depth >= DomLimits::kMaxDepth) {
-            cut = true;
+            // Its children follow it under the same parent.
+            DomTreeNode* const parent = frame.target;
+            const int depth = frame.depth;
+            stack.push_back({&child->v.element.children, 0, parent, depth});
             continue;
         }
         const int depth = frame.depth + 1;
         stack.push_back({&child->v.element.children, 0, made, depth});
     }
-    if (cut) LARCH_LOGW("DomParser: page content beyond the node or depth limit is left out");
+    if (cut) LARCH_LOGW("DomParser: page content beyond the node limit is left out");
 }
 
 }  // namespace

@@ -21,8 +21,10 @@ struct DomAttribute {
 // Caps on what an untrusted page can make.
 struct DomLimits {
     static constexpr size_t kMaxTextBytes = 4 * 1024 * 1024;  // the page, and the text written at once
-    static constexpr size_t kMaxNodes = 200000;               // per document, script-made ones included
-    static constexpr int kMaxDepth = 256;                     // deeper content is dropped
+    // Live nodes per document: the page's, and those scripts made or took out and still hold.
+    static constexpr size_t kMaxNodes = 500000;
+    // As a browser's tree builder: deeper elements go under the deepest one allowed.
+    static constexpr int kMaxDepth = 512;
     static constexpr int kMaxNestedWalks = 16;                // queries inside written scripts
     static constexpr size_t kMaxAttributes = 1024;            // set by scripts on one element
 };

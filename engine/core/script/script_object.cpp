@@ -30,6 +30,7 @@ struct ScriptObjectInternals {
     size_t liveNativeMemory = 0;
     size_t nativeMemoryGrowth = 0;
     size_t nativeMemoryAfterCollection = 0;
+    bool collectionRequested = false;
 
     static ScriptObjectInternals& get() {
         static ScriptObjectInternals tables;
@@ -175,14 +176,18 @@ bool ScriptObject::nativeMemoryCollectionDue() {
     // every new object.
     static constexpr size_t kNativeMemoryBudgetFloor = size_t{64} << 20;
     const auto& tables = scriptObjectTables();
-    return tables.nativeMemoryGrowth > std::max(kNativeMemoryBudgetFloor, tables.nativeMemoryAfterCollection);
+    return tables.collectionRequested ||
+           tables.nativeMemoryGrowth > std::max(kNativeMemoryBudgetFloor, tables.nativeMemoryAfterCollection);
 }
 
 void ScriptObject::nativeMemoryCollected() {
     auto& tables = scriptObjectTables();
     tables.nativeMemoryGrowth = 0;
     tables.nativeMemoryAfterCollection = tables.liveNativeMemory;
+    tables.collectionRequested = false;
 }
+
+void ScriptObject::requestCollection() { scriptObjectTables().collectionRequested = true; }
 
 size_t ScriptObject::nativeMemorySinceCollection() { return scriptObjectTables().nativeMemoryGrowth; }
 

@@ -65,6 +65,9 @@ public:
     static bool nativeMemoryCollectionDue();
     // A full collection has run: growth counts from here.
     static void nativeMemoryCollected();
+    // Makes a collection due after the next drawn frame: for native memory that only the
+    // collection of wrappers kept past an earlier one can free.
+    static void requestCollection();
     // The native memory handed to objects since the last full collection.
     static size_t nativeMemorySinceCollection();
     static size_t liveNativeMemory();

@@ -3,6 +3,7 @@
 var oop = require('shared/oop');
 var events = require('shared/events');
 var colorParser = require('shared/color_parser');
+var selectors = require('web/selectors');
 
 // Read at each use: the engine's document object on larch_native.
 function engineDocument() {
@@ -222,6 +223,13 @@ function elementList(list) {
     return result;
 }
 
+// The elements scripts made, as against the page's own: a script element of the page already ran.
+var createdElements = new WeakSet();
+
+function isCreatedElement(element) {
+    return createdElements.has(element);
+}
+
 function query(name, argument) {
     var engine = engineDocument();
     if (!engine || typeof engine[name] !== 'function') return undefined;
@@ -247,6 +255,12 @@ function firstOfTag(document, field, tag) {
     return document[field];
 }
 
+// The html element, which the engine's searches never answer: the parent of the head or body.
+function rootElement(document) {
+    var child = document.head || document.body;
+    return child ? child.parentNode : undefined;
+}
+
 function makeDocumentClass() {
     // The document's prototype's prototype is the engine's Node prototype, for the event members.
     var base = window.Node ? window.Node.prototype : events.EventTarget.prototype;
@@ -257,16 +271,34 @@ function makeDocumentClass() {
         head: { get: function () { return firstOfTag(this, '_head', 'head'); } },
         body: { get: function () { return firstOfTag(this, '_body', 'body'); } },
         URL: { get: function () { return window.location ? window.location.href : undefined; } },
-        scripts: { get: function () { return this.getElementsByTagName('script'); } }
+        scripts: { get: function () { return this.getElementsByTagName('script'); } },
+        // The text of the page's title element, until a script gives another.
+        title: {
+            get: function () {
+                if (this._title !== undefined) return this._title;
+                var list = query('getElementsByTagName', 'title');
+                var text = Array.isArray(list) && list.length > 0 ? list[0].innerText : null;
+                return typeof text === 'string' ? text.replace(/[\t\n\f\r ]+/g, ' ').trim() : '';
+            },
+            set: function (value) { this._title = String(value); }
+        }
     });
     var proto = Document.prototype;
     proto.getElementsByTagName = function (name) { return elementList(query('getElementsByTagName', name)); };
     proto.getElementsByName = function (name) { return elementList(query('getElementsByName', name)); };
     proto.getElementsByClassName = function (name) { return elementList(query('getElementsByClassName', name)); };
-    proto.querySelectorAll = function (selector) { return elementList(query('querySelectorAll', selector)); };
+    // A selector a browser knows finds what it finds there; the engine's own readings (a class
+    // name after ".", or the whole text as an id) stay for what is no such selector.
+    proto.querySelectorAll = function (selector) {
+        var chains = selectors.parse(selector);
+        if (chains) return elementList(selectors.select(rootElement(this), chains, false));
+        return elementList(query('querySelectorAll', selector));
+    };
     proto.getElementById = function (id) { return styled(query('getElementById', id)); };
     proto.querySelector = function (value) {
-        var element = styled(query('querySelector', value));
+        var chains = selectors.parse(value);
+        var found = chains ? selectors.select(rootElement(this), chains, true)[0] : undefined;
+        var element = styled(found || query('querySelector', value));
         if (element && 'getContext' in element && !('glContext' in element) &&
             typeof element.nativeDomInit === 'function') {
             element.nativeDomInit();
@@ -282,6 +314,7 @@ function makeDocumentClass() {
         // An image element is the adapter's own, which loads.
         if (tag === 'img' && typeof window.Image === 'function') return new window.Image();
         var element = styled(query('createElement', tag));
+        if (element && typeof element === 'object') createdElements.add(element);
         if (element && typeof element.nativeDomInit === 'function') element.nativeDomInit();
         return element;
     };
@@ -307,8 +340,18 @@ function bodyLoadHandler(window, document) {
     if (handler) window.onload = handler;
 }
 
+// The document element is the window here: its client size is the viewport's, as a browser's
+// document element answers it.
+function installClientSize(window) {
+    oop.defineAccessors(window, {
+        clientWidth: { get: function () { return Number(window.innerWidth) || 0; } },
+        clientHeight: { get: function () { return Number(window.innerHeight) || 0; } }
+    });
+}
+
 function install(window) {
     makeDocumentClass();
+    installClientSize(window);
     var document = new Document();
     window.document = document;
     larch_native.onHtmlLoaded = function () {
@@ -324,4 +367,5 @@ function install(window) {
 
 exports.ElementStyle = ElementStyle;
 exports.styled = styled;
+exports.isCreatedElement = isCreatedElement;
 exports.install = install;

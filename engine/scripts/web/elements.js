@@ -30,7 +30,8 @@ function parseFailure(json) {
 
 function loadScriptFile(script, src) {
     var status = 0;
-    larch_native.loadResource(src, {
+    // As a browser takes a URL attribute: without the ASCII blanks around it.
+    larch_native.loadResource(String(src).replace(/^[\t\n\f\r ]+|[\t\n\f\r ]+$/g, ''), {
         onHeader: function (text, code) { status = code; },
         onSuccess: function (url) {
             if (status !== 200) {
@@ -97,18 +98,29 @@ function scriptTextAccessor() {
     };
 }
 
+// A script element runs once, as a browser's "already started": the page's own ran when the page
+// was parsed, one a script made runs at the first insertion that finds its source.
+var startedScripts = new WeakSet();
+
+function startScript(script) {
+    if (startedScripts.has(script)) return false;
+    startedScripts.add(script);
+    return true;
+}
+
 function onScriptAdded() {
     var script = this;
+    if (!documentModule.isCreatedElement(script) || startedScripts.has(script)) return;
     if (!isJavaScript(script)) return;
     var src = presentText(script.src) || presentText(script.getAttribute('src'));
     if (src) {
-        loadScriptFile(script, src);
+        if (startScript(script)) loadScriptFile(script, src);
         return;
     }
     // Only text a script gave runs: the page's own scripts ran when the page was parsed.
     var text = presentText(script.$text) || presentText(script.getAttribute('text'));
     if (text) {
-        runScriptText(script, text);
+        if (startScript(script)) runScriptText(script, text);
         return;
     }
     // No source yet: the script runs when it is given one.
@@ -116,12 +128,18 @@ function onScriptAdded() {
     var storedText;
     Object.defineProperty(script, 'src', {
         get: function () { return storedSrc; },
-        set: function (value) { storedSrc = value; loadScriptFile(script, String(value)); },
+        set: function (value) {
+            storedSrc = value;
+            if (startScript(script)) loadScriptFile(script, String(value));
+        },
         enumerable: true, configurable: true
     });
     Object.defineProperty(script, 'innerHTML', {
         get: function () { return storedText; },
-        set: function (value) { storedText = value; runScriptText(script, String(value)); },
+        set: function (value) {
+            storedText = value;
+            if (startScript(script)) runScriptText(script, String(value));
+        },
         enumerable: true, configurable: true
     });
 }
@@ -390,6 +408,12 @@ function extendCanvas(proto) {
 
 // ---- installation
 
+function clientSide(element, windowSide, styleField) {
+    if (window.document && element === window.document.body) return Number(window[windowSide]) || 0;
+    var style = element.style;
+    return style instanceof documentModule.ElementStyle ? style[styleField] : 0;
+}
+
 function install(window) {
     var Node = window.Node;
     var HTMLElement = window.HTMLElement;
@@ -409,6 +433,14 @@ function install(window) {
         });
     }
     if (HTMLElement) {
+        // As a browser's: a click event to the element's listeners and its onclick.
+        HTMLElement.prototype.click = function () { events.raise(this, 'click'); };
+        // No layout here: the body fills the viewport; another element is as wide and high as
+        // its style says.
+        oop.defineAccessors(HTMLElement.prototype, {
+            clientWidth: { get: function () { return clientSide(this, 'innerWidth', '_width'); } },
+            clientHeight: { get: function () { return clientSide(this, 'innerHeight', '_height'); } }
+        });
         HTMLElement.prototype.scrollIntoView = function () {};
         HTMLElement.prototype.scrollIntoViewIfNeeded = function () {};
     }
@@ -424,6 +456,12 @@ function install(window) {
             if (event && event.type === 'MouseEvents') larch_native.saveToFile(this.download, this.href);
         };
         anchor.pathname = '';
+        // The click's default for a download link: the target is saved, as the page's idiom
+        // `a.download = name; a.href = canvas.toDataURL(); a.click()` asks.
+        anchor.click = function () {
+            events.raise(this, 'click');
+            if (this.download) larch_native.saveToFile(this.download, this.href);
+        };
     }
     if (window.HTMLInputElement) extendInput(window.HTMLInputElement.prototype, false);
     if (window.HTMLTextAreaElement) {

@@ -25,6 +25,7 @@ var promise = require('shared/promise');
 var windowModule = require('web/window');
 var documentModule = require('web/document');
 var elements = require('web/elements');
+var elementMembers = require('web/element_members');
 var touches = require('web/touches');
 var hostBridge = require('web/host_bridge');
 
@@ -41,6 +42,7 @@ canvasContexts.install(window);
 windowModule.install(window);
 documentModule.install(window);
 elements.install(window);
+elementMembers.install(window);
 touches.install(window);
 
 // 6. The remaining globals, then timers, frames and promise.

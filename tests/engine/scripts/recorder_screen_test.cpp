@@ -41,7 +41,7 @@ protected:
         start();
         eval(moduleLoader({"shared/oop", "shared/utf8", "shared/gl_batch_recorder", "shared/color_parser",
                            "shared/font_parser", "web/canvas_2d", "web/webgl_constants", "shared/events", "shared/context_setup", "web/canvas_contexts",
-                           "web/canvas_screen", "shared/events", "web/document"}));
+                           "web/canvas_screen", "shared/events", "web/selectors", "web/document"}));
         eval(kScreenPrelude);
     }
 };

@@ -29,6 +29,18 @@ TEST_F(WebDocumentTest, WrittenMarkupIsFoundInTheSameScriptAndItsScriptsRunNext)
     EXPECT_EQ(notes(), "written|found true|after");
 }
 
+// An external script sees what it wrote at once, as an inline one does: queries and node
+// operations parse the written text first.
+TEST_F(WebDocumentTest, AnExternalScriptFindsWhatItJustWrote) {
+    sources["w.js"] =
+        "var before = document.body.childNodes.length; document.write('<div id=\"x\"></div>');"
+        "note('ext ' + (document.getElementById('x') !== undefined) + ' ' + (document.body.childNodes.length - before));";
+    startAdapter("<body><script src='w.js'></script><script>note('inline ' + typeof document.getElementById('x'))"
+                 "</script></body>");
+    answerScript("w.js");
+    EXPECT_EQ(notes(), "ext true 1|inline object");
+}
+
 TEST_F(WebDocumentTest, QueriesKeepTheQuirksGamesRelyOn) {
     startAdapter(
         "<body><div id='x' class='a'></div><div id='#y' class='a b'></div>"
@@ -40,7 +52,7 @@ TEST_F(WebDocumentTest, QueriesKeepTheQuirksGamesRelyOn) {
     const Case cases[] = {
         {"document.getElementsByClassName('a').length", "1"},
         {"document.getElementsByClassName('a b').item(0).getAttribute('id')", "#y"},
-        {"typeof document.querySelector('#x')", "undefined"},
+        {"document.querySelector('#x') === document.getElementById('x')", "true"},
         {"document.querySelector('x').getAttribute('id')", "x"},
         {"document.querySelector('#y').getAttribute('id')", "#y"},
         {"typeof document.getElementById('y')", "undefined"},
@@ -60,6 +72,39 @@ TEST_F(WebDocumentTest, QueriesKeepTheQuirksGamesRelyOn) {
 
 // As in a browser, adding or removing a child answers the child; what is not a node still
 // changes nothing.
+// The selectors pages write find what they find in a browser, in document order.
+TEST_F(WebDocumentTest, SimpleSelectorsFindWhatTheyFindInABrowser) {
+    startAdapter(
+        "<body><div id='a' class='box big'><p class='t' data-k='1'>x</p><canvas id='GameCanvas'></canvas></div>"
+        "<div id='b' class='box'><span class='t'></span><p id='p2'></p></div></body>");
+    struct Case {
+        const char* selector;
+        const char* expected;  // the ids (or tags) of what querySelectorAll finds
+    };
+    const Case cases[] = {
+        {"#b", "b"},
+        {".box", "a,b"},
+        {"div.box.big", "a"},
+        {"p", "P,p2"},
+        {".t", "P,SPAN"},
+        {"[data-k]", "P"},
+        {"[data-k='1'], #p2", "P,p2"},
+        {"#b p", "p2"},
+        {"div .t", "P,SPAN"},
+        {"canvas", "GameCanvas"},
+        {"#missing", ""},
+        {"div > p", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string all = std::string("document.querySelectorAll(\"") + c.selector +
+                                "\").map(function (e) { return e.id || e.tagName; }).join()";
+        EXPECT_EQ(evalString(all), c.expected) << c.selector;
+        const std::string first = std::string("var f = document.querySelector(\"") + c.selector +
+                                  "\"); f ? (f.id || f.tagName) : ''";
+        EXPECT_EQ(evalString(first), std::string(c.expected).substr(0, std::string(c.expected).find(','))) << c.selector;
+    }
+}
+
 TEST_F(WebDocumentTest, AddingOrRemovingAChildAnswersTheChild) {
     startAdapter("<body><div id='box'></div></body>");
     eval("var box = document.getElementById('box'), c = document.body.appendChild(document.createElement('canvas'));"
@@ -158,6 +203,79 @@ TEST_F(WebDocumentTest, AScriptElementRunsWhenItGetsItsTextAfterBeingAppended) {
     EXPECT_EQ(notes(), "appended|ran|set");
     frame();
     EXPECT_EQ(notes(), "load event");
+}
+
+// A script element runs once however often it is put into the document, as a browser's: moved,
+// re-inserted, its source set again, or the page's own moved.
+TEST_F(WebDocumentTest, AScriptElementRunsOnceHoweverOftenItIsInserted) {
+    sources["lib.js"] = "note('lib')";
+    startAdapter("<body><div id='a'></div><div id='b'></div><script id='page' src='lib.js'></script></body>");
+    answerScript("lib.js");
+    eval("larch_native.loadResource = function (url) { note('fetch ' + url); };"
+         "var a = document.getElementById('a'), b = document.getElementById('b');"
+         "var t = document.createElement('script'); t.text = 'note(\"text ran\")';"
+         "a.appendChild(t); b.appendChild(t); a.insertBefore(t, null);"
+         "var s = document.createElement('script'); s.src = ' r.js\\n'; a.appendChild(s); b.appendChild(s);"
+         "s.src = 'r2.js'; a.appendChild(s);"
+         "b.appendChild(document.getElementById('page'));"
+         "var late = document.createElement('script'); a.appendChild(late); late.src = 'late.js';"
+         "late.src = 'again.js'; b.appendChild(late);");
+    EXPECT_EQ(notes(), "lib|text ran|fetch r.js|fetch late.js");
+    EXPECT_TRUE(waiting.empty());
+}
+
+// The members pages reach for on elements and the document where a browser has them: click() with
+// an anchor's download default, the viewport's size on the document element and the body, the
+// title.
+TEST_F(WebDocumentTest, ClickClientSizesAndTitleAnswerAsInABrowser) {
+    startAdapter("<head><title> The\n game </title></head><body><div id='d'></div></body>");
+    eval("larch_native.saveToFile = function (name, href) { note('save ' + name + ' ' + href); return true; };"
+         "var link = document.createElement('a'); link.download = 'shot.png'; link.href = 'data:x';"
+         "link.addEventListener('click', function (e) { note('heard ' + e.type); }); link.click();"
+         "var plain = document.createElement('a'); plain.href = 'next.html'; plain.click();"
+         "var div = document.getElementById('d'); div.onclick = function () { note('div onclick'); }; div.click();");
+    EXPECT_EQ(notes(), "heard click|save shot.png data:x|div onclick");
+    eval("window.innerWidth = 320; window.innerHeight = 480;");
+    struct Case {
+        const char* query;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"[document.documentElement.clientWidth, document.documentElement.clientHeight].join()", "320,480"},
+        {"[document.body.clientWidth, document.body.clientHeight].join()", "320,480"},
+        {"var sized = document.getElementById('d'); sized.style.width = '40px';"
+         " [sized.clientWidth, sized.clientHeight].join()",
+         "40,0"},
+        {"document.title", "The game"},
+        {"document.title = 'Level 2'; document.title", "Level 2"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
+}
+
+// The element members browser pages use most, over the engine's attributes and children.
+TEST_F(WebDocumentTest, ElementsHaveTheirIdTagTypeTextAndClassList) {
+    startAdapter("<body><div id='d' class='a  b'>hi <b>there</b><i></i>!</div></body>");
+    struct Case {
+        const char* query;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"var d = document.getElementById('d'); [d.id, d.tagName, d.nodeName, d.nodeType, d.className].join('|')",
+         "d|DIV|DIV|1|a  b"},
+        {"var t = d.childNodes[0]; [t.nodeType, t.nodeName, t.textContent].join('|')", "3|#text|hi "},
+        {"d.textContent + '|' + document.body.textContent", "hi there!|hi there!"},
+        {"[document.nodeType, document.nodeName, document.textContent].join('|')", "9|#document|"},
+        {"var c = d.classList; [c.length, c.contains('b'), c.contains('a b'), c.item(1)].join()", "2,true,false,b"},
+        {"c.add('x', 'a'); c.remove('b'); [c.toggle('y'), c.toggle('x'), d.className].join()", "true,false,a y"},
+        {"d.id = 'e'; d.className = 'k'; [d.getAttribute('id'), d.getAttribute('class'),"
+         " document.getElementById('e') === d].join()",
+         "e,k,true"},
+        {"var made = document.createElement('canvas'); [made.tagName, made.id, made.className, made.classList.length]"
+         ".join('|')",
+         "CANVAS|||0"},
+        {"d.textContent = 'kept'; d.textContent", "kept"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
 }
 
 TEST_F(WebDocumentTest, OnlyJavaScriptTypesRunAndOtherScriptsAreDataForThePage) {

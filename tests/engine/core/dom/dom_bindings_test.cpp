@@ -155,6 +155,23 @@ TEST_F(DomBindingTest, WrappersOutlivingTheDocumentAnswerAsMissingNodes) {
     EXPECT_EQ(evalString("larch_native.DomParser.getElementsByTagName('p').length"), "0");
 }
 
+// A page that makes short-lived elements and drops them keeps making them past the node cap, as
+// it can in a browser; what it still holds keeps its attributes and links.
+TEST_F(DomBindingTest, ElementsAPageDropsAreFreedSoItCanGoOnMakingThem) {
+    startWithPage("<body></body>");
+    eval("var d = larch_native.DomParser; var box = d.createElement('div'); var kept = d.createElement('p');"
+         "kept.setAttribute('id', 'k'); box.appendChild(kept); kept = null; var made = 0;");
+    const std::string round = "for (var i = 0; i < " + std::to_string(DomLimits::kMaxNodes / 2) +
+                              "; ++i) { if (d.createElement('div')) ++made; } made";
+    for (int r = 1; r <= 3; ++r) {
+        EXPECT_EQ(evalNumber(round), static_cast<double>(r * (DomLimits::kMaxNodes / 2))) << r;
+        // The frames after which new wrappers are no longer kept, then a collection.
+        for (int f = 0; f < 6; ++f) ScriptObject::sweepRecentWrappers();
+        collectGarbage();
+    }
+    EXPECT_EQ(evalString("box.childNodes.length + ' ' + box.childNodes[0].getAttribute('id')"), "1 k");
+}
+
 TEST_F(DomBindingTest, CallsOnObjectsOfOtherClassesAnswerUndefined) {
     startWithPage("<body><p id=p>x</p></body>");
     EXPECT_EQ(evalString("String(larch_native.DomParser.getElementById.call({}, 'p'))"), "undefined");

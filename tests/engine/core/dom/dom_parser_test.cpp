@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace larch::testing {
@@ -29,6 +31,11 @@ protected:
         return out;
     }
     DomNode* byId(const char* id) { return document->getElementById(id); }
+    // A reference such as a script's variable holds: the wrapper stays while it is held.
+    static NativeRef<DomNode> hold(DomNode* node) {
+        if (node) node->addPlainRef();
+        return NativeRef<DomNode>::adopt(node);
+    }
 
     DomRecord record;
     NativeRef<DomParser> document;
@@ -323,14 +330,27 @@ TEST_F(DomParserTest, BeforeParsingQueriesFindNothing) {
     EXPECT_EQ(document->createElement("div"), nullptr);
 }
 
-TEST_F(DomParserTest, DeepPagesAreCutAtTheDepthLimitAndOversizedPagesRefused) {
-    std::string deep;
-    for (int i = 0; i < 5000; ++i) deep += "<div>";
-    parse(deep);
-    EXPECT_EQ(record.events, (Events{"complete"}));
-    const size_t divs = document->getElementsByTagName("div").size();
-    EXPECT_GT(divs, 100u);
-    EXPECT_LE(divs, static_cast<size_t>(DomLimits::kMaxDepth));
+// Markup nested past the depth limit keeps every element, as a browser's tree builder does: what
+// lies deeper is put under the deepest element allowed, in page order.
+TEST_F(DomParserTest, DeepPagesKeepEveryElementWithinTheDepthLimitAndOversizedPagesAreRefused) {
+    for (const int levels : {300, 5000}) {
+        std::string deep;
+        for (int i = 0; i < levels; ++i) deep += "<div>";
+        deep += "<span id=deep></span><i id=second></i>";
+        parse(deep + "<p id=after></p>");
+        EXPECT_EQ(record.events, (Events{"complete"})) << levels;
+        EXPECT_EQ(document->getElementsByTagName("div").size(), static_cast<size_t>(levels));
+        NativeRef<DomNode> span = hold(byId("deep"));
+        ASSERT_TRUE(span) << levels;
+        int depth = 0;
+        for (DomNode* up = span.get(); up; up = up->parentNode()) ++depth;
+        // The span, its divs, body and html; a browser's builder nests at most 512 deep.
+        EXPECT_EQ(depth, std::min(levels + 3, DomLimits::kMaxDepth + 1)) << levels;
+        EXPECT_GE(DomLimits::kMaxDepth, 512);
+        EXPECT_EQ(ids(document->getElementsByTagName("i")), std::vector<std::string>{"second"});
+        EXPECT_NE(byId("after"), nullptr);
+        record.events.clear();
+    }
 
     DomRecord other;
     NativeRef<DomParser> big = makeTestDocument(other);
@@ -339,55 +359,81 @@ TEST_F(DomParserTest, DeepPagesAreCutAtTheDepthLimitAndOversizedPagesRefused) {
     EXPECT_TRUE(big->getElementsByTagName("body").empty());
 }
 
+// A script's address loses the blanks around it, as a browser strips a URL attribute.
+TEST_F(DomParserTest, BlanksAroundAScriptsAddressAreStripped) {
+    parse("<script src=' \ta.js\n '></script><script src='b c.js '></script>");
+    document->start();
+    record.loads[0].second->loaded("a.js");
+    EXPECT_EQ(record.events, (Events{"load:a.js", "file:a.js", "load:b c.js"}));
+}
+
 // Chains as long as the node budget allows, built down from the page and up from a new element,
 // put one into the other and taken out again: every step answers as on a shallow tree.
 TEST_F(DomParserTest, ChainsAsLongAsTheNodeBudgetAllowsAreBuiltMovedAndCut) {
     parse("<body id=top></body>");
     constexpr size_t kDown = 100000;
     constexpr size_t kUp = 60000;
-    DomNode* top = byId("top");
-    DomNode* deepest = top;
+    const NativeRef<DomNode> top = hold(byId("top"));
+    NativeRef<DomNode> deepest = hold(top.get());
     for (size_t i = 0; i < kDown; ++i) {
-        DomNode* next = document->createElement("div");
-        ASSERT_NE(next, nullptr) << i;
-        deepest->appendChild(next);
-        deepest = next;
+        NativeRef<DomNode> next = hold(document->createElement("div"));
+        ASSERT_TRUE(next) << i;
+        deepest->appendChild(next.get());
+        deepest = std::move(next);
     }
     deepest->setAttribute("id", "deepest");
-    EXPECT_EQ(byId("deepest"), deepest);
+    EXPECT_EQ(byId("deepest"), deepest.get());
 
-    DomNode* bottom = document->createElement("p");
-    DomNode* highest = bottom;
+    const NativeRef<DomNode> bottom = hold(document->createElement("p"));
+    NativeRef<DomNode> highest = hold(bottom.get());
     for (size_t i = 1; i < kUp; ++i) {
-        DomNode* over = document->createElement("p");
-        over->appendChild(highest);
-        highest = over;
+        NativeRef<DomNode> over = hold(document->createElement("p"));
+        over->appendChild(highest.get());
+        highest = std::move(over);
     }
     EXPECT_EQ(bottom->parentNode()->parentNode()->getAttribute("id"), std::nullopt);
-    deepest->appendChild(highest);
-    EXPECT_EQ(highest->parentNode(), deepest);
+    deepest->appendChild(highest.get());
+    EXPECT_EQ(highest->parentNode(), deepest.get());
     EXPECT_EQ(document->getElementsByTagName("p").size(), kUp);
 
     // Neither end of the chain goes under its own far end.
-    DomNode* firstDiv = top->childNodes().at(0);
-    bottom->appendChild(firstDiv);
-    highest->insertBefore(deepest, nullptr);
-    EXPECT_EQ(firstDiv->parentNode(), top);
-    EXPECT_EQ(deepest->childNodes(), std::vector<DomNode*>{highest});
+    const NativeRef<DomNode> firstDiv = hold(top->childNodes().at(0));
+    bottom->appendChild(firstDiv.get());
+    highest->insertBefore(deepest.get(), nullptr);
+    EXPECT_EQ(firstDiv->parentNode(), top.get());
+    EXPECT_EQ(deepest->childNodes(), std::vector<DomNode*>{highest.get()});
 
-    top->removeChild(firstDiv);
+    top->removeChild(firstDiv.get());
     EXPECT_TRUE(document->getElementsByTagName("p").empty());
     EXPECT_EQ(byId("deepest"), nullptr);
-    top->appendChild(firstDiv);
-    EXPECT_EQ(byId("deepest"), deepest);
+    top->appendChild(firstDiv.get());
+    EXPECT_EQ(byId("deepest"), deepest.get());
 }
 
-TEST_F(DomParserTest, CreatedElementsStopAtTheNodeLimit) {
+// The budget counts the nodes that are live: held ones stop creation near the cap, and once the
+// holder lets them go their nodes come back to it.
+TEST_F(DomParserTest, CreatedElementsStopAtTheNodeLimitWhileHeldAndComeBackWhenDropped) {
     parse("<body></body>");
-    size_t made = 0;
-    while (document->createElement("i") && made <= DomLimits::kMaxNodes) ++made;
-    EXPECT_LT(made, DomLimits::kMaxNodes);
-    EXPECT_GT(made, DomLimits::kMaxNodes - 10);
+    std::vector<NativeRef<DomNode>> held;
+    while (held.size() <= DomLimits::kMaxNodes) {
+        NativeRef<DomNode> made = hold(document->createElement("i"));
+        if (!made) break;
+        held.push_back(std::move(made));
+    }
+    EXPECT_LT(held.size(), DomLimits::kMaxNodes);
+    EXPECT_GT(held.size(), DomLimits::kMaxNodes - 10);
+    // One kept, appended under another kept one: both stay with their link.
+    held[0]->appendChild(held[1].get());
+    const NativeRef<DomNode> parent = std::move(held[0]);
+    held[1]->setAttribute("id", "kept");
+    const NativeRef<DomNode> child = std::move(held[1]);
+    held.clear();
+    ScriptObject::sweepRecentWrappers();  // the next frame
+    size_t again = 0;
+    while (again <= DomLimits::kMaxNodes && document->createElement("b")) ++again;
+    EXPECT_GT(again, DomLimits::kMaxNodes - 10);
+    EXPECT_EQ(child->parentNode(), parent.get());
+    EXPECT_EQ(child->getAttribute("id"), "kept");
 }
 
 }  // namespace
