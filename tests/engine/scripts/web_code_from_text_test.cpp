@@ -111,7 +111,9 @@ protected:
             PlayerFixture::startGame(mode, game);
         }
         Lines seen;
-        recordsInto(seen, [&] { return std::find(seen.begin(), seen.end(), "done") != seen.end(); });
+        // The added script loads over the network, on no timer of the page's: its line is waited for too.
+        const auto recorded = [&seen](const char* line) { return std::find(seen.begin(), seen.end(), line) != seen.end(); };
+        recordsInto(seen, [&] { return recorded("done") && (mode == 1 || recorded("added file")); });
         return seen;
     }
 };
