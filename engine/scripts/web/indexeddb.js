@@ -3,6 +3,8 @@
 var events = require('shared/events');
 var oop = require('shared/oop');
 
+var clone = require('web/indexeddb_clone');
+
 var EventTarget = events.EventTarget;
 var raise = events.raise;
 
@@ -124,129 +126,11 @@ function parseText(text) {
 // whole, as its text in this column beside the key; other values are kept member by member.
 var WHOLE_VALUE = '$value';
 
-// A whole value's text: this mark, then JSON in which what JSON cannot hold (a Date, a typed array,
-// an ArrayBuffer, a Map, a Set, undefined, NaN, the infinities, -0) is an object {"$": kind, "v": ...};
-// an object of the value's own that has a "$" member is wrapped as {"$": "Object", "v": ...}. Texts
-// without the mark are plain JSON, as values were kept before.
-var CLONE_MARK = '\u0001clone:';
-var TYPED_ARRAYS = ['Int8Array', 'Uint8Array', 'Uint8ClampedArray', 'Int16Array', 'Uint16Array', 'Int32Array',
-    'Uint32Array', 'Float32Array', 'Float64Array'];
-
-function bytesToBase64(bytes) {
-    var text = '';
-    for (var i = 0; i < bytes.length; i += 0x8000) {
-        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-    }
-    return window.btoa(text);
-}
-function base64ToBytes(text) {
-    var binary = window.atob(typeof text === 'string' ? text : '');
-    var bytes = new Uint8Array(binary.length);
-    for (var i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
-    return bytes;
-}
-
-// The value as JSON can hold it. seen guards against cycles, which a clone of this store cannot
-// keep: they throw DataCloneError, as a value that cannot be cloned does in a browser.
-function encodeClone(value, seen) {
-    if (value === undefined) return { $: 'undefined' };
-    if (typeof value === 'number') {
-        if (value !== value || value === Infinity || value === -Infinity || (value === 0 && 1 / value < 0)) {
-            return { $: 'Number', v: String(value === 0 ? '-0' : value) };
-        }
-        return value;
-    }
-    if (value === null || typeof value !== 'object') {
-        if (typeof value === 'function' || typeof value === 'symbol') {
-            throw namedError('DataCloneError', 'The value could not be cloned.');
-        }
-        return value;
-    }
-    if (seen.indexOf(value) >= 0) throw namedError('DataCloneError', 'The value could not be cloned.');
-    var kind = Object.prototype.toString.call(value).slice(8, -1);
-    if (kind === 'Date') return { $: 'Date', v: String(value.getTime()) };
-    if (kind === 'ArrayBuffer') return { $: 'ArrayBuffer', v: bytesToBase64(new Uint8Array(value)) };
-    if (TYPED_ARRAYS.indexOf(kind) >= 0) {
-        return { $: kind, v: bytesToBase64(new Uint8Array(value.buffer, value.byteOffset, value.byteLength)) };
-    }
-    seen.push(value);
-    var out;
-    if (kind === 'Map' || kind === 'Set') {
-        out = { $: kind, v: [] };
-        value.forEach(function (item, key) {
-            out.v.push(kind === 'Map' ? [encodeClone(key, seen), encodeClone(item, seen)] : encodeClone(item, seen));
-        });
-    } else if (Array.isArray(value)) {
-        out = [];
-        for (var i = 0; i < value.length; ++i) out.push(encodeClone(value[i], seen));
-    } else {
-        out = {};
-        for (var name in value) {
-            if (Object.prototype.hasOwnProperty.call(value, name)) out[name] = encodeClone(value[name], seen);
-        }
-        if (Object.prototype.hasOwnProperty.call(value, '$')) out = { $: 'Object', v: out };
-    }
-    seen.pop();
-    return out;
-}
-
-function decodeClone(value) {
-    if (value === null || typeof value !== 'object') return value;
-    var i;
-    if (Array.isArray(value)) {
-        for (i = 0; i < value.length; ++i) value[i] = decodeClone(value[i]);
-        return value;
-    }
-    var kind = value.$;
-    if (typeof kind !== 'string') {
-        for (var name in value) value[name] = decodeClone(value[name]);
-        return value;
-    }
-    var v = value.v;
-    if (kind === 'undefined') return undefined;
-    if (kind === 'Number') return v === '-0' ? -0 : Number(v);
-    if (kind === 'Date') return new Date(Number(v));
-    if (kind === 'ArrayBuffer') return base64ToBytes(v).buffer;
-    if (TYPED_ARRAYS.indexOf(kind) >= 0) {
-        var bytes = base64ToBytes(v);
-        var Typed = window[kind];
-        var size = Typed.BYTES_PER_ELEMENT;
-        return new Typed(bytes.buffer, 0, Math.floor(bytes.length / size));
-    }
-    var list = Array.isArray(v) ? v : [];
-    if (kind === 'Map') {
-        var map = new Map();
-        for (i = 0; i < list.length; ++i) {
-            if (Array.isArray(list[i])) map.set(decodeClone(list[i][0]), decodeClone(list[i][1]));
-        }
-        return map;
-    }
-    if (kind === 'Set') {
-        var set = new Set();
-        for (i = 0; i < list.length; ++i) set.add(decodeClone(list[i]));
-        return set;
-    }
-    if (kind === 'Object' && v !== null && typeof v === 'object') {
-        for (var member in v) v[member] = decodeClone(v[member]);
-        return v;
-    }
-    return value;
-}
-
-function wholeValueText(value) {
-    return CLONE_MARK + JSON.stringify(encodeClone(value, []));
-}
-function wholeValueOf(text) {
-    if (text.lastIndexOf(CLONE_MARK, 0) !== 0) return parseText(text);
-    var parsed = parseText(text.slice(CLONE_MARK.length));
-    return parsed === undefined ? undefined : decodeClone(parsed);
-}
-
 // The value a stored row stands for: the value kept whole, or the row's members without the
 // columns that other rows added (null: a member no value put here had).
 function valueOfRow(row) {
     if (row === null || typeof row !== 'object') return row;
-    if (typeof row[WHOLE_VALUE] === 'string') return wholeValueOf(row[WHOLE_VALUE]);
+    if (typeof row[WHOLE_VALUE] === 'string') return clone.valueOfText(row[WHOLE_VALUE]);
     var value = {};
     for (var name in row) {
         if (name !== WHOLE_VALUE && row[name] !== null) value[name] = row[name];
@@ -524,7 +408,7 @@ function write(store, value, key, adding) {
     if (key !== undefined ? !isKey(key) : !isKey(own) && !store.autoIncrement) {
         throw namedError('DataError', 'The object store has no key for the value.');
     }
-    var wholeText = key !== undefined || !isKey(own) ? wholeValueText(value) : undefined;
+    var wholeText = key !== undefined || !isKey(own) ? clone.textOfValue(value) : undefined;
     var written = null;
     var request = new IDBRequest(store);
     return place(store, request, function () { return written.key; }, function (answer) {
