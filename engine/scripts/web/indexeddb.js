@@ -3,6 +3,8 @@
 var events = require('shared/events');
 var oop = require('shared/oop');
 
+var clone = require('web/indexeddb_clone');
+
 var EventTarget = events.EventTarget;
 var raise = events.raise;
 
@@ -27,9 +29,9 @@ function DOMError(value) {
     this.message = '';
     this.name = '';
 }
-// The error of a native answer's value; one made here already passes as it is.
+// The error of a native answer's value; an error made here already passes as it is.
 function errorOf(value) {
-    return value instanceof DOMError ? value : new DOMError(value);
+    return value !== null && typeof value === 'object' ? value : new DOMError(value);
 }
 
 // The errors the transactions raise, named as the IndexedDB API names them.
@@ -59,12 +61,31 @@ function IDBOpenDBRequest() {
 }
 oop.inherit(IDBOpenDBRequest, IDBRequest);
 
-// An answer is kept only when the request's handler is set when it comes.
+function requestEvent(request, type) {
+    return {
+        type: type, target: request, currentTarget: request, bubbles: false, cancelable: false,
+        defaultPrevented: false, preventDefault: function () {}, stopPropagation: function () {}
+    };
+}
+
+// Calls the request's handler property and listeners. As in a browser, what one throws aborts the
+// request's transaction (its writes are rolled back); the exception then goes on to be reported.
+function fire(request, event) {
+    try {
+        events.deliver(request, event);
+    } catch (error) {
+        var transaction = request.transaction;
+        if (transaction && transaction._state !== 'finished') {
+            transaction._abort(namedError('AbortError', 'A request handler threw an exception.'));
+        }
+        throw error;
+    }
+}
+
 function succeed(request, result) {
-    if (typeof request.onsuccess !== 'function') return;
     request.readyState = 'done';
     request.result = result;
-    request.onsuccess({ target: request });
+    fire(request, requestEvent(request, 'success'));
 }
 // The request's error event, which passes on, as a browser's bubbles, to its transaction and
 // that one's database. True when a handler called preventDefault(): the error then does not
@@ -79,7 +100,7 @@ function failRequest(request, error, transaction) {
         preventDefault: function () { prevented = true; event.defaultPrevented = true; },
         stopPropagation: function () { stopped = true; }
     };
-    if (typeof request.onerror === 'function') request.onerror(event);
+    fire(request, event);
     if (transaction && !stopped) {
         event.currentTarget = transaction;
         events.deliver(transaction, event);
@@ -102,14 +123,14 @@ function parseText(text) {
 }
 
 // A value put with a key of its own (or a generated one where the store has no key path) is kept
-// whole, as its JSON text in this column beside the key; other values are kept member by member.
+// whole, as its text in this column beside the key; other values are kept member by member.
 var WHOLE_VALUE = '$value';
 
 // The value a stored row stands for: the value kept whole, or the row's members without the
 // columns that other rows added (null: a member no value put here had).
 function valueOfRow(row) {
     if (row === null || typeof row !== 'object') return row;
-    if (typeof row[WHOLE_VALUE] === 'string') return parseText(row[WHOLE_VALUE]);
+    if (typeof row[WHOLE_VALUE] === 'string') return clone.valueOfText(row[WHOLE_VALUE]);
     var value = {};
     for (var name in row) {
         if (name !== WHOLE_VALUE && row[name] !== null) value[name] = row[name];
@@ -159,9 +180,11 @@ IDBDatabase.prototype.createObjectStore = function (name, options) {
     var keyPath = options ? options.keyPath : undefined;
     var autoIncrement = options ? options.autoIncrement : undefined;
     if (keyPath === undefined || keyPath === null) keyPath = this.nativeDb.store_getKeyPath(name);
-    var store = new IDBObjectStore(name, keyPath, autoIncrement === true, this.currentTransaction, this.nativeDb);
+    var transaction = this.currentTransaction;
+    var store = new IDBObjectStore(name, keyPath, autoIncrement === true, transaction, this.nativeDb);
     this.nativeDb.db_createObjectStore(name, options);
-    this.objectStoreNames.push(name);
+    if (!this.objectStoreNames.contains(name)) this.objectStoreNames.push(name);
+    if (transaction && transaction.mode === 'versionchange') transaction.stores[name] = store;
     return store;
 };
 IDBDatabase.prototype.deleteObjectStore = function (name) {
@@ -220,8 +243,9 @@ function runNextTransaction(db) {
     transaction._settle();
 }
 
+// The upgrade's transaction reaches every store of the database, as in a browser.
 IDBTransaction.prototype.objectStore = function (name) {
-    if (!this.objectStoreNames.contains(name)) return null;
+    if (this.mode !== 'versionchange' && !this.objectStoreNames.contains(name)) return null;
     if (Object.prototype.hasOwnProperty.call(this.stores, name)) return this.stores[name];
     var nativeDb = this.db.nativeDb;
     if (!nativeDb.trans_objectStore(name, this.mode)) return null;
@@ -344,13 +368,13 @@ function IDBObjectStore(name, keyPath, autoIncrement, transaction, nativeDb) {
 // key follows the writes before it): the value kept whole under a key given beside it; a
 // generated key, put into the value's key-path member or beside the value kept whole; else the
 // value's own members. No key at all: null.
-function rowToWrite(store, value, key) {
+function rowToWrite(store, value, key, wholeText) {
     var keyPath = store.keyPath;
     var row = {};
     if (key !== undefined) {
         if (!isKey(key)) return null;
         row[keyPath] = key;
-        row[WHOLE_VALUE] = JSON.stringify(value === undefined ? null : value);
+        row[WHOLE_VALUE] = wholeText;
         return { row: row, key: key };
     }
     var own = value !== null && typeof value === 'object' ? value[keyPath] : undefined;
@@ -360,7 +384,7 @@ function rowToWrite(store, value, key) {
     key = store.nativeDb.store_nextKey(store.name);
     if (generator === 2 || value === null || typeof value !== 'object') {
         row[keyPath] = key;
-        row[WHOLE_VALUE] = JSON.stringify(value === undefined ? null : value);
+        row[WHOLE_VALUE] = wholeText;
         return { row: row, key: key };
     }
     for (var name in value) {
@@ -370,26 +394,32 @@ function rowToWrite(store, value, key) {
     return { row: row, key: key };
 }
 
-// add and put answer the key; a failed add is taken as one whose key is already stored.
+// The error of a write the store refused, named by its cause.
+function writeError(name) {
+    if (name === 'ConstraintError') return namedError(name, 'A record with this key is already stored.');
+    return namedError('UnknownError', 'The record could not be stored.');
+}
+
+// add and put answer the key. As in a browser, a value without a key it could be stored under
+// throws DataError, and the value is cloned at the call (a value that cannot be throws
+// DataCloneError).
 function write(store, value, key, adding) {
+    var own = value !== null && typeof value === 'object' ? value[store.keyPath] : undefined;
+    if (key !== undefined ? !isKey(key) : !isKey(own) && !store.autoIncrement) {
+        throw namedError('DataError', 'The object store has no key for the value.');
+    }
+    var wholeText = key !== undefined || !isKey(own) ? clone.textOfValue(value) : undefined;
     var written = null;
     var request = new IDBRequest(store);
     return place(store, request, function () { return written.key; }, function (answer) {
-        written = rowToWrite(store, value, key);
-        // Nothing can be stored without the key: the request fails once its handler can be set.
+        written = rowToWrite(store, value, key, wholeText);
         if (!written) {
-            window.setTimeout(function () { answer.onError(0); }, 0);
+            window.setTimeout(function () { answer.onError(writeError('')); }, 0);
             return;
         }
         var callbacks = {
             onSuccess: answer.onSuccess,
-            onError: function (code) {
-                if (!adding) return answer.onError(code);
-                var error = new DOMError(code);
-                error.name = 'ConstraintError';
-                error.message = 'A record with this key is already stored.';
-                answer.onError(error);
-            }
+            onError: function (code, name) { answer.onError(writeError(name)); }
         };
         if (adding) store.nativeDb.store_add(store.name, callbacks, written.row, written.key);
         else store.nativeDb.store_put(store.name, callbacks, store.keyPath, written.row, written.key);
@@ -434,7 +464,7 @@ function allRecords(store, query, count, toItem) {
         var records = parseText(text);
         if (!Array.isArray(records)) records = [];
         if (query !== undefined && query !== null) {
-            records = records.filter(function (record) { return record && record[keyPath] == query; });
+            records = records.filter(function (record) { return record && record[keyPath] === query; });
         }
         records.sort(function (a, b) { return compareKeys(a[keyPath], b[keyPath]); });
         if (typeof count === 'number' && count > 0) records = records.slice(0, count);
@@ -458,8 +488,7 @@ IDBObjectStore.prototype['delete'] = function (key) {
 };
 IDBObjectStore.prototype.clear = function () {
     var store = this;
-    var request = new IDBRequest(this);
-    return place(this, request, function () { return request.result; }, function (answer) {
+    return place(this, new IDBRequest(this), function () { return undefined; }, function (answer) {
         store.nativeDb.store_clear(store.name, answer);
     });
 };
@@ -571,34 +600,52 @@ oop.defineAccessors(IDBCursor.prototype, {
 });
 IDBCursor.prototype['continue'] = function () {
     this.position += 1;
-    var request = this.request;
-    request.result = this.current() !== undefined ? this : null;
-    if (typeof request.onsuccess === 'function') request.onsuccess({ target: request });
+    succeed(this.request, this.current() !== undefined ? this : null);
 };
 IDBCursor.prototype.advance = function (count) {
     this.position += count;
     if (this.current() === undefined) return;
-    var request = this.request;
-    request.result = this;
-    if (typeof request.onsuccess === 'function') request.onsuccess({ target: request });
+    succeed(this.request, this);
 };
+// The store the cursor's records are in, whether it walks the store or one of its indexes.
+IDBCursor.prototype.store = function () {
+    return this.source instanceof IDBIndex ? this.source.store : this.source;
+};
+// delete() and update() act on the record under the cursor, as requests of its transaction; the
+// walk goes on over the records it was opened with.
 IDBCursor.prototype['delete'] = function () {
-    this.records = [];
+    var record = this.current();
+    if (record === undefined) throw namedError('InvalidStateError', 'The cursor is not on a record.');
+    return this.store()['delete'](this.primaryKey);
 };
-IDBCursor.prototype.update = function () {};
+IDBCursor.prototype.update = function (value) {
+    var record = this.current();
+    if (record === undefined) throw namedError('InvalidStateError', 'The cursor is not on a record.');
+    var store = this.store();
+    var keptWhole = record !== null && typeof record[WHOLE_VALUE] === 'string';
+    return keptWhole ? store.put(value, this.primaryKey) : store.put(value);
+};
 IDBCursor.prototype.continuePrimaryKey = function () {};
 
 function IDBFactory(nativeFactory) {
     this.nativeFactory = nativeFactory;
 }
+// Without a version, as in a browser, a new database is made at version 1.
 IDBFactory.prototype.open = function (name, version) {
     var request = new IDBOpenDBRequest();
+    if (version === undefined) version = 1;
     function database(nativeDb) {
         if (!request.result) {
             request.readyState = 'done';
             request.result = new IDBDatabase(name, version, nativeDb);
         }
         return request.result;
+    }
+    function failOpen(error) {
+        request.readyState = 'done';
+        request.error = error;
+        request.transaction = null;
+        fire(request, requestEvent(request, 'error'));
     }
     // As the IndexedDB API orders them: success comes once the upgrade's transaction has
     // completed; an aborted upgrade fails the open.
@@ -609,40 +656,34 @@ IDBFactory.prototype.open = function (name, version) {
             return;
         }
         if (upgrade && upgrade._aborted) {
-            request.transaction = null;
-            if (typeof request.onerror !== 'function') return;
-            request.error = namedError('AbortError', 'The upgrade was aborted.');
-            request.onerror({ target: request });
+            failOpen(namedError('AbortError', 'The upgrade was aborted.'));
             return;
         }
-        if (typeof request.onsuccess !== 'function') return;
         var db = database(nativeDb);
         db.currentTransaction = null;
         request.transaction = null;
-        request.onsuccess({ target: request });
+        fire(request, requestEvent(request, 'success'));
     }
     var answer = {
         onSuccess: opened,
         onError: function (value) {
             if (value === -1) {
-                if (typeof request.onblocked === 'function') request.onblocked({ target: request });
+                fire(request, requestEvent(request, 'blocked'));
                 return;
             }
-            if (typeof request.onerror !== 'function') return;
-            request.readyState = 'done';
-            request.error = new DOMError(value);
-            request.transaction = null;
-            request.onerror({ target: request });
+            failOpen(new DOMError(value));
         },
         onUpgradeNeeded: function (nativeDb, oldVersion, newVersion) {
-            if (typeof request.onupgradeneeded !== 'function') return;
             var db = database(nativeDb);
+            if (newVersion !== undefined) db.version = newVersion;
             var transaction = new IDBTransaction(db, [''], 'versionchange');
             request.transaction = transaction;
             db.currentTransaction = transaction;
             // As a browser's version-change event, which pages test to know what to create.
-            request.onupgradeneeded({ target: request, type: 'upgradeneeded', oldVersion: oldVersion || 0,
-                newVersion: newVersion === undefined ? version : newVersion });
+            var event = requestEvent(request, 'upgradeneeded');
+            event.oldVersion = oldVersion || 0;
+            event.newVersion = newVersion === undefined ? version : newVersion;
+            fire(request, event);
             if (typeof db.onversionchange === 'function') db.onversionchange({ target: db });
         }
     };

@@ -41,8 +41,9 @@ public:
     virtual void onSuccessText(std::string_view text) = 0;
     // onSuccess with the count of store_count.
     virtual void onSuccessCount(double count) = 0;
-    // onError(false).
-    virtual void onError() = 0;
+    // onError(false), with the error's name after it when one is known ("ConstraintError": a key or
+    // a unique index value already stored).
+    virtual void onError(std::string_view name) = 0;
 };
 
 using IndexedDBListenerPtr = std::shared_ptr<IndexedDBListener>;
@@ -148,7 +149,8 @@ private:
     // Reads join the turn's shared read transaction; every other statement runs once it has ended.
     SqliteConnection& reader();
     SqliteConnection& writer();
-    bool insertRow(std::string_view store, std::span<const DbProperty> value);
+    // SQLITE_DONE, or the code of the failure.
+    int insertRow(std::string_view store, std::span<const DbProperty> value);
     // Adds the named columns the store's table lacks; a failed ALTER (no table, a name differing
     // only in case) leaves the statement after it to decide.
     void addMissingColumns(std::string_view store, std::span<const std::string_view> names);
@@ -160,6 +162,8 @@ private:
                     std::string& out);
     void postText(IndexedDBListenerPtr listener, bool ok, std::string text);
     void postCount(IndexedDBListenerPtr listener, bool ok, double count);
+    // The answer of a write that ended with this SQLite code.
+    void postWritten(IndexedDBListenerPtr listener, int code);
 
     std::shared_ptr<SqliteConnection> connection_;
     std::weak_ptr<IndexedDBTurn> turn_;

@@ -101,7 +101,20 @@ void IndexedDBDatabase::postText(IndexedDBListenerPtr listener, bool ok, std::st
     std::shared_ptr<IndexedDBTurn> turn = turn_.lock();
     if (!listener || !turn) return;
     turn->post({ok ? IndexedDBAnswer::Kind::text : IndexedDBAnswer::Kind::error, std::move(listener), shared_from_this(),
-                std::move(text)});
+                ok ? std::move(text) : std::string()});
+}
+
+void IndexedDBDatabase::postWritten(IndexedDBListenerPtr listener, int code) {
+    std::shared_ptr<IndexedDBTurn> turn = turn_.lock();
+    if (!listener || !turn) return;
+    if (code == SQLITE_DONE) {
+        turn->post({IndexedDBAnswer::Kind::text, std::move(listener), shared_from_this()});
+        return;
+    }
+    // Only a key or a unique index value already stored is the record's own fault; any other
+    // failure (a store that is gone, a closed database, a full disk) has no name here.
+    turn->post({IndexedDBAnswer::Kind::error, std::move(listener), shared_from_this(),
+                code == SQLITE_CONSTRAINT ? "ConstraintError" : ""});
 }
 
 void IndexedDBDatabase::postCount(IndexedDBListenerPtr listener, bool ok, double count) {
@@ -170,7 +183,7 @@ double IndexedDBDatabase::storeNextKey(std::string_view store) {
     return largest < 1 ? 1 : std::floor(largest) + 1;
 }
 
-bool IndexedDBDatabase::insertRow(std::string_view store, std::span<const DbProperty> value) {
+int IndexedDBDatabase::insertRow(std::string_view store, std::span<const DbProperty> value) {
     std::vector<const DbProperty*> stored;
     std::vector<std::string_view> keyNames{store};
     for (const DbProperty& property : value) {
@@ -178,7 +191,7 @@ bool IndexedDBDatabase::insertRow(std::string_view store, std::span<const DbProp
         stored.push_back(&property);
         keyNames.push_back(property.name);
     }
-    if (stored.empty() || !writer().valid()) return false;
+    if (stored.empty() || !writer().valid()) return SQLITE_MISUSE;
 
     const std::string table = quoteSqlIdentifier(store);
     addMissingColumns(store, std::span<const std::string_view>(keyNames).subspan(1));
@@ -191,11 +204,11 @@ bool IndexedDBDatabase::insertRow(std::string_view store, std::span<const DbProp
         }
         return "INSERT INTO " + table + " (" + names + ") VALUES (" + parameters + ");";
     });
-    if (!statement) return false;
+    if (!statement) return SQLITE_ERROR;
     for (size_t i = 0; i < stored.size(); ++i) {
         bindDbValue(statement, static_cast<int>(i + 1), stored[i]->value);
     }
-    return statement.run();
+    return statement.finish();
 }
 
 void IndexedDBDatabase::addMissingColumns(std::string_view store, std::span<const std::string_view> names) {
@@ -209,8 +222,7 @@ void IndexedDBDatabase::addMissingColumns(std::string_view store, std::span<cons
 void IndexedDBDatabase::storeAdd(std::string_view store, IndexedDBListenerPtr listener,
                                  std::span<const DbProperty> value) {
     if (store.empty() || value.empty()) return;
-    const bool ok = insertRow(store, value);
-    postText(std::move(listener), ok, "");
+    postWritten(std::move(listener), insertRow(store, value));
 }
 
 void IndexedDBDatabase::storePut(std::string_view store, IndexedDBListenerPtr listener,
@@ -242,7 +254,7 @@ void IndexedDBDatabase::storePut(std::string_view store, IndexedDBListenerPtr li
         changed.push_back(&property);
         keyNames.push_back(property.name);
     }
-    bool ok = false;
+    int code = SQLITE_MISUSE;
     if (!changed.empty()) {
         SqliteStatement update = writer().prepareKeyed(kUpdateStatement, keyNames, [&] {
             std::string assignments;
@@ -256,16 +268,16 @@ void IndexedDBDatabase::storePut(std::string_view store, IndexedDBListenerPtr li
                 bindDbValue(update, static_cast<int>(i + 1), changed[i]->value);
             }
             bindDbValue(update, static_cast<int>(changed.size() + 1), key->value);
-            ok = update.run();
+            code = update.finish();
         }
     }
-    postText(std::move(listener), ok, "");
+    postWritten(std::move(listener), code);
 }
 
 void IndexedDBDatabase::storeClear(std::string_view store, IndexedDBListenerPtr listener) {
     if (store.empty()) return;
-    // The table goes, not just its rows: the store must be created again before use.
-    const bool ok = writer().execute("DROP TABLE " + quoteSqlIdentifier(store));
+    // Its rows go; the store, its columns and its indexes stay.
+    const bool ok = writer().execute("DELETE FROM " + quoteSqlIdentifier(store));
     postText(std::move(listener), ok, "");
 }
 

@@ -25,7 +25,7 @@ void runIndexedDBAnswer(const IndexedDBAnswer& answer) {
         listener.onSuccessCount(answer.count);
         break;
     case IndexedDBAnswer::Kind::error:
-        listener.onError();
+        listener.onError(answer.text);
         break;
     }
 }

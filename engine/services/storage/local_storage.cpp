@@ -44,11 +44,11 @@ bool LocalStorage::clear() {
     return synchronizeOrReload();
 }
 
-int64_t LocalStorage::usedBytes() {
+int64_t LocalStorage::usedUnits() {
     int64_t used = 0;
     for (const std::string& key : defaults_->keys()) {
         const std::optional<std::string> value = defaults_->stringForKey(key);
-        used += static_cast<int64_t>(key.size() + (value ? value->size() : 0));
+        used += utf16Units(key) + (value ? utf16Units(*value) : 0);
     }
     return used;
 }

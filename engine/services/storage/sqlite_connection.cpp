@@ -38,10 +38,10 @@ void SqliteStatement::bindInt(int index, int64_t value) {
 
 int SqliteStatement::step() { return statement_ ? sqlite3_step(statement_) : SQLITE_MISUSE; }
 
-bool SqliteStatement::run() {
+int SqliteStatement::finish() {
     int result = step();
     while (result == SQLITE_ROW) result = step();
-    return result == SQLITE_DONE;
+    return result;
 }
 
 SqliteConnection::SqliteConnection(const std::string& path) {

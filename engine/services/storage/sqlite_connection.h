@@ -41,7 +41,9 @@ public:
     // SQLITE_ROW, SQLITE_DONE or an error code; an error also when there is no statement.
     int step();
     // Runs to the end; true when it finished without an error.
-    bool run();
+    bool run() { return finish() == SQLITE_DONE; }
+    // Runs to the end; SQLITE_DONE, or the error code that stopped it.
+    int finish();
 
 private:
     sqlite3_stmt* statement_;

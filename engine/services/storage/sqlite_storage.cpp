@@ -19,12 +19,16 @@ SqliteStorage::SqliteStorage(std::string path) : path_(std::move(path)), db_(pat
 
 bool SqliteStorage::execSql(std::string_view sql, std::string_view first, std::string_view second,
                             int parameterCount) {
+    lastFailure_ = SQLITE_CANTOPEN;
     if (!db_.valid()) return false;
     SqliteStatement statement = db_.prepare(sql);
     if (statement) {
         if (parameterCount >= 1) statement.bindText(1, first);
         if (parameterCount >= 2) statement.bindText(2, second);
-        if (statement.run()) return true;
+        lastFailure_ = statement.finish();
+        if (lastFailure_ == SQLITE_DONE) return true;
+    } else {
+        lastFailure_ = sqlite3_errcode(db_.handle());
     }
     LARCH_LOGE("SqliteStorage::execSql fail,errCode:%d, errMsg:%s, sql:%s",
                sqlite3_errcode(db_.handle()), sqlite3_errmsg(db_.handle()), std::string(sql).c_str());
@@ -51,11 +55,22 @@ bool SqliteStorage::removeItem(std::string_view key) {
 
 bool SqliteStorage::clear() { return execSql("DELETE FROM data"); }
 
-int64_t SqliteStorage::usedBytes() {
-    SqliteStatement statement =
-        db_.prepare("SELECT TOTAL(LENGTH(CAST(key AS BLOB)) + LENGTH(CAST(value AS BLOB))) FROM data;");
-    if (!statement || statement.step() != SQLITE_ROW) return 0;
-    return static_cast<int64_t>(sqlite3_column_double(statement.get(), 0));
+int64_t SqliteStorage::usedUnits() {
+    SqliteStatement statement = db_.prepare("SELECT key, value FROM data;");
+    int64_t used = 0;
+    while (statement && statement.step() == SQLITE_ROW) {
+        for (int column = 0; column < 2; ++column) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), column));
+            const auto length = static_cast<size_t>(sqlite3_column_bytes(statement.get(), column));
+            if (text) used += utf16Units(std::string_view(text, length));
+        }
+    }
+    return used;
+}
+
+bool SqliteStorage::unreachable() const {
+    const int primary = lastFailure_ & 0xff;
+    return !db_.valid() || primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_CANTOPEN;
 }
 
 std::string SqliteStorage::getItemKeyList() {

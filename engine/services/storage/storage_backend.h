@@ -26,9 +26,15 @@ public:
     virtual std::optional<std::string> getItem(std::string_view key) = 0;
     virtual bool removeItem(std::string_view key) = 0;
     virtual bool clear() = 0;
-    // The bytes of every key and value held.
-    virtual int64_t usedBytes() = 0;
+    // The UTF-16 code units of every key and value held, as a browser counts a storage's quota.
+    virtual int64_t usedUnits() = 0;
+    // True when the last write failed because the store cannot be reached at all (its database
+    // did not open, or another process holds it locked), not because the disk refused the data.
+    virtual bool unreachable() const { return false; }
 };
+
+// The UTF-16 code units of a UTF-8 text.
+int64_t utf16Units(std::string_view utf8);
 
 // The user-defaults suite named by the storage identification; every change is written at once.
 class LocalStorage : public StorageBackend {
@@ -41,7 +47,7 @@ public:
     std::optional<std::string> getItem(std::string_view key) override;
     bool removeItem(std::string_view key) override;
     bool clear() override;
-    int64_t usedBytes() override;
+    int64_t usedUnits() override;
 
 private:
     // Writes the suite; when that fails, the suite in memory goes back to what the file holds.
@@ -61,7 +67,8 @@ public:
     std::optional<std::string> getItem(std::string_view key) override;
     bool removeItem(std::string_view key) override;
     bool clear() override;
-    int64_t usedBytes() override;
+    int64_t usedUnits() override;
+    bool unreachable() const override;
 
     static constexpr int kLimitSizeKiB = 10240;
 
@@ -72,6 +79,7 @@ private:
 
     std::string path_;
     SqliteConnection db_;
+    int lastFailure_ = SQLITE_OK;
 };
 
 }  // namespace larch

@@ -19,7 +19,7 @@ namespace {
 
 struct SessionMap {
     std::unordered_map<std::string, std::string> items;
-    int64_t usedBytes = 0;
+    int64_t usedUnits = 0;
 };
 
 // Session maps outlive engine contexts by design: a reload finds its sessionStorage again.
@@ -27,9 +27,15 @@ struct WebStorageState {
     std::unordered_map<std::string, SessionMap> sessionTable;
     SessionMap* currentSession = nullptr;
     std::unique_ptr<StorageBackend> backend;
-    // What the backend holds, counted once at the open and kept up to date by every write.
-    int64_t localUsedBytes = 0;
-    int64_t quotaBytes = 0;
+    // Writes the backend could not reach (its database did not open, or is locked): kept for the
+    // run so that the page goes on; a key with no value was removed. unsavedClear hides every
+    // item of the backend, as a clear() kept only here.
+    std::unordered_map<std::string, std::optional<std::string>> unsaved;
+    bool unsavedClear = false;
+    // What the store holds in UTF-16 code units, counted once at the open and kept up to date by
+    // every write.
+    int64_t localUsedUnits = 0;
+    int64_t quotaUnits = 0;
 };
 
 WebStorageState& webStorage() {
@@ -52,24 +58,32 @@ std::string storageIdentification(std::string_view url) {
 }
 
 // Web pages get what browsers allow an origin; mini-games the storage size their key list reports.
-int64_t storageQuotaBytes() {
+int64_t storageQuotaUnits() {
     const NativeContext* context = NativeContext::current();
     if (context && context->mode != 0) return int64_t{SqliteStorage::kLimitSizeKiB} * 1024;
     return int64_t{5} * 1024 * 1024;
 }
 
-int64_t itemBytes(std::string_view key, std::string_view value) {
-    return static_cast<int64_t>(key.size() + value.size());
+int64_t itemUnits(std::string_view key, std::string_view value) { return utf16Units(key) + utf16Units(value); }
+
+// A write the backend could not reach is kept in memory when the store cannot be reached at all;
+// false when the disk refused it (as a browser, the page is told).
+bool keepUnreached(WebStorageState& state, std::string_view key, std::optional<std::string_view> value) {
+    if (!state.backend->unreachable()) return false;
+    if (state.unsaved.empty() && !state.unsavedClear)
+        LARCH_LOGW("localStorage cannot reach its database: its changes are kept in memory for this run");
+    state.unsaved[std::string(key)] = value ? std::optional<std::string>(std::string(*value)) : std::nullopt;
+    return true;
 }
 
 // The usage after storing the item in place of `replaced`; none when it would pass the quota. A
 // write that does not grow the usage is always taken, so an over-full store can still shrink.
 std::optional<int64_t> usageAfterSet(int64_t used, int64_t quota, std::string_view key, std::string_view value,
                                      const std::string* replaced) {
-    const int64_t after = used - (replaced ? itemBytes(key, *replaced) : 0) + itemBytes(key, value);
+    const int64_t after = used - (replaced ? itemUnits(key, *replaced) : 0) + itemUnits(key, value);
     if (after > quota && after > used) {
-        LARCH_LOGW("storage quota of %lld bytes reached: %lld bytes not stored", static_cast<long long>(quota),
-                   static_cast<long long>(itemBytes(key, value)));
+        LARCH_LOGW("storage quota of %lld characters reached: %lld characters not stored",
+                   static_cast<long long>(quota), static_cast<long long>(itemUnits(key, value)));
         return std::nullopt;
     }
     return after;
@@ -88,6 +102,16 @@ std::unique_ptr<StorageBackend> makeBackend(const std::string& identification) {
 
 }  // namespace
 
+int64_t utf16Units(std::string_view utf8) {
+    // Every byte but a continuation byte starts a character; one of four bytes needs two units.
+    int64_t units = 0;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) != 0x80) units += byte >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
 void openWebStorage(std::string_view urlOrIdentification) {
     WebStorageState& state = webStorage();
     const std::string identification = storageIdentification(urlOrIdentification);
@@ -96,15 +120,19 @@ void openWebStorage(std::string_view urlOrIdentification) {
     state.currentSession = &entry->second;
     state.backend.reset();
     state.backend = makeBackend(identification);
-    state.localUsedBytes = state.backend->usedBytes();
-    state.quotaBytes = storageQuotaBytes();
+    state.unsaved.clear();
+    state.unsavedClear = false;
+    state.localUsedUnits = state.backend->usedUnits();
+    state.quotaUnits = storageQuotaUnits();
 }
 
 void closeWebStorage() {
     WebStorageState& state = webStorage();
     state.currentSession = nullptr;
     state.backend.reset();
-    state.localUsedBytes = 0;
+    state.unsaved.clear();
+    state.unsavedClear = false;
+    state.localUsedUnits = 0;
 }
 
 // The item functions are called only while storage is open; a call outside that does nothing
@@ -114,35 +142,50 @@ std::string localStorageGetItemKeyList() {
     return backend ? backend->getItemKeyList() : std::string();
 }
 
+std::optional<std::string> localStorageGetItem(std::string_view key) {
+    WebStorageState& state = webStorage();
+    if (!state.backend) return std::nullopt;
+    if (const auto it = state.unsaved.find(std::string(key)); it != state.unsaved.end()) return it->second;
+    return state.unsavedClear ? std::nullopt : state.backend->getItem(key);
+}
+
 bool localStorageSetItem(std::string_view key, std::string_view value) {
     WebStorageState& state = webStorage();
     if (!state.backend) return false;
-    const std::optional<std::string> replaced = state.backend->getItem(key);
+    const std::optional<std::string> replaced = localStorageGetItem(key);
     const std::optional<int64_t> after =
-        usageAfterSet(state.localUsedBytes, state.quotaBytes, key, value, replaced ? &*replaced : nullptr);
-    if (!after || !state.backend->setItem(key, value)) return false;
-    state.localUsedBytes = *after;
+        usageAfterSet(state.localUsedUnits, state.quotaUnits, key, value, replaced ? &*replaced : nullptr);
+    if (!after) return false;
+    if (state.backend->setItem(key, value)) {
+        state.unsaved.erase(std::string(key));
+    } else if (!keepUnreached(state, key, value)) {
+        return false;
+    }
+    state.localUsedUnits = *after;
     return true;
-}
-
-std::optional<std::string> localStorageGetItem(std::string_view key) {
-    StorageBackend* backend = webStorage().backend.get();
-    return backend ? backend->getItem(key) : std::nullopt;
 }
 
 bool localStorageRemoveItem(std::string_view key) {
     WebStorageState& state = webStorage();
     if (!state.backend) return false;
-    const std::optional<std::string> removed = state.backend->getItem(key);
-    if (!state.backend->removeItem(key)) return false;
-    if (removed) state.localUsedBytes -= itemBytes(key, *removed);
+    const std::optional<std::string> removed = localStorageGetItem(key);
+    if (state.backend->removeItem(key)) {
+        state.unsaved.erase(std::string(key));
+    } else if (!keepUnreached(state, key, std::nullopt)) {
+        return false;
+    }
+    if (removed) state.localUsedUnits -= itemUnits(key, *removed);
     return true;
 }
 
 bool localStorageClear() {
     WebStorageState& state = webStorage();
-    if (!state.backend || !state.backend->clear()) return false;
-    state.localUsedBytes = 0;
+    if (!state.backend) return false;
+    const bool cleared = state.backend->clear();
+    if (!cleared && !state.backend->unreachable()) return false;
+    state.unsaved.clear();
+    state.unsavedClear = !cleared;
+    state.localUsedUnits = 0;
     return true;
 }
 
@@ -151,11 +194,11 @@ bool sessionStorageSetItem(std::string_view key, std::string_view value) {
     SessionMap* map = state.currentSession;
     if (!map) return false;
     const auto it = map->items.find(std::string(key));
-    const std::optional<int64_t> after = usageAfterSet(map->usedBytes, state.quotaBytes, key, value,
+    const std::optional<int64_t> after = usageAfterSet(map->usedUnits, state.quotaUnits, key, value,
                                                        it == map->items.end() ? nullptr : &it->second);
     if (!after) return false;
     map->items[std::string(key)] = std::string(value);
-    map->usedBytes = *after;
+    map->usedUnits = *after;
     return true;
 }
 
@@ -172,14 +215,14 @@ void sessionStorageRemoveItem(std::string_view key) {
     if (!map) return;
     const auto it = map->items.find(std::string(key));
     if (it == map->items.end()) return;
-    map->usedBytes -= itemBytes(key, it->second);
+    map->usedUnits -= itemUnits(key, it->second);
     map->items.erase(it);
 }
 
 void sessionStorageClear() {
     if (SessionMap* map = webStorage().currentSession) {
         map->items.clear();
-        map->usedBytes = 0;
+        map->usedUnits = 0;
     }
 }
 

@@ -39,9 +39,11 @@ void IndexedDBScriptListener::onSuccessCount(double count) {
     ScriptObject::invokeAtom(callbacks_.get(), kValueUndefined, jsc::kNameOnSuccess, args);
 }
 
-void IndexedDBScriptListener::onError() {
-    const ScriptValue args[] = {ScriptValue::fromBool(false)};
-    ScriptObject::invokeAtom(callbacks_.get(), kValueUndefined, jsc::kNameOnError, args);
+void IndexedDBScriptListener::onError(std::string_view name) {
+    const ScriptValue args[] = {ScriptValue::fromBool(false),
+                                ScriptValue::fromString(name.data(), static_cast<uint32_t>(name.size()))};
+    ScriptObject::invokeAtom(callbacks_.get(), kValueUndefined, jsc::kNameOnError,
+                             std::span<const ScriptValue>(args, name.empty() ? 1 : 2));
 }
 
 }  // namespace larch

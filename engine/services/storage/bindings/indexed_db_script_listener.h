@@ -19,7 +19,7 @@ public:
     void onOpened(const std::shared_ptr<IndexedDBDatabase>& database) override;
     void onSuccessText(std::string_view text) override;
     void onSuccessCount(double count) override;
-    void onError() override;
+    void onError(std::string_view name) override;
 
 private:
     // The database's script value: one native object per database for this listener.

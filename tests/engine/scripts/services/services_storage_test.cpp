@@ -191,18 +191,135 @@ TEST_F(StorageTest, DeletingADatabaseAnswersARequest) {
     EXPECT_EQ(js("take()"), "upgrade done versionchange true;open gone 1 null");
 }
 
-TEST_F(StorageTest, AddWithoutTheKeyPathMemberFailsWithCodeZero) {
+// As a browser answers a write it cannot store: a value without its key throws DataError from
+// add() and put() (the transaction goes on), a key already stored fails with ConstraintError, and
+// any other refusal is not named as one (here an update naming a member no record had).
+TEST_F(StorageTest, WritesThatCannotBeStoredFailWithTheirCause) {
     js(kIdbHarness);
-    js("open('game', 1, function (d) { d.createObjectStore('scores', {keyPath: 'id'}); });");
+    js("open('game', 1, function (d) { d.createObjectStore('scores', {keyPath: 'id'}); d.createObjectStore('kv'); });");
     ASSERT_TRUE(framesUntil("lines.length >= 2"));
-    js("take(); var r = req(store().add({level: 1}), 'add'); log('pending ' + r.readyState);");
-    ASSERT_TRUE(framesUntil("lines.length >= 2"));
-    EXPECT_EQ(js("take()"), "pending pending;add err 0");
-    EXPECT_EQ(js("r.readyState + ' ' + r.error.code + ' ' + r.error.name.length"), "done 0 0");
-    // Nothing was stored.
+    js("take(); var t = db.transaction(['scores', 'kv'], 'readwrite'), s = t.objectStore('scores'), kv = t.objectStore('kv');"
+       "function thrown(f) { try { f(); return 'none'; } catch (e) { return e.name; } }"
+       "log([thrown(function () { s.add({level: 1}); }), thrown(function () { s.put({level: 1}); }),"
+       "     thrown(function () { kv.add('v'); }), thrown(function () { kv.put('v', {}); }),"
+       "     thrown(function () { kv.put(function () {}, 'f'); })].join());"
+       "function named(r, name) { r.onsuccess = function () { log(name + ' ok'); };"
+       "  r.onerror = function (e) { log(name + ' ' + e.target.error.name); e.preventDefault(); }; }"
+       "named(s.add({id: 'a', level: 1}), 'first'); named(s.add({id: 'a', level: 2}), 'again');"
+       "named(s.put({id: 'a', unseen: 1}), 'new member');"
+       "t.oncomplete = function () { log('complete'); }; t.onabort = function () { log('abort'); };");
+    ASSERT_TRUE(framesUntil("lines.length >= 5"));
+    EXPECT_EQ(js("take()"), "DataError,DataError,DataError,DataError,DataCloneError;first ok;again ConstraintError;"
+                            "new member UnknownError;complete");
     js("req(store().count(), 'count');");
     ASSERT_TRUE(framesUntil("lines.length >= 1"));
-    EXPECT_EQ(js("take()"), "count ok 0");
+    EXPECT_EQ(js("take()"), "count ok 1");
+}
+
+// clear() empties the store and leaves it there: an add after it in the same transaction succeeds,
+// and the next session's transactions still find the store.
+TEST_F(StorageTest, ClearEmptiesTheStoreForThisAndLaterSessions) {
+    js(kIdbHarness);
+    js("open('cleared', 1, function (d) { d.createObjectStore('scores', {keyPath: 'id'}); });");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    js("take(); var t = db.transaction(['scores'], 'readwrite'), s = t.objectStore('scores');"
+       "s.put({id: 'a'}); s.put({id: 'b'}); req(s.clear(), 'clear'); req(s.add({id: 'fresh', n: 1}), 'add');"
+       "t.oncomplete = function () { log('complete'); };");
+    ASSERT_TRUE(framesUntil("lines.length >= 3"));
+    EXPECT_EQ(js("take()"), "clear ok undefined;add ok \"fresh\";complete");
+    js("db.close(); open('cleared', 1, null);");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    EXPECT_EQ(js("take()"), "open cleared 1 null");
+    js("req(store('readonly').getAll(), 'all');");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    EXPECT_EQ(js("take()"), "all ok [{\"id\":\"fresh\",\"n\":1}]");
+}
+
+// As in a browser, an exception thrown by a request's success handler or listener aborts its
+// transaction: the write is rolled back.
+TEST_F(StorageTest, AThrowingSuccessHandlerAbortsItsTransaction) {
+    js(kIdbHarness);
+    js("open('throws', 1, function (d) { d.createObjectStore('scores', {keyPath: 'id'}); });");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    for (const char* how : {"r.onsuccess = function () { throw new Error('page fault'); };",
+                            "r.addEventListener('success', function () { throw new Error('page fault'); });"}) {
+        js(std::string("take(); var t = db.transaction(['scores'], 'readwrite'), r = t.objectStore('scores').put({id: 1});") +
+           how + "t.oncomplete = function () { log('complete'); };"
+                 "t.onabort = function () { log('abort ' + t.error.name); };");
+        ASSERT_TRUE(framesUntil("lines.length >= 1")) << how;
+        EXPECT_EQ(js("take()"), "abort AbortError") << how;
+        js("req(store('readonly').get(1), 'get');");
+        ASSERT_TRUE(framesUntil("lines.length >= 1")) << how;
+        EXPECT_EQ(js("take()"), "get ok undefined") << how;
+    }
+}
+
+// A value kept whole (under a key given beside it, or in an auto-increment store without a key
+// path) comes back as a browser's clone gives it, for values made in this run and, read as JSON,
+// for those kept before; getAll(query) finds only the key itself, not a text that reads as it.
+TEST_F(StorageTest, ValuesKeptWholeComeBackAsTheyWerePut) {
+    js(kIdbHarness);
+    js("open('clones', 1, function (d) { d.createObjectStore('kv'); d.createObjectStore('auto', {autoIncrement: true}); });");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    js(R"JS(take(); var t = db.transaction(['kv', 'auto'], 'readwrite'), kv = t.objectStore('kv');
+var save = {when: new Date(86400000), bytes: new Uint8Array([1, 2, 255]), f: new Float32Array([1.5, NaN]),
+  buf: new Uint16Array([7, 65535]).buffer, m: new Map([['a', new Date(5)]]), set: new Set([1, 'x']),
+  odd: [NaN, -0, Infinity, undefined], $: 'dollar', nested: {$: {v: 1}}, gone: undefined};
+kv.put(save, 'save'); kv.put(new Date(7), 1.5);
+t.objectStore('auto').add(new Int32Array([-1, 3]));
+save.when.setTime(0); save.bytes[0] = 9;
+t.db.nativeDb.store_put('kv', {}, 'id', {id: 'old', $value: '{"d":"1970-01-01T00:00:00.007Z","$":1}'});
+t.oncomplete = function () { log('complete'); };)JS");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    js(R"JS(take(); var r = db.transaction(['kv', 'auto']); var kinds = function (v) { return Object.prototype.toString.call(v).slice(8, -1); };
+r.objectStore('kv').get('save').onsuccess = function (e) { var v = e.target.result;
+  log([kinds(v.when), v.when.getTime(), kinds(v.bytes), Array.from(v.bytes), kinds(v.f), v.f[0], isNaN(v.f[1]),
+       kinds(v.buf), Array.from(new Uint16Array(v.buf)), kinds(v.m), kinds(v.m.get('a')), v.m.get('a').getTime(),
+       kinds(v.set), v.set.has('x'), isNaN(v.odd[0]), 1 / v.odd[1], v.odd[2], v.odd.length, 3 in v.odd, v.$,
+       v.nested.$.v, 'gone' in v].join(' ')); };
+r.objectStore('auto').get(1).onsuccess = function (e) { log(kinds(e.target.result) + ' ' + Array.from(e.target.result)); };
+r.objectStore('kv').get('old').onsuccess = function (e) { log(JSON.stringify(e.target.result)); };
+req(r.objectStore('kv').getAll('1.5'), 'text key'); req(r.objectStore('kv').getAllKeys(1.5), 'number key');)JS");
+    ASSERT_TRUE(framesUntil("lines.length >= 5"));
+    EXPECT_EQ(js("take()"),
+              "Date 86400000 Uint8Array 1,2,255 Float32Array 1.5 true ArrayBuffer 7,65535 Map Date 5 Set true true "
+              "-Infinity Infinity 4 true dollar 1 true;Int32Array -1,3;{\"d\":\"1970-01-01T00:00:00.007Z\",\"$\":1};"
+              "text key ok [];number key ok [1.5]");
+}
+
+// The flows of small key-value libraries and of pages that migrate their schema: open without a
+// version makes the database at version 1 and runs the upgrade, the upgrade's transaction reaches
+// stores made before, handlers added with addEventListener are called, and a cursor deletes and
+// updates the records it walks.
+TEST_F(StorageTest, KeyValueLibraryAndMigrationFlows) {
+    js(std::string(kIdbHarness) + R"JS(
+var r0 = indexedDB.open('kvlib');
+r0.addEventListener('upgradeneeded', function (e) { log('upgrade ' + e.oldVersion + ' ' + e.newVersion);
+  e.target.result.createObjectStore('keyval'); e.target.result.createObjectStore('scores', {keyPath: 'id'});
+  log('same store ' + (e.target.transaction.objectStore('keyval') !== null)); });
+r0.addEventListener('success', function (e) { db = e.target.result; log('open ' + db.version);
+  var t = db.transaction('keyval', 'readwrite'); t.objectStore('keyval').put('v1', 'k1');
+  t.addEventListener('complete', function () { var g = db.transaction('keyval').objectStore('keyval').get('k1');
+    g.addEventListener('success', function () { log('read ' + g.result); }); }); });
+)JS");
+    ASSERT_TRUE(framesUntil("lines.length >= 4"));
+    EXPECT_EQ(js("take()"), "upgrade 0 1;same store true;open 1;read v1");
+
+    // The next version's upgrade reaches the stores of the first, to read and write them.
+    js("db.close(); var r1 = indexedDB.open('kvlib', 2); r1.onupgradeneeded = function (e) {"
+       "  var s = e.target.transaction.objectStore('scores'); log('upgrade store ' + (s && s.keyPath));"
+       "  s.put({id: 1, n: 1}); s.put({id: 2, n: 2}); s.put({id: 3, n: 3}); };"
+       "r1.onsuccess = function (e) { db = e.target.result; log('open ' + db.version); };");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    EXPECT_EQ(js("take()"), "upgrade store id;open 2");
+
+    // A cursor's delete() and update() act on the record under it, and the walk goes on.
+    js("var c = store().openCursor(); c.onsuccess = function (e) { var cur = e.target.result;"
+       "  if (!cur) { req(store('readonly').getAll(), 'left'); return; }"
+       "  if (cur.value.n === 2) cur['delete'](); else cur.update({id: cur.key, n: cur.value.n * 10});"
+       "  cur['continue'](); };");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    EXPECT_EQ(js("take()"), "left ok [{\"id\":1,\"n\":10},{\"id\":3,\"n\":30}]");
 }
 
 // The key-value store of a save library (no key path, the key beside the value) and the two

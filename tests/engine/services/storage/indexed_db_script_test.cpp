@@ -110,7 +110,7 @@ TEST_F(IndexedDBScriptTest, StoreOperationsAddPutGetCountDeleteAndCursors) {
     EXPECT_EQ(runPumped("DB.store_get('s', cb('g'), 'id', 'k1')"), R"(g:ok("{\"id\":\"k1\",\"n\":1.0,\"t\":1}"))");
     EXPECT_EQ(runPumped("DB.store_put('s', cb('p'), 'id', {id: 'k1', n: 7}); DB.store_get('s', cb('g'), 'id', 'k1')"),
               R"(p:ok("");g:ok("{\"id\":\"k1\",\"n\":7.0,\"t\":1}"))");
-    EXPECT_EQ(runPumped("DB.store_add('s', cb('dup'), {id: 'k1', n: 9})"), "dup:err(false)");
+    EXPECT_EQ(runPumped("DB.store_add('s', cb('dup'), {id: 'k1', n: 9})"), "dup:err(false,\"ConstraintError\")");
     EXPECT_EQ(runPumped("DB.store_openKeyCursor('s', cb('k'), 'id')"), R"(k:ok("[{\"id\":\"k1\"},{\"id\":\"k2\"}]"))");
     EXPECT_EQ(runPumped("DB.store_delete('s', cb('d'), 'k1'); DB.store_openCursor('s', cb('all'))"),
               R"(d:ok("");all:ok("[{\"id\":\"k2\",\"n\":2.5,\"t\":null}]"))");
@@ -120,7 +120,7 @@ TEST_F(IndexedDBScriptTest, StoreOperationsAddPutGetCountDeleteAndCursors) {
               R"(own:ok("");g:ok("{\"id\":\"own\",\"n\":null,\"t\":null}"))");
     EXPECT_EQ(evalString("DB.store_getKeyPath('s') + ',' + DB.store_getKeyPath('missing')"), "id,id");
     EXPECT_EQ(runPumped("DB.store_clear('s', cb('clr')); DB.store_add('s', cb('after'), {id: 'z'})"),
-              "clr:ok(\"\");after:err(false)");
+              "clr:ok(\"\");after:ok(\"\")");
     // No store name: nothing runs and nothing answers.
     EXPECT_EQ(runPumped("DB.store_add('', cb('none'), {id: 1}); DB.store_openCursor('', cb('none'))"), "");
 }

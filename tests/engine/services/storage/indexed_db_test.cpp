@@ -34,7 +34,7 @@ public:
     }
     void onSuccessText(std::string_view text) override { lines.push_back("text " + std::string(text)); }
     void onSuccessCount(double count) override { lines.push_back("count " + std::to_string(count)); }
-    void onError() override { lines.push_back("error"); }
+    void onError(std::string_view name) override { lines.push_back(name.empty() ? "error" : "error " + std::string(name)); }
 
     std::vector<std::string> lines;
     std::shared_ptr<IndexedDBDatabase> database;
@@ -116,7 +116,7 @@ TEST_F(IndexedDBTest, StoreOperationsAddPutGetCountDeleteAndCursors) {
     EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("players", l, alice); })), "text ");
     EXPECT_EQ(one(answer([&](auto l) { db->storeGet("players", l, "id", std::string("alice")); })),
               R"(text {"id":"alice","n":1.0})") << "o is left out";
-    EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("players", l, alice); })), "error")
+    EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("players", l, alice); })), "error ConstraintError")
         << "the key is unique";
 
     // put: an existing key updates, a new key adds (with a column added on demand).
@@ -171,7 +171,7 @@ TEST_F(IndexedDBTest, NumberKeysMatchStoredNumbers) {
     EXPECT_EQ(one(answer([&](auto l) { db->storeCount("s", l, std::monostate{}); })), "count 0.000000");
 }
 
-TEST_F(IndexedDBTest, KeyPathIndexesAndClearDroppingTheTable) {
+TEST_F(IndexedDBTest, KeyPathIndexesAndClearKeepingTheStore) {
     auto db = open("game", 1);
     db->createObjectStore("items", "name");
     EXPECT_EQ(db->storeGetKeyPath("items"), "name");
@@ -179,20 +179,29 @@ TEST_F(IndexedDBTest, KeyPathIndexesAndClearDroppingTheTable) {
     const std::vector<DbProperty> b = {{"name", std::string("b")}, {"code", 1.0}};
     EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("items", l, a); })), "text ");
     db->storeCreateIndex("items", "by_code", "code", true);
-    EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("items", l, b); })), "error") << "unique index";
+    EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("items", l, b); })), "error ConstraintError") << "unique index";
     db->storeDeleteIndex("items", "by_code");
     EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("items", l, b); })), "text ");
     EXPECT_EQ(one(answer([&](auto l) { db->storeDelete("items", l, std::string("a")); })), "text ");
     EXPECT_EQ(one(answer([&](auto l) { db->storeOpenKeyCursor("items", l, "name"); })), R"(text [{"name":"b"}])");
+    db->storeCreateIndex("items", "by_code", "code", true);
 
+    // clear empties the store: it stays, with its key path and indexes, in this run and the next.
     EXPECT_EQ(one(answer([&](auto l) { db->storeClear("items", l); })), "text ");
-    EXPECT_FALSE(db->transObjectStore("items")) << "clear drops the table";
-    EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("items", l, a); })), "error");
-    EXPECT_EQ(one(answer([&](auto l) { db->storeOpenCursor("items", l, "name"); })), "error");
-    db->createObjectStore("items", "name");
+    EXPECT_TRUE(db->transObjectStore("items"));
     EXPECT_EQ(one(answer([&](auto l) { db->storeOpenCursor("items", l, "name"); })), "text []");
-    db->deleteObjectStore("items");
-    EXPECT_FALSE(db->transObjectStore("items"));
+    EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("items", l, a); })), "text ");
+    db->close();
+    IndexedDB nextRun;
+    auto reopened = openIn(nextRun, "game", 1);
+    ASSERT_TRUE(reopened);
+    EXPECT_TRUE(reopened->transObjectStore("items"));
+    EXPECT_EQ(reopened->storeGetKeyPath("items"), "name");
+    EXPECT_EQ(reopened->storeIndexes("items"), R"([{"name":"by_code","keyPath":"code","unique":true}])");
+    EXPECT_EQ(one(answer([&](auto l) { reopened->storeOpenCursor("items", l, "name"); })),
+              R"(text [{"name":"a","code":1.0}])");
+    reopened->deleteObjectStore("items");
+    EXPECT_FALSE(reopened->transObjectStore("items"));
 }
 
 // count(key) and delete(key) look at the store's own key column, whatever its name.
@@ -251,7 +260,7 @@ TEST_F(IndexedDBTest, AnIndexMadeOnAnEmptyStoreIsKeptAndListed) {
     const std::vector<DbProperty> second = {{"id", 2.0}, {"code", std::string("a")}};
     const std::vector<DbProperty> third = {{"id", 3.0}, {"code", std::string("c")}};
     EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("scores", l, first); })), "text ");
-    EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("scores", l, second); })), "error") << "the unique index holds";
+    EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("scores", l, second); })), "error ConstraintError") << "the unique index holds";
     EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("scores", l, third); })), "text ");
     db->close();
 
@@ -406,7 +415,7 @@ public:
         log_.push_back(name_ + " " + std::string(text));
         if (then) std::exchange(then, nullptr)();
     }
-    void onError() override { log_.push_back(name_ + " error"); }
+    void onError(std::string_view) override { log_.push_back(name_ + " error"); }
     std::function<void()> then;
 
 private:
@@ -440,7 +449,7 @@ TEST_F(IndexedDBTest, AStoreMadeAgainWithOtherColumnsTakesRowsOfItsNewShape) {
     db->createObjectStore("s", "id");
     const std::vector<DbProperty> wide = {{"id", std::string("k")}, {"a", 1.0}, {"b", 2.0}};
     EXPECT_EQ(one(answer([&](auto l) { db->storePut("s", l, "id", wide); })), "text ");
-    EXPECT_EQ(one(answer([&](auto l) { db->storeClear("s", l); })), "text ");
+    db->deleteObjectStore("s");
     db->createObjectStore("s", "id");
     // The same names again: the statements kept for them meet a table without those columns.
     EXPECT_EQ(one(answer([&](auto l) { db->storePut("s", l, "id", wide); })), "text ");
@@ -517,8 +526,8 @@ TEST_F(IndexedDBTest, ReadsOfOneTurnShareATransactionThatEndsBeforeAnyOtherOpera
     }
     EXPECT_EQ(one(answer([&](auto l) { reading->storeGet("s", l, "id", std::string("k")); })),
               R"(text {"id":"k","n":2.0})") << "the write made during a read is stored";
-    EXPECT_EQ(one(answer([&](auto l) { reading->storeGet("t", l, "id", std::string("k")); })), "error")
-        << "the store cleared during a read is gone";
+    EXPECT_EQ(one(answer([&](auto l) { reading->storeGet("t", l, "id", std::string("k")); })), "text ")
+        << "the store cleared during a read is there, empty";
 }
 
 TEST_F(IndexedDBTest, ReadsEndBeforeTheAnswersRunAndWithoutAnyAnswerToDeliver) {

@@ -4,6 +4,7 @@
 #include "engine/core/options.h"
 #include "engine/services/fs/file_system.h"
 #include "engine/services/storage/web_storage.h"
+#include "engine/services/storage/sqlite_connection.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -257,6 +258,73 @@ TEST_F(WebStorageTest, AnItemOverTheQuotaIsRefusedAndLosesNothing) {
     EXPECT_TRUE(localStorageSetItem("a", std::string(8 * kMiB, 'a')));
     EXPECT_FALSE(localStorageSetItem("b", std::string(3 * kMiB, 'b')));
     EXPECT_TRUE(localStorageSetItem("b", std::string(kMiB, 'b')));
+}
+
+// As a browser counts an origin's quota: UTF-16 code units of keys and values, so text outside
+// ASCII fits as often as ASCII does (a CJK character is three UTF-8 bytes but one unit), also
+// when the store is opened again.
+TEST_F(WebStorageTest, TheQuotaCountsUtf16CodeUnits) {
+    std::string cjk;
+    for (size_t i = 0; i < kMiB; ++i) cjk += "\xE4\xB8\xAD";
+    for (const bool sqlite : kBackends) {
+        SCOPED_TRACE(sqlite ? "sqlite" : "defaults");
+        useBackend(sqlite);
+        clearSessions({"https://units.example.com/"});
+        openWebStorage("https://units.example.com/");
+        ASSERT_TRUE(localStorageClear());
+        EXPECT_TRUE(localStorageSetItem("a", cjk + cjk));
+        EXPECT_TRUE(localStorageSetItem("b", cjk + cjk));
+        EXPECT_TRUE(sessionStorageSetItem("s", cjk + cjk + cjk + cjk));
+        EXPECT_FALSE(sessionStorageSetItem("t", cjk)) << "5 Mi units and more";
+        closeWebStorage();
+        openWebStorage("https://units.example.com/");
+        EXPECT_FALSE(localStorageSetItem("c", cjk)) << "5 Mi units and more";
+        EXPECT_TRUE(localStorageSetItem("c", std::string(kMiB - 16, 'x')));
+        // A character outside the basic plane is two units.
+        std::string emoji;
+        for (int i = 0; i < 7; ++i) emoji += "\xF0\x9F\x98\x80";
+        EXPECT_FALSE(localStorageSetItem("d", emoji)) << "13 units were left";
+        EXPECT_TRUE(localStorageSetItem("d", "\xF0\x9F\x98\x80"));
+        closeWebStorage();
+    }
+}
+
+// A database that cannot be opened, or that another process holds locked: the error is logged and
+// the page's changes are kept in memory for the run rather than refused as if over the quota.
+TEST_F(WebStorageTest, AStoreThatCannotBeReachedKeepsItsChangesForTheRun) {
+    const std::string locked = folder_.file("locked.db");
+    SqliteConnection holder(locked);
+    ASSERT_TRUE(holder.execute("CREATE TABLE data(key TEXT PRIMARY KEY, value TEXT);"));
+    ASSERT_TRUE(holder.execute("INSERT INTO data VALUES('held', '1');"));
+    const struct {
+        const char* name;
+        std::string path;
+    } cases[] = {{"a folder", folder_.path().string()}, {"locked", locked}};
+    ASSERT_TRUE(holder.execute("BEGIN EXCLUSIVE;"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options::clear();
+        Options::set("localStorageDb", c.path);
+        openWebStorage("https://unreachable.example.com/");
+        EXPECT_TRUE(localStorageSetItem("k", "v'1"));
+        EXPECT_EQ(shown(localStorageGetItem("k")), "v'1");
+        EXPECT_TRUE(localStorageSetItem("gone", "x"));
+        EXPECT_TRUE(localStorageRemoveItem("gone"));
+        EXPECT_EQ(shown(localStorageGetItem("gone")), "none");
+        EXPECT_TRUE(localStorageClear());
+        EXPECT_EQ(shown(localStorageGetItem("k")), "none");
+        EXPECT_TRUE(localStorageSetItem("after", "clear"));
+        EXPECT_EQ(shown(localStorageGetItem("after")), "clear");
+        // The quota still holds for what is kept in memory.
+        EXPECT_FALSE(localStorageSetItem("big", std::string(6 * kMiB, 'b')));
+        closeWebStorage();
+    }
+    ASSERT_TRUE(holder.execute("ROLLBACK;"));
+    // Nothing reached the locked file: its own item is all it holds.
+    Options::set("localStorageDb", locked);
+    openWebStorage("https://unreachable.example.com/");
+    EXPECT_EQ(shown(localStorageGetItem("held")), "1");
+    EXPECT_EQ(shown(localStorageGetItem("after")), "none");
 }
 
 // The disk is full (a file-size limit, as a full disk answers writes): the write that does not
