@@ -29,13 +29,23 @@ platform::ui::AttributedString plainTitle(std::string_view text, double fontSize
     return platform::ui::AttributedString(text, title);
 }
 
-platform::ui::AttributedString iconNotice(const GXViewKit& kit, std::string_view text) {
+namespace {
+platform::ui::AttributedString noticeWithIcon(const GXViewKit& kit, std::string_view text, double unit) {
     static constexpr const char* kIcon = "GXFUNSDK.bundle/gifts/voucher_reco_icon";
     platform::ui::AttributedString notice;
-    notice.append(platform::ui::AttributedString::attachment(
-        {kIcon, kit.images.image(kIcon), Rect{0, kit.L(-20), kit.L(46), kit.L(46)}}));
+    notice.append(
+        platform::ui::AttributedString::attachment({kIcon, kit.images.image(kIcon), Rect{0, -20 * unit, 46 * unit, 46 * unit}}));
     notice.append(text);
     return notice;
+}
+}  // namespace
+
+platform::ui::AttributedString iconNotice(const GXViewKit& kit, std::string_view text) {
+    return noticeWithIcon(kit, text, kit.L(1));
+}
+
+platform::ui::AttributedString porIconNotice(const GXViewKit& kit, std::string_view text) {
+    return noticeWithIcon(kit, text, kit.P(1));
 }
 
 std::int64_t clampServerSeconds(std::int64_t seconds) { return std::clamp<std::int64_t>(seconds, 0, 31'536'000); }

@@ -22,8 +22,10 @@ namespace gx {
 platform::ui::AttributedString outlinedTitle(std::string_view text, double fontSize);
 // The same font in one colour, no stroke.
 platform::ui::AttributedString plainTitle(std::string_view text, double fontSize, const platform::ui::Color& color);
-// A notice line: the round icon lowered against the baseline by 20 design units, then the text.
+// A notice line: the round icon lowered against the baseline by 20 design units, then the text;
+// iconNotice in landscape units, porIconNotice in portrait units.
 platform::ui::AttributedString iconNotice(const GXViewKit& kit, std::string_view text);
+platform::ui::AttributedString porIconNotice(const GXViewKit& kit, std::string_view text);
 // A server's count of seconds within 0 ... one year; a negative count is finished.
 std::int64_t clampServerSeconds(std::int64_t seconds);
 

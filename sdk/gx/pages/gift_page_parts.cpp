@@ -111,6 +111,12 @@ platform::ui::View* portraitMallWindowOf(const platform::ui::View& view) {
     return nullptr;
 }
 
+platform::ui::View* portraitDiscountWindowOf(const platform::ui::View& view) {
+    for (platform::ui::View* up = view.superview(); up; up = up->superview())
+        if (up->kind() == "GXPorPropsDiscountView") return up;
+    return nullptr;
+}
+
 void claimDailyGift(GXJHPropsGiftsViewModel& viewModel, const GXViewKit& kit, const std::string& menuId,
                     const SuperRoleModel& role, std::weak_ptr<platform::ui::View> page, PageStep taken,
                     PageStep refresh) {

@@ -47,6 +47,8 @@ void showPortraitTip(const GXViewKit& kit, platform::ui::View& host, const platf
                      std::shared_ptr<const Items> item, double shift);
 // The portrait tooltip's host: the portrait gifts or discount window that holds the view, or null.
 platform::ui::View* portraitMallWindowOf(const platform::ui::View& view);
+// The portrait discount window that holds the view, or null: the only host of a pack tile's tip.
+platform::ui::View* portraitDiscountWindowOf(const platform::ui::View& view);
 
 // What happens on a page after a claim; the page is alive when it runs.
 using PageStep = std::function<void(platform::ui::View& page)>;

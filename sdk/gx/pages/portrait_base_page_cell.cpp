@@ -67,12 +67,7 @@ void GXPorContentGiftCell::drawIt() {
     nosetLabel_->setTextColor(Color::rgb(136, 98, 69));
     nosetLabel_->setAlignment(TextAlignment::Left);
     nosetLabel_->setFont("FZLanTingKanHei-R-GBK", P(12));
-    platform::ui::AttributedString noset;
-    constexpr const char* kIcon = "GXFUNSDK.bundle/gifts/voucher_reco_icon";
-    noset.append(platform::ui::AttributedString::attachment(
-        {kIcon, services_.kit.images.image(kIcon), {P(0), P(-20), P(46), P(46)}}));
-    noset.append("此活动为限时活动，活动时间已结束。");
-    nosetLabel_->setAttributedText(noset);
+    nosetLabel_->setAttributedText(porIconNotice(services_.kit, "此活动为限时活动，活动时间已结束。"));
     nosetLabel_->setHidden(true);
     nosetLabel_->setAccessibilityId("gx.porpage.noset");
 

@@ -46,7 +46,7 @@ void GXPorJHLimitBuyCell::drawIt() {
     nolistLabel_->setAlignment(platform::ui::TextAlignment::Left);
     nolistLabel_->setFont("FZLanTingKanHei-R-GBK", P(12));
     nolistLabel_->setTextColor(Color::rgb(0x88, 0x62, 0x45));
-    nolistLabel_->setAttributedText(iconNotice(kit, GXJHLimitBuyCell::kLevelGate));
+    nolistLabel_->setAttributedText(porIconNotice(kit, GXJHLimitBuyCell::kLevelGate));
     nolistLabel_->setAccessibilityId("gx.porlimitbuy.levelGate");
     content.addSubview(nolistLabel_);
 }

@@ -40,7 +40,7 @@ void GXPorLimiltTimeGiftCell::drawIt() {
                      },
                      [page]() -> platform::ui::View* {
                          const auto self = page();
-                         return self ? self->tipHost() : nullptr;
+                         return self ? portraitDiscountWindowOf(*self) : nullptr;
                      },
                      [page](const std::string& text) {
                          if (const auto self = page()) self->countLabel_->setText(text);

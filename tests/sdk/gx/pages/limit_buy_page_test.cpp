@@ -152,6 +152,10 @@ TEST_P(LimitBuyPageTest, AnEmptyListShowsTheLevelGateAndAnotherMenuChangesNothin
         const auto& gate = page.nolistLabel().attributedText();
         ASSERT_TRUE(gate.has_value());
         EXPECT_EQ(gate->plainText(), std::string("\xEF\xBF\xBC") + GXJHLimitBuyCell::kLevelGate);
+        // The icon is in the page's own design units, as the ended notice's is.
+        const auto icon = gate->attributesAt(0);
+        ASSERT_TRUE(icon && icon->first.attachment);
+        EXPECT_EQ(icon->first.attachment->bounds, twin.screens.front().D(Rect{0, -20, 46, 46}));
         EXPECT_EQ(page.nolistLabel().style().color, platform::ui::Color::rgb(0x88, 0x62, 0x45));
         bindAgain(page, limitBuyMenu({pack("101", "A", 100)}));
         EXPECT_TRUE(page.nolistLabel().hidden());

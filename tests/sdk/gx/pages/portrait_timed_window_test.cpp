@@ -80,7 +80,9 @@ struct PorTimedWindowTest : gx::testing::GiftsWindowFixture {
     }
 };
 
-TEST_F(PorTimedWindowTest, TipsLandInTheGiftsAndTheDiscountWindowAlike) {
+// A limited-time pack's tile shows its tip only in the discount window; the welfare pages' tiles
+// show theirs in either window.
+TEST_F(PorTimedWindowTest, TipsLandInTheGiftsAndTheDiscountWindowAlikeButAPackTipOnlyInTheDiscountWindow) {
     for (const MallMenuType type : {MallMenuType::Gifts, MallMenuType::Discount}) {
         const bool gifts = type == MallMenuType::Gifts;
         SCOPED_TRACE(gifts ? "gifts" : "discount");
@@ -96,10 +98,14 @@ TEST_F(PorTimedWindowTest, TipsLandInTheGiftsAndTheDiscountWindowAlike) {
         auto& fixed = dynamic_cast<gx::GXJHFixButton&>(*row->fixView().subviews().at(0));
         row->clickFixedBtn(fixed);
         auto found = tips(*shown);
-        ASSERT_EQ(found.size(), 1u) << "the pack tile's tip is in the window";
-        const auto packTip = expectedTip(*shown, fixed, *found[0], 20);
-        EXPECT_NEAR(found[0]->frame().minX(), packTip.x, 1e-6);
-        EXPECT_NEAR(found[0]->frame().minY(), packTip.y, 1e-6);
+        if (gifts) {
+            EXPECT_EQ(found.size(), 0u) << "no pack tip outside the discount window";
+        } else {
+            ASSERT_EQ(found.size(), 1u) << "the pack tile's tip is in the window";
+            const auto packTip = expectedTip(*shown, fixed, *found[0], 20);
+            EXPECT_NEAR(found[0]->frame().minX(), packTip.x, 1e-6);
+            EXPECT_NEAR(found[0]->frame().minY(), packTip.y, 1e-6);
+        }
 
         ASSERT_TRUE(tap(prefix + ".menu.8"));
         settle();
@@ -111,7 +117,7 @@ TEST_F(PorTimedWindowTest, TipsLandInTheGiftsAndTheDiscountWindowAlike) {
         ASSERT_NE(grid, nullptr);
         grid->clickFixedBtn(grid->slot(4));
         found = tips(*shown);
-        ASSERT_EQ(found.size(), 1u) << "the old tip went, the slot's came";
+        ASSERT_EQ(found.size(), 1u) << "the slot's tip came, alone";
         // The fifth slot starts at x 22 + 36 + 200 = 258 in the window, so the tip is pulled left to
         // end at 375, then moved 55 up and left; the row's top is at 77 + 117.
         EXPECT_NEAR(found[0]->frame().minX(), 375 - found[0]->frame().size.width - 55, 1e-6);
