@@ -468,10 +468,7 @@ int main(int argc, char** argv) {
     const platform::LocalizedStrings strings(folders.bundle(), platform::preferredLanguages());
 
     larch::PlayerEnvironment environment = larch::playerEnvironmentFrom(*services);
-    environment.bundleInfo = {{"CFBundleName", "Larch"},
-                              {"CFBundleIdentifier", "org.larch.app"},
-                              {"CFBundleShortVersionString", "1.0.0"},
-                              {"CFBundleVersion", "1"}};
+    environment.bundleInfo = app::bundleInfoOf(folders.bundle());
     // On the virtual clock a frame waits for the page's downloads, so every run shows the same frames.
     if (!window) environment.frameWaitForDownloads = kHeadlessWait;
 
@@ -483,7 +480,7 @@ int main(int argc, char** argv) {
     platform::UrlSession mallSession(platform::UrlSession::Options{.sharedActive = transfers, .sharedActiveFor = kHeadlessWait});
     platform::UrlFetcher mallFetcher(mallSession, loop);
     const gx::ShowError showError = gx::hudErrors(services->hud());
-    gx::NetworkManager mallNet(mallFetcher, showError, gx::RequestIdentity{mallSettings.gameId, "org.larch.app", settings.deviceName});
+    gx::NetworkManager mallNet(mallFetcher, showError, gx::RequestIdentity{mallSettings.gameId, environment.bundleInfo["CFBundleIdentifier"], settings.deviceName});
     gx::Countdown countdown(loop);
     const char* script = std::getenv(hv::kHolvetScriptVariable);
     const hv::HolvetLog holvetLog = [](std::string_view line) {

@@ -6,6 +6,7 @@
 #include "platform/foundation/device_facts.h"
 #include "platform/foundation/md5.h"
 #include "platform/foundation/percent_encoding.h"
+#include "platform/foundation/property_list.h"
 #include "platform/foundation/value_text.h"
 
 #include <algorithm>
@@ -16,6 +17,15 @@
 #include <vector>
 
 namespace app {
+
+std::map<std::string, std::string> bundleInfoOf(const std::filesystem::path& bundleFolder) {
+    std::map<std::string, std::string> info;
+    const auto list = platform::readPropertyListFile(bundleFolder / "Info.plist");
+    if (!list || !list->is_object()) return info;
+    for (const auto& [key, value] : list->items())
+        if (value.is_string()) info.emplace(key, value.get<std::string>());
+    return info;
+}
 
 DeviceInfoSource deviceInfoSourceFor(std::string deviceName, std::string model,
                                      std::map<std::string, std::string> bundleInfo) {

@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,10 @@ struct DeviceInfoSource {
     std::string machine;
     std::map<std::string, std::string> bundleInfo;
 };
+
+// The text members of the bundle's Info.plist (CFBundleIdentifier, CFBundleShortVersionString ...);
+// none when the file is missing or not a dictionary.
+std::map<std::string, std::string> bundleInfoOf(const std::filesystem::path& bundleFolder);
 
 // The source filled from the system (uname) and the given settings and bundle information.
 DeviceInfoSource deviceInfoSourceFor(std::string deviceName, std::string model,

@@ -17,6 +17,12 @@ std::string textOfValue(const nlohmann::json* value) {
             return value->get<std::string>();
         case nlohmann::json::value_t::boolean:
             return value->get<bool>() ? "1" : "0";
+        case nlohmann::json::value_t::number_float: {
+            // A whole number written with a fraction (168.0) reads as its digits, as any other whole number.
+            std::string text = value->dump();
+            if (text.ends_with(".0")) text.resize(text.size() - 2);
+            return text;
+        }
         default:
             // Invalid UTF-8 inside arrays or objects is replaced rather than thrown on.
             return value->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

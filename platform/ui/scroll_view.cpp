@@ -39,8 +39,6 @@ Point ScrollView::maxOffset() const {
             std::max(low.y, contentSize_.height + contentInset_.bottom - size.height)};
 }
 
-bool ScrollView::canScroll() const { return movesHorizontally() || movesVertically(); }
-
 bool ScrollView::movesHorizontally() const {
     return scrollEnabled_ && (maxOffset().x > minOffset().x || (bounces_ && alwaysBounceH_));
 }
@@ -63,7 +61,7 @@ void ScrollView::setContentSize(Size size) {
     // The view may lose its last owner in a callback.
     const auto keep = weak_from_this().lock();
     // Content that shrank leaves no offset past its end (unless a drag holds it there).
-    if (!dragging_ && !animation_) {
+    if (!drag_.dragging() && !animation_) {
         const Point clamped = clamp(contentOffset());
         if (clamped != contentOffset()) moveTo(clamped);
     }
@@ -142,48 +140,28 @@ void ScrollView::touch(TouchPhase phase, Point p) {
     switch (phase) {
         case TouchPhase::Began:
             stopAnimation();
-            tracking_ = true;
-            dragging_ = false;
-            touchStart_ = root;
-            offsetAtStart_ = contentOffset();
+            drag_.began(root, contentOffset());
             break;
         case TouchPhase::Moved: {
-            if (!tracking_ || !scrollEnabled_) break;
-            const double dx = root.x - touchStart_.x, dy = root.y - touchStart_.y;
-            if (!dragging_) {
-                if (std::hypot(dx, dy) < kTapSlop) break;
-                dragging_ = true;
-                if (onWillBeginDragging) onWillBeginDragging(*this);
-            }
-            // An axis scrolls only when the content is larger than the view along it, or bounces always.
-            const Point low = minOffset(), high = maxOffset();
-            const auto follow = [&](double start, double delta, double lo, double hi, bool always) {
-                if (hi <= lo && !(bounces_ && always)) return lo;
-                const double wanted = start - delta;
-                if (!bounces_) return std::clamp(wanted, lo, hi);
-                if (wanted < lo) return lo - (lo - wanted) / 2;
-                if (wanted > hi) return hi + (wanted - hi) / 2;
-                return wanted;
-            };
-            moveTo({follow(offsetAtStart_.x, dx, low.x, high.x, alwaysBounceH_),
-                    follow(offsetAtStart_.y, dy, low.y, high.y, alwaysBounceV_)});
+            if (!scrollEnabled_) break;
+            bool started = false;
+            if (!drag_.drags(root, started)) break;
+            if (started && onWillBeginDragging) onWillBeginDragging(*this);
+            moveTo(drag_.offset(root, {minOffset(), maxOffset(), bounces_, alwaysBounceH_, alwaysBounceV_}));
             break;
         }
         case TouchPhase::Ended:
-            if (!tracking_) break;
-            tracking_ = false;
-            if (dragging_) endDrag();
+            if (!drag_.tracking()) break;
+            if (drag_.end()) endDrag();
             else tapped(p);
             break;
         case TouchPhase::Cancelled:
-            tracking_ = false;
-            if (dragging_) endDrag();
+            if (drag_.end()) endDrag();
             break;
     }
 }
 
 void ScrollView::endDrag() {
-    dragging_ = false;
     const auto keep = weak_from_this().lock();
     const Point rest = restingOffset();
     const bool settles = rest != contentOffset();

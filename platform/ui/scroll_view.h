@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/runloop/timer.h"
+#include "platform/ui/scroll_drag.h"
 #include "platform/ui/view.h"
 
 #include <functional>
@@ -21,12 +22,12 @@ public:
     void touch(TouchPhase phase, Point p) override;
 };
 
-class ScrollView : public View {
+class ScrollView : public View, public Scrollable {
 public:
     // How long an animated offset change or a settle after a drag takes.
     static constexpr double kAnimationSeconds = 0.3;
     // A touch that moves less than this (points) is a tap, not a drag.
-    static constexpr double kTapSlop = 8;
+    static constexpr double kTapSlop = ScrollDrag::kTapSlop;
 
     ScrollView();
     ~ScrollView() override;
@@ -67,11 +68,9 @@ public:
 
     // Whether a drag along the axis moves the content: scrolling is on, and the content is larger
     // than the view along it or bounces there always.
-    bool movesHorizontally() const;
-    bool movesVertically() const;
-    // A drag along some axis moves the content.
-    bool canScroll() const;
-    bool isDragging() const { return dragging_; }
+    bool movesHorizontally() const override;
+    bool movesVertically() const override;
+    bool isDragging() const { return drag_.dragging(); }
     bool isAnimating() const { return animation_ != nullptr; }
 
     // The delegate's hooks; each may be empty.
@@ -113,11 +112,8 @@ private:
     bool showsV_ = true;
     RunLoop* loop_ = nullptr;
 
-    // The touch in progress, in root coordinates.
-    bool tracking_ = false;
-    bool dragging_ = false;
-    Point touchStart_;
-    Point offsetAtStart_;
+    // The touch in progress.
+    ScrollDrag drag_;
 
     struct Animation;
     std::unique_ptr<Animation> animation_;

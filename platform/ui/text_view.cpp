@@ -63,16 +63,40 @@ void TextView::scrollRangeToVisible(FontLibrary& fonts, TextRange range) {
     double y = offset_.y;
     if (bottom - y > visible) y = bottom - visible;
     if (top < y) y = top;
-    const double most = std::max(0.0, contentSize(fonts).height + contentInset_.top + contentInset_.bottom - visible);
-    setContentOffset({offset_.x, std::clamp(y, 0.0, most)});
+    setContentOffset({offset_.x, std::clamp(y, 0.0, mostOffset(fonts))});
+}
+
+FontLibrary* TextView::fonts() const { return keyboard() ? &keyboard()->fonts() : drawnWith_; }
+
+double TextView::mostOffset(FontLibrary& fonts) const {
+    return std::max(0.0, contentSize(fonts).height + contentInset_.top + contentInset_.bottom - bounds().size.height);
+}
+
+bool TextView::movesVertically() const {
+    FontLibrary* library = fonts();
+    return scrollEnabled && !editable() && library && mostOffset(*library) > 0;
 }
 
 void TextView::touch(TouchPhase phase, Point p) {
+    const Point root = convertPoint(p, nullptr);
+    switch (phase) {
+        case TouchPhase::Began: drag_.began(root, offset_); break;
+        case TouchPhase::Moved: {
+            bool started = false;
+            if (!movesVertically() || !drag_.drags(root, started)) break;
+            setContentOffset(drag_.offset(root, {{offset_.x, 0}, {offset_.x, mostOffset(*fonts())}}));
+            return;
+        }
+        case TouchPhase::Ended:
+        case TouchPhase::Cancelled:
+            // A drag that scrolled the text is neither a link tap nor an edit.
+            if (drag_.end()) return;
+            break;
+    }
     // Links answer taps only while the text is not being edited, as on the phone.
     if (phase == TouchPhase::Ended && pointInside(p) && shouldInteractWithUrl && !editable()) {
-        FontLibrary* fonts = keyboard() ? &keyboard()->fonts() : drawnWith_;
-        if (fonts) {
-            const auto index = characterIndexAt(*fonts, attributedText(), style(), textRect(), textBox(),
+        if (FontLibrary* library = fonts()) {
+            const auto index = characterIndexAt(*library, attributedText(), style(), textRect(), textBox(),
                                                 VerticalPlacement::Top, p);
             const auto found = index ? attributedText().attributesAt(*index) : std::nullopt;
             if (found && found->first.link) {

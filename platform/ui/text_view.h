@@ -1,13 +1,14 @@
 // Multi-line text views: wrapped attributed content from the top inside the container insets,
-// scrolled by a content offset, links drawn in the link colour and reported when tapped. Main
-// thread only.
+// scrolled by a content offset (and by a finger, when not editable), links drawn in the link colour
+// and reported when tapped. Main thread only.
 #pragma once
 
+#include "platform/ui/scroll_drag.h"
 #include "platform/ui/text_input_view.h"
 
 namespace platform::ui {
 
-class TextView : public TextInputView {
+class TextView : public TextInputView, public Scrollable {
 public:
     TextView() : TextInputView(nullptr) {}
     explicit TextView(Keyboard& keyboard) : TextInputView(&keyboard) {}
@@ -30,6 +31,10 @@ public:
     // text) into the view, within the content.
     void scrollRangeToVisible(FontLibrary& fonts, TextRange range);
 
+    // A view that is not editable and whose text is taller than it scrolls up and down under a drag.
+    bool movesHorizontally() const override { return false; }
+    bool movesVertically() const override;
+
     // A tap on a link run of a view that is not editable: its address and range. The answer (whether the system should open
     // it) is the caller's own business; the tap is reported once either way.
     std::function<bool(TextView&, const std::string& url, TextRange range)> shouldInteractWithUrl;
@@ -46,9 +51,13 @@ private:
     Rect textRect() const;
     TextBox textBox() const;
     AttributedString withLinkColour(const AttributedString& text) const;
+    FontLibrary* fonts() const;
+    // The largest offset that keeps the content's end in the view.
+    double mostOffset(FontLibrary& fonts) const;
 
     Insets contentInset_;
     Point offset_;
+    ScrollDrag drag_;
     // The fonts of the last drawing, for a tap on a view made without a keyboard.
     mutable FontLibrary* drawnWith_ = nullptr;
 };

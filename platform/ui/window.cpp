@@ -76,16 +76,17 @@ View* WindowStack::hitTest(Point screenPoint) const {
 
 namespace {
 
-// The scroll view a drag belongs to, chosen at its first move past the slop: the nearest one from
-// the touched view up, itself included, that can move along the drag's main axis, so that a
-// sideways strip inside a vertical list hands vertical drags to the list. When none can, a
+// The view a drag scrolls (a scroll view, or a text view that scrolls), chosen at its first move
+// past the slop: the nearest one from the touched view up, itself included, that can move along
+// the drag's main axis, so that a sideways strip inside a vertical list hands vertical drags to
+// the list. When none can, a
 // control inside a scroll view still loses the touch to the nearest one that scrolls at all,
 // while a scroll view, or a list's cell (which hands its touches to its list), keeps it.
 View* dragOwner(View& hit, Point delta) {
     const bool vertical = std::abs(delta.y) > std::abs(delta.x);
     for (View* v = &hit; v; v = v->superview())
-        if (auto* scroll = dynamic_cast<ScrollView*>(v))
-            if (vertical ? scroll->movesVertically() : scroll->movesHorizontally()) return scroll;
+        if (auto* scroll = dynamic_cast<Scrollable*>(v))
+            if (vertical ? scroll->movesVertically() : scroll->movesHorizontally()) return v;
     if (dynamic_cast<ScrollView*>(&hit) || dynamic_cast<ReusableCell*>(&hit)) return nullptr;
     for (View* v = hit.superview(); v; v = v->superview())
         if (auto* scroll = dynamic_cast<ScrollView*>(v); scroll && scroll->canScroll()) return scroll;

@@ -3,6 +3,7 @@
 #include "app/json.h"
 #include "app/utils.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,28 @@ TEST(ShellUtils, DeviceRecordIsOneJsonTextWithTheEightMembers) {
     EXPECT_EQ((*record)["bundleId"], "com.x");
     EXPECT_EQ((*record)["versionString"], "");
     EXPECT_FALSE(app::deviceInfoSourceFor("d", "m", {}).systemName.empty());
+}
+
+TEST(ShellUtils, TheDeviceRecordsBundleValuesComeFromTheBundlesInfoPlist) {
+    larch::testing::TempFolder bundle("bundle-info");
+    ASSERT_TRUE(bundle.valid());
+    std::FILE* file = std::fopen(bundle.file("Info.plist").c_str(), "w");
+    ASSERT_TRUE(file);
+    std::fputs(R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>CFBundleName</key><string>Audit</string>
+<key>CFBundleIdentifier</key><string>audit.bundle.id</string>
+<key>CFBundleShortVersionString</key><string>9.9.9</string>
+<key>CFBundleVersion</key><string>42</string>
+<key>UIRequiresFullScreen</key><true/>
+</dict></plist>)", file);
+    std::fclose(file);
+    const auto record = app::Utils::getDeviceInfoDict(app::deviceInfoSourceFor("d", "m", app::bundleInfoOf(bundle.path())));
+    EXPECT_EQ(record["bundleId"], "audit.bundle.id");
+    EXPECT_EQ(record["versionString"], "9.9.9");
+    EXPECT_EQ(record["bundleVersion"], "42");
+    EXPECT_EQ(record["bundleName"], "Audit");
+    EXPECT_TRUE(app::bundleInfoOf(bundle.path() / "missing").empty());
 }
 
 }  // namespace

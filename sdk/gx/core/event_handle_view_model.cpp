@@ -17,6 +17,8 @@ void GXEventHandleViewModel::draw(const std::string& path, const ClaimValues& cl
                 return;
             }
             const auto items = modelsFrom<Items>(safeArrayForKeyPath(reply, "data.list"), kMaxReplyItems);
+            // A draw that won nothing answers no one: the page keeps its buttons off until it is reloaded.
+            if (items.empty()) return;
             if (success) success(items);
         },
         failure);

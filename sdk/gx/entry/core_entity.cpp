@@ -88,7 +88,7 @@ PropTileMaker tileMaker(const VOVCoreEntity::Services& services) {
 
 VOVCoreEntity::VOVCoreEntity(Services services)
     : services_(std::move(services)),
-      client_(services_.net, services_.settings, services_.showError),
+      client_(services_.net, services_.settings, services_.showError, services_.log),
       windowMaker_(windowMaker()),
       bridge_(services_.sdk, services_.loop, services_.settings.aggregationBase, services_.log),
       tool_(client_, services_.bundleFolder),

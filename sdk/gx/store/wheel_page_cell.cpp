@@ -227,11 +227,6 @@ void GXWheelPage<Base>::draw(const char* turns, int stopTime) {
         [page, stopTime](const std::vector<Items>& items) {
             const auto self = page();
             if (!self) return;
-            // An empty draw spins nothing and shows nothing; the buttons take taps again.
-            if (items.empty()) {
-                self->setDrawButtonsLive(true);
-                return;
-            }
             self->tempGiftArray_ = items;
             // The spin holds the page, so it ends with its pop-up after the window went.
             self->wheel_->lotteryActionWithStopTime(stopTime, [raw = self.get()] { raw->stopSpin(); }, self);

@@ -47,9 +47,6 @@ GXJHLimitBuyPopView::GXJHLimitBuyPopView(platform::RunLoop& loop, platform::ui::
     title.color = platform::ui::Color::white();
     title.strokeWidth = -4;
     title.strokeColor = platform::ui::Color::rgb(121, 94, 24);
-    // A hairline stroke alone leaves white glyphs pale on the orange art: a halo in the stroke's
-    // colour gives them the edge the other buttons' titles have.
-    title.shadow = platform::ui::TextShadow{{0, 0}, S(3), platform::ui::Color::rgb(121, 94, 24)};
     go->setAttributedTitle(platform::ui::AttributedString("前往", title));
     go->setAccessibilityId("gx.limitbuy.go");
     go->addTarget(platform::ui::ControlEvent::TouchUpInside, [this](auto&) { toLimitBuyViewClick(); });

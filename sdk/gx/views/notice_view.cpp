@@ -16,7 +16,9 @@ using platform::ui::Rect;
 
 const Color kNoticeRed = Color::rgb(246, 71, 32);
 constexpr const char* kLinkPlaceholder = "wenzilianjie://";
-constexpr const char* kBodyFont = "Helvetica Neue";
+// The body is set in the system font; only text that must shrink to fit takes the narrower face.
+constexpr const char* kBodyFont = "PingFang SC";
+constexpr const char* kShrinkFont = "Helvetica Neue";
 
 bool isWebAddress(std::string_view url) { return url.starts_with("http://") || url.starts_with("https://"); }
 
@@ -165,7 +167,7 @@ void JHGXNoticeView::contentSizeToFit() {
     platform::ui::AttributedString text = view.attributedText();
     for (double size = 18; ch > fh && size >= kNoticeMinFontSize; --size) {
         platform::ui::TextAttributes font;
-        font.fontName = kBodyFont;
+        font.fontName = kShrinkFont;
         font.fontSize = size;
         text.addAttributes(font, {0, text.length()});
         view.setAttributedText(text);

@@ -2,7 +2,7 @@
 #include "sdk/hv/community/strategies.h"
 
 #include "sdk/hv/community/comment_list.h"
-#include "sdk/hv/community/page_swipe.h"
+#include "sdk/hv/ui/page_swipe.h"
 
 #include "sdk/hv/core/endpoints.h"
 #include "sdk/hv/ui/hex_color.h"

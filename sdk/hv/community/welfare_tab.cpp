@@ -3,7 +3,7 @@
 
 #include "sdk/hv/community/activities.h"
 #include "sdk/hv/community/gift_codes.h"
-#include "sdk/hv/community/page_swipe.h"
+#include "sdk/hv/ui/page_swipe.h"
 #include "sdk/hv/community/server_list.h"
 #include "sdk/hv/community/welfare_page.h"
 

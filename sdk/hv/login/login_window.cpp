@@ -5,6 +5,7 @@
 #include "sdk/hv/core/reply_values.h"
 #include "sdk/hv/login/owner_only_picture.h"
 #include "sdk/hv/ui/hex_color.h"
+#include "sdk/hv/ui/page_swipe.h"
 #include "sdk/hv/ui/toast.h"
 #include "sdk/hv/ui/top_window.h"
 #include "sdk/hv/web/sdk_web_page.h"
@@ -141,7 +142,10 @@ void HVLoginVC::initUI() {
     scrollView_->setContentSize({3 * kPageWidth, 0});
     scrollView_->setPagingEnabled(true);
     scrollView_->setBounces(false);
-    scrollView_->onDidEndDecelerating = weakly([](HVLoginVC& self, ui::ScrollView&) { self.scrollViewDidEndDecelerating(); });
+    const auto settled = weakly([](HVLoginVC& self, ui::ScrollView&) { self.scrollViewDidEndDecelerating(); });
+    scrollView_->onDidEndDecelerating = settled;
+    // A swipe whose drag ends right on a page does not decelerate; the swipe settles it all the same.
+    attachPageSwipe(*scrollView_, settled);
     loginView_->addSubview(scrollView_);
     phoneView();
     pwdView();

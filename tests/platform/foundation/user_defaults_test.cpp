@@ -123,7 +123,7 @@ TEST(UserDefaults, TypedReadsAreLenientAsTheCallersExpect) {
         {"no", "no", 0, 0.0, false},
         {"int", "-42", -42, -42.0, true},
         {"double", "2.5", 2, 2.5, true},
-        {"nan", "0.0", 0, 0.0, false},
+        {"nan", "0", 0, 0.0, false},
         {"flag", std::nullopt, 1, 1.0, true},
         {"accounts", std::nullopt, 0, 0.0, false},
         {"missing", std::nullopt, 0, 0.0, false},

@@ -11,14 +11,15 @@ using namespace platform;
 using nlohmann::json;
 
 TEST(ValueText, FormsOfEachKind) {
-    const json reply = json::parse(R"({"s":"200","i":200,"neg":-3,"f":1.5,"t":true,"n":null,
+    const json reply = json::parse(R"({"s":"200","i":200,"neg":-3,"f":1.5,"whole":168.0,"exp":3.0e1,"negWhole":-2.0,"t":true,"n":null,
                                         "a":[1,"x"],"o":{"k":1},"empty":""})");
     struct Case {
         const char* key;
         const char* text;
     };
     const std::vector<Case> cases = {
-        {"s", "200"}, {"i", "200"}, {"neg", "-3"}, {"f", "1.5"}, {"t", "1"}, {"n", "<null>"},
+        {"s", "200"}, {"i", "200"}, {"neg", "-3"}, {"f", "1.5"}, {"whole", "168"}, {"exp", "30"}, {"negWhole", "-2"},
+        {"t", "1"}, {"n", "<null>"},
         {"a", "[1,\"x\"]"}, {"o", "{\"k\":1}"}, {"empty", ""}, {"missing", "(null)"},
     };
     for (const Case& c : cases) EXPECT_EQ(textOfMember(reply, c.key), c.text) << c.key;

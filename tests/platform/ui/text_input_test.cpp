@@ -350,3 +350,60 @@ TEST(TextInput, ScrollingARangeIntoATextView) {
     EXPECT_NEAR(log->contentOffset().y, 20 * line, 1);
     EXPECT_EQ(dumpTree(*log)["contentOffset"][1], log->contentOffset().y);
 }
+
+// A text taller than its view is read to its end by dragging, as a scroll view is; a link under the
+// finger is not opened by the drag, and text that fits or is being edited stays put.
+TEST(TextInput, ALongTextViewScrollsUnderADragWithinItsText) {
+    InputKit kit;
+    ASSERT_TRUE(kit.fonts);
+    auto notice = kit.add<TextView>({20, 40, 300, 200});
+    notice->setEditable(false);
+    notice->selectable = false;
+    TextAttributes link;
+    link.link = "wenzilianjie://";
+    AttributedString text;
+    for (int i = 0; i < 40; i++) text.append("第" + std::to_string(i) + "行公告内容\n", i == 2 ? link : TextAttributes{});
+    text.append("END-OF-NOTICE");
+    notice->setAttributedText(text);
+    int opened = 0;
+    notice->shouldInteractWithUrl = [&](TextView&, const std::string&, TextRange) { return ++opened, false; };
+    const double most = notice->contentSize(*kit.fonts).height - 200;
+    ASSERT_GT(most, 300);
+
+    struct Drag {
+        const char* what;
+        double dy;
+        double low, high;
+    };
+    const Drag drags[] = {
+        {"up by 120", -120, 120, 120},
+        {"up by 120 again", -120, 240, 240},
+        {"down past the start stops at the start", 300, 0, 0},
+        {"far up stops at the end", -190, 190, 190},
+        {"far up again", -190, 380, 380},
+    };
+    for (const Drag& d : drags) {
+        const Point from{170, d.dy < 0 ? 220.0 : 45.0};
+        EXPECT_TRUE(kit.windows.drag(from, {from.x, from.y + d.dy}, 6)) << d.what;
+        EXPECT_GE(notice->contentOffset().y, std::min(d.low, most) - 0.5) << d.what;
+        EXPECT_LE(notice->contentOffset().y, std::min(d.high, most) + 0.5) << d.what;
+    }
+    for (int i = 0; i < 6; i++) kit.windows.drag({170, 220}, {170, 60}, 6);
+    EXPECT_NEAR(notice->contentOffset().y, most, 0.5) << "the end of the text can be reached";
+    EXPECT_EQ(opened, 0) << "drags open no link";
+    EXPECT_EQ(dumpTree(*notice)["contentOffset"][1], notice->contentOffset().y);
+
+    // Editable, or with its text fitting, a drag moves nothing.
+    notice->setContentOffset({0, 0});
+    notice->setEditable(true);
+    kit.windows.drag({170, 220}, {170, 60}, 6);
+    EXPECT_EQ(notice->contentOffset().y, 0) << "editable";
+    notice->setEditable(false);
+    notice->scrollEnabled = false;
+    kit.windows.drag({170, 220}, {170, 60}, 6);
+    EXPECT_EQ(notice->contentOffset().y, 0) << "scrolling off";
+    notice->scrollEnabled = true;
+    notice->setText("短公告");
+    kit.windows.drag({170, 220}, {170, 60}, 6);
+    EXPECT_EQ(notice->contentOffset().y, 0) << "fits";
+}

@@ -54,6 +54,14 @@ TEST(MenuModels, PropsMenuWithTheCommonShapeAndNestedLists) {
     EXPECT_EQ(model.menu_info->list[0].money, "6");
     ASSERT_EQ(model.menu_info->list[0].items.size(), 1u);
     EXPECT_EQ(model.menu_info->list[0].items[0].amount, 2);
+
+    // Whole amounts written with a fraction read as whole numbers: "已经充值：168元", not "168.0元".
+    const auto whole = gx::modelFrom<gx::GXJHPropsModel>(
+        menu(7, json::parse(R"({"total_money":168.0,"list":[{"id":"12","money":30.0}]})")));
+    ASSERT_TRUE(whole.menu_info);
+    EXPECT_EQ(whole.menu_info->total_money, "168");
+    ASSERT_EQ(whole.menu_info->list.size(), 1u);
+    EXPECT_EQ(whole.menu_info->list[0].money, "30");
 }
 
 TEST(MenuModels, ListsOfNoneOneAndSeveralAndAnObjectWhereAListBelongs) {

@@ -233,9 +233,9 @@ double luminance(const uint8_t* rgba) {
 
 }  // namespace
 
-// The go title is white on orange art: only a dark edge around its glyphs makes it read, as the
-// other buttons' outlined titles do.
-TEST_F(PopViewsTest, TheGoTitleHasADarkEdgeAroundItsWhiteGlyphs) {
+// The go title is white glyphs with a thin dark outline and nothing more: the outline edges the
+// glyphs without swallowing them.
+TEST_F(PopViewsTest, TheGoTitleIsWhiteGlyphsInAThinOutlineWithoutAHalo) {
     auto fonts = platform::FontLibrary::create();
     platform::ui::Renderer renderer{*fonts, art};
     for (const Screen& screen : {kScreens[0], kScreens[1]}) {
@@ -255,6 +255,8 @@ TEST_F(PopViewsTest, TheGoTitleHasADarkEdgeAroundItsWhiteGlyphs) {
             }
         SCOPED_TRACE(std::to_string(screen.bounds.size.width));
         EXPECT_GT(light, all / 50) << "white glyphs";
-        EXPECT_GT(dark, all / 10) << "dark pixels: " << dark << " of " << all;
+        EXPECT_GT(dark, all / 100) << "an outline";
+        // A halo in the outline's colour would bury the glyphs in several times their own area.
+        EXPECT_LT(dark, light * 4) << light << " light, " << dark << " dark of " << all;
     }
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <thread>
 
@@ -135,6 +136,25 @@ TEST_F(EntityTest, ALoginWithoutAUsableTokenOrUserEndsSilently) {
         EXPECT_EQ(entity->super_user_id().empty(), !c.answered) << c.data.dump();
         EXPECT_EQ(entity->loginResponse()["data"], c.data);
     }
+}
+
+// The mall client's own lines (a notice whose link text is no JSON) reach the core's log.
+TEST_F(EntityTest, TheMallClientLogsThroughTheCoresLog) {
+    std::vector<std::string> logged;
+    gx::VOVCoreEntity::Services services{loop, net, sdk, settings(), [this](std::string m) { shown.push_back(m); },
+                                         platform::WallClock::real(), LARCH_GX_BUNDLE_DIR, countdown, notifications,
+                                         &app, &images, nullptr, kit.fonts.get()};
+    services.log = [&](std::string_view line) { logged.emplace_back(line); };
+    fake.setReply("/init", {{"code", "200"},
+                            {"data", {{"notice_data", {{"notice_title", "坏链接"}, {"notice_type", "3"},
+                                                       {"notice_content", "{not json"}, {"notice_url", ""}}}}}});
+    entity = std::make_unique<gx::VOVCoreEntity>(std::move(services));
+    entity->didFinishLaunching();
+    const auto parseFailure = [&] {
+        return std::any_of(logged.begin(), logged.end(),
+                           [](const std::string& line) { return line.starts_with("json解析失败："); });
+    };
+    EXPECT_TRUE(pumpUntil(parseFailure));
 }
 
 TEST_F(EntityTest, OnlyALoginAnsweredWithSuccessLogsThePlayerIn) {

@@ -121,7 +121,15 @@ TEST_F(NoticeTest, ALongTextStaysOnTopAndFittingShrinksItNoFurtherThanTheFloor) 
     const auto& runs = panel->textView().attributedText().runs();
     ASSERT_FALSE(runs.empty());
     EXPECT_EQ(runs[0].attributes.fontSize, gx::kNoticeMinFontSize);
+    EXPECT_EQ(runs[0].attributes.fontName, "Helvetica Neue") << "the shrink steps take the narrower face";
     EXPECT_TRUE(panel->textView().scrollEnabled) << "what does not fit scrolls";
+
+    // A short text that fits keeps the system font at 18.
+    auto short_ = make("1", "欢迎来到游戏。");
+    short_->show(*window);
+    ASSERT_FALSE(short_->textView().attributedText().runs().empty());
+    EXPECT_EQ(short_->textView().attributedText().runs()[0].attributes.fontName, "PingFang SC");
+    EXPECT_EQ(short_->textView().attributedText().runs()[0].attributes.fontSize, 18);
 
     // A text that fits at a smaller size stops shrinking there.
     std::string medium;

@@ -228,19 +228,24 @@ TEST_P(BugPageTest, ADrawListsEachUnitSpinsFastAndClosingThePopUpRunsTheMailBar)
     });
 }
 
-TEST_P(BugPageTest, DrawsWithNothingToShowFreeTheDrawButton) {
-    const std::vector<nlohmann::json> lists = {nlohmann::json::array(),
-                                               nlohmann::json::parse(R"([{"name":"x","amount":0},{"name":"y","amount":-2}])")};
-    for (const nlohmann::json& list : lists) {
-        SCOPED_TRACE(list.dump());
+TEST_P(BugPageTest, DrawsWithNothingToShowSpinNothingAndOnlyPrizesOfNoneFreeTheButton) {
+    struct Case {
+        nlohmann::json list;
+        // An empty list answers no handler: the button stays off until the page is bound again.
+        bool live;
+    };
+    const Case cases[] = {{nlohmann::json::parse(R"([{"name":"x","amount":0},{"name":"y","amount":-2}])"), true},
+                          {nlohmann::json::array(), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list.dump());
         heard.clear();
         bindMenu(bugMenu(8, 3));
-        fake.setReply("/getprop/bug", drawReply(list));
+        fake.setReply("/getprop/bug", drawReply(c.list));
         ASSERT_TRUE(tap("gx.bug.draw"));
         settleAll();
         withPage([&](auto& p) {
             EXPECT_FALSE(p.wheel().spinning());
-            EXPECT_TRUE(p.lotteryBtn().userInteractionEnabled());
+            EXPECT_EQ(p.lotteryBtn().userInteractionEnabled(), c.live);
         });
         EXPECT_TRUE(popUps().empty());
         EXPECT_TRUE(heard.empty());

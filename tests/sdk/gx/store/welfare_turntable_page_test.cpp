@@ -200,33 +200,43 @@ TEST_P(WelfarePageTest, ADrawSpinsThenEnablesTheButtonsRefreshesAndListsTheWinni
     }
 }
 
-TEST_P(WelfarePageTest, EmptyAndFailedDrawsSpinNothingAndFreeTheButtons) {
+TEST_P(WelfarePageTest, EmptyAndFailedDrawsSpinNothingAndOnlyARefusalFreesTheButtons) {
     struct Case {
         std::string name;
         nlohmann::json reply;
         std::string shown;
+        // A draw that won nothing leaves the buttons off until the page is bound again.
+        bool live;
     };
     for (const Case& c : std::vector<Case>{
-             {"empty list", {{"code", 200}, {"msg", "ok"}, {"data", {{"list", nlohmann::json::array()}}}}, ""},
-             {"refused", {{"code", 300}, {"msg", "次数不足"}}, "次数不足"}}) {
+             {"refused", {{"code", 300}, {"msg", "次数不足"}}, "次数不足", true},
+             {"empty list", {{"code", 200}, {"msg", "ok"}, {"data", {{"list", nlohmann::json::array()}}}}, "", false}}) {
         SCOPED_TRACE(c.name);
         heard.clear();
         shown.clear();
         bindMenu(welfareMenu(8));
         fake.setReply("/getprop/welfare", c.reply);
+        const auto before = requestsTo("/getprop/welfare").size();
         ASSERT_TRUE(tap("gx.welfare.drawOne"));
         settleAll();
+        ASSERT_EQ(requestsTo("/getprop/welfare").size(), before + 1);
         withPage([&](auto& page) {
             EXPECT_FALSE(page.wheel().spinning());
-            EXPECT_TRUE(page.lotteryBtnOne().userInteractionEnabled());
-            EXPECT_TRUE(page.lotteryBtnfive().userInteractionEnabled());
+            EXPECT_EQ(page.lotteryBtnOne().userInteractionEnabled(), c.live);
+            EXPECT_EQ(page.lotteryBtnfive().userInteractionEnabled(), c.live);
         });
+        // A second tap draws again once the buttons came back; off, they take no tap at all.
+        if (c.live) {
+            ASSERT_TRUE(tap("gx.welfare.drawOne"));
+            settleAll();
+        }
+        EXPECT_EQ(requestsTo("/getprop/welfare").size(), before + (c.live ? 2 : 1));
         EXPECT_TRUE(heard.empty());
         EXPECT_TRUE(popUps().empty());
         if (c.shown.empty())
             EXPECT_TRUE(shown.empty());
         else
-            EXPECT_EQ(shown, std::vector<std::string>{c.shown});
+            EXPECT_EQ(shown, (std::vector<std::string>{c.shown, c.shown}));
     }
 }
 

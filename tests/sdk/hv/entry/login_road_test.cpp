@@ -314,6 +314,41 @@ TEST(LoginRoad, TypeButtonsAndSwipesSelectThePages) {
     EXPECT_EQ(pages.contentOffset().x, 600);
 }
 
+// Swipes by finger: a drag that ends right on a page and a short one that the pages finish by
+// themselves both move the marker to the page's button.
+TEST(LoginRoad, AFingerSwipeSelectsThePagesButtonHoweverItEnds) {
+    EntryKit kit;
+    kit.open();
+    hv::HVLoginVC& login = kit.login();
+    ui::ScrollView& pages = login.scrollView();
+    struct Swipe {
+        const char* what;
+        double dx;
+        int tag;
+    };
+    const Swipe swipes[] = {
+        {"one page left, ending on the second page", -300, 11},
+        {"one page left again, ending on the third", -300, 12},
+        {"a short drag right, settled by the pages", 80, 11},
+        {"one page right, ending on the first", 300, 10},
+    };
+    for (const Swipe& s : swipes) {
+        SCOPED_TRACE(s.what);
+        const ui::Rect b = pages.bounds();
+        const ui::Point middle = pages.convertPoint({b.origin.x + b.size.width / 2, b.origin.y + 40}, nullptr);
+        // Starting off the centre by just under half the move, on the card.
+        const ui::Point from{middle.x - s.dx * 0.49, middle.y};
+        EXPECT_TRUE(kit.f.app.windows().drag(from, {from.x + s.dx, from.y}, 10));
+        const double page = (s.tag - 10) * 300.0;
+        ASSERT_TRUE(kit.playUntil([&] {
+            return pages.contentOffset().x == page && login.nowBtn()->tag() == s.tag &&
+                   login.indicator().center().x == login.nowBtn()->center().x;
+        })) << "offset " << pages.contentOffset().x << ", selected " << login.nowBtn()->tag();
+        for (int tag = 10; tag <= 12; ++tag)
+            EXPECT_EQ(static_cast<ui::Button*>(login.btnsView().viewWithTag(tag))->selected(), tag == s.tag) << tag;
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -1,6 +1,7 @@
-// The sideways swipe of the community tabs' paged containers: their pages hold lists that scroll up
-// and down and would keep a drag that starts on them, so a pan on the paging area takes sideways
-// drags first, moves the pages with the finger and settles on a page. Main thread only.
+// The sideways swipe of the SDK's paged containers (the community tabs, the login pages): their pages
+// hold lists, fields and buttons that would keep a drag that starts on them, so a pan on the paging
+// area takes sideways drags first, moves the pages with the finger and settles on a page, whether
+// the drag itself ended on one or a settling animation brings it there. Main thread only.
 #pragma once
 
 #include "platform/ui/scroll_view.h"

@@ -1,5 +1,5 @@
 // A pan that fails on upright drags, and the settling on a page after it.
-#include "sdk/hv/community/page_swipe.h"
+#include "sdk/hv/ui/page_swipe.h"
 
 #include "platform/ui/gesture_recognizer.h"
 
