@@ -4,6 +4,7 @@
 #include "engine/core/ios/root_view.h"
 #include "engine/core/text_utils.h"
 #include "engine/services/textinput/editable_view.h"
+#include "engine/services/textinput/input_edits.h"
 #include "engine/services/textinput/keyboard_bar.h"
 #include "platform/ui/text_layout.h"
 
@@ -101,7 +102,14 @@ void RootViewOverlay::syncEditText(ui::View& parent, EditText& text, const Edita
     }
     if (!(scroll.contentSize() == content)) scroll.setContentSize(content);
     if (!(scroll.contentOffset() == offset)) scroll.setContentOffset(offset);
-    setFrame(*text.label, {0, 0, content.width, content.height});
+    // A label centres its lines; a text view lays them from its top, so its label is only as tall
+    // as they are.
+    if (const auto* view = dynamic_cast<const MultiLineEdit*>(&edit)) {
+        const double left = view->textLeft();
+        setFrame(*text.label, {left, view->textTop(), std::max(0.0, content.width - left), edit.contentHeight()});
+    } else {
+        setFrame(*text.label, {0, 0, content.width, content.height});
+    }
     setLabel(*text.label, drawn, style, 0);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/script/script_args.h"
 #include "engine/core/script/script_binding.h"
 #include "engine/core/script/script_registrations.h"
+#include "engine/core/script/typed_array_args.h"
 #include "engine/render2d/nr/native_render.h"
 #include "engine/render2d/nr/nr_objects.h"
 
@@ -24,9 +25,25 @@ struct UpdateWords {
     std::vector<int32_t> copy;
 };
 
+// Where nrGetPixels writes: a typed array or ArrayBuffer in place, a plain array through a buffer
+// written back.
+struct PixelsOut {
+    OutByteArrayArg* array = nullptr;
+};
+
 }  // namespace
 
 namespace jsc {
+
+template <>
+class Arg<PixelsOut> {
+public:
+    Arg(JSContextRef ctx, JSValueRef value) : array_(ctx, value) {}
+    PixelsOut get() const { return {&array_}; }
+
+private:
+    mutable OutByteArrayArg array_;
+};
 
 template <>
 class Arg<UpdateWords> {
@@ -71,8 +88,19 @@ void nrRenderDisplayObject2(int32_t id, float x, float y, bool) { render().rende
 void nrSendTextFieldData(int32_t id, std::string_view text) { render().sendTextFieldData(id, text); }
 std::string nrLocalToGlobal(int32_t id, float x, float y) { return render().localToGlobal(id, x, y); }
 std::string nrGlobalToLocal(int32_t id, float x, float y) { return render().globalToLocal(id, x, y); }
-void nrGetPixels(int32_t x, int32_t y, int32_t width, int32_t height, std::span<uint8_t> out) {
-    render().getPixels(x, y, width, height, out);
+void nrGetPixels(int32_t x, int32_t y, int32_t width, int32_t height, PixelsOut out) {
+    OutByteArrayArg& array = *out.array;
+    // The renderer checks a typed array's room itself; a plain array's copy is handed out (and
+    // written back) only when the whole box fits, so a short one keeps its elements.
+    if (array.owned()) {
+        const uint64_t needed = width > 0 && height > 0 ? uint64_t(width) * uint64_t(height) * 4 : 0;
+        if (needed == 0 || needed > array.byteLength()) {
+            array.discard();
+            render().getPixels(x, y, width, height, {});
+            return;
+        }
+    }
+    render().getPixels(x, y, width, height, array.writable());
 }
 void nrActiveBuffer(int32_t id, int32_t width, int32_t height) { render().activeBuffer(id, width, height); }
 int32_t nrAddCustomImageData(Bytes data, int32_t width, int32_t height, int32_t level, int32_t format) {

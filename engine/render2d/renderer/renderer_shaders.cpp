@@ -81,7 +81,9 @@ void main() {
     // The node's texture holds it upright (v grows downwards), so a positive angle turns the
     // shadow down the screen, as in a browser.
     vec2 offset = vec2(dist * cos(angle) * px.x, -dist * sin(angle) * px.y);
-    float r = kTwoPi / 12.0 * fract(sin(dot(gl_FragCoord.xyz, vec3(12.9898, 78.233, 151.7182))) * 43758.5453);
+    // A per-pixel turn of the sampling circle, from fract alone: sin of a large argument is NaN
+    // on some ES 2.0 implementations, which would leave every sample position NaN.
+    float r = kTwoPi / 12.0 * fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
     float total = 0.0;
     float maxTotal = 0.0;
     for (float a = 0.0; a <= kTwoPi; a += kTwoPi / 12.0) {

@@ -124,8 +124,9 @@ bool fsListFolder(const std::string& path, std::vector<std::string>& names) {
 }
 
 // The stats of everything below a user folder whose first level is `names`. Links are listed and not
-// entered; a tree deeper or larger than the caps fails rather than growing without end.
-bool fsStatTree(const std::string& folder, std::vector<std::string> names,
+// entered; a tree deeper or larger than the caps is listed cut at them rather than growing without
+// end: folders at the depth cap are listed but not entered, and listing stops at the entry cap.
+void fsStatTree(const std::string& folder, std::vector<std::string> names,
                 std::vector<std::pair<std::string, FsStat>>& entries) {
     constexpr size_t kMaxDepth = 64;
     constexpr size_t kMaxEntries = 100000;
@@ -137,16 +138,15 @@ bool fsStatTree(const std::string& folder, std::vector<std::string> names,
         const FsPath entry(folder + "/" + relative);
         auto stat = entry.stat();
         if (!stat) continue;
-        if (entries.size() >= kMaxEntries) return false;
+        if (entries.size() >= kMaxEntries) return;
         entries.emplace_back(relative, *stat);
         struct stat link;
         if (!stat->isDirectory || ::lstat(entry.diskPath.c_str(), &link) != 0 || S_ISLNK(link.st_mode)) continue;
-        if (depth >= kMaxDepth) return false;
+        if (depth >= kMaxDepth) continue;
         std::vector<std::string> below;
         if (!fsListFolder(entry.diskPath, below)) continue;
         for (auto& name : below) pending.emplace_back(relative + "/" + name, depth + 1);
     }
-    return true;
 }
 
 int fsAppend(const std::string& pathText, const DataBuffer& data) {
@@ -268,7 +268,7 @@ void FsApi::statFile(std::string_view path, bool recursive, Callbacks callbacks,
             std::vector<std::string> names;
             if (!fsListFolder(p.diskPath, names)) return kFsNoSuchFile;
             std::vector<std::pair<std::string, FsStat>> entries;
-            if (!fsStatTree(path, std::move(names), entries)) return kFsNoSuchFile;
+            fsStatTree(path, std::move(names), entries);
             auto self = p.stat();
             if (!self) return kFsNoSuchFile;
             task.text = makeFsStatListJson(entries, *self);

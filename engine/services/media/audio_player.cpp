@@ -155,9 +155,18 @@ bool AudioPlayer::setCurrentTime(float t) {
     }
     if (!started_) return false;
     if (streaming_ || !source_ || !clip_) return true;
-    if (t > clip_->duration) {
-        LARCH_LOGE("Audio:AP time > duration, time:%.2f", t);
-        alSourcef(source_, AL_SEC_OFFSET, clip_->duration);
+    if (t >= clip_->duration) {
+        if (t > clip_->duration) LARCH_LOGE("Audio:AP time > duration, time:%.2f", t);
+        // OpenAL refuses an offset of the whole length; its last frame is the end it can take,
+        // from where the source plays out at once and is reported ended.
+        alGetError();
+        ALint bytes = 0;
+        alGetBufferi(static_cast<ALuint>(clip_->buffer), AL_SIZE, &bytes);
+        const int64_t frames = clip_->bytesPerFrame() > 0 ? bytes / clip_->bytesPerFrame() : 0;
+        alSourcei(source_, AL_SAMPLE_OFFSET, static_cast<ALint>(std::max<int64_t>(frames - 1, 0)));
+        if (const ALenum error = alGetError(); error != AL_NO_ERROR) {
+            LARCH_LOGE("Audio:AP Set AL_SAMPLE_OFFSET error code:%x", error);
+        }
         return false;
     }
     alGetError();

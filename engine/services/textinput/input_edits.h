@@ -76,6 +76,10 @@ public:
     void updateConfig() override;
 
     const TextViewLayout& layout() const { return layout_; }
+    // Where the first line starts in the frame, in points: the text view's own container inset
+    // (8 at the top) and line padding (5), moved by the layout's insets.
+    float textTop() const { return 8 + layout_.insetTop; }
+    float textLeft() const { return 5 + layout_.insetLeft; }
     // Whether the shown text carries the typing attributes (set again by updateConfig).
     bool attributesApplied() const { return attributesApplied_; }
     float viewWidth() const { return viewWidth_; }

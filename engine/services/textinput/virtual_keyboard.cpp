@@ -59,7 +59,16 @@ void VirtualKeyboard::attach(EditableView& view) {
     EditableView* previous = std::exchange(responder_, &view);
     // Focus passes over: the keyboard stays where it is and the old view ends editing.
     if (previous) previous->loseFirstResponder();
-    if (!visible()) moveTo(dockedFrame());
+    if (!visible()) {
+        moveTo(dockedFrame());
+    } else if (previous && previous->multiline() != view.multiline()) {
+        // Between a text view and a text field the keyboard is set up anew: it reports its frame,
+        // unchanged, as it does when it comes up.
+        KeyboardFrameChange change{false, frame_, 0.25};
+        post(change);
+        change.did = true;
+        post(change);
+    }
 }
 
 void VirtualKeyboard::detach(EditableView& view) {

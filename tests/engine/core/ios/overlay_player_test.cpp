@@ -479,6 +479,41 @@ TEST_F(OverlayPlayerTest, ABoxTheKeyboardCoversGoesUpWithTheGame) {
 // view, as a phone's text view scrolls to the caret, whether the lines end at line breaks or wrap
 // at the view's width; the bar grows with its lines up to its limit. The bar's button stands
 // behind its divider.
+TEST_F(OverlayPlayerTest, AMultiLineBoxStartsItsTextAtTheTopOfItsFrame) {
+    environment.screen = {320, 480, 1};
+    windows.setScreen({ui::Rect{0, 0, 320, 480}, 1, ui::Orientation::Portrait, {}});
+    environment.systems = std::make_shared<PlayerSystems>();  // the engine's own text input
+    makeFacade().config().setShowFPS(false);
+    startGame(1);
+    TextInput* input = context().textInputSystem.get();
+    ASSERT_NE(input, nullptr);
+    input->show(2, 5, R"({"x":20,"y":40,"w":200,"h":150,"text":"MMMM","font_size":16,"font_color":16777215})");
+    overlay().rootViewOverlay().sync();
+    const ui::Window& window = *overlay().rootViewOverlay().window();
+    const ui::Label* label = findLabel(window, "MMMM");
+    ASSERT_NE(label, nullptr) << ui::dumpTree(window).dump(1);
+    ASSERT_NE(label->superview(), nullptr);
+    const ui::Rect box = label->superview()->convertRect(label->superview()->bounds(), nullptr);
+    // The glyphs' rows, read from the picture.
+    const ui::Renderer renderer(overlay().fonts(), overlay().images());
+    const ui::RgbaPixels picture = renderer.renderScreen(windows);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = static_cast<int>(box.origin.x); x < static_cast<int>(box.maxX()); ++x) {
+            const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(picture.width) + static_cast<size_t>(x)) * 4;
+            if (picture.pixels[i] > 128 && picture.pixels[i + 1] > 128 && picture.pixels[i + 2] > 128) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+        }
+    }
+    ASSERT_GE(top, 0) << "no text drawn";
+    // A text view's first line: its top inset and line spacing take it a fifth of the font size
+    // above the frame's top, the glyphs within the line's height below.
+    EXPECT_GE(top, box.origin.y - 16 / 5.0 - 1);
+    EXPECT_LE(bottom, box.origin.y + fontLineHeight(16)) << "box " << box.origin.y << ".." << box.maxY();
+}
+
 TEST_F(OverlayPlayerTest, TextTypedPastTheHeightOfABoxOrTheBarShowsItsEnd) {
     environment.screen = {320, 480, 1};
     windows.setScreen({ui::Rect{0, 0, 320, 480}, 1, ui::Orientation::Portrait, {}});

@@ -207,6 +207,11 @@ TEST_F(NrApiTest, GetPixelsNeedsRoomForTheWholeBox) {
     EXPECT_EQ(evalString("var tiny = new Uint8Array(4).fill(7); nr.nrGetPixels(0, 0, 65536, 65536, tiny); tiny.join(',')"),
               "7,7,7,7");
     EXPECT_EQ(evalString("var plain = [7]; nr.nrGetPixels(0, 0, 1, 1, plain); plain.join(',')"), "7");
+    // A plain array with room is filled with the bytes, one number each.
+    EXPECT_EQ(evalString("var two = [9, 9, 9, 9, 9, 9, 9, 9]; nr.nrGetPixels(0, 0, 2, 1, two); two.join(',')"),
+              "255,0,0,255,255,0,0,255");
+    EXPECT_EQ(evalString("var longer = [0, 0, 0, 0, 5]; nr.nrGetPixels(0, 0, 1, 1, longer); longer.join(',')"),
+              "255,0,0,255,0");
     EXPECT_EQ(evalString("var exact = new Uint8Array(16); nr.nrGetPixels(0, 0, 2, 2, exact); exact.join(',')"),
               "255,0,0,255,255,0,0,255,255,0,0,255,255,0,0,255");
     EXPECT_EQ(evalString("var buffer = new ArrayBuffer(8); nr.nrGetPixels(1, 1, 2, 1, buffer); new Uint8Array(buffer).join(',')"),

@@ -222,6 +222,24 @@ TEST_P(FsApiTest, StatFile) {
     expectError(FS_OP(statFile("user://user/none", false, std::move(cb), a)), 1, "missing");
 }
 
+TEST_P(FsApiTest, ARecursiveStatOfATreeDeeperThanTheCapListsItCutThere) {
+    // 70 nested folders, as an archive unzipped into the user area can make them.
+    stdfs::path deepest = box_.user() / "deep";
+    for (int level = 0; level < 70; ++level) deepest /= "d";
+    stdfs::create_directories(deepest);
+    writeAll(deepest / "end.txt", "end");
+    FsOutcome list = run(FS_OP(statFile("user://user/deep", true, std::move(cb), a)));
+    ASSERT_EQ(list.kind, "stat") << list.code << " " << list.text;
+    EXPECT_TRUE(list.isList);
+    rapidjson::Document doc;
+    ASSERT_FALSE(doc.Parse(list.text.c_str()).HasParseError()) << list.text;
+    // Name and stat pairs: the levels down to the cap of 64, then the folder itself as "/".
+    ASSERT_EQ(doc.Size(), 2 * (64 + 1));
+    EXPECT_STREQ(doc[0].GetString(), "d");
+    EXPECT_EQ(std::string(doc[2 * 63].GetString()).size(), 64 * 2 - 1);
+    EXPECT_STREQ(doc[2 * 64].GetString(), "/");
+}
+
 TEST_P(FsApiTest, Unlink) {
     expectSuccess(FS_OP(unlink("user://user/a.txt", std::move(cb), a)), "user file");
     EXPECT_FALSE(stdfs::exists(box_.user() / "a.txt"));

@@ -152,6 +152,28 @@ TEST_F(AudioEngineTest, SeekingAStaticClipPastItsEndFails) {
     EXPECT_EQ(log.lines("ERROR"), std::vector<std::string>{"Audio:AP time > duration, time:0.75"});
 }
 
+TEST_F(AudioEngineTest, SeekingAPlayingStaticClipPastItsEndEndsIt) {
+    // Five seconds, so that a sound left playing from where it was is read there.
+    const std::string path = tone("beyond.wav", 5 * 44100, 1);
+    RecordingOwner owner;
+    auto player = loaded(path, owner);
+    decodeAndNotify(*engine);
+    ASSERT_FALSE(engine->findClip(path)->streams());
+    player->play(false);
+    ASSERT_TRUE(player->started());
+    EXPECT_FALSE(player->setCurrentTime(10.0f));
+    // From the seek on the source stands at its end (or has stopped there, reading 0), never
+    // anywhere in the sound's middle; it ends without playing the rest.
+    std::vector<float> positions;
+    ASSERT_TRUE(pumpFrames(*engine, [&] {
+        if (owner.count(1) == 0) positions.push_back(player->getCurrentTime());
+        return owner.count(1) == 1;
+    }));
+    const auto inTheMiddle = std::count_if(positions.begin(), positions.end(), [](float at) { return at != 0.0f && at < 4.99f; });
+    EXPECT_EQ(inTheMiddle, 0) << "first read at " << positions.front();
+    EXPECT_FALSE(player->started());
+}
+
 TEST_F(AudioEngineTest, OnlyStreamsReportTimeAndOnlyAfterMoreThanAThirdOfASecond) {
     const std::string longPath = tone("long.wav", 0x100000 / 4 + 1);
     const std::string shortPath = tone("short.wav", 13230);

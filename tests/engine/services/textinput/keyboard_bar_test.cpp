@@ -106,6 +106,19 @@ TEST_F(KeyboardBarTest, ShowEventFiresOncePerShowWithTheScreenHeightWhenNoFrameC
     EXPECT_EQ(calls('w'), (std::vector<std::string>{"w1:480", "w1:800"}));
 }
 
+// Focus moving from the bar's text view to its text field while the keyboard is up brings the
+// keyboard's frame again, as the platform's keyboard reports it: the bar goes back onto it.
+TEST_F(KeyboardBarTest, ASecondShowOfTheOtherKindPutsTheBarOnTheKeyboardThatIsUp) {
+    startInput();
+    for (const char* data : {R"({"multiple":true})", "{}"}) {
+        SCOPED_TRACE(data);
+        input().show(3, -1, data);
+        ASSERT_TRUE(keyboard().visible());
+        EXPECT_EQ(calls('w').back(), "w1:480") << ::testing::PrintToString(calls('w'));
+        EXPECT_FLOAT_EQ(bar().frame.maxY(), 480);
+    }
+}
+
 TEST_F(KeyboardBarTest, ConfirmHoldKeepsTheMultiLineBar) {
     startInput();
     input().show(3, -1, R"({"multiple":true,"confirmType":"send","confirmHold":true})");
