@@ -128,6 +128,13 @@ std::shared_ptr<const VGClipShape> VGCanvas::clip(bool evenOdd) {
 void VGCanvas::fillRect(float x, float y, float w, float h) {
     if (context_) context_->fillRect(x, y, w, h);
 }
+void VGCanvas::strokeRect(float x, float y, float w, float h) {
+    if (context_) context_->strokeRect(x, y, w, h);
+}
+bool VGCanvas::pathContains(float x, float y, bool evenOdd) const {
+    return context_ && context_->pathContains(x, y, evenOdd);
+}
+bool VGCanvas::strokeContains(float x, float y) const { return context_ && context_->strokeContains(x, y); }
 void VGCanvas::clearRect(float x, float y, float w, float h) {
     if (context_) context_->clearRect(x, y, w, h);
 }

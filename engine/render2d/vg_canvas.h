@@ -66,6 +66,10 @@ public:
     // The clip pushed, or null when none was (see VGContext::clip).
     std::shared_ptr<const VGClipShape> clip(bool evenOdd = false);
     void fillRect(float x, float y, float w, float h);
+    void strokeRect(float x, float y, float w, float h);
+    // False with no context (see VGContext::pathContains and strokeContains).
+    bool pathContains(float x, float y, bool evenOdd) const;
+    bool strokeContains(float x, float y) const;
     void clearRect(float x, float y, float w, float h);
     void scale(float x, float y);
     void rotate(float angle);

@@ -339,11 +339,15 @@ bool VGContext::strokeByCoverage(const VGPaint& paint, float half, float fringed
     return false;
 }
 
+float VGContext::deviceStrokeWidth() const {
+    const VGTransform& x = top().xform;
+    const float scale = (std::sqrt(x[0] * x[0] + x[2] * x[2]) + std::sqrt(x[1] * x[1] + x[3] * x[3])) * 0.5f;
+    return vgClamp(top().strokeWidth * scale, 0.0f, kMaxStrokeWidth);
+}
+
 void VGContext::stroke() {
     const VGState& state = top();
-    const VGTransform& x = state.xform;
-    const float scale = (std::sqrt(x[0] * x[0] + x[2] * x[2]) + std::sqrt(x[1] * x[1] + x[3] * x[3])) * 0.5f;
-    float width = vgClamp(state.strokeWidth * scale, 0.0f, kMaxStrokeWidth);
+    float width = deviceStrokeWidth();
     VGPaint paint = state.stroke;
     paint.xform = vgMultiply(paint.xform, state.xform);
     if (width < tol_.fringeWidth) {
@@ -402,6 +406,69 @@ void VGContext::fillRect(float x, float y, float w, float h) {
     paint.xform = vgMultiply(paint.xform, state.xform);
     clearBeforeCopy();
     fillScratchRect(x, y, w, h, state.xform, paintWithAlpha(paint, state.alpha), state.composite);
+}
+
+void VGContext::strokeRect(float x, float y, float w, float h) {
+    // The page's path is set aside whole (commands, flattened cache, current point) and put back.
+    std::vector<float> commands = std::move(commands_);
+    VGPathCache cache = std::move(cache_);
+    const float commandX = commandX_, commandY = commandY_;
+    const bool hasPoint = hasPoint_;
+    const size_t cursor = flattenCursor_;
+    beginPath();
+    rect(x, y, w, h);
+    stroke();
+    commands_ = std::move(commands);
+    cache_ = std::move(cache);
+    commandX_ = commandX;
+    commandY_ = commandY;
+    hasPoint_ = hasPoint;
+    flattenCursor_ = cursor;
+}
+
+VGPathCache VGContext::flattenedCopy() const {
+    VGPathCache cache;
+    size_t cursor = 0;
+    flattenPaths(cache, commands_, cursor, tol_);
+    return cache;
+}
+
+bool VGContext::pathContains(float px, float py, bool evenOdd) const {
+    const VGPathCache cache = flattenedCopy();
+    int winding = 0;
+    for (const VGPath& path : cache.paths) {
+        if (path.count < 3) continue;
+        const auto points = std::span<const VGPoint>(cache.points).subspan(static_cast<size_t>(path.first),
+                                                                           static_cast<size_t>(path.count));
+        for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
+            const VGPoint& a = points[j];
+            const VGPoint& b = points[i];
+            if ((a.y <= py) == (b.y <= py)) continue;
+            const float crossX = a.x + (py - a.y) / (b.y - a.y) * (b.x - a.x);
+            if (crossX >= px) winding += b.y > a.y ? 1 : -1;
+        }
+    }
+    return evenOdd ? (winding & 1) != 0 : winding != 0;
+}
+
+bool VGContext::strokeContains(float px, float py) const {
+    const VGPathCache cache = flattenedCopy();
+    const float half = deviceStrokeWidth() * 0.5f;
+    for (const VGPath& path : cache.paths) {
+        const auto points = std::span<const VGPoint>(cache.points).subspan(static_cast<size_t>(path.first),
+                                                                           static_cast<size_t>(path.count));
+        if (points.empty()) continue;
+        const size_t segments = path.closed ? points.size() : points.size() - 1;
+        for (size_t i = 0; i < segments; i++) {
+            const VGPoint& a = points[i];
+            const VGPoint& b = points[(i + 1) % points.size()];
+            const float dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+            const float t = length2 > 0 ? std::clamp(((px - a.x) * dx + (py - a.y) * dy) / length2, 0.0f, 1.0f) : 0.0f;
+            const float ex = a.x + t * dx - px, ey = a.y + t * dy - py;
+            if (ex * ex + ey * ey <= half * half) return true;
+        }
+    }
+    return false;
 }
 
 void VGContext::clearRect(float x, float y, float w, float h) {

@@ -107,6 +107,12 @@ public:
     // Pushes a clip kept from clip() on the top level, leaving the current path as it is.
     void clipShape(const VGClipShape& shape);
     void fillRect(float x, float y, float w, float h);
+    // Strokes the rectangle; the current path stays as it was.
+    void strokeRect(float x, float y, float w, float h);
+    // Whether a point (in the space the path is held in, the canvas's) lies inside the current
+    // path under the rule, or within half the line width of its lines.
+    bool pathContains(float x, float y, bool evenOdd) const;
+    bool strokeContains(float x, float y) const;
     void clearRect(float x, float y, float w, float h);
     void drawTextCommand(std::unique_ptr<TextDrawCommand> command);
     void drawImageCommand(std::unique_ptr<ImageDrawCommand> command);
@@ -129,6 +135,10 @@ private:
     // Transforms the points of `values` (a run of whole commands) and appends them.
     void appendCommands(std::vector<float> values);
     void flatten();
+    // The current path flattened afresh, the context's own cache untouched.
+    VGPathCache flattenedCopy() const;
+    // The width a stroke draws at under the current matrix.
+    float deviceStrokeWidth() const;
     int replaceRamp(std::span<const VGGradientStop> stops);
     // The fringe a fill of the cache gets: none without antialiasing or for whole pixels.
     float fringeFor(const VGPathCache& cache, bool antialias) const;

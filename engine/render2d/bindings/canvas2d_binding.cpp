@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace larch {
@@ -102,6 +103,13 @@ void getImageDataForm(Canvas& canvas, const ScriptArgs& args) {
     canvas.nativeGetImageData(a.get<0>(), a.get<1>(), a.get<2>(), a.get<3>(), out.writable());
 }
 
+// The matrix a, b, c, d, e, f into a Float32Array of six.
+void getTransformForm(Canvas& canvas, const ScriptArgs& args) {
+    OutByteArrayArg out(args.ctx(), args.at(0));
+    const VGTransform& matrix = canvas.matrix();
+    if (uint8_t* bytes = out.bytesFor(sizeof(matrix))) std::memcpy(bytes, matrix.data(), sizeof(matrix));
+}
+
 constexpr JSStaticFunction kCanvas2DFunctions[] = {
     {"scale", finite<Forward<&Canvas::scale>::call, 2>, 0},
     {"rotate", finite<Forward<&Canvas::rotate>::call, 1>, 0},
@@ -133,6 +141,10 @@ constexpr JSStaticFunction kCanvas2DFunctions[] = {
     {"fill", canvasCustom<fillForm>, 0},
     {"fillRect", finite<Forward<&Canvas::fillRect>::call, 4>, 0},
     {"stroke", Forward<&Canvas::stroke>::call, 0},
+    {"strokeRect", finite<Forward<&Canvas::strokeRect>::call, 4>, 0},
+    {"nativeIsPointInPath", Forward<&Canvas::nativeIsPointInPath>::call, 0},
+    {"nativeIsPointInStroke", Forward<&Canvas::nativeIsPointInStroke>::call, 0},
+    {"nativeGetTransform", canvasCustom<getTransformForm>, 0},
     {"rect", finite<Forward<&Canvas::rect>::call, 4>, 0},
     {"moveTo", finite<Forward<&Canvas::moveTo>::call, 2>, 0},
     {"lineTo", finite<Forward<&Canvas::lineTo>::call, 2>, 0},
@@ -155,7 +167,7 @@ constexpr JSStaticFunction kCanvas2DFunctions[] = {
     {nullptr, nullptr, 0},
 };
 
-static_assert(std::size(kCanvas2DFunctions) == 49 + 1);
+static_assert(std::size(kCanvas2DFunctions) == 53 + 1);
 
 // create(attached): the wrapper holds the canvas once the creation reference goes; null when the
 // canvases hold what they may.

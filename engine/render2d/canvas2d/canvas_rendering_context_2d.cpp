@@ -506,6 +506,15 @@ void CanvasRenderingContext2D::rect(float x, float y, float w, float h) {
 void CanvasRenderingContext2D::fillRect(float x, float y, float w, float h) {
     if (allFinite({x, y, w, h}) && beginDrawing()) vgCanvas_->fillRect(x, y, w, h);
 }
+void CanvasRenderingContext2D::strokeRect(float x, float y, float w, float h) {
+    if (allFinite({x, y, w, h}) && beginDrawing()) vgCanvas_->strokeRect(x, y, w, h);
+}
+bool CanvasRenderingContext2D::nativeIsPointInPath(float x, float y, bool evenOdd) {
+    return allFinite({x, y}) && beginDrawing() && vgCanvas_->pathContains(x, y, evenOdd);
+}
+bool CanvasRenderingContext2D::nativeIsPointInStroke(float x, float y) {
+    return allFinite({x, y}) && beginDrawing() && vgCanvas_->strokeContains(x, y);
+}
 
 void CanvasRenderingContext2D::clearRect(int32_t x, int32_t y, int32_t w, int32_t h) {
     if (w == 0 || h == 0) return;

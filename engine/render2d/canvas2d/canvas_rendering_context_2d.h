@@ -96,6 +96,12 @@ public:
     void stroke() override;
     void rect(float x, float y, float w, float h) override;
     void fillRect(float x, float y, float w, float h) override;
+    // Not carried by the batch channel; the current path stays as it was.
+    void strokeRect(float x, float y, float w, float h);
+    // The point (canvas space) against the current path: inside it under the rule, or on its
+    // stroke at the current line width. Not carried by the batch channel.
+    bool nativeIsPointInPath(float x, float y, bool evenOdd);
+    bool nativeIsPointInStroke(float x, float y);
     void clearRect(int32_t x, int32_t y, int32_t w, int32_t h) override;
     void moveTo(float x, float y) override;
     void lineTo(float x, float y) override;

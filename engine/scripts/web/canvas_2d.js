@@ -4,6 +4,7 @@
 var oop = require('shared/oop');
 var colorParser = require('shared/color_parser');
 var fontParser = require('shared/font_parser');
+var DOMException = require('web/dom_exception').DOMException;
 
 var LINEAR = 0, RADIAL = 1;
 // In the engine's order of line caps.
@@ -17,10 +18,7 @@ function Gradient(type, geometry) {
     this.stops = [];
 }
 function indexSizeError(method, why) {
-    var error = new Error("Failed to execute '" + method + "': " + why + '.');
-    error.name = 'IndexSizeError';
-    error.code = 1;
-    return error;
+    return new DOMException("Failed to execute '" + method + "': " + why + '.', 'IndexSizeError');
 }
 
 // The arguments as numbers; as in a browser, one that is not finite is a TypeError.
@@ -35,7 +33,10 @@ function finiteGeometry(method, values) {
 Gradient.prototype.addColorStop = function (offset, colour) {
     var number = finiteGeometry('addColorStop', [offset])[0];
     if (number < 0 || number > 1) throw indexSizeError('addColorStop', 'the offset ' + number + ' is outside 0..1');
-    this.stops.push({ offset: number, color: colorParser.parse(colour) });
+    var parsed = colorParser.tryParse(colour);
+    if (parsed === null)
+        throw new DOMException("Failed to execute 'addColorStop': '" + colour + "' could not be parsed as a color.", 'SyntaxError');
+    this.stops.push({ offset: number, color: parsed });
 };
 
 // A browser's gradient whose two points (and, radial, radii) are one paints nothing.
@@ -111,6 +112,43 @@ function applyFont(context, font) {
     var state = { lastFamily: context.$lastFontFamily };
     fontParser.apply(context, font, state, fontMapping(window));
     context.$lastFontFamily = state.lastFamily;
+}
+
+// roundRect's radii as top-left, top-right, bottom-right, bottom-left; null when one is not finite
+// (the call draws nothing); a negative one is a RangeError, as in a browser.
+function cornerRadii(radii) {
+    var list = radii === undefined ? [0] : (typeof radii === 'object' && radii !== null &&
+        typeof radii[Symbol.iterator] === 'function') ? Array.from(radii) : [radii];
+    if (list.length < 1 || list.length > 4)
+        throw new RangeError("Failed to execute 'roundRect': " + list.length + ' radii provided. Between one and four radii are necessary.');
+    var values = list.map(function (r) { return typeof r === 'object' && r !== null ? Number(r.x) : Number(r); });
+    if (!values.every(isFinite)) return null;
+    values.forEach(function (r) {
+        if (r < 0) throw new RangeError("Failed to execute 'roundRect': Radius value " + r + ' is negative.');
+    });
+    var v = values;
+    if (v.length === 1) return [v[0], v[0], v[0], v[0]];
+    if (v.length === 2) return [v[0], v[1], v[0], v[1]];
+    if (v.length === 3) return [v[0], v[1], v[2], v[1]];
+    return v;
+}
+
+// The rounded rectangle as a closed subpath of arcTo corners, the radii scaled down together where
+// two of them would overlap along a side; the path then goes on from (x, y), as a browser's does.
+function roundRectPath(context, x, y, w, h, r) {
+    var scale = 1, aw = Math.abs(w), ah = Math.abs(h);
+    [[r[0] + r[1], aw], [r[2] + r[3], aw], [r[0] + r[3], ah], [r[1] + r[2], ah]].forEach(function (side) {
+        if (side[0] > side[1]) scale = Math.min(scale, side[1] / side[0]);
+    });
+    var tl = r[0] * scale, tr = r[1] * scale, br = r[2] * scale, bl = r[3] * scale;
+    var sx = w < 0 ? -1 : 1;
+    context.moveTo(x + sx * tl, y);
+    context.arcTo(x + w, y, x + w, y + h, tr);
+    context.arcTo(x + w, y + h, x, y + h, br);
+    context.arcTo(x, y + h, x, y, bl);
+    context.arcTo(x, y, x + w, y, tl);
+    context.closePath();
+    context.moveTo(x, y);
 }
 
 exports.install = function (window, proto) {
@@ -304,6 +342,25 @@ exports.install = function (window, proto) {
         }
     };
     proto.resetTransform = function () { this.setTransform(1, 0, 0, 1, 0, 0); };
+    // A copy of the matrix, with the names a browser's matrix has for the same numbers.
+    proto.getTransform = function () {
+        var m = new Float32Array(6);
+        this.nativeGetTransform(m);
+        return { a: m[0], b: m[1], c: m[2], d: m[3], e: m[4], f: m[5], m11: m[0], m12: m[1], m21: m[2], m22: m[3],
+                 m41: m[4], m42: m[5], is2D: true,
+                 isIdentity: m[0] === 1 && m[1] === 0 && m[2] === 0 && m[3] === 1 && m[4] === 0 && m[5] === 0 };
+    };
+    proto.isPointInPath = function (x, y, rule) {
+        return this.nativeIsPointInPath(Number(x), Number(y), rule === 'evenodd');
+    };
+    proto.isPointInStroke = function (x, y) { return this.nativeIsPointInStroke(Number(x), Number(y)); };
+    proto.roundRect = function (x, y, width, height, radii) {
+        var v = [x, y, width, height].map(Number);
+        if (!v.every(isFinite)) return;
+        var r = cornerRadii(radii);
+        if (r === null) return;
+        roundRectPath(this, v[0], v[1], v[2], v[3], r);
+    };
     proto.createLinearGradient = function (x0, y0, x1, y1) {
         return new Gradient(LINEAR, finiteGeometry('createLinearGradient', [x0, y0, x1, y1]));
     };
@@ -344,6 +401,8 @@ exports.install = function (window, proto) {
     };
     proto.drawImage = function (image) {
         if (!image) throw new Error('INVALID_STATE_ERR');
+        if (image.$broken)
+            throw new DOMException("Failed to execute 'drawImage': The HTMLImageElement provided is in the 'broken' state.", 'InvalidStateError');
         var count = arguments.length, a = arguments, native = image.nativeImage;
         if (!native) {
             if (image.$context) drawCanvas(this, image, count, a);

@@ -47,7 +47,11 @@ function size(canvas, which) {
 exports.size = size;
 
 // Stores a canvas size; the screen canvas's reaches the stage, and a context follows it.
-exports.setSize = function (window, canvas, which, value) {
+// A size written is an unsigned long, as a browser converts it ('20' is 20, 2.7 is 2); one past
+// the largest long is the default.
+exports.setSize = function (window, canvas, which, written) {
+    var value = Number(written) >>> 0;
+    if (value > 2147483647) value = DEFAULT_SIZE[which];
     canvas['$' + which] = value;
     var method = which === 'width' ? 'setCanvasWidth' : 'setCanvasHeight';
     if (canvas === contexts.screenCanvas()) window.larch_native[method](value);

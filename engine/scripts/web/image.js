@@ -87,7 +87,17 @@ function download(window, element, native, url) {
 
 function failed(element) {
     element.complete = true;
+    element.$broken = true;
     events.raise(element, 'error');
+}
+
+// A size attribute, an unsigned long as a browser converts one.
+function imageSize(which) {
+    var key = '$' + which;
+    return {
+        get: function () { return this[key] !== undefined ? this[key] : this.nativeImage[which]; },
+        set: function (value) { this[key] = Number(value) >>> 0; }
+    };
 }
 
 exports.install = function (window) {
@@ -111,8 +121,11 @@ exports.install = function (window) {
         element.$nrImageId = native.imageId;
     }
 
-    function HTMLImageElement() {
+    // new Image(width, height) gives the element its size attributes, as a browser's does.
+    function HTMLImageElement(width, height) {
         events.EventTarget.call(this);
+        if (width !== undefined) this.width = width;
+        if (height !== undefined) this.height = height;
         this.complete = false;
         this.style = {};
         this.$src = '';
@@ -126,6 +139,7 @@ exports.install = function (window) {
             get: function () { return this.$src; },
             set: function (value) {
                 var element = this, given = ++this.$sources;
+                this.$broken = false;
                 if (value === undefined || value === null || value === '') {
                     // As in a browser: nothing to load is a failed load, unless a later source
                     // (`img.src = ''; img.src = url`, a page's reset) replaced it first.
@@ -149,8 +163,9 @@ exports.install = function (window) {
                 }
             }
         },
-        width: { get: function () { return this.nativeImage.width; } },
-        height: { get: function () { return this.nativeImage.height; } },
+        // The size given to the element, else the picture's.
+        width: imageSize('width'),
+        height: imageSize('height'),
         // The decoded picture's size; 0 until it is known.
         naturalWidth: { get: function () { return this.nativeImage.width; } },
         naturalHeight: { get: function () { return this.nativeImage.height; } }

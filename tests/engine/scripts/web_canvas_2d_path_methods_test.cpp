@@ -1,0 +1,145 @@
+// The 2D methods tutorials use beside the path calls, with the batch recorder off and on, as a
+// browser answers them: strokeRect leaves the current path alone, getTransform reads the matrix,
+// roundRect adds a rounded subpath, isPointInPath and isPointInStroke test the current path; and
+// the browser conversions and errors of canvas sizes, image sizes, colour stops and drawImage.
+#include "tests/engine/scripts/web_canvas_page_fixture.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace larch::playertest {
+namespace {
+
+class WebCanvas2DPathMethodsTest : public WebCanvasPageTest, public ::testing::WithParamInterface<bool> {
+protected:
+    // A page whose off-screen 64 x 48 canvas `c` has the context `ctx`, and the frame loop of inFrame.
+    void startMethodsPage() {
+        startPage(GetParam(), std::string("<html><body><script>") + kFrameJobScript + R"JS(
+var c = document.createElement('canvas'); c.width = 64; c.height = 48;
+var ctx = c.getContext('2d');
+function colour(x, y) { return ctx.getImageData(x, y, 1, 1).data.join(' '); }
+function fresh() { c.width = 64; }
+function thrown(f) { try { f(); return 'none'; } catch (e) { return e.name + (e instanceof DOMException ? ' dom' : ''); } }
+)JS" + "</script></body></html>");
+    }
+};
+
+// The rectangle's outline in the stroke style; the path made before it is filled afterwards as it
+// was, and the rectangle is not part of it.
+TEST_P(WebCanvas2DPathMethodsTest, StrokeRectStrokesTheRectangleAndLeavesTheCurrentPath) {
+    startMethodsPage();
+    EXPECT_EQ(inFrame("(fresh(), ctx.fillStyle = '#00ff00', ctx.strokeStyle = '#ff0000', ctx.lineWidth = 2,"
+                      " ctx.beginPath(), ctx.rect(40, 10, 10, 10), ctx.strokeRect(10, 10, 20, 20), ctx.fill(),"
+                      " [colour(10, 20), colour(29, 20), colour(20, 10), colour(20, 20), colour(45, 15)].join(','))"),
+              "255 0 0 255,255 0 0 255,255 0 0 255,0 0 0 0,0 255 0 255");
+    // Under the matrix, as fillRect is.
+    EXPECT_EQ(inFrame("(fresh(), ctx.strokeStyle = '#0000ff', ctx.lineWidth = 2, ctx.translate(20, 10),"
+                      " ctx.strokeRect(0, 0, 10, 10), [colour(20, 15), colour(5, 5), colour(25, 15)].join(','))"),
+              "0 0 255 255,0 0 0 0,0 0 0 0");
+}
+
+TEST_P(WebCanvas2DPathMethodsTest, GetTransformReadsTheMatrixAsACopy) {
+    startMethodsPage();
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"", "1 0 0 1 0 0 true"},
+        {"ctx.translate(5, 7); ctx.scale(2, 3);", "2 0 0 3 5 7 false"},
+        {"ctx.setTransform(1, 2, 3, 4, 5, 6);", "1 2 3 4 5 6 false"},
+        {"ctx.save(); ctx.translate(9, 9); ctx.restore();", "1 0 0 1 0 0 true"},
+    };
+    for (const auto& [calls, expected] : cases) {
+        EXPECT_EQ(inFrame(std::string("(function () { fresh(); ") + calls +
+                          " var m = ctx.getTransform(); return [m.a, m.b, m.c, m.d, m.e, m.f, m.isIdentity].join(' '); })()"),
+                  expected)
+            << calls;
+    }
+    // The object is the page's: writing it changes nothing drawn.
+    EXPECT_EQ(inFrame("(function () { fresh(); var m = ctx.getTransform(); m.e = 30; ctx.fillStyle = '#ff0000';"
+                      " ctx.fillRect(0, 0, 4, 4); return [colour(1, 1), colour(31, 1)].join(','); })()"),
+              "255 0 0 255,0 0 0 0");
+}
+
+// Filled rounded rectangles: the corners cut by their radii (a list gives the corners from the top
+// left on), the sides and middle filled.
+TEST_P(WebCanvas2DPathMethodsTest, RoundRectAddsARoundedSubpath) {
+    startMethodsPage();
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"10", "0 0 0 0,255 0 0 255,255 0 0 255,0 0 0 0"},
+        {"[10]", "0 0 0 0,255 0 0 255,255 0 0 255,0 0 0 0"},
+        {"[10, 0]", "0 0 0 0,255 0 0 255,255 0 0 255,255 0 0 255"},
+        {"[0, 0, 0, 0]", "255 0 0 255,255 0 0 255,255 0 0 255,255 0 0 255"},
+        // Radii past half the sides are scaled down together: a circle.
+        {"100", "0 0 0 0,255 0 0 255,255 0 0 255,0 0 0 0"},
+    };
+    for (const auto& [radii, expected] : cases) {
+        EXPECT_EQ(inFrame(std::string("(fresh(), ctx.fillStyle = '#ff0000', ctx.beginPath(), ctx.roundRect(10, 4, 40, 40, ") +
+                          radii + "), ctx.fill(), [colour(11, 5), colour(30, 5), colour(30, 24), colour(48, 5)].join(','))"),
+                  expected)
+            << radii;
+    }
+    // It adds to the path: a rectangle before it is filled too.
+    EXPECT_EQ(inFrame("(fresh(), ctx.fillStyle = '#ff0000', ctx.beginPath(), ctx.rect(54, 0, 5, 5),"
+                      " ctx.roundRect(10, 4, 40, 40, 5), ctx.fill(), [colour(56, 2), colour(30, 24)].join(','))"),
+              "255 0 0 255,255 0 0 255");
+    EXPECT_EQ(inFrame("[thrown(function () { ctx.roundRect(0, 0, 10, 10, -1); }),"
+                      " thrown(function () { ctx.roundRect(0, 0, 10, 10, [1, 2, 3, 4, 5]); }),"
+                      " thrown(function () { ctx.roundRect(0, 0, 10, 10, [1, -2]); }),"
+                      " thrown(function () { ctx.roundRect(0, 0, 10, 10, []); })].join(',')"),
+              "RangeError,RangeError,RangeError,RangeError");
+}
+
+// The point (in canvas space) against the path made under a translation; the path is filled
+// afterwards as it was made.
+TEST_P(WebCanvas2DPathMethodsTest, IsPointInPathAndInStrokeTestTheCurrentPath) {
+    startMethodsPage();
+    ASSERT_EQ(inFrame("(fresh(), ctx.translate(5, 5), ctx.beginPath(), ctx.rect(10, 10, 30, 30),"
+                      " ctx.rect(20, 20, 10, 10), ctx.lineWidth = 4, 'ok')"),
+              "ok");
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"ctx.isPointInPath(20, 20)", "true"},
+        {"ctx.isPointInPath(12, 12)", "false"},
+        {"ctx.isPointInPath(30, 30)", "true"},
+        {"ctx.isPointInPath(30, 30, 'evenodd')", "false"},
+        {"ctx.isPointInPath(20, 20, 'evenodd')", "true"},
+        {"ctx.isPointInPath(60, 20)", "false"},
+        {"ctx.isPointInPath(NaN, 20)", "false"},
+        {"ctx.isPointInStroke(15, 30)", "true"},
+        {"ctx.isPointInStroke(16, 30)", "true"},
+        {"ctx.isPointInStroke(20, 30)", "false"},
+        {"ctx.isPointInStroke(25, 30)", "true"},
+    };
+    for (const auto& [call, expected] : cases) EXPECT_EQ(inFrame(call), expected) << call;
+    EXPECT_EQ(inFrame("(ctx.fillStyle = '#00ff00', ctx.fill('evenodd'), [colour(20, 20), colour(30, 30)].join(','))"),
+              "0 255 0 255,0 0 0 0");
+}
+
+TEST_P(WebCanvas2DPathMethodsTest, SizesColourStopsAndBrokenImagesAsABrowserTakesThem) {
+    startMethodsPage();
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"(c.width = '20', [c.width, typeof c.width, c.width + 1].join(' '))", "20 number 21"},
+        {"(c.width = 2.7, c.height = '33.9', [c.width, c.height].join(' '))", "2 33"},
+        {"(c.width = -1, c.width)", "300"},
+        {"(function () { var i = new Image(32, 20); return [i.width, i.height].join(' '); })()", "32 20"},
+        {"(function () { var i = new Image(); return [i.width, i.height].join(' '); })()", "0 0"},
+        {"thrown(function () { ctx.createLinearGradient(0, 0, 1, 0).addColorStop(0.5, 'nonsense'); })",
+         "SyntaxError dom"},
+        {"thrown(function () { ctx.createLinearGradient(0, 0, 1, 0).addColorStop(2, 'red'); })",
+         "IndexSizeError dom"},
+        {"thrown(function () { ctx.createLinearGradient(0, 0, 1, 0).addColorStop(0.5, 'red'); })", "none"},
+        // No source, or an empty one, is no picture yet, not a broken one.
+        {"(function () { var i = new Image(); return thrown(function () { ctx.drawImage(i, 0, 0); }); })()", "none"},
+        {"(function () { var i = new Image(); i.src = ''; return thrown(function () { ctx.drawImage(i, 0, 0); }); })()",
+         "none"},
+    };
+    for (const auto& [call, expected] : cases) EXPECT_EQ(inFrame(call), expected) << call;
+    // An image whose picture failed to decode is broken once its error is told.
+    js("var bad = new Image(), badFailed = false; bad.onerror = function () { badFailed = true; };"
+       " bad.src = 'data:image/png;base64,AAAA';");
+    ASSERT_TRUE(framesUntil("badFailed"));
+    EXPECT_EQ(inFrame("thrown(function () { ctx.drawImage(bad, 0, 0); })"), "InvalidStateError dom");
+}
+
+INSTANTIATE_TEST_SUITE_P(Batching, WebCanvas2DPathMethodsTest, ::testing::Bool(), batchingName);
+
+}  // namespace
+}  // namespace larch::playertest
