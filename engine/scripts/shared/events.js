@@ -196,13 +196,14 @@ function dispatch(target, event, skipHandler) {
 
 // Calls target's handler property and listeners with event, whose target stays as it is: for an
 // event passing on to the object its target belongs to. False when the target has listeners of
-// other types only.
-function deliver(target, event, skipHandler) {
+// other types only. onThrow, when given, hears each error a handler or listener threw, after its report.
+function deliver(target, event, skipHandler, onThrow) {
     if (!skipHandler) {
         try {
             callHandlerProperty(target, event);
         } catch (error) {
             reportError(error);
+            if (onThrow) onThrow(error);
         }
     }
     var record = recordOf(target, false);
@@ -220,6 +221,7 @@ function deliver(target, event, skipHandler) {
             callListener(target, entry.listener, event);
         } catch (error) {
             reportError(error);
+            if (onThrow) onThrow(error);
         }
     }
     return true;

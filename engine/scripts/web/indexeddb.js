@@ -71,14 +71,12 @@ function requestEvent(request, type) {
 // Calls the request's handler property and listeners. As in a browser, what one throws aborts the
 // request's transaction (its writes are rolled back); the exception then goes on to be reported.
 function fire(request, event) {
-    try {
-        events.deliver(request, event);
-    } catch (error) {
-        var transaction = request.transaction;
-        if (transaction && transaction._state !== 'finished') {
-            transaction._abort(namedError('AbortError', 'A request handler threw an exception.'));
-        }
-        throw error;
+    var threw = false;
+    // What a handler throws is reported by the dispatch; as in a browser, it also aborts the transaction.
+    events.deliver(request, event, false, function () { threw = true; });
+    var transaction = request.transaction;
+    if (threw && transaction && transaction._state !== 'finished') {
+        transaction._abort(namedError('AbortError', 'A request handler threw an exception.'));
     }
 }
 
