@@ -356,6 +356,8 @@ Rect computeTextBox(TextFieldNode& field, TextMeasurer& measurer) {
 
 void prepareTextField(TextFieldNode& field, TextMeasurer& measurer) {
     if (field.propInt(kTextFieldType) == 1 && field.hideText) {
+        // The text typed meanwhile still sizes the box and answers the size queries.
+        layoutTextField(field, measurer);
         field.placedRuns.clear();
         field.underlines.clear();
         updateTextDecorations(field);
