@@ -299,6 +299,21 @@ void placeTextRuns(TextFieldNode& field, TextMeasurer& measurer) {
     }
 }
 
+namespace {
+
+// Converted colours are 0xRRGGBBAA; graphics records take 0xRRGGBB and an alpha.
+struct RecordColour {
+    int32_t rgb;
+    float alpha;
+};
+
+RecordColour recordColour(int32_t converted) {
+    const auto bits = static_cast<uint32_t>(converted);
+    return {static_cast<int32_t>((bits >> 8) & 0xFFFFFFu), static_cast<float>(bits & 0xFFu) / 255.0f};
+}
+
+}  // namespace
+
 void updateTextDecorations(TextFieldNode& field) {
     if (field.decorations) field.decorations->clear();
     const bool background = field.propInt(kTextBackground) == 1;
@@ -309,12 +324,14 @@ void updateTextDecorations(TextFieldNode& field) {
     const float width = field.getWidth();
     const float height = field.getHeight();
     if (background) {
-        graphics.beginFill(field.propInt(kTextBackgroundColor) & 0xFFFFFF, 1);
+        const RecordColour fill = recordColour(convertTextColor(field.propInt(kTextBackgroundColor)));
+        graphics.beginFill(fill.rgb, fill.alpha);
         graphics.drawRect(0, 0, width, height);
         graphics.endFill();
     }
     if (border) {
-        graphics.lineStyle(1, field.propInt(kTextBorderColor) & 0xFFFFFF, 1);
+        const RecordColour line = recordColour(convertTextColor(field.propInt(kTextBorderColor)));
+        graphics.lineStyle(1, line.rgb, line.alpha);
         graphics.drawRect(0, 0, width - 1, height - 1);
         graphics.lineStyle(0, 0, 1);
     }
@@ -322,8 +339,8 @@ void updateTextDecorations(TextFieldNode& field) {
     int32_t lastColor = 0;
     for (const UnderlineSegment& segment : field.underlines) {
         if (first || segment.color != lastColor) {
-            // Converted colours are 0xRRGGBBAA; strokes take 0xRRGGBB.
-            graphics.lineStyle(2, static_cast<int32_t>((static_cast<uint32_t>(segment.color) >> 8) & 0xFFFFFF), 1);
+            const RecordColour line = recordColour(segment.color);
+            graphics.lineStyle(2, line.rgb, line.alpha);
             first = false;
             lastColor = segment.color;
         }

@@ -101,8 +101,10 @@ protected:
         int green = 0;
         int red = 0;
         int blue = 0;
+        int magenta = 0;
+        int white = 0;
     };
-    // Pixels of the screen in pure-ish green, red and blue, in the rows from `top` to `bottom`
+    // Pixels of the screen in pure-ish green, red, blue, magenta and white, in the rows from `top` to `bottom`
     // counted from the top and the columns from `left` to `right`.
     Colours countColours(int top, int bottom, int left = 0, int right = 1 << 30) {
         GLState::bindFramebuffer(GL_FRAMEBUFFER, screen_);
@@ -116,6 +118,9 @@ protected:
                 counts.green += p[1] > 200 && p[0] < 80 && p[2] < 80;
                 counts.red += p[0] > 150 && p[1] < 80 && p[2] < 80;
                 counts.blue += p[2] > 200 && p[0] < 80 && p[1] < 80;
+                // Half strength too: a one-pixel line between pixel centres covers two rows by half.
+                counts.magenta += p[0] > 100 && p[2] > 100 && p[1] < 60;
+                counts.white += p[0] > 200 && p[1] > 200 && p[2] > 200;
             }
         }
         return counts;

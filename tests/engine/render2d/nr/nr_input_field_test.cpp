@@ -56,5 +56,19 @@ TEST_F(NrInputFieldTest, ATypingFieldAnswersTheSizesOfItsNewText) {
     }
 }
 
+// The box's own colours are converted as the text colours are: −1 is no colour at all, and a value
+// above 0xFFFFFF keeps its low bytes.
+TEST_F(NrInputFieldTest, BackgroundAndBorderColoursAreConvertedAsTextColours) {
+    eval("function box(y, slot, colour) { var id = child(root, 7, 10, y);"
+         "  textProp(id, 16, [1]); textProp(id, 3, [floatWord(60)]); textProp(id, 4, [floatWord(30)]);"
+         "  textProp(id, slot - 1, [1]); textProp(id, slot, [colour]); return id; }"
+         "box(10, 25, -1); box(50, 23, 0x010000FF); nr.nrRender();");
+    const Colours background = countColours(10, 40, 10, 70);
+    EXPECT_EQ(background.white, 0) << "a background of colour -1";
+    const Colours border = countColours(48, 82, 8, 72);
+    EXPECT_GT(border.magenta, 100) << "a border of colour 0x010000FF";
+    EXPECT_EQ(border.blue, 0);
+}
+
 }  // namespace
 }  // namespace larch
