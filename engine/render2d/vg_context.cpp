@@ -76,6 +76,7 @@ void VGContext::beginFrame(int width, int height, float devicePixelRatio) {
 void VGContext::endFrame(bool flip) {
     commands_.clear();
     hasPoint_ = false;
+    subpath_ = {};
     flattenCursor_ = 0;
     backend_->flush(flip);
     // Fills recorded with a replaced ramp have drawn now.
@@ -180,37 +181,57 @@ VGPaint VGContext::radialRampPaint(std::span<const VGGradientStop> stops, float 
 
 void VGContext::appendCommands(std::vector<float> values) {
     if (values.empty()) return;
-    if (commands_.size() + values.size() > kMaxCommandFloats) return;
-    // The end point of the last drawing command, untransformed, is where a quadTo starts.
-    for (size_t i = 0; i < values.size();) {
-        const int c = static_cast<int>(values[i]);
-        const size_t len = commandLength(c);
-        if ((c == kVGMoveTo || c == kVGLineTo || c == kVGBezierTo) && i + len <= values.size()) {
-            commandX_ = values[i + len - 2];
-            commandY_ = values[i + len - 1];
-            hasPoint_ = true;
-        }
-        i += len;
-    }
     const VGTransform& x = top().xform;
+    std::vector<float> stored;
+    stored.reserve(values.size() + 3);
+    // Kept apart until the whole command fits the buffer.
+    float commandX = commandX_, commandY = commandY_;
+    bool hasPoint = hasPoint_;
+    SubpathStart subpath = subpath_;
     for (size_t i = 0; i < values.size();) {
         const int c = static_cast<int>(values[i]);
-        const size_t len = commandLength(c);
-        if (c == kVGMoveTo || c == kVGLineTo || c == kVGBezierTo) {
-            for (size_t p = i + 1; p + 1 < i + len && p + 1 < values.size(); p += 2) {
-                const float px = values[p], py = values[p + 1];
-                values[p] = px * x[0] + py * x[2] + x[4];
-                values[p + 1] = px * x[1] + py * x[3] + x[5];
+        const size_t len = std::min(commandLength(c), values.size() - i);
+        const bool drawsFromPoint = c == kVGLineTo || c == kVGBezierTo;
+        if (drawsFromPoint && subpath.closed) stored.insert(stored.end(), {float(kVGMoveTo), subpath.storedX, subpath.storedY});
+        if (c == kVGMoveTo || drawsFromPoint) subpath.closed = false;
+        const size_t at = stored.size();
+        stored.insert(stored.end(), values.begin() + static_cast<std::ptrdiff_t>(i),
+                      values.begin() + static_cast<std::ptrdiff_t>(i + len));
+        if (c == kVGMoveTo || drawsFromPoint) {
+            // The end point, untransformed, is where a quadTo starts.
+            if (len >= 3) {
+                commandX = values[i + len - 2];
+                commandY = values[i + len - 1];
+                hasPoint = true;
             }
+            for (size_t p = at + 1; p + 1 < stored.size(); p += 2) {
+                const float px = stored[p], py = stored[p + 1];
+                stored[p] = px * x[0] + py * x[2] + x[4];
+                stored[p + 1] = px * x[1] + py * x[3] + x[5];
+            }
+            // A lineTo on an empty path starts a subpath at its point too.
+            if ((c == kVGMoveTo || (c == kVGLineTo && !subpath.open)) && len >= 3) {
+                subpath = {values[i + 1], values[i + 2], stored[at + 1], stored[at + 2], true, false};
+            }
+        } else if (c == kVGClose && subpath.open) {
+            subpath.closed = true;
+            commandX = subpath.x;
+            commandY = subpath.y;
         }
         i += len;
     }
-    commands_.insert(commands_.end(), values.begin(), values.end());
+    if (commands_.size() + stored.size() > kMaxCommandFloats) return;
+    commands_.insert(commands_.end(), stored.begin(), stored.end());
+    commandX_ = commandX;
+    commandY_ = commandY;
+    hasPoint_ = hasPoint;
+    subpath_ = subpath;
 }
 
 void VGContext::beginPath() {
     commands_.clear();
     hasPoint_ = false;
+    subpath_ = {};
     cache_.clear();
     flattenCursor_ = 0;
 }
@@ -414,6 +435,7 @@ void VGContext::strokeRect(float x, float y, float w, float h) {
     VGPathCache cache = std::move(cache_);
     const float commandX = commandX_, commandY = commandY_;
     const bool hasPoint = hasPoint_;
+    const SubpathStart subpath = subpath_;
     const size_t cursor = flattenCursor_;
     beginPath();
     rect(x, y, w, h);
@@ -423,6 +445,7 @@ void VGContext::strokeRect(float x, float y, float w, float h) {
     commandX_ = commandX;
     commandY_ = commandY;
     hasPoint_ = hasPoint;
+    subpath_ = subpath;
     flattenCursor_ = cursor;
 }
 

@@ -161,6 +161,15 @@ private:
     float commandX_ = 0;
     float commandY_ = 0;
     bool hasPoint_ = false;
+    // The first point of the current subpath, as given and as stored (transformed); after a close
+    // the next segment reopens there, as a browser's closePath leaves its current point.
+    struct SubpathStart {
+        float x = 0, y = 0;
+        float storedX = 0, storedY = 0;
+        bool open = false;
+        bool closed = false;
+    };
+    SubpathStart subpath_;
     size_t flattenCursor_ = 0;
     std::array<VGState, kMaxStates> states_{};
     int stateCount_ = 0;

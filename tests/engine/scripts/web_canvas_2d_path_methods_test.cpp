@@ -139,6 +139,50 @@ TEST_P(WebCanvas2DPathMethodsTest, SizesColourStopsAndBrokenImagesAsABrowserTake
     EXPECT_EQ(inFrame("thrown(function () { ctx.drawImage(bad, 0, 0); })"), "InvalidStateError dom");
 }
 
+// After closePath the next segment begins a new subpath at the closed one's first point, as a
+// browser draws it: the same picture as with a moveTo there, so several closed outlines drawn
+// without a moveTo between them fill each apart. Filled spans of every tenth row from row 5.
+TEST_P(WebCanvas2DPathMethodsTest, ASegmentAfterClosePathStartsAtTheClosedSubpathsStart) {
+    startMethodsPage();
+    js(R"JS(
+var big = document.createElement('canvas'); big.width = 100; big.height = 100;
+var b = big.getContext('2d');
+function spans() {
+  var d = b.getImageData(0, 0, 100, 100).data, rows = [];
+  for (var y = 5; y < 100; y += 10) {
+    var s = '', inside = false;
+    for (var x = 0; x < 100; x++) {
+      var on = d[(y * 100 + x) * 4 + 3] > 127;
+      if (on && !inside) { s += x + '-'; inside = true; }
+      if (!on && inside) { s += (x - 1) + ' '; inside = false; }
+    }
+    if (inside) s += '99';
+    rows.push(y + ':' + s.trim());
+  }
+  return rows.join(' | ');
+}
+function closedThen(then, moved) {
+  b.clearRect(0, 0, 100, 100); b.beginPath(); b.moveTo(10, 10); b.lineTo(90, 10); b.lineTo(90, 50); b.closePath();
+  if (moved) b.moveTo(10, 10);
+  then(); b.fillStyle = '#00f'; b.fill(); return spans();
+}
+)JS");
+    const char* const segments[] = {
+        "b.lineTo(10, 90); b.lineTo(50, 90);",
+        "b.quadraticCurveTo(50, 90, 90, 90); b.lineTo(10, 90);",
+        "b.arc(50, 70, 10, 0, Math.PI * 2);",
+        "b.bezierCurveTo(10, 50, 10, 90, 50, 90);",
+    };
+    for (const char* then : segments) {
+        const std::string call = std::string("closedThen(function () { ") + then + " }";
+        EXPECT_EQ(inFrame(call + ")"), inFrame(call + ", true)")) << then;
+    }
+    // Chromium's spans: the triangle and the curved part apart.
+    EXPECT_EQ(inFrame(std::string("closedThen(function () { ") + segments[1] + " })"),
+              "5: | 15:10-12 21-89 | 25:10-17 41-89 | 35:10-23 61-89 | 45:10-29 81-89 | 55:10-37 | 65:10-45 | "
+              "75:10-55 | 85:10-70 | 95:");
+}
+
 INSTANTIATE_TEST_SUITE_P(Batching, WebCanvas2DPathMethodsTest, ::testing::Bool(), batchingName);
 
 }  // namespace
