@@ -498,7 +498,13 @@ void VGContext::clearRect(float x, float y, float w, float h) {
     VGPaint paint = top().fill;
     paint.innerColor = paint.outerColor = {0, 0, 0, 0};
     // An overwrite has no fringe: a fringe would clear the pixels around the rectangle as well.
-    fillScratchRect(x, y, w, h, top().xform, paint, kCopy, false);
+    // Nudged right and down a little, so that a pixel whose centre lies on the left or top edge
+    // stays and one on the right or bottom edge goes, as in a browser (GL takes the other way).
+    constexpr float kBrowserTie = 1.0f / 256;
+    VGTransform nudged = top().xform;
+    nudged[4] += kBrowserTie;
+    nudged[5] += kBrowserTie;
+    fillScratchRect(x, y, w, h, nudged, paint, kCopy, false);
 }
 
 void VGContext::clearBeforeCopy() {

@@ -516,10 +516,11 @@ bool CanvasRenderingContext2D::nativeIsPointInStroke(float x, float y) {
     return allFinite({x, y}) && beginDrawing() && vgCanvas_->strokeContains(x, y);
 }
 
-void CanvasRenderingContext2D::clearRect(int32_t x, int32_t y, int32_t w, int32_t h) {
-    if (w == 0 || h == 0) return;
-    if (beginDrawing())
-        vgCanvas_->clearRect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h));
+// Fractions are kept: the overwrite has no fringe, so it clears the pixels whose centres it
+// covers, as a browser's does.
+void CanvasRenderingContext2D::clearRect(float x, float y, float w, float h) {
+    if (w == 0 || h == 0 || !allFinite({x, y, w, h})) return;
+    if (beginDrawing()) vgCanvas_->clearRect(x, y, w, h);
 }
 
 void CanvasRenderingContext2D::moveTo(float x, float y) {

@@ -102,7 +102,7 @@ public:
     // stroke at the current line width. Not carried by the batch channel.
     bool nativeIsPointInPath(float x, float y, bool evenOdd);
     bool nativeIsPointInStroke(float x, float y);
-    void clearRect(int32_t x, int32_t y, int32_t w, int32_t h) override;
+    void clearRect(float x, float y, float w, float h) override;
     void moveTo(float x, float y) override;
     void lineTo(float x, float y) override;
     void quadraticCurveTo(float cpx, float cpy, float x, float y) override;

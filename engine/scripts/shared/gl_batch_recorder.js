@@ -626,7 +626,7 @@ var CANVAS_DIRECT = ['nativeGetTextWidth', 'nativeGetImageData', 'toDataURL', 't
 Recorder.prototype.installCanvas2D = function (proto) {
     var r = this, flavour = this.flavour, commands = this.commands.canvas, name;
     this.canvasProto = proto;
-    var original = originalsOf(proto, ['nativeSetFillStyle', 'nativeDrawImage', 'putImageData', 'fill', 'clip',
+    var original = originalsOf(proto, ['nativeSetFillStyle', 'nativeDrawImage', 'putImageData', 'fill', 'clip', 'clearRect',
         'copyTexImage2DToCurrentTexture', 'copyTexSubImage2DToCurrentTexture'].concat(CANVAS_DIRECT));
     function isText(method) { return /s$/.test(commands[method].operands); }
 
@@ -648,6 +648,18 @@ Recorder.prototype.installCanvas2D = function (proto) {
             return direct.call(nativeOf(this), rule);
         };
     });
+
+    // The stream's clearRect carries whole numbers; a clear at fractions is the engine's own call,
+    // once the stream before it has run.
+    var recordedClear = proto.clearRect, directClear = original.clearRect;
+    if (typeof directClear === 'function') {
+        proto.clearRect = function (x, y, width, height) {
+            if ((x | 0) === x && (y | 0) === y && (width | 0) === width && (height | 0) === height)
+                return recordedClear.apply(this, arguments);
+            r.settle(this);
+            return directClear.apply(nativeOf(this), arguments);
+        };
+    }
 
     // The text commands; a text too long for any buffer is drawn by the direct method.
     // Strings come last: a command with operands before its string is positioned (x, y floats).

@@ -459,8 +459,8 @@ exports.installTextMaxWidth = function (proto) {
     });
 };
 
-// clearRect with a number that is not finite does nothing, as in a browser: the engine takes whole
-// numbers, where such a number reads as 0. Over the method the context ends up with (the
+// clearRect with a number that is not finite does nothing, as in a browser: the batch stream takes
+// whole numbers, where such a number reads as 0. Over the method the context ends up with (the
 // recorder's too), so both paths ignore it alike.
 exports.installFiniteClear = function (proto) {
     var clear = proto.clearRect;

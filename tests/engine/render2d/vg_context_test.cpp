@@ -158,8 +158,10 @@ TEST_F(VGContextTest, ClearRectPaintsTransparentBlackWithCopyComposite) {
     EXPECT_EQ(call.paint.innerColor, (VGColor{0, 0, 0, 0}));
     EXPECT_EQ(call.paint.outerColor, (VGColor{0, 0, 0, 0}));
     EXPECT_EQ(call.composite, (VGCompositeState{kVGOne, kVGZero, kVGOne, kVGZero}));
-    EXPECT_FLOAT_EQ(call.bounds[0], 5);
-    EXPECT_FLOAT_EQ(call.bounds[3], 15);
+    // Under the matrix, nudged a hair right and down for the browser's choice of pixels on an edge.
+    EXPECT_NEAR(call.bounds[0], 5, 0.01);
+    EXPECT_GT(call.bounds[0], 5);
+    EXPECT_NEAR(call.bounds[3], 15, 0.01);
 }
 
 TEST_F(VGContextTest, FillRectLeavesTheCurrentPathAlone) {

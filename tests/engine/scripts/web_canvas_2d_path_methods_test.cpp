@@ -183,6 +183,38 @@ function closedThen(then, moved) {
               "75:10-55 | 85:10-70 | 95:");
 }
 
+// clearRect at fractions of a pixel clears the pixels whose centres the rectangle covers, whole
+// and with no fringe, as Chromium does: no seam of uncleared pixels where a game clears at
+// half-pixel places or under a scale. The alpha of pixels 0 to 5 along row 2 (row 1 under the scale).
+TEST_P(WebCanvas2DPathMethodsTest, ClearRectTakesFractionsAsABrowserDoes) {
+    startMethodsPage();
+    js("function alphas(y) { var o = []; for (var x = 0; x < 6; x++) o.push(ctx.getImageData(x, y, 1, 1).data[3]);"
+       " return o.join(' '); }"
+       "function alphasDown(x) { var o = []; for (var y = 0; y < 6; y++) o.push(ctx.getImageData(x, y, 1, 1).data[3]);"
+       " return o.join(' '); }");
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"0.3, 0.3, 3, 3", "0 0 0 255 255 255"},
+        {"0.7, 0.7, 3, 3", "255 0 0 0 255 255"},
+        {"1.2, 1.2, 2.6, 2.6", "255 0 0 0 255 255"},
+        {"0.49, 0.49, 3.02, 3.02", "0 0 0 0 255 255"},
+        {"0.5, 0.5, 0.4, 3", "255 255 255 255 255 255"},
+        {"1, 1, 2, 2", "255 0 0 255 255 255"},
+    };
+    for (const auto& [rect, expected] : cases) {
+        EXPECT_EQ(inFrame(std::string("(fresh(), ctx.fillStyle = '#f00', ctx.fillRect(0, 0, 20, 20), ctx.clearRect(") +
+                          rect + "), alphas(2))"),
+                  expected)
+            << rect;
+    }
+    // Centres on an edge: those on the left and top edges stay, those on the right and bottom go.
+    EXPECT_EQ(inFrame("(fresh(), ctx.fillStyle = '#f00', ctx.fillRect(0, 0, 20, 20), ctx.clearRect(0.5, 0.5, 3, 3),"
+                      " [alphas(2), alphasDown(2)].join(' | '))"),
+              "255 0 0 0 255 255 | 255 0 0 0 255 255");
+    EXPECT_EQ(inFrame("(fresh(), ctx.fillStyle = '#f00', ctx.fillRect(0, 0, 20, 20), ctx.scale(1.5, 1.5),"
+                      " ctx.clearRect(1, 1, 2, 2), [alphas(1), alphas(2)].join(' | '))"),
+              "255 255 255 255 255 255 | 255 255 0 0 0 255");
+}
+
 INSTANTIATE_TEST_SUITE_P(Batching, WebCanvas2DPathMethodsTest, ::testing::Bool(), batchingName);
 
 }  // namespace

@@ -61,7 +61,8 @@ public:
     virtual void nativeSetLineCap(int32_t cap) = 0;
     virtual void nativeSetStrokeStyle(int32_t rgba) = 0;
     virtual void nativeSetFontInfo(float size, bool isBold, bool isItalic) = 0;
-    virtual void clearRect(int32_t x, int32_t y, int32_t w, int32_t h) = 0;
+    // The stream carries whole numbers; the script's direct call may clear at fractions.
+    virtual void clearRect(float x, float y, float w, float h) = 0;
     virtual void clip() = 0;
     virtual void fillRect(float x, float y, float w, float h) = 0;
     virtual void rect(float x, float y, float w, float h) = 0;

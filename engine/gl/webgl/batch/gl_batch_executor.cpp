@@ -371,7 +371,10 @@ void GLBatchExecutor::runCanvas2D(Canvas2DBatchTarget& c, std::span<const uint32
         case 3031: c.nativeSetLineCap(I(op, 0)); break;
         case 3032: c.nativeSetStrokeStyle(I(op, 0)); break;
         case 3033: c.nativeSetFontInfo(F(op, 0), flag(1), flag(2)); break;
-        case 3034: c.clearRect(I(op, 0), I(op, 1), I(op, 2), I(op, 3)); break;
+        case 3034:
+            c.clearRect(static_cast<float>(I(op, 0)), static_cast<float>(I(op, 1)), static_cast<float>(I(op, 2)),
+                        static_cast<float>(I(op, 3)));
+            break;
         case 3035: c.clip(); break;
         case 3036: c.fillRect(F(op, 0), F(op, 1), F(op, 2), F(op, 3)); break;
         case 3037: c.rect(F(op, 0), F(op, 1), F(op, 2), F(op, 3)); break;
