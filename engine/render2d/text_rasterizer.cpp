@@ -95,22 +95,28 @@ struct TextOrigin {
     float x;
     float y;
 };
-TextOrigin textOrigin(const TextDrawCommand& command, float wholeWidth, float wholeHeight, float baseline) {
+TextOrigin textOrigin(const TextDrawCommand& command, float wholeWidth, float baseline) {
     const float margin = strokeMargin(command);
-    const float w = (wholeWidth - 2 * margin) / command.scale, h = (wholeHeight - 2 * margin) / command.scale;
-    float x = command.x, y = command.y;
+    const float w = (wholeWidth - 2 * margin) / command.scale;
+    float x = command.x;
     if (command.textAlign == kTextAlignRight) x -= w;
     else if (command.textAlign == kTextAlignCenter) x -= w / 2;
+    // Where the alphabetic baseline lies below y, in bitmap pixels, as a browser sets each
+    // baseline: 'top', 'middle' and 'bottom' by the em box, 'hanging' at four fifths of the
+    // ascent, 'ideographic' at the descent.
+    const Font& font = *command.font;
+    float below = 0;
     switch (command.textBaseline) {
-    // The baseline lies `baseline` bitmap pixels below the bitmap's top, the margin included.
-    case kBaselineAlphabetic: y -= (baseline - margin) / command.scale; break;
-    // The ideographic baseline is the bottom of the em box, as a browser places it.
-    case kBaselineIdeographic:
-    case kBaselineBottom: y -= h; break;
-    case kBaselineMiddle: y -= h / 2; break;
+    case kBaselineTop: below = font.emAscent; break;
+    case kBaselineHanging: below = 0.8f * std::round(font.ascent); break;
+    case kBaselineMiddle: below = font.emAscent - font.size / 2; break;
+    case kBaselineBottom: below = font.emAscent - font.size; break;
+    case kBaselineIdeographic: below = -std::round(font.descent); break;
     default: break;
     }
-    return {x - margin / command.scale, y - margin / command.scale};
+    // The baseline lies `baseline` bitmap pixels below the bitmap's top, the margin included; it
+    // is kept on a whole pixel from y, as a browser keeps it, so the glyphs' edges stay sharp.
+    return {x - margin / command.scale, command.y + (std::round(below) - baseline) / command.scale};
 }
 
 }  // namespace
@@ -124,8 +130,7 @@ void TextRasterizer::rasterize(const TextDrawCommand& command, float targetWidth
         const VGTransform& m = command.matrix;
         const double det = static_cast<double>(m[0]) * m[3] - static_cast<double>(m[1]) * m[2];
         if (!std::isfinite(det) || std::fabs(det) < 1e-12) return ::platform::TextWindow{};
-        const TextOrigin origin = textOrigin(command, static_cast<float>(wholeWidth), static_cast<float>(wholeHeight),
-                                             baseline);
+        const TextOrigin origin = textOrigin(command, static_cast<float>(wholeWidth), baseline);
         double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
         for (const auto& [cx, cy] : {std::pair{0.0, 0.0}, std::pair{static_cast<double>(targetWidth), 0.0},
                                      std::pair{0.0, static_cast<double>(targetHeight)},
@@ -155,8 +160,7 @@ void TextRasterizer::drawQuad(const TextDrawCommand& command) {
     GLState::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, bitmap_.width, bitmap_.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                         valid_ ? bitmap_.pixels.data() : nullptr);
     // The window's place in the whole bitmap, placed by alignment and baseline.
-    const TextOrigin origin = textOrigin(command, static_cast<float>(bitmap_.wholeWidth),
-                                         static_cast<float>(bitmap_.wholeHeight), baselineOffset_);
+    const TextOrigin origin = textOrigin(command, static_cast<float>(bitmap_.wholeWidth), baselineOffset_);
     const float w = static_cast<float>(bitmap_.width) / command.scale;
     const float h = static_cast<float>(bitmap_.height) / command.scale;
     const float x = origin.x + static_cast<float>(bitmap_.x) / command.scale;

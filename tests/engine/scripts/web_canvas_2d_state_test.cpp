@@ -406,6 +406,19 @@ TEST_P(WebCanvas2DStateTest, TextEndsAtXWhenAlignedToEndAndSitsOnAnIdeographicBa
             << baseline;
 }
 
+// HUD text laid out by its top (or middle, or bottom) sits where a browser puts it: 'top' and
+// 'middle' and 'bottom' by the em box, 'hanging' at four fifths of the ascent; the rows of ink are
+// those a browser gives for each baseline.
+TEST_P(WebCanvas2DStateTest, EachTextBaselinePlacesTheGlyphsAsABrowserDoes) {
+    startStatePage();
+    EXPECT_EQ(inFrame("['alphabetic', 'top', 'hanging', 'middle', 'ideographic', 'bottom'].map(function (b) {"
+                      "  ctx.clearRect(0, 0, 64, 48); ctx.font = '20px sans-serif'; ctx.fillStyle = '#000000';"
+                      "  ctx.textBaseline = b; ctx.fillText('H', 10, 24); var box = inkBounds();"
+                      "  return b + ':' + box[1] + '..' + box[3];"
+                      "}).join(' ')"),
+              "alphabetic:10..23 top:25..38 hanging:25..38 middle:15..28 ideographic:5..18 bottom:5..18");
+}
+
 // Labels drawn after a wide stroke sit where they would after a thin one, whatever the alignment and
 // baseline; a stroked label's outline reaches half the line width out from the filled glyph.
 TEST_P(WebCanvas2DStateTest, TextIsPlacedTheSameWhateverTheLineWidth) {
