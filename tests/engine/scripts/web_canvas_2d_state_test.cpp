@@ -548,6 +548,25 @@ TEST_P(WebCanvas2DStateTest, ImageRectanglesWithNegativeSizesOrPastTheImageAreTa
     for (const Case& c : cases) EXPECT_EQ(inFrame(clear + c.draw + corners), c.expected) << c.draw;
 }
 
+// img.decode() settles as a browser's: after the load for a picture (and at once for one loaded),
+// with an EncodingError DOMException for bytes that are no picture or for no source at all.
+TEST_P(WebCanvas2DStateTest, ImageDecodeResolvesWhenLoadedAndRejectsABrokenImage) {
+    startStatePage();
+    js("var tile = document.createElement('canvas'); tile.width = 8; tile.height = 6;"
+       "tile.getContext('2d').fillRect(0, 0, 8, 6); var decoded = [];"
+       "function note(what) { decoded.push(what); }"
+       "var good = new Image(); good.src = tile.toDataURL();"
+       "good.decode().then(function () { note('good ' + good.naturalWidth + ' ' + good.complete);"
+       "  return good.decode(); }).then(function () { note('again'); }, function (e) { note('good ' + e.name); });"
+       "var bad = new Image(); bad.src = 'data:image/png;base64,AAAA';"
+       "bad.decode().then(function () { note('bad resolved'); },"
+       "  function (e) { note('bad ' + e.name + ' ' + (e instanceof DOMException) + ' ' + bad.complete); });"
+       "new Image().decode().then(function () { note('none resolved'); }, function (e) { note('none ' + e.name); });");
+    ASSERT_TRUE(framesUntil("decoded.length === 4"));
+    EXPECT_EQ(js("decoded.slice().sort().join('|')"),
+              "again|bad EncodingError true true|good 8 true|none EncodingError");
+}
+
 INSTANTIATE_TEST_SUITE_P(Batching, WebCanvas2DStateTest, ::testing::Bool(), batchingName);
 
 }  // namespace
