@@ -95,12 +95,16 @@ struct TextOrigin {
     float x;
     float y;
 };
-TextOrigin textOrigin(const TextDrawCommand& command, float wholeWidth, float baseline) {
+TextOrigin textOrigin(const TextDrawCommand& command, float wholeWidth, float wholeHeight, float baseline) {
     const float margin = strokeMargin(command);
     const float w = (wholeWidth - 2 * margin) / command.scale;
     float x = command.x;
     if (command.textAlign == kTextAlignRight) x -= w;
     else if (command.textAlign == kTextAlignCenter) x -= w / 2;
+    if (command.textBaseline == kBaselineLineMiddle) {
+        const float h = (wholeHeight - 2 * margin) / command.scale;
+        return {x - margin / command.scale, command.y - h / 2 - margin / command.scale};
+    }
     // Where the alphabetic baseline lies below y, in bitmap pixels, as a browser sets each
     // baseline: 'top', 'middle' and 'bottom' by the em box, 'hanging' at four fifths of the
     // ascent, 'ideographic' at the descent.
@@ -130,7 +134,7 @@ void TextRasterizer::rasterize(const TextDrawCommand& command, float targetWidth
         const VGTransform& m = command.matrix;
         const double det = static_cast<double>(m[0]) * m[3] - static_cast<double>(m[1]) * m[2];
         if (!std::isfinite(det) || std::fabs(det) < 1e-12) return ::platform::TextWindow{};
-        const TextOrigin origin = textOrigin(command, static_cast<float>(wholeWidth), baseline);
+        const TextOrigin origin = textOrigin(command, static_cast<float>(wholeWidth), static_cast<float>(wholeHeight), baseline);
         double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
         for (const auto& [cx, cy] : {std::pair{0.0, 0.0}, std::pair{static_cast<double>(targetWidth), 0.0},
                                      std::pair{0.0, static_cast<double>(targetHeight)},
@@ -160,7 +164,8 @@ void TextRasterizer::drawQuad(const TextDrawCommand& command) {
     GLState::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, bitmap_.width, bitmap_.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                         valid_ ? bitmap_.pixels.data() : nullptr);
     // The window's place in the whole bitmap, placed by alignment and baseline.
-    const TextOrigin origin = textOrigin(command, static_cast<float>(bitmap_.wholeWidth), baselineOffset_);
+    const TextOrigin origin = textOrigin(command, static_cast<float>(bitmap_.wholeWidth),
+                                         static_cast<float>(bitmap_.wholeHeight), baselineOffset_);
     const float w = static_cast<float>(bitmap_.width) / command.scale;
     const float h = static_cast<float>(bitmap_.height) / command.scale;
     const float x = origin.x + static_cast<float>(bitmap_.x) / command.scale;
