@@ -54,6 +54,7 @@ Font::Font(const FontDescriptor& d, std::shared_ptr<FontFile> file, std::unique_
       lineHeight(textFont->ascent() + textFont->descent()),
       ascent(textFont->ascent()),
       descent(textFont->descent()),
+      emAscent(textFont->emAscent()),
       bold(d.bold),
       italic(d.italic) {}
 

@@ -66,6 +66,8 @@ public:
     float lineHeight = 0;
     float ascent = 0;
     float descent = 0;
+    // The em box's top above the baseline, where 'top' text hangs from.
+    float emAscent = 0;
     bool bold = false;
     bool italic = false;
 };

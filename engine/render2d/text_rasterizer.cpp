@@ -97,20 +97,30 @@ struct TextOrigin {
 };
 TextOrigin textOrigin(const TextDrawCommand& command, float wholeWidth, float wholeHeight, float baseline) {
     const float margin = strokeMargin(command);
-    const float w = (wholeWidth - 2 * margin) / command.scale, h = (wholeHeight - 2 * margin) / command.scale;
-    float x = command.x, y = command.y;
+    const float w = (wholeWidth - 2 * margin) / command.scale;
+    float x = command.x;
     if (command.textAlign == kTextAlignRight) x -= w;
     else if (command.textAlign == kTextAlignCenter) x -= w / 2;
+    if (command.textBaseline == kBaselineLineMiddle) {
+        const float h = (wholeHeight - 2 * margin) / command.scale;
+        return {x - margin / command.scale, command.y - h / 2 - margin / command.scale};
+    }
+    // Where the alphabetic baseline lies below y, in bitmap pixels, as a browser sets each
+    // baseline: 'top', 'middle' and 'bottom' by the em box, 'hanging' at four fifths of the
+    // ascent, 'ideographic' at the descent.
+    const Font& font = *command.font;
+    float below = 0;
     switch (command.textBaseline) {
-    // The baseline lies `baseline` bitmap pixels below the bitmap's top, the margin included.
-    case kBaselineAlphabetic: y -= (baseline - margin) / command.scale; break;
-    // The ideographic baseline is the bottom of the em box, as a browser places it.
-    case kBaselineIdeographic:
-    case kBaselineBottom: y -= h; break;
-    case kBaselineMiddle: y -= h / 2; break;
+    case kBaselineTop: below = font.emAscent; break;
+    case kBaselineHanging: below = 0.8f * std::round(font.ascent); break;
+    case kBaselineMiddle: below = font.emAscent - font.size / 2; break;
+    case kBaselineBottom: below = font.emAscent - font.size; break;
+    case kBaselineIdeographic: below = -std::round(font.descent); break;
     default: break;
     }
-    return {x - margin / command.scale, y - margin / command.scale};
+    // The baseline lies `baseline` bitmap pixels below the bitmap's top, the margin included; it
+    // is kept on a whole pixel from y, as a browser keeps it, so the glyphs' edges stay sharp.
+    return {x - margin / command.scale, command.y + (std::round(below) - baseline) / command.scale};
 }
 
 }  // namespace
@@ -124,8 +134,7 @@ void TextRasterizer::rasterize(const TextDrawCommand& command, float targetWidth
         const VGTransform& m = command.matrix;
         const double det = static_cast<double>(m[0]) * m[3] - static_cast<double>(m[1]) * m[2];
         if (!std::isfinite(det) || std::fabs(det) < 1e-12) return ::platform::TextWindow{};
-        const TextOrigin origin = textOrigin(command, static_cast<float>(wholeWidth), static_cast<float>(wholeHeight),
-                                             baseline);
+        const TextOrigin origin = textOrigin(command, static_cast<float>(wholeWidth), static_cast<float>(wholeHeight), baseline);
         double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
         for (const auto& [cx, cy] : {std::pair{0.0, 0.0}, std::pair{static_cast<double>(targetWidth), 0.0},
                                      std::pair{0.0, static_cast<double>(targetHeight)},

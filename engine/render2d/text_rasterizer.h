@@ -28,6 +28,9 @@ enum TextBaseline : int {
     kBaselineMiddle = 3,
     kBaselineIdeographic = 4,
     kBaselineBottom = 5,
+    // Not a page's: the middle of the font's ascent and descent, by which the display list's
+    // layout places its runs.
+    kBaselineLineMiddle = 6,
 };
 
 class TextDrawCommand {

@@ -262,6 +262,15 @@ std::array<GLenum, 4> VGGLBackend::blendOf(const VGCompositeState& composite) {
     return blend;
 }
 
+void VGGLBackend::setBlend(Call& call, const VGCompositeState& composite) {
+    call.blend = blendOf(composite);
+    call.wholeTarget = composite.wholeTarget;
+    call.twoPass = composite.then != std::array<int, 4>{0, 0, 0, 0};
+    if (call.twoPass)
+        call.thenBlend = blendOf({composite.then[0], composite.then[1], composite.then[2], composite.then[3]});
+    if (call.wholeTarget) prepareClipSurface();
+}
+
 bool VGGLBackend::makeRoomFor(size_t more) {
     // One path past 16-bit indices takes a part of its own with 32-bit ones.
     const bool wide = more + kReservedQuadVerts * 2 > kMaxFrameVertices;
@@ -295,7 +304,8 @@ void VGGLBackend::sealSegment(bool wide) {
 
 bool VGGLBackend::sameAsLast(int type, const VGPaint& paint, const VGCompositeState& composite,
                              const VGScissor& scissor, float fringe, bool evenOdd) const {
-    return !callFinished_ && !seg_.calls.empty() && seg_.calls.back().type == type &&
+    // Each whole-target draw composes over what the one before left.
+    return !composite.wholeTarget && !callFinished_ && !seg_.calls.empty() && seg_.calls.back().type == type &&
            seg_.calls.back().evenOdd == evenOdd && paint == lastPaint_ &&
            composite == lastComposite_ && scissor == lastScissor_ && fringe == lastFringe_;
 }
@@ -448,7 +458,7 @@ void VGGLBackend::fill(const VGPaint& paint, const VGCompositeState& composite, 
     call.pathOffset = pathOffset;
     call.pathCount = static_cast<int>(n);
     call.vertexCount = vertexCount;
-    call.blend = blendOf(composite);
+    setBlend(call, composite);
     call.uniformOffset = static_cast<int>(seg_.uniforms.size());
     if (type == kFill) seg_.uniforms.push_back(stencilOnlyRecord());
     seg_.uniforms.push_back(convertPaint(paint, scissor, fringe, fringe, -1.0f));
@@ -490,7 +500,7 @@ void VGGLBackend::stroke(const VGPaint& paint, const VGCompositeState& composite
     call.pathOffset = pathOffset;
     call.pathCount = static_cast<int>(n);
     call.vertexCount = vertexCount;
-    call.blend = blendOf(composite);
+    setBlend(call, composite);
     call.uniformOffset = static_cast<int>(seg_.uniforms.size());
     seg_.uniforms.push_back(convertPaint(paint, scissor, strokeWidth, fringe, -1.0f));
     seg_.uniforms.push_back(convertPaint(paint, scissor, strokeWidth, fringe, 1.0f - 0.5f / 255.0f));
@@ -635,7 +645,8 @@ void VGGLBackend::imageCommand(std::unique_ptr<ImageDrawCommand> command, const 
     // one paint are one draw: the quads go with the frame's vertices.
     const GLuint texture = command->texture();
     const std::array<GLenum, 4> blend = blendOf(composite);
-    const bool open = !callFinished_ && !seg_.calls.empty() && seg_.calls.back().type == kImage &&
+    const bool open = !composite.wholeTarget && !callFinished_ && !seg_.calls.empty() &&
+                      seg_.calls.back().type == kImage &&
                       seg_.calls.back().fillIndexCount > 0 && lastImageTexture_ == texture &&
                       seg_.calls.back().blend == blend && seg_.calls.back().nearest == !command->smooth;
     // The paint of the image before gives the same record (most images in a row share one).
@@ -649,6 +660,7 @@ void VGGLBackend::imageCommand(std::unique_ptr<ImageDrawCommand> command, const 
         if (!merge) {
             startImageCall(texture, frag, blend);
             seg_.calls.back().nearest = !command->smooth;
+            setBlend(seg_.calls.back(), composite);
         }
     }
     const std::array<float, 4>& uv = command->uvRect;
@@ -676,7 +688,7 @@ bool VGGLBackend::coverage(const VGPaint& paint, const VGCompositeState& composi
     Call call;
     call.type = kCoverage;
     call.image = paint.image;
-    call.blend = blendOf(composite);
+    setBlend(call, composite);
     call.mask = static_cast<int>(seg_.masks.size());
     call.uniformOffset = static_cast<int>(seg_.uniforms.size());
     seg_.uniforms.push_back(convertPaint(paint, scissor, 1, 1, -1.0f));
@@ -699,7 +711,7 @@ void VGGLBackend::commandCall(int type, std::vector<std::unique_ptr<Command>>& c
     finishLastCall();
     Call call;
     call.type = type;
-    call.blend = blendOf(composite);
+    setBlend(call, composite);
     call.image = static_cast<int>(commands.size());
     commands.push_back(std::move(command));
     call.uniformOffset = static_cast<int>(seg_.uniforms.size());

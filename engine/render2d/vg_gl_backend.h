@@ -93,6 +93,11 @@ public:
         int mask = -1;
         // Images: sampled from the nearest texel.
         bool nearest = false;
+        // Drawn alone into the clip surface, which goes over the whole target (within the clips)
+        // by `blend`, then by `thenBlend` when `twoPass`.
+        bool wholeTarget = false;
+        bool twoPass = false;
+        std::array<GLenum, 4> thenBlend{GL_ONE, GL_ZERO, GL_ONE, GL_ZERO};
     };
     const std::vector<Call>& calls() const { return seg_.calls; }
     size_t vertexCount() const { return seg_.verts.size(); }
@@ -142,6 +147,8 @@ private:
     FragUniforms convertPaint(const VGPaint& paint, const VGScissor& scissor, float width, float fringe,
                               float strokeThr) const;
     static std::array<GLenum, 4> blendOf(const VGCompositeState& composite);
+    // The call's blends by `composite`; a whole-target one gets the surface it is drawn into.
+    void setBlend(Call& call, const VGCompositeState& composite);
     // Whether a fill of `cache` paints every pixel of the target with one opaque colour.
     bool coversTargetOpaque(const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor,
                             const VGPathCache& cache) const;
@@ -168,12 +175,18 @@ private:
     // A call whose composite is not source-over, under a clip: drawn alone into the clip surface,
     // which then goes onto the target by that composite where the clips hold.
     void drawComposedThroughClip(Call& call);
+    // A whole-target call with no clip in force: drawn alone into the clip surface, which then
+    // goes over all of the target.
+    void drawOverWholeTarget(Call& call);
     bool isRawImage(const Call& call) const;
     void drawImage(ImageDrawCommand& command);
     // An image call's quads from the frame's vertices, with the texture of its first command.
     void drawImageQuads(const Call& call);
     // What was drawn into the clip surface goes onto the target where every clip in force holds.
-    void clipPass(const std::array<GLenum, 4>& blend = kSourceOverBlend);
+    // A second blend, `then`, goes over the same pixels after the first.
+    void clipPass(const std::array<GLenum, 4>& blend = kSourceOverBlend, const std::array<GLenum, 4>* then = nullptr);
+    // The clip surface's quad over the target by `blend`, with `record` rewritten for it.
+    void surfaceQuad(int record, const std::array<GLenum, 4>& blend);
     // The stencil ops that count the triangles of a fill or clip over each pixel by its rule.
     static void stencilWinding(bool evenOdd);
     // The stencil's top bit set where the clips in force all hold, 0 elsewhere.

@@ -141,34 +141,42 @@ void VGGLBackend::stencilClipsInForce() {
     stencilFuncSet_ = false;
 }
 
-void VGGLBackend::clipPass(const std::array<GLenum, 4>& blend) {
+void VGGLBackend::clipPass(const std::array<GLenum, 4>& blend, const std::array<GLenum, 4>* then) {
     if (!clipSurface_ || !clipSurface_->active || !clipSurface_->dirty || clipStack_.empty()) return;
     const Call& top = clipStack_.back();
     GLState::bindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     GLState::enable(GL_STENCIL_TEST);
-    stencilMaskCached(0xff);
-    GLState::clear(GL_STENCIL_BUFFER_BIT);
-    GLState::colorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    setUniforms(top.uniformOffset, 0);
-    check("clip");
-    stencilClipsInForce();
-    GLState::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    GLState::stencilFunc(GL_EQUAL, 0x80, 0xff);
-    GLState::stencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
-    FragUniforms& frag = seg_.uniforms[static_cast<size_t>(top.uniformOffset)];
+    for (const std::array<GLenum, 4>* pass : {&blend, then}) {
+        if (!pass) continue;
+        // A pass clears the clips' stencil where it draws: each pass sets it again.
+        stencilMaskCached(0xff);
+        GLState::clear(GL_STENCIL_BUFFER_BIT);
+        GLState::colorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        setUniforms(top.uniformOffset, 0);
+        check("clip");
+        stencilClipsInForce();
+        GLState::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        GLState::stencilFunc(GL_EQUAL, 0x80, 0xff);
+        GLState::stencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
+        surfaceQuad(top.uniformOffset, *pass);
+    }
+    GLState::disable(GL_STENCIL_TEST);
+    clipSurface_->dirty = false;
+}
+
+void VGGLBackend::surfaceQuad(int record, const std::array<GLenum, 4>& blend) {
+    FragUniforms& frag = seg_.uniforms[static_cast<size_t>(record)];
     frag = FragUniforms{};
     frag[kStrokeThr] = -1;
     frag[kType] = kShaderComposite;
     frag[kInnerCol + 3] = 1;
-    setUniforms(top.uniformOffset, 0);
+    setUniforms(record, 0);
     // The surface holds premultiplied colour drawn over transparency: it goes onto the target as
     // that colour would have.
     blendCached(blend);
     GLState::disable(GL_CULL_FACE);
     bindTextureCached(clipSurface_->texture);
     GLState::drawArrays(GL_TRIANGLES, clipSurface_->quadOffset, 6);
-    GLState::disable(GL_STENCIL_TEST);
-    clipSurface_->dirty = false;
 }
 
 void VGGLBackend::drawImage(ImageDrawCommand& command) {
@@ -249,20 +257,39 @@ bool VGGLBackend::isRawImage(const Call& call) const {
 void VGGLBackend::drawComposedThroughClip(Call& call) {
     clipPass();
     bindClipSurfaceAndClear();
-    const std::array<GLenum, 4> blend = call.blend;
-    call.blend = kSourceOverBlend;
-    drawCall(call);
-    call.blend = blend;
-    clipPass(blend);
+    Call alone = call;
+    alone.blend = kSourceOverBlend;
+    alone.wholeTarget = alone.twoPass = false;
+    drawCall(alone);
+    clipPass(call.blend, call.twoPass ? &call.thenBlend : nullptr);
     bindClipSurfaceAndClear();
+}
+
+void VGGLBackend::drawOverWholeTarget(Call& call) {
+    bindClipSurfaceAndClear();
+    Call alone = call;
+    alone.blend = kSourceOverBlend;
+    alone.wholeTarget = alone.twoPass = false;
+    drawCall(alone);
+    GLState::bindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    GLState::disable(GL_STENCIL_TEST);
+    // The call's own record is spent: it carries the surface's composite now.
+    surfaceQuad(call.uniformOffset, call.blend);
+    if (call.twoPass) surfaceQuad(call.uniformOffset, call.thenBlend);
+    GLState::enable(GL_CULL_FACE);
 }
 
 void VGGLBackend::drawCall(Call& call) {
     const bool antialias = (flags_ & kFlagAntialias) != 0;
     const bool drawing = call.type == kFill || call.type == kConvexFill || call.type == kStroke ||
                          call.type == kText || call.type == kImage || call.type == kCoverage;
-    if (drawing && call.blend != kSourceOverBlend && clipSurface_ && clipSurface_->active && !isRawImage(call)) {
+    if (drawing && (call.blend != kSourceOverBlend || call.wholeTarget) && clipSurface_ && clipSurface_->active &&
+        !isRawImage(call)) {
         drawComposedThroughClip(call);
+        return;
+    }
+    if (drawing && call.wholeTarget && clipSurface_ && clipSurface_->quadOffset >= 0 && !isRawImage(call)) {
+        drawOverWholeTarget(call);
         return;
     }
     if (call.type != kClipPop) blendCached(call.blend);

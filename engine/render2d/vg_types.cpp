@@ -25,6 +25,15 @@ bool vgCompositeOperation(std::string_view name, VGCompositeState& out) {
         {"copy", {kVGOne, kVGZero, kVGOne, kVGZero}},
         {"xor", {kVGOneMinusDstAlpha, kVGOneMinusSrcAlpha, kVGOneMinusDstAlpha, kVGOneMinusSrcAlpha}},
         {"screen", {kVGOne, kVGOneMinusSrcColor, kVGOne, kVGOneMinusSrcAlpha}},
+        {"source-in", {kVGDstAlpha, kVGZero, kVGDstAlpha, kVGZero, true}},
+        {"source-out", {kVGOneMinusDstAlpha, kVGZero, kVGOneMinusDstAlpha, kVGZero, true}},
+        {"destination-in", {kVGZero, kVGSrcAlpha, kVGZero, kVGSrcAlpha, true}},
+        {"destination-atop", {kVGOneMinusDstAlpha, kVGSrcAlpha, kVGOneMinusDstAlpha, kVGSrcAlpha, true}},
+        // s*d + s*(1 - da) + d*(1 - sa) has no single blend: the colour takes s*d + d*(1 - sa) with
+        // the alpha kept, then s*(1 - da) under the alpha still untouched, with the alpha's own sum.
+        {"multiply",
+         {kVGDstColor, kVGOneMinusSrcAlpha, kVGZero, kVGOne, true,
+          {kVGOneMinusDstAlpha, kVGOne, kVGOne, kVGOneMinusSrcAlpha}}},
     };
     for (const Mode& mode : kModes)
         if (mode.name == name) {

@@ -53,11 +53,16 @@ struct VGCompositeState {
     int dstRGB = kVGOneMinusSrcAlpha;
     int srcAlpha = kVGOne;
     int dstAlpha = kVGOneMinusSrcAlpha;
+    // A mode whose result reaches past the shape (source-in clears what the shape leaves
+    // uncovered) or needs two blends (multiply): the shape is drawn alone, and that picture goes
+    // over the whole target by the factors above, then by `then` where it is not all zero.
+    bool wholeTarget = false;
+    std::array<int, 4> then{0, 0, 0, 0};
     bool operator==(const VGCompositeState&) const = default;
 };
 
 // The composite of a canvas's globalCompositeOperation, for the modes that blending premultiplied
-// colour does exactly where a shape draws; false (out untouched) for any other name.
+// colour does exactly (in one or two passes); false (out untouched) for any other name.
 bool vgCompositeOperation(std::string_view name, VGCompositeState& out);
 
 struct VGPaint {

@@ -2,6 +2,7 @@
 #include "platform/text/font_aliases.h"
 #include "platform/text/text_internal.h"
 
+#include <hb.h>
 #include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
@@ -69,6 +70,33 @@ std::optional<FontFileInfo> FontLibrary::addFontFile(const std::string& path) {
     return info;
 }
 
+namespace {
+
+// The share of the em above the baseline by the font's OS/2 typographic ascender and descender;
+// negative when the font has no usable pair (a font file from a game may carry any bytes).
+float typoAscentShare(PangoFont* font) {
+    hb_font_t* shaper = pango_font_get_hb_font(font);
+    if (!shaper) return -1;
+    hb_blob_t* table = hb_face_reference_table(hb_font_get_face(shaper), HB_TAG('O', 'S', '/', '2'));
+    unsigned int length = 0;
+    const char* bytes = hb_blob_get_data(table, &length);
+    float share = -1;
+    // sTypoAscender and sTypoDescender: big-endian 16-bit at 68 and 70.
+    if (bytes && length >= 72) {
+        const auto word = [bytes](size_t at) {
+            return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) << 8 |
+                                                              static_cast<uint8_t>(bytes[at + 1])));
+        };
+        const int ascender = word(68), descender = -word(70);
+        if (ascender > 0 && descender >= 0)
+            share = static_cast<float>(ascender) / static_cast<float>(ascender + descender);
+    }
+    hb_blob_destroy(table);
+    return share;
+}
+
+}  // namespace
+
 std::unique_ptr<TextFont> FontLibrary::font(const FontRequest& request) {
     auto impl = std::make_unique<TextFont::Impl>();
     impl->pango = impl_->pango;
@@ -80,7 +108,7 @@ std::unique_ptr<TextFont> FontLibrary::font(const FontRequest& request) {
     pango_font_description_set_style(impl->description.get(), PANGO_STYLE_NORMAL);
 
     std::string familyName = request.family;
-    float ascent = 0, descent = 0;
+    float ascent = 0, descent = 0, emShare = -1;
     std::unique_ptr<PangoFont, GObjectUnref> loaded(
         pango_font_map_load_font(impl->pango->fontMap.get(), impl->pango->context.get(), impl->description.get()));
     if (loaded) {
@@ -90,11 +118,14 @@ std::unique_ptr<TextFont> FontLibrary::font(const FontRequest& request) {
         ascent = static_cast<float>(pango_font_metrics_get_ascent(metrics)) / PANGO_SCALE;
         descent = static_cast<float>(pango_font_metrics_get_descent(metrics)) / PANGO_SCALE;
         pango_font_metrics_unref(metrics);
+        emShare = typoAscentShare(loaded.get());
     }
+    if (emShare < 0) emShare = ascent + descent > 0 ? ascent / (ascent + descent) : 0.8f;
     std::unique_ptr<TextFont> font(new TextFont(std::move(impl)));
     font->familyName_ = familyName;
     font->ascent_ = ascent;
     font->descent_ = descent;
+    font->emAscent_ = emShare * size;
     font->size_ = size;
     font->italic_ = request.italic;
     return font;

@@ -68,6 +68,9 @@ public:
     const std::string& familyName() const { return familyName_; }
     float ascent() const { return ascent_; }
     float descent() const { return descent_; }
+    // The em box's top above the baseline: the font's typographic ascent scaled so that it and the
+    // typographic descent span the size (else the ascent and descent so scaled).
+    float emAscent() const { return emAscent_; }
     float size() const { return size_; }
     bool italic() const { return italic_; }
 
@@ -97,6 +100,7 @@ private:
     std::string familyName_;
     float ascent_ = 0;
     float descent_ = 0;
+    float emAscent_ = 0;
     float size_ = 0;
     bool italic_ = false;
 };

@@ -65,6 +65,8 @@ public:
     void restore() override;
     void nativeSetFontInfo(float size, bool isBold, bool isItalic) override;
     void nativeSetTextBaseline(std::string_view text) override;
+    // The display list's text runs, placed by the middle of the font's ascent and descent.
+    void setLineMiddleBaseline() { textBaseline_ = kBaselineLineMiddle; }
     void nativeSetTextAlign(std::string_view text) override;
     void nativeSetFontPath(std::string_view path) override;
 

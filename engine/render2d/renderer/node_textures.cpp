@@ -120,7 +120,7 @@ void OpenGLRenderer::renderTextTexture(int32_t nodeId) {
     if (field->decorations) drawGraphicsPaths(field->decorations->paths(), context);
     const TextFormat& base = field->defaultFormat;
     // The layout places each run by the middle of its line, line after line downwards.
-    context.nativeSetTextBaseline("middle");
+    context.setLineMiddleBaseline();
     const float shownBottom = box.origin.y + size->shownHeight;
     for (const PlacedRun& placed : field->placedRuns) {
         if (placed.line >= field->lines.size() || placed.run >= field->lines[placed.line].lineRuns.size()) continue;

@@ -172,6 +172,28 @@ exports.install = function (window) {
     });
     HTMLImageElement.prototype.setAttribute = function () {};
 
+    // Settles once the picture is loaded (or at once if it is): EncodingError for a broken one,
+    // or for an element with no source.
+    HTMLImageElement.prototype.decode = function () {
+        var element = this;
+        return new Promise(function (resolve, reject) {
+            function settle(decoded) {
+                element.removeEventListener('load', loaded);
+                element.removeEventListener('error', broken);
+                if (decoded) resolve();
+                else reject(new DOMException('The source image cannot be decoded.', 'EncodingError'));
+            }
+            function loaded() { settle(true); }
+            function broken() { settle(false); }
+            if (!element.$src || element.$broken) settle(false);
+            else if (element.complete) settle(true);
+            else {
+                element.addEventListener('load', loaded);
+                element.addEventListener('error', broken);
+            }
+        });
+    };
+
     window.HTMLImageElement = HTMLImageElement;
     window.Image = HTMLImageElement;
     window.ImageData = ImageData;

@@ -4,6 +4,8 @@
 #include "engine/render2d/text_rasterizer.h"
 #include "tests/engine/render2d/vg_gl_fixture.h"
 
+#include <cmath>
+
 namespace larch::vgtest {
 namespace {
 
@@ -49,10 +51,12 @@ TEST_F(TextDrawCommandTest, AScaledCanvasRasterisesLargerAndDrawsAtTheBitmapsDev
     EXPECT_FLOAT_EQ(command->scale, 2);
     EXPECT_EQ(command->color, 0x112233u);
     const auto [bw, bh] = bitmapSize(*command->font, "abc");
+    // 'top' hangs the em box's top (emAscent above the baseline) from y.
+    const float topToBaseline = std::round(command->font->emAscent), ascent = command->font->ascent;
     const std::array<float, 16> quad = drawn(std::move(command));
     // Corners (x, y + h), (x, y), (x + w, y + h), (x + w, y) in device pixels.
     EXPECT_FLOAT_EQ(quad[4], 20);
-    EXPECT_FLOAT_EQ(quad[5], 10);
+    EXPECT_NEAR(quad[5], 10 + topToBaseline - ascent, 0.5f);
     EXPECT_FLOAT_EQ(quad[12] - quad[4], bw);
     EXPECT_FLOAT_EQ(quad[1] - quad[5], bh);
     EXPECT_FALSE(loggedGLError());
@@ -70,27 +74,35 @@ TEST_F(TextDrawCommandTest, OnAScaledCanvasTheAlphabeticBaselineLandsOnY) {
 }
 
 TEST_F(TextDrawCommandTest, AlignmentAndBaselinePlaceTheQuad) {
+    // Where each baseline puts the alphabetic one below y, as a browser does: the em box for top,
+    // middle and bottom, four fifths of the ascent for hanging, the descent for ideographic.
     struct Case {
         int align;
         int baseline;
         float dx;  // in bitmap widths
-        float dy;  // in bitmap heights, or -1 for the baseline offset
+        float (*below)(const Font&);
     };
     const Case cases[] = {
-        {kTextAlignLeft, kBaselineTop, 0, 0},          {kTextAlignCenter, kBaselineTop, -0.5f, 0},
-        {kTextAlignRight, kBaselineTop, -1, 0},        {kTextAlignLeft, kBaselineBottom, 0, -1},
-        {kTextAlignLeft, kBaselineMiddle, 0, -0.5f},   {kTextAlignLeft, kBaselineHanging, 0, 0},
-        {kTextAlignLeft, kBaselineIdeographic, 0, -1}, {kTextAlignLeft, kBaselineAlphabetic, 0, -2},
+        {kTextAlignLeft, kBaselineTop, 0, [](const Font& f) { return f.emAscent; }},
+        {kTextAlignCenter, kBaselineTop, -0.5f, [](const Font& f) { return f.emAscent; }},
+        {kTextAlignRight, kBaselineTop, -1, [](const Font& f) { return f.emAscent; }},
+        {kTextAlignLeft, kBaselineBottom, 0, [](const Font& f) { return f.emAscent - f.size; }},
+        {kTextAlignLeft, kBaselineMiddle, 0, [](const Font& f) { return f.emAscent - f.size / 2; }},
+        {kTextAlignLeft, kBaselineHanging, 0, [](const Font& f) { return 0.8f * std::round(f.ascent); }},
+        {kTextAlignLeft, kBaselineIdeographic, 0, [](const Font& f) { return -std::round(f.descent); }},
+        {kTextAlignLeft, kBaselineAlphabetic, 0, [](const Font&) { return 0.0f; }},
     };
     for (const Case& c : cases) {
         std::unique_ptr<TextDrawCommand> command = TextDrawCommand::createFill(
             *fonts, mono, "Hi", 0xFFFFFFFFu, false, false, c.baseline, c.align, kVGIdentity, 100, 50, 20, 0);
         const auto [bw, bh] = bitmapSize(*command->font, "Hi");
-        const float ascent = command->font->ascent;
+        const Font& font = *command->font;
+        EXPECT_GT(font.emAscent, 0);
+        EXPECT_LT(font.emAscent, font.size);
+        // The bitmap's baseline lies its ascent below its top.
+        const float wantY = 50 + std::round(c.below(font)) - font.ascent;
         const std::array<float, 16> quad = drawn(std::move(command));
         EXPECT_NEAR(quad[4], 100 + c.dx * bw, 1e-3) << c.align << "/" << c.baseline;
-        // Alphabetic: the baseline lands on y, the bitmap's baseline lying its ascent below its top.
-        const float wantY = c.dy == -2 ? 50 - ascent : 50 + c.dy * bh;
         EXPECT_NEAR(quad[5], wantY, 0.5f) << c.align << "/" << c.baseline;
     }
 }

@@ -336,6 +336,47 @@ constexpr ProbeCase kCompositeCases[] = {
      "0,0,0,0 0,0,255,255"},
     {"c.globalCompositeOperation = 'lighter'; c.drawImage(quadrants(40), 0, 0);", "[[10, 10], [30, 30]]",
      "255,0,255,255 255,255,255,255"},
+    // Multiply over opaque and over cleared pixels (where the source stays as it is), translucent.
+    {"c.clearRect(20, 0, 20, 40); c.globalCompositeOperation = 'multiply'; c.fillStyle = '#ff00ff';"
+     " c.fillRect(0, 0, 40, 40);",
+     "[[10, 20], [30, 20]]", "0,0,255,255 255,0,255,255"},
+    {"c.fillStyle = '#ffff80'; c.fillRect(0, 0, 40, 40); c.globalCompositeOperation = 'multiply';"
+     " c.fillStyle = 'rgba(128, 255, 255, 0.502)'; c.fillRect(0, 0, 20, 40);",
+     "[[10, 20], [30, 20]]", "191,255,128,255 255,255,128,255"},
+    {"c.globalCompositeOperation = 'multiply'; c.fillStyle = '#ff00ff'; c.beginPath(); c.arc(20, 20, 10, 0, 7);"
+     " c.fill();",
+     "[[20, 20], [35, 35]]", "0,0,255,255 0,0,255,255"},
+    // The modes that reach past the shape clear what it leaves uncovered (within the clip).
+    {"c.clearRect(30, 0, 10, 40); c.globalCompositeOperation = 'source-in'; c.fillStyle = '#ff0000';"
+     " c.fillRect(10, 0, 30, 40);",
+     "[[5, 20], [20, 20], [35, 20]]", "0,0,0,0 255,0,0,255 0,0,0,0"},
+    {"c.clearRect(30, 0, 10, 40); c.globalCompositeOperation = 'source-out'; c.fillStyle = '#ff0000';"
+     " c.fillRect(10, 0, 30, 40);",
+     "[[5, 20], [20, 20], [35, 20]]", "0,0,0,0 0,0,0,0 255,0,0,255"},
+    {"c.globalCompositeOperation = 'destination-in'; c.fillStyle = 'rgba(255, 0, 0, 0.502)';"
+     " c.fillRect(0, 0, 20, 40);",
+     "[[10, 20], [30, 20]]", "0,0,255,128 0,0,0,0"},
+    {"c.clearRect(30, 0, 10, 40); c.globalCompositeOperation = 'destination-atop'; c.fillStyle = '#ff0000';"
+     " c.fillRect(10, 0, 30, 40);",
+     "[[5, 20], [20, 20], [35, 20]]", "0,0,0,0 0,0,255,255 255,0,0,255"},
+    // Two shapes in a row are two composites: the second clears what the first kept.
+    {"c.globalCompositeOperation = 'destination-in'; c.fillStyle = '#ff0000'; c.fillRect(0, 0, 10, 40);"
+     " c.fillRect(30, 0, 10, 40);",
+     "[[5, 20], [35, 20]]", "0,0,0,0 0,0,0,0"},
+    {"c.globalCompositeOperation = 'source-in'; c.drawImage(quadrants(20), 0, 0);", "[[5, 5], [30, 30]]",
+     "255,0,0,255 0,0,0,0"},
+    {"c.globalCompositeOperation = 'source-in'; c.font = '20px sans-serif'; c.fillStyle = '#ff0000';"
+     " c.fillText('W', 10, 30);",
+     "[[35, 5]]", "0,0,0,0"},
+    {"c.globalCompositeOperation = 'destination-in'; c.strokeStyle = '#ff0000'; c.lineWidth = 4; c.beginPath();"
+     " c.moveTo(0, 20); c.lineTo(40, 20); c.stroke();",
+     "[[20, 20], [20, 5]]", "0,0,255,255 0,0,0,0"},
+    {"c.beginPath(); c.rect(0, 0, 30, 40); c.clip(); c.globalCompositeOperation = 'source-in';"
+     " c.fillStyle = '#ff0000'; c.fillRect(0, 0, 10, 40);",
+     "[[5, 20], [20, 20], [35, 20]]", "255,0,0,255 0,0,0,0 0,0,255,255"},
+    {"c.clearRect(10, 0, 30, 40); c.beginPath(); c.rect(0, 0, 20, 40); c.clip();"
+     " c.globalCompositeOperation = 'multiply'; c.fillStyle = '#ff0000'; c.fillRect(0, 0, 40, 40);",
+     "[[5, 20], [15, 20], [30, 20]]", "0,0,0,255 255,0,0,255 0,0,0,0"},
 };
 
 using WebCanvasCompositeTest = WebCanvasProbeTest;
@@ -357,6 +398,23 @@ TEST_P(WebCanvasCompositeTest, TheAttributeReadsBackWhatWasSetAndIsSavedAndResto
                      "  return seen.join();"
                      "})()"),
               "source-over,lighter,lighter,lighter,xor,xor,destination-out,copy,destination-out");
+}
+
+// Every mode blending can draw reads back; one it cannot ('darken', 'hue') is refused as an
+// unknown name is, so a page sees that it has no effect.
+TEST_P(WebCanvasCompositeTest, ModesBlendingCanDrawAreTakenAndTheOthersRefused) {
+    startPage(GetParam(), kProbePage);
+    ASSERT_TRUE(framesUntil("ready"));
+    EXPECT_EQ(answer("(function () {"
+                     "  var c = document.createElement('canvas').getContext('2d'), seen = [];"
+                     "  ['multiply', 'source-in', 'source-out', 'destination-in', 'destination-atop', 'darken',"
+                     "   'hue'].forEach(function (op) {"
+                     "    c.globalCompositeOperation = 'xor'; c.globalCompositeOperation = op;"
+                     "    seen.push(c.globalCompositeOperation);"
+                     "  });"
+                     "  return seen.join();"
+                     "})()"),
+              "multiply,source-in,source-out,destination-in,destination-atop,xor,xor");
 }
 
 INSTANTIATE_TEST_SUITE_P(Batching, WebCanvasCompositeTest, ::testing::Bool(), batchingName);

@@ -406,6 +406,19 @@ TEST_P(WebCanvas2DStateTest, TextEndsAtXWhenAlignedToEndAndSitsOnAnIdeographicBa
             << baseline;
 }
 
+// HUD text laid out by its top (or middle, or bottom) sits where a browser puts it: 'top' and
+// 'middle' and 'bottom' by the em box, 'hanging' at four fifths of the ascent; the rows of ink are
+// those a browser gives for each baseline.
+TEST_P(WebCanvas2DStateTest, EachTextBaselinePlacesTheGlyphsAsABrowserDoes) {
+    startStatePage();
+    EXPECT_EQ(inFrame("['alphabetic', 'top', 'hanging', 'middle', 'ideographic', 'bottom'].map(function (b) {"
+                      "  ctx.clearRect(0, 0, 64, 48); ctx.font = '20px sans-serif'; ctx.fillStyle = '#000000';"
+                      "  ctx.textBaseline = b; ctx.fillText('H', 10, 24); var box = inkBounds();"
+                      "  return b + ':' + box[1] + '..' + box[3];"
+                      "}).join(' ')"),
+              "alphabetic:10..23 top:25..38 hanging:25..38 middle:15..28 ideographic:5..18 bottom:5..18");
+}
+
 // Labels drawn after a wide stroke sit where they would after a thin one, whatever the alignment and
 // baseline; a stroked label's outline reaches half the line width out from the filled glyph.
 TEST_P(WebCanvas2DStateTest, TextIsPlacedTheSameWhateverTheLineWidth) {
@@ -533,6 +546,25 @@ TEST_P(WebCanvas2DStateTest, ImageRectanglesWithNegativeSizesOrPastTheImageAreTa
         {"ctx.drawImage(img, 40, 0, 8, 8, 0, 0, 32, 32)", "none,none,none,none"},
     };
     for (const Case& c : cases) EXPECT_EQ(inFrame(clear + c.draw + corners), c.expected) << c.draw;
+}
+
+// img.decode() settles as a browser's: after the load for a picture (and at once for one loaded),
+// with an EncodingError DOMException for bytes that are no picture or for no source at all.
+TEST_P(WebCanvas2DStateTest, ImageDecodeResolvesWhenLoadedAndRejectsABrokenImage) {
+    startStatePage();
+    js("var tile = document.createElement('canvas'); tile.width = 8; tile.height = 6;"
+       "tile.getContext('2d').fillRect(0, 0, 8, 6); var decoded = [];"
+       "function note(what) { decoded.push(what); }"
+       "var good = new Image(); good.src = tile.toDataURL();"
+       "good.decode().then(function () { note('good ' + good.naturalWidth + ' ' + good.complete);"
+       "  return good.decode(); }).then(function () { note('again'); }, function (e) { note('good ' + e.name); });"
+       "var bad = new Image(); bad.src = 'data:image/png;base64,AAAA';"
+       "bad.decode().then(function () { note('bad resolved'); },"
+       "  function (e) { note('bad ' + e.name + ' ' + (e instanceof DOMException) + ' ' + bad.complete); });"
+       "new Image().decode().then(function () { note('none resolved'); }, function (e) { note('none ' + e.name); });");
+    ASSERT_TRUE(framesUntil("decoded.length === 4"));
+    EXPECT_EQ(js("decoded.slice().sort().join('|')"),
+              "again|bad EncodingError true true|good 8 true|none EncodingError");
 }
 
 INSTANTIATE_TEST_SUITE_P(Batching, WebCanvas2DStateTest, ::testing::Bool(), batchingName);
