@@ -413,4 +413,30 @@ void DomParser::removeChild(DomTreeNode& child) {
     }
 }
 
+void DomParser::replaceChildren(DomTreeNode& parent, std::string_view text, bool asMarkup) {
+    if (!parent.isElement() || !owner_) return;
+    if (text.size() > DomLimits::kMaxTextBytes) {
+        LARCH_LOGW("DomParser: content beyond %zu bytes is refused", DomLimits::kMaxTextBytes);
+        return;
+    }
+    while (!parent.children.empty()) removeChild(*parent.children.back());
+    if (nodeBudget_ == 0 && lastFreeFrame_ != ScriptObject::frameCounter()) freeDropped();
+    DomNodeList nodes;
+    if (asMarkup) {
+        nodes = parseDomFragment(text, parent.tag, nodeBudget_);
+    } else if (!text.empty() && nodeBudget_ > 0) {
+        --nodeBudget_;
+        nodes.push_back(std::make_unique<DomTreeNode>(DomTreeNode::Kind::Text));
+        nodes.back()->text = text;
+    }
+    for (std::unique_ptr<DomTreeNode>& node : nodes) {
+        for (DomTreeNode* made : domPreorder(node.get())) {
+            made->reached = true;
+            made->ran = true;  // as a browser's: markup given to an element never runs its scripts
+        }
+        node->parent = &parent;
+        parent.children.push_back(std::move(node));
+    }
+}
+
 }  // namespace larch

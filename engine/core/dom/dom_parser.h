@@ -100,6 +100,9 @@ public:
     bool insertChild(DomTreeNode& parent, DomTreeNode& child, const DomTreeNode* reference);
     // Takes the node out of its parent into the detached set; nothing for nodes without parent.
     void removeChild(DomTreeNode& child);
+    // Replaces the element's children with text parsed as its content (innerHTML) or with one text
+    // node (textContent). Scripts among them never run. Text past the size cap changes nothing.
+    void replaceChildren(DomTreeNode& parent, std::string_view text, bool asMarkup);
 
     bool finished() const { return finished_; }
     bool waitingForScript() const { return waiting_; }
