@@ -232,7 +232,25 @@ const DomTreeNode* DomParser::spliceWrittenText() {
                             std::make_move_iterator(nodes.end()));
     writeAnchor_ = last;
     walkOrder_.insert(walkOrder_.begin() + static_cast<ptrdiff_t>(position_), order.begin(), order.end());
+    joinFollowingText(*last);
     return order.back();
+}
+
+void DomParser::joinFollowingText(DomTreeNode& written) {
+    DomTreeNode* parent = written.parent;
+    if (!written.isText() || !parent) return;
+    const size_t next = static_cast<size_t>(parent->indexOf(&written)) + 1;
+    if (next >= parent->children.size()) return;
+    DomTreeNode& page = *parent->children[next];
+    // The tree keeps blank text among its other nodes; a comment is never blank.
+    const bool text = page.isText() ||
+                      (page.kind == DomTreeNode::Kind::Other &&
+                       page.text.find_first_not_of(" \t\n\f\r") == std::string::npos && !page.text.empty());
+    if (!text || page.reached || page.wrapper) return;
+    written.text += page.text;
+    std::erase(walkOrder_, &page);
+    parent->children.erase(parent->children.begin() + static_cast<ptrdiff_t>(next));
+    ++nodeBudget_;
 }
 
 void DomParser::settle() {

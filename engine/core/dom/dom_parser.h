@@ -122,6 +122,9 @@ private:
     // Splices pending written text after the writing script; the last new node in document
     // order, or null when nothing was spliced.
     const DomTreeNode* spliceWrittenText();
+    // Written text that ends in text runs on into the page's text after it, as the page's parser
+    // reads the two as one: the page's text node goes into the written one.
+    void joinFollowingText(DomTreeNode& written);
     void finish();
     template <class Match>
     std::vector<DomNode*> findAll(Match&& match, bool firstOnly);

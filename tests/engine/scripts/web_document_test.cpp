@@ -29,6 +29,20 @@ TEST_F(WebDocumentTest, WrittenMarkupIsFoundInTheSameScriptAndItsScriptsRunNext)
     EXPECT_EQ(notes(), "written|found true|after");
 }
 
+// Written text runs on into the page's text after the script, one text node as a browser's parser
+// makes it; written markup ending in an element stays apart from it.
+TEST_F(WebDocumentTest, WrittenTextJoinsThePageTextThatFollows) {
+    startAdapter(
+        "<body><div id='t'>A<script>document.write('B');</script>C</div>"
+        "<div id='u'>A<script>document.write('<i>B</i>');</script>C</div>"
+        "<div id='v'><script>document.write('B ');</script>\n<b>C</b></div>"
+        "<script>function texts(id) { var c = document.getElementById(id).childNodes, t = [];"
+        " for (var i = 0; i < c.length; ++i) t.push(c[i].tagName || c[i].nodeValue);"
+        " return JSON.stringify(t); }"
+        "note(texts('t')); note(texts('u')); note(texts('v'));</script></body>");
+    EXPECT_EQ(notes(), "[\"A\",\"SCRIPT\",\"BC\"]|[\"A\",\"SCRIPT\",\"I\",\"C\"]|[\"SCRIPT\",\"B \\n\",\"B\"]");
+}
+
 // An external script sees what it wrote at once, as an inline one does: queries and node
 // operations parse the written text first.
 TEST_F(WebDocumentTest, AnExternalScriptFindsWhatItJustWrote) {
