@@ -102,7 +102,7 @@ void DomNode::setTextContent(std::string_view text) {
 std::optional<std::string> DomNode::tagName() {
     DomTreeNode* node = settled();
     if (!node || !node->isElement()) return std::nullopt;
-    std::string name = gumbo_normalized_tagname(static_cast<GumboTag>(node->tag));
+    std::string name = domElementName(*node);
     for (char& c : name)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return name;

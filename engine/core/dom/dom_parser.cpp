@@ -343,6 +343,7 @@ DomNode* DomParser::createElement(std::string_view name) {
     ++createdSinceFree_;
     auto element = std::make_unique<DomTreeNode>(DomTreeNode::Kind::Element);
     element->tag = domTagOf(name);
+    if (element->tag == GUMBO_TAG_UNKNOWN) element->text = domLowerAscii(name);
     element->reached = true;
     element->ran = true;  // scripts made by scripts are run by the scripts' own loader
     DomTreeNode* node = element.get();

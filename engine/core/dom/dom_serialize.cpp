@@ -58,7 +58,7 @@ std::string domSerializeChildren(const DomTreeNode& node) {
         const DomTreeNode* parent = frame.element;
         if (frame.next >= parent->children.size()) {
             stack.pop_back();
-            if (parent != &node) out.append("</").append(gumbo_normalized_tagname(static_cast<GumboTag>(parent->tag))) += '>';
+            if (parent != &node) out.append("</").append(domElementName(*parent)) += '>';
             continue;
         }
         const DomTreeNode& child = *parent->children[frame.next++];
@@ -71,7 +71,7 @@ std::string domSerializeChildren(const DomTreeNode& node) {
             if (isBlank(child.text)) out += child.text;
             else out.append("<!--").append(child.text) += "-->";
         } else {
-            out.append("<").append(gumbo_normalized_tagname(static_cast<GumboTag>(child.tag)));
+            out.append("<").append(domElementName(child));
             for (const DomAttribute& attribute : child.attributes) {
                 out.append(" ").append(attribute.name) += "=\"";
                 appendEscaped(out, attribute.value, true);

@@ -8,8 +8,7 @@
 
 namespace larch {
 
-// The reached children of node as HTML markup. An element of a tag the parser does not know has
-// lost its name (its tagName reads empty too) and is written without one.
+// The reached children of node as HTML markup.
 std::string domSerializeChildren(const DomTreeNode& node);
 
 // The text nodes below node (node itself when it is text), in document order.

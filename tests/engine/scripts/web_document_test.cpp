@@ -320,6 +320,9 @@ TEST_F(WebDocumentTest, InnerHTMLAndTextContentReplaceTheChildren) {
          "2|CANVAS|"},
         {"document.body.appendChild(made); document.getElementById('c') === made.childNodes[0]", "true"},
         {"var t = made.childNodes[1]; t.textContent = 'changed'; made.innerHTML", "<canvas id=\"c\"></canvas>changed"},
+        {"made.innerHTML = '<game-view level=\"2\">x</game-view>'; made.innerHTML + '|' + made.childNodes[0].tagName +"
+         " '|' + document.createElement('My-Panel').tagName",
+         "<game-view level=\"2\">x</game-view>|GAME-VIEW|MY-PANEL"},
     };
     for (const Case& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
     EXPECT_EQ(notes(), "") << "a script given through innerHTML does not run";
