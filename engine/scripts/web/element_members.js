@@ -12,6 +12,11 @@ function isText(node) {
     return typeof window.Text === 'function' && node instanceof window.Text;
 }
 
+// A node of the engine's tree (the document and script-made objects on the same prototypes are not).
+function isEngineNode(node) {
+    return node !== window.document && typeof node.$textContent === 'function';
+}
+
 // A text a browser's innerHTML and textContent take: null is the empty text.
 function givenText(value) {
     return value === null ? '' : String(value);
@@ -128,8 +133,8 @@ function install(window) {
             get: function () { return this === window.document ? '#document' : isText(this) ? '#text' : this.tagName; }
         },
         textContent: {
-            get: function () { return this === window.document ? null : this.$textContent(); },
-            set: function (value) { if (this !== window.document) this.$setTextContent(givenText(value)); }
+            get: function () { return isEngineNode(this) ? this.$textContent() : null; },
+            set: function (value) { if (isEngineNode(this)) this.$setTextContent(givenText(value)); }
         }
     });
     // The engine's own, which the element classes that store attributes as members do not reach.
@@ -141,8 +146,8 @@ function install(window) {
         id: attributeMember('id', getAttribute, setAttribute),
         className: attributeMember('class', getAttribute, setAttribute),
         innerHTML: {
-            get: function () { return this.$innerHTML(); },
-            set: function (value) { this.$setInnerHTML(givenText(value)); }
+            get: function () { return isEngineNode(this) ? this.$innerHTML() : ''; },
+            set: function (value) { if (isEngineNode(this)) this.$setInnerHTML(givenText(value)); }
         },
         dataset: {
             get: function () {
