@@ -40,6 +40,7 @@ int64_t Performance::read() const {
 
 void Performance::clear() {
     start_ = 0;
+    latestNow_ = 0;
     started_ = false;
 }
 
@@ -50,11 +51,13 @@ void Performance::begin() {
     lastAnswer_ = INT64_MIN;
     start_ = read();
     started_ = true;
+    latestNow_ = 0;
 }
 
 double Performance::now() const {
     if (!started_) return 0;
-    return static_cast<double>(read() - start_) / 1000000.0;
+    latestNow_ = std::max(latestNow_, static_cast<double>(read() - start_) / 1000000.0);
+    return latestNow_;
 }
 
 }  // namespace larch

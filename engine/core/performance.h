@@ -22,6 +22,8 @@ public:
     void begin();
     // Milliseconds since begin(); 0 before it.
     double now() const;
+    // The latest now() answered since begin(); 0 before any.
+    double latestNow() const { return latestNow_; }
     bool started() const { return started_; }
 
 private:
@@ -31,6 +33,7 @@ private:
     bool runsOn_ = false;
     int64_t start_ = 0;
     bool started_ = false;
+    mutable double latestNow_ = 0;
     // For runsOn_: the clock's last reading, the steady time it was first seen at, the last answer.
     mutable bool seen_ = false;
     mutable int64_t lastClock_ = 0;

@@ -106,6 +106,11 @@ constexpr JSStaticFunction kNodeFunctions[] = {
     {"insertBefore", Forward<&DomNode::insertBefore>::call, 0},
     {"removeChild", Forward<&DomNode::removeChild>::call, 0},
     {"contains", Forward<&DomNode::contains>::call, 0},
+    // Behind the adapter's textContent and innerHTML accessors, which script elements override.
+    {"$textContent", Forward<&DomNode::textContent>::call, 0},
+    {"$setTextContent", Forward<&DomNode::setTextContent>::call, 0},
+    {"$innerHTML", Forward<&DomNode::innerHTML>::call, 0},
+    {"$setInnerHTML", Forward<&DomNode::setInnerHTML>::call, 0},
     {nullptr, nullptr, 0},
 };
 

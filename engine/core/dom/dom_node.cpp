@@ -2,6 +2,7 @@
 #include "engine/core/dom/dom_node.h"
 
 #include "engine/core/dom/dom_parser.h"
+#include "engine/core/dom/dom_serialize.h"
 #include "engine/core/stage_metrics.h"
 
 #include <gumbo.h>
@@ -75,10 +76,33 @@ std::optional<std::string> DomNode::nodeValue() {
     return node->text;
 }
 
+std::optional<std::string> DomNode::innerHTML() {
+    DomTreeNode* node = settled();
+    if (!node || !node->isElement()) return std::nullopt;
+    return domSerializeChildren(*node);
+}
+
+void DomNode::setInnerHTML(std::string_view markup) {
+    if (DomTreeNode* node = settled()) document_->replaceChildren(*node, markup, true);
+}
+
+std::optional<std::string> DomNode::textContent() {
+    DomTreeNode* node = settled();
+    if (!node) return std::nullopt;
+    return domSubtreeText(*node);
+}
+
+void DomNode::setTextContent(std::string_view text) {
+    DomTreeNode* node = settled();
+    if (!node) return;
+    if (node->isText()) node->text = text;
+    else document_->replaceChildren(*node, text, false);
+}
+
 std::optional<std::string> DomNode::tagName() {
     DomTreeNode* node = settled();
     if (!node || !node->isElement()) return std::nullopt;
-    std::string name = gumbo_normalized_tagname(static_cast<GumboTag>(node->tag));
+    std::string name = domElementName(*node);
     for (char& c : name)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return name;

@@ -31,6 +31,13 @@ public:
     std::optional<std::string> innerText();
     std::optional<std::string> content();
     std::optional<std::string> nodeValue();
+    // An element's children as markup; none for text.
+    std::optional<std::string> innerHTML();
+    void setInnerHTML(std::string_view markup);
+    // The text below the node.
+    std::optional<std::string> textContent();
+    // A text node's text, or an element's children replaced by the text.
+    void setTextContent(std::string_view text);
     // An element's tag name in upper case, as an HTML document's tagName reads; none for text.
     std::optional<std::string> tagName();
     DomNode* parentNode();

@@ -232,7 +232,25 @@ const DomTreeNode* DomParser::spliceWrittenText() {
                             std::make_move_iterator(nodes.end()));
     writeAnchor_ = last;
     walkOrder_.insert(walkOrder_.begin() + static_cast<ptrdiff_t>(position_), order.begin(), order.end());
+    joinFollowingText(*last);
     return order.back();
+}
+
+void DomParser::joinFollowingText(DomTreeNode& written) {
+    DomTreeNode* parent = written.parent;
+    if (!written.isText() || !parent) return;
+    const size_t next = static_cast<size_t>(parent->indexOf(&written)) + 1;
+    if (next >= parent->children.size()) return;
+    DomTreeNode& page = *parent->children[next];
+    // The tree keeps blank text among its other nodes; a comment is never blank.
+    const bool text = page.isText() ||
+                      (page.kind == DomTreeNode::Kind::Other &&
+                       page.text.find_first_not_of(" \t\n\f\r") == std::string::npos && !page.text.empty());
+    if (!text || page.reached || page.wrapper) return;
+    written.text += page.text;
+    std::erase(walkOrder_, &page);
+    parent->children.erase(parent->children.begin() + static_cast<ptrdiff_t>(next));
+    ++nodeBudget_;
 }
 
 void DomParser::settle() {
@@ -325,6 +343,7 @@ DomNode* DomParser::createElement(std::string_view name) {
     ++createdSinceFree_;
     auto element = std::make_unique<DomTreeNode>(DomTreeNode::Kind::Element);
     element->tag = domTagOf(name);
+    if (element->tag == GUMBO_TAG_UNKNOWN) element->text = domLowerAscii(name);
     element->reached = true;
     element->ran = true;  // scripts made by scripts are run by the scripts' own loader
     DomTreeNode* node = element.get();
@@ -410,6 +429,32 @@ void DomParser::removeChild(DomTreeNode& child) {
     if (owned) {
         const DomTreeNode* key = owned.get();
         detached_.emplace(key, std::move(owned));
+    }
+}
+
+void DomParser::replaceChildren(DomTreeNode& parent, std::string_view text, bool asMarkup) {
+    if (!parent.isElement() || !owner_) return;
+    if (text.size() > DomLimits::kMaxTextBytes) {
+        LARCH_LOGW("DomParser: content beyond %zu bytes is refused", DomLimits::kMaxTextBytes);
+        return;
+    }
+    while (!parent.children.empty()) removeChild(*parent.children.back());
+    if (nodeBudget_ == 0 && lastFreeFrame_ != ScriptObject::frameCounter()) freeDropped();
+    DomNodeList nodes;
+    if (asMarkup) {
+        nodes = parseDomFragment(text, parent.tag, nodeBudget_);
+    } else if (!text.empty() && nodeBudget_ > 0) {
+        --nodeBudget_;
+        nodes.push_back(std::make_unique<DomTreeNode>(DomTreeNode::Kind::Text));
+        nodes.back()->text = text;
+    }
+    for (std::unique_ptr<DomTreeNode>& node : nodes) {
+        for (DomTreeNode* made : domPreorder(node.get())) {
+            made->reached = true;
+            made->ran = true;  // as a browser's: markup given to an element never runs its scripts
+        }
+        node->parent = &parent;
+        parent.children.push_back(std::move(node));
     }
 }
 

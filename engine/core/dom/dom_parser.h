@@ -100,6 +100,9 @@ public:
     bool insertChild(DomTreeNode& parent, DomTreeNode& child, const DomTreeNode* reference);
     // Takes the node out of its parent into the detached set; nothing for nodes without parent.
     void removeChild(DomTreeNode& child);
+    // Replaces the element's children with text parsed as its content (innerHTML) or with one text
+    // node (textContent). Scripts among them never run. Text past the size cap changes nothing.
+    void replaceChildren(DomTreeNode& parent, std::string_view text, bool asMarkup);
 
     bool finished() const { return finished_; }
     bool waitingForScript() const { return waiting_; }
@@ -119,6 +122,9 @@ private:
     // Splices pending written text after the writing script; the last new node in document
     // order, or null when nothing was spliced.
     const DomTreeNode* spliceWrittenText();
+    // Written text that ends in text runs on into the page's text after it, as the page's parser
+    // reads the two as one: the page's text node goes into the written one.
+    void joinFollowingText(DomTreeNode& written);
     void finish();
     template <class Match>
     std::vector<DomNode*> findAll(Match&& match, bool firstOnly);

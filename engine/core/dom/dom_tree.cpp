@@ -50,6 +50,11 @@ std::unique_ptr<DomTreeNode> copyShallow(const GumboNode& source) {
         node = std::make_unique<DomTreeNode>(DomTreeNode::Kind::Element);
         node->tag = element.tag;
         node->startLine = element.start_pos.line;
+        if (element.tag == GUMBO_TAG_UNKNOWN) {
+            GumboStringPiece name = element.original_tag;
+            gumbo_tag_from_original_text(&name);
+            if (name.data) node->text = domLowerAscii(std::string_view(name.data, name.length));
+        }
         node->attributes.reserve(element.attributes.length);
         for (unsigned i = 0; i < element.attributes.length; ++i) {
             const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
@@ -167,6 +172,11 @@ bool DomTreeNode::isAncestorOf(const DomTreeNode* node) const {
 }
 
 int domTagOf(std::string_view name) { return gumbo_tagn_enum(name.data(), static_cast<unsigned>(name.size())); }
+
+std::string domElementName(const DomTreeNode& element) {
+    if (element.tag == GUMBO_TAG_UNKNOWN) return element.text;
+    return gumbo_normalized_tagname(static_cast<GumboTag>(element.tag));
+}
 
 bool domTagIsScript(int tag) { return tag == GUMBO_TAG_SCRIPT; }
 

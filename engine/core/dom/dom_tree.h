@@ -52,7 +52,7 @@ struct DomTreeNode {
 
     Kind kind;
     int tag = 0;  // the HTML library's tag number (elements)
-    std::string text;  // text and other nodes
+    std::string text;  // text and other nodes; an element of a tag the parser does not know: its name
     std::vector<DomAttribute> attributes;
     std::vector<std::unique_ptr<DomTreeNode>> children;
     DomTreeNode* parent = nullptr;
@@ -69,6 +69,8 @@ using DomNodeList = std::vector<std::unique_ptr<DomTreeNode>>;
 std::string domLowerAscii(std::string_view name);
 // The tag number of a name, case ignored; unknown names give the unknown tag.
 int domTagOf(std::string_view name);
+// An element's name in lower case (its own for an unknown tag).
+std::string domElementName(const DomTreeNode& element);
 bool domTagIsScript(int tag);
 
 // Parses a whole page; the root (html) element, null when the node budget is spent. Every node made

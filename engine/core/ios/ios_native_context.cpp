@@ -13,6 +13,7 @@
 #include "engine/gl/gl_state.h"
 #include "engine/services/fs/file_system.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace larch {
@@ -70,7 +71,9 @@ bool iOSNativeContext::update(float dt) {
     if (frameCallback) {
         // Taken out first: the script asks again for the next frame.
         ScriptRef<CoreFunction> callback = std::move(frameCallback);
-        const ScriptValue now = ScriptValue::fromNumber(frameClock.now());
+        // The frame clock keeps frames on a virtual clock the same from run to run; a frame is
+        // still never before a time the script read earlier, as the script's clock runs on.
+        const ScriptValue now = ScriptValue::fromNumber(std::max(frameClock.now(), performance.latestNow()));
         callback->call(kValueUndefined, nullptr, {&now, 1});
     }
     run.upTo(framestep::kGLEndFrame);

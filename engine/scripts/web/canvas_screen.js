@@ -53,9 +53,8 @@ exports.setSize = function (window, canvas, which, written) {
     var value = Number(written) >>> 0;
     if (value > 2147483647) value = DEFAULT_SIZE[which];
     canvas['$' + which] = value;
-    var method = which === 'width' ? 'setCanvasWidth' : 'setCanvasHeight';
-    if (canvas === contexts.screenCanvas()) window.larch_native[method](value);
-    if (canvas.$context) canvas.$context[method](value);
+    if (canvas === contexts.screenCanvas()) sizeStage(window.larch_native, which, value);
+    if (canvas.$context) canvas.$context[which === 'width' ? 'setCanvasWidth' : 'setCanvasHeight'](value);
 };
 
 // The screen canvas's style (the element style, which asks its owner) reads the stage's size and
@@ -74,14 +73,19 @@ function tieStyle(window, canvas) {
     };
 }
 
-// Hands the screen canvas's size to the stage. A size never given is a browser's default; it
-// leaves a free style free, so that a size given later shows at its own size.
-function tellStage(native, canvas, which) {
-    var given = givenSize(canvas, which);
+// Hands a screen canvas size to the stage. The stage takes a first size as the style size too; a
+// style the page never wrote stays free, so that the canvas shows at whatever size it is given
+// later, as a browser shows it.
+function sizeStage(native, which, value) {
     var style = which === 'width' ? 'CanvasStyleWidth' : 'CanvasStyleHeight';
     var styleFree = native['get' + style]() === 0;
-    native[which === 'width' ? 'setCanvasWidth' : 'setCanvasHeight'](given === undefined ? DEFAULT_SIZE[which] : given);
-    if (given === undefined && styleFree) native['set' + style](0);
+    native[which === 'width' ? 'setCanvasWidth' : 'setCanvasHeight'](value);
+    if (styleFree) native['set' + style](0);
+}
+
+// Hands the screen canvas's size to the stage; a size never given is a browser's default.
+function tellStage(native, canvas, which) {
+    sizeStage(native, which, size(canvas, which));
 }
 
 // canvas.onAddToDocument(): the first canvas put into the document becomes the screen canvas.

@@ -1,5 +1,6 @@
 // The members pages read on nodes and elements where a browser has them: node type and name, id,
-// class name and class list, and the text of a subtree, over the engine's attributes and children.
+// class name and list, data attributes, and the text and markup of a subtree, over the engine's
+// attributes and children.
 var oop = require('shared/oop');
 
 var TEXT_NODE = 3;
@@ -11,27 +12,14 @@ function isText(node) {
     return typeof window.Text === 'function' && node instanceof window.Text;
 }
 
-// The text of the node's subtree in document order, without recursion.
-function subtreeText(node) {
-    if (isText(node)) return node.nodeValue || '';
-    var text = '';
-    var stack = [node];
-    while (stack.length > 0) {
-        var next = stack.pop();
-        if (isText(next)) {
-            text += next.nodeValue || '';
-            continue;
-        }
-        var children = next.childNodes;
-        for (var i = children ? children.length - 1 : -1; i >= 0; --i) stack.push(children[i]);
-    }
-    return text;
+// A node of the engine's tree (the document and script-made objects on the same prototypes are not).
+function isEngineNode(node) {
+    return node !== window.document && typeof node.$textContent === 'function';
 }
 
-// A written value that the engine cannot make children of stays a member of the node, as the
-// member was before it read the subtree.
-function ownValue(node, name, value) {
-    Object.defineProperty(node, name, { value: value, writable: true, enumerable: true, configurable: true });
+// A text a browser's innerHTML and textContent take: null is the empty text.
+function givenText(value) {
+    return value === null ? '' : String(value);
 }
 
 // The class list over the element's class attribute, read anew at each use.
@@ -75,6 +63,52 @@ oop.defineAccessors(ClassList.prototype, {
     value: { get: function () { return this.toString(); } }
 });
 
+// The dataset: the data-* attributes by their names after "data-", camel-cased ("data-max-score"
+// is maxScore), read and written through the attributes at each use.
+function dataAttribute(key) {
+    return typeof key === 'string' ? 'data-' + key.replace(/[A-Z]/g, function (c) { return '-' + c.toLowerCase(); })
+                                   : null;
+}
+function dataKey(attribute) {
+    return attribute.slice(5).replace(/-([a-z])/g, function (all, c) { return c.toUpperCase(); });
+}
+function dataset(element, getAttribute, setAttribute) {
+    function value(key) {
+        var name = dataAttribute(key);
+        var text = name === null ? null : getAttribute.call(element, name);
+        return typeof text === 'string' ? text : undefined;
+    }
+    function keys() {
+        var attributes = element.attributes || [];
+        var found = [];
+        for (var i = 0; i < attributes.length; ++i) {
+            var name = String(attributes[i].nodeName);
+            if (name.indexOf('data-') === 0) found.push(dataKey(name));
+        }
+        return found;
+    }
+    return new Proxy({}, {
+        get: function (target, key) { return value(key); },
+        set: function (target, key, written) {
+            var name = dataAttribute(key);
+            if (name !== null) setAttribute.call(element, name, String(written));
+            return true;
+        },
+        has: function (target, key) { return value(key) !== undefined; },
+        deleteProperty: function (target, key) {
+            var name = dataAttribute(key);
+            if (name !== null) window.HTMLElement.prototype.removeAttribute.call(element, name);
+            return true;
+        },
+        ownKeys: function () { return keys(); },
+        getOwnPropertyDescriptor: function (target, key) {
+            var text = value(key);
+            return text === undefined ? undefined
+                                      : { value: text, writable: true, enumerable: true, configurable: true };
+        }
+    });
+}
+
 // A member that reads and writes one attribute, "" when it is absent.
 function attributeMember(name, getAttribute, setAttribute) {
     return {
@@ -99,17 +133,29 @@ function install(window) {
             get: function () { return this === window.document ? '#document' : isText(this) ? '#text' : this.tagName; }
         },
         textContent: {
-            get: function () { return this === window.document ? null : subtreeText(this); },
-            set: function (value) { ownValue(this, 'textContent', value); }
+            get: function () { return isEngineNode(this) ? this.$textContent() : null; },
+            set: function (value) { if (isEngineNode(this)) this.$setTextContent(givenText(value)); }
         }
     });
     // The engine's own, which the element classes that store attributes as members do not reach.
     var getAttribute = HTMLElement.prototype.getAttribute;
     var setAttribute = HTMLElement.prototype.setAttribute;
     var classLists = new WeakMap();
+    var datasets = new WeakMap();
     oop.defineAccessors(HTMLElement.prototype, {
         id: attributeMember('id', getAttribute, setAttribute),
         className: attributeMember('class', getAttribute, setAttribute),
+        innerHTML: {
+            get: function () { return isEngineNode(this) ? this.$innerHTML() : ''; },
+            set: function (value) { if (isEngineNode(this)) this.$setInnerHTML(givenText(value)); }
+        },
+        dataset: {
+            get: function () {
+                var map = datasets.get(this);
+                if (!map) datasets.set(this, map = dataset(this, getAttribute, setAttribute));
+                return map;
+            }
+        },
         classList: {
             get: function () {
                 var list = classLists.get(this);

@@ -29,6 +29,20 @@ TEST_F(WebDocumentTest, WrittenMarkupIsFoundInTheSameScriptAndItsScriptsRunNext)
     EXPECT_EQ(notes(), "written|found true|after");
 }
 
+// Written text runs on into the page's text after the script, one text node as a browser's parser
+// makes it; written markup ending in an element stays apart from it.
+TEST_F(WebDocumentTest, WrittenTextJoinsThePageTextThatFollows) {
+    startAdapter(
+        "<body><div id='t'>A<script>document.write('B');</script>C</div>"
+        "<div id='u'>A<script>document.write('<i>B</i>');</script>C</div>"
+        "<div id='v'><script>document.write('B ');</script>\n<b>C</b></div>"
+        "<script>function texts(id) { var c = document.getElementById(id).childNodes, t = [];"
+        " for (var i = 0; i < c.length; ++i) t.push(c[i].tagName || c[i].nodeValue);"
+        " return JSON.stringify(t); }"
+        "note(texts('t')); note(texts('u')); note(texts('v'));</script></body>");
+    EXPECT_EQ(notes(), "[\"A\",\"SCRIPT\",\"BC\"]|[\"A\",\"SCRIPT\",\"I\",\"C\"]|[\"SCRIPT\",\"B \\n\",\"B\"]");
+}
+
 // An external script sees what it wrote at once, as an inline one does: queries and node
 // operations parse the written text first.
 TEST_F(WebDocumentTest, AnExternalScriptFindsWhatItJustWrote) {
@@ -274,6 +288,61 @@ TEST_F(WebDocumentTest, ElementsHaveTheirIdTagTypeTextAndClassList) {
          ".join('|')",
          "CANVAS|||0"},
         {"d.textContent = 'kept'; d.textContent", "kept"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
+}
+
+// innerHTML and textContent read and replace an element's children as a browser's do: markup is
+// parsed as the page is, a script in it does not run, and queries see the new children.
+TEST_F(WebDocumentTest, InnerHTMLAndTextContentReplaceTheChildren) {
+    startAdapter("<body><div id='d' class='a'>hi <b title='x&quot;y'>there</b><br>&amp;<!--c--></div></body>");
+    struct Case {
+        const char* query;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"var d = document.getElementById('d'); d.innerHTML",
+         "hi <b title=\"x&quot;y\">there</b><br>&amp;<!--c-->"},
+        {"d.innerHTML = '<p id=\"p\">one<i>two</i></p><span>3 &lt; 4</span><script>note(\"ran\")</script>';"
+         " [d.childNodes.length, document.getElementById('p').tagName, d.textContent].join('|')",
+         "3|P|onetwo3 < 4note(\"ran\")"},
+        {"document.getElementById('p').parentNode === d", "true"},
+        {"d.innerHTML", "<p id=\"p\">one<i>two</i></p><span>3 &lt; 4</span><script>note(\"ran\")</script>"},
+        {"d.textContent = 'a <b> & c'; [d.childNodes.length, d.innerHTML, d.textContent].join('|')",
+         "1|a &lt;b&gt; &amp; c|a <b> & c"},
+        {"[document.getElementById('p'), d.childNodes[0].nodeValue].join('|')", "|a <b> & c"},
+        {"d.textContent = ''; d.childNodes.length + '|' + d.innerHTML", "0|"},
+        {"d.innerHTML = null; d.innerHTML = '<div><div><div id=\"deep\">x</div></div></div>';"
+         " document.getElementById('deep').textContent",
+         "x"},
+        {"var made = document.createElement('div'); made.innerHTML = '<canvas id=\"c\"></canvas>text';"
+         " [made.childNodes.length, made.childNodes[0].tagName, document.getElementById('c')].join('|')",
+         "2|CANVAS|"},
+        {"document.body.appendChild(made); document.getElementById('c') === made.childNodes[0]", "true"},
+        {"var t = made.childNodes[1]; t.textContent = 'changed'; made.innerHTML", "<canvas id=\"c\"></canvas>changed"},
+        {"made.innerHTML = '<game-view level=\"2\">x</game-view>'; made.innerHTML + '|' + made.childNodes[0].tagName +"
+         " '|' + document.createElement('My-Panel').tagName",
+         "<game-view level=\"2\">x</game-view>|GAME-VIEW|MY-PANEL"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
+    EXPECT_EQ(notes(), "") << "a script given through innerHTML does not run";
+}
+
+// dataset is a map over the data-* attributes, their names camel-cased, as a browser's.
+TEST_F(WebDocumentTest, DatasetReadsAndWritesTheDataAttributes) {
+    startAdapter("<body><div id='d' data-level='3' data-max-score='10' title='t'></div></body>");
+    struct Case {
+        const char* query;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"var d = document.getElementById('d'); [d.dataset.level, d.dataset.maxScore, d.dataset.title].join('|')",
+         "3|10|"},
+        {"JSON.stringify(d.dataset) + '|' + Object.keys(d.dataset).join()", "{\"level\":\"3\",\"maxScore\":\"10\"}|level,maxScore"},
+        {"d.dataset.bestTime = 12; d.getAttribute('data-best-time') + '|' + ('bestTime' in d.dataset)", "12|true"},
+        {"delete d.dataset.level; [d.getAttribute('data-level'), d.dataset.level, 'level' in d.dataset].join('|')",
+         "||false"},
+        {"d.setAttribute('data-x-y', 'z'); d.dataset.xY + '|' + (d.dataset === d.dataset)", "z|true"},
     };
     for (const Case& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
 }

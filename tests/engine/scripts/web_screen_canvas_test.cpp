@@ -276,6 +276,75 @@ TEST_F(WebScreenCanvasTest, AStyleWrittenInTheMarkupShowsTheCanvasAtItsCssSize) 
         }
 }
 
+// A screen canvas sized again after it was put in (a game that appends first and sizes later, or
+// resizes on a later frame) shows at its new size, as in a browser, unless the page gave it a CSS
+// size, which keeps its box.
+TEST_F(WebScreenCanvasTest, AScreenCanvasSizedAgainShowsAtItsNewSize) {
+    useScreenAroundTheCanvas();
+    const struct {
+        const char* name;
+        const char* markup;
+        const char* script;  // leaves `canvas` appended at 100 x 100
+        const char* size;    // after the resize: its size, its style, its box
+        bool shownWhole;     // the new size shown at its own size
+    } orders[] = {
+        {"sized after appendChild", "",
+         "var canvas = document.createElement('canvas'); document.body.appendChild(canvas);"
+         " canvas.width = 100; canvas.height = 100;",
+         "200x160 x 200x160", true},
+        {"sized before appendChild", "",
+         "var canvas = document.createElement('canvas'); canvas.width = 100; canvas.height = 100;"
+         " document.body.appendChild(canvas);",
+         "200x160 x 200x160", true},
+        {"sized by its attributes", "<canvas id='c' width='100' height='100'></canvas>",
+         "var canvas = document.getElementById('c'); if (!canvas.parentNode) document.body.appendChild(canvas);",
+         "200x160 x 200x160", true},
+        {"with a CSS size", "",
+         "var canvas = document.createElement('canvas'); document.body.appendChild(canvas);"
+         " canvas.width = 100; canvas.height = 100; canvas.style.width = '100px'; canvas.style.height = '100px';",
+         "200x160 100pxx100px 100x100", false},
+    };
+    for (const auto& order : orders)
+        for (int batching = 0; batching < 2; ++batching) {
+            const std::string what = std::string(order.name) + ", batching " + std::to_string(batching);
+            // Blue, with the canvas's bottom-right quarter red; 200 x 160 from the third frame.
+            startPage(batching == 1,
+                      std::string("<html><body>") + order.markup +
+                          "<script>\nvar frames = 0, size = '';\n"
+                          "window.addEventListener('load', function () {\n" + order.script +
+                          "\nvar ctx = canvas.getContext('2d');\n"
+                          "requestAnimationFrame(function frame() {\n"
+                          "  if (frames === 2) {\n"
+                          "    canvas.width = 200; canvas.height = 160; var box = canvas.getBoundingClientRect();\n"
+                          "    size = canvas.width + 'x' + canvas.height + ' ' + canvas.style.width + 'x' +"
+                          " canvas.style.height + ' ' + box.width + 'x' + box.height;\n"
+                          "  }\n"
+                          "  var w = canvas.width, h = canvas.height;\n"
+                          "  ctx.fillStyle = '#0000ff'; ctx.fillRect(0, 0, w, h);\n"
+                          "  ctx.fillStyle = '#ff0000'; ctx.fillRect(w / 2, h / 2, w / 2, h / 2);\n"
+                          "  frames++; requestAnimationFrame(frame);\n"
+                          "});\n});\n</script></body></html>");
+            ASSERT_TRUE(framesUntil("frames >= 5")) << what;
+            EXPECT_EQ(js("size"), order.size) << what;
+            using P = std::array<uint8_t, 4>;
+            const std::vector<uint8_t> pixels = shownPixels();
+            if (order.shownWhole) {
+                EXPECT_EQ(pixelAt(pixels, 50, 40), (P{0, 0, 255, 255})) << what;
+                EXPECT_EQ(pixelAt(pixels, 150, 40), (P{0, 0, 255, 255})) << what;
+                EXPECT_EQ(pixelAt(pixels, 110, 90), (P{255, 0, 0, 255})) << what;
+                EXPECT_EQ(pixelAt(pixels, 195, 155), (P{255, 0, 0, 255})) << what;
+                EXPECT_EQ(pixelAt(pixels, 210, 20), (P{0, 0, 0, 0})) << what;
+                EXPECT_EQ(pixelAt(pixels, 20, 170), (P{0, 0, 0, 0})) << what;
+            } else {
+                // The whole picture squeezed into the CSS box of 100 x 100.
+                EXPECT_EQ(pixelAt(pixels, 25, 25), (P{0, 0, 255, 255})) << what;
+                EXPECT_EQ(pixelAt(pixels, 75, 75), (P{255, 0, 0, 255})) << what;
+                EXPECT_EQ(pixelAt(pixels, 150, 120), (P{0, 0, 0, 0})) << what;
+            }
+            closePage();
+        }
+}
+
 // A paused game asks for frames and draws nothing: the screen keeps its last picture.
 TEST_F(WebScreenCanvasTest, TheLastPictureStaysWhileTheGameDrawsNothing) {
     useScreenAroundTheCanvas();
