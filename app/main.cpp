@@ -502,7 +502,8 @@ int main(int argc, char** argv) {
         holvetHost->session.sharedActiveFor = kHeadlessWait;
     }
     std::unique_ptr<hv::HolvetSDK> holvet = hv::makeHolvetSDK(backend ? backend : "stand-in", holvetLog,
-                                                              script ? script : "", holvetHost ? &*holvetHost : nullptr);
+                                                              script ? script : "", holvetHost ? &*holvetHost : nullptr,
+                                                              folders.bundle());
     if (!holvet) {
         std::fprintf(stderr, "larch-app: no account SDK backend can run\n");
         return 1;
@@ -512,6 +513,25 @@ int main(int argc, char** argv) {
         countdown, notifications, &application, &services->images(), &services->defaults(), &services->fonts(),
         &services->fetcher(), {}, &services->remoteImages(),
         std::filesystem::path(folders.bundle()) / "GXJHPLIST.plist", &services->keyboard(), holvetLog});
+    // The app's delegate answers for its windows' orientations with the props mall's answer, which
+    // is the account SDK's mask (a missing or empty list is landscape only): the launch screen
+    // turns within it, before anything is shown.
+    const unsigned supported = core.supportedInterfaceOrientations();
+    application.setDeclaredOrientations(supported);
+    if (const platform::ui::Screen turned = app::launchScreen(args.held, supported);
+        turned.bounds != screen.bounds || turned.orientation != screen.orientation) {
+        application.setScreen(turned);
+        if (window) {
+            windowConfig.viewWidth = static_cast<float>(turned.bounds.size.width);
+            windowConfig.viewHeight = static_cast<float>(turned.bounds.size.height);
+            window.reset();
+            window = platform::createFrameWindow(windowConfig, &windowError);
+            if (!window) {
+                std::fprintf(stderr, "larch-app: %s\n", windowError.c_str());
+                return 2;
+            }
+        }
+    }
     auto bridge = app::DIVarazaro::install(std::make_shared<app::ZEDazuzuzeZuziriro>(
         app::BridgeServices{loop, services->alerts(), services->fetcher(), &strings, &application,
                             services->processExit(), settings, std::move(device), documents},

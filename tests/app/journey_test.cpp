@@ -4,6 +4,7 @@
 // milestone, the unasked returns changing nothing, and no secret in any file the run leaves.
 // A step file that is not one is refused with its line number, one that is no file with why; the
 // run command starts with a scramble table that begins with "-".
+#include "platform/foundation/md5.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/source_root.h"
@@ -464,6 +465,20 @@ TEST_P(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMall
             EXPECT_EQ(request.line["code"], 200) << request.line.dump();
         }
     }
+    // The tasks page's address is signed with the demo's 12-character tasks key (its bundle's
+    // settings), over the user name and the time stamp it carries.
+    const auto tasks = std::find_if(requests.begin(), requests.end(),
+                                    [](const JourneyRequest& r) { return r.path == "Agreement/rw"; });
+    ASSERT_NE(tasks, requests.end());
+    const nlohmann::json demoSettings = nlohmann::json::parse(
+        larch::testing::readFileBytes(larch::testing::sourceRoot() / "samples/app/AppSettings.json"), nullptr, false);
+    const std::string tasksKey = demoSettings.is_object() ? demoSettings.value("holvetTasksKey", "") : "";
+    EXPECT_EQ(tasksKey.size(), 12u);
+    const nlohmann::json& tasksFields = tasks->line["fields"];
+    EXPECT_EQ(tasksFields.value("sign", ""),
+              platform::md5Hex("username=" + tasksFields.value("username", "") + "&appkey=" + tasksKey +
+                               "&logintime=" + tasksFields.value("logintime", "")))
+        << tasks->line.dump();
     const auto comment = std::find_if(requests.begin(), requests.end(),
                                       [](const JourneyRequest& r) { return r.path == "Sdkcomments/commit"; });
     ASSERT_NE(comment, requests.end());

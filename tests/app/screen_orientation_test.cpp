@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <string>
 
 namespace {
@@ -86,14 +88,27 @@ int runApp(const std::string& arguments, std::string& output) {
     return ::pclose(pipe);
 }
 
-// The program's screen turns, and its windows with it: 667 x 375 points held landscape.
+// The program's screen turns, and its windows with it: 667 x 375 points held landscape. The
+// orientations the window may take are the account SDK's mask of the declared list, which the
+// props mall's entry hands to the app: no list or an empty one is landscape only, and an
+// upside-down entry counts as portrait.
 TEST(AppScreenOrientation, TheProgramRunsOnTheTurnedScreen) {
+    const std::map<std::string, std::optional<std::string>> lists = {
+        {"both", kPortrait + kLeft + kRight},
+        {"portrait", kPortrait},
+        {"none", std::nullopt},
+        {"empty", ""},
+        {"upside-down and right", "<string>UIInterfaceOrientationPortraitUpsideDown</string>" + kRight},
+    };
     const struct {
         const char* declared;
         const char* held;
         double width, height;
         int orientation;
-    } cases[] = {{"both", "landscape", 667, 375, 3}, {"portrait", "landscape", 375, 667, 1}, {"both", "portrait", 375, 667, 1}};
+    } cases[] = {{"both", "landscape", 667, 375, 3},        {"portrait", "landscape", 375, 667, 1},
+                 {"both", "portrait", 375, 667, 1},         {"none", "portrait", 667, 375, 3},
+                 {"empty", "portrait", 667, 375, 3},        {"upside-down and right", "portrait", 375, 667, 1},
+                 {"upside-down and right", "landscape", 667, 375, 3}};
     // Every server of the app is one loopback server that answers only the configuration (with a
     // game address it never gets to in these seconds); the props mall's resources come from the
     // sources.
@@ -113,8 +128,12 @@ TEST(AppScreenOrientation, TheProgramRunsOnTheTurnedScreen) {
         // The tests' bundle, declaring the orientations of the case.
         std::filesystem::copy(larch::testing::sourceRoot() / "tests/app/fixtures/bundle", root.file("bundle"),
                               std::filesystem::copy_options::recursive);
-        std::ofstream(root.file("bundle/Info.plist"), std::ios::binary)
-            << infoPlist(std::string(c.declared) == "both" ? kPortrait + kLeft + kRight : kPortrait);
+        const std::optional<std::string>& list = lists.at(c.declared);
+        std::string plist = infoPlist(list.value_or(""));
+        // infoPlist leaves an empty list out; this case writes it.
+        if (list && list->empty())
+            plist.insert(plist.find("</dict>"), "<key>UISupportedInterfaceOrientations</key><array></array>");
+        std::ofstream(root.file("bundle/Info.plist"), std::ios::binary) << plist;
         const std::string dump = root.file("tree.json");
         std::string output;
         // The launch holds the first two seconds.

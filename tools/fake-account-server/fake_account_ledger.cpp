@@ -7,6 +7,7 @@
 #include "sdk/hv/core/reply_values.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -24,6 +25,29 @@ std::string fieldText(const json& object, const char* key) {
     const auto found = object.find(key);
     if (found == object.end() || found->is_null()) return {};
     return found->is_string() ? found->get<std::string>() : found->dump();
+}
+
+// The last day written in a text ("2026.12.02-2027.01.01", "2026-12-02至2027-01-01", "2027-01-01
+// 23:59"): four digits, then two groups of one or two digits, each after a '.', '-' or '/'. A text
+// without one ends after its last '-'.
+std::string lastDay(const std::string& text) {
+    const auto digits = [&](size_t at, size_t most) {
+        size_t n = 0;
+        while (at + n < text.size() && n < most && std::isdigit(static_cast<unsigned char>(text[at + n]))) ++n;
+        return n;
+    };
+    const auto separator = [&](size_t at) { return at < text.size() && (text[at] == '.' || text[at] == '-' || text[at] == '/'); };
+    std::string last;
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (at > 0 && std::isdigit(static_cast<unsigned char>(text[at - 1]))) continue;
+        if (digits(at, 5) != 4 || !separator(at + 4)) continue;
+        const size_t month = digits(at + 5, 3);
+        if (month < 1 || month > 2 || !separator(at + 5 + month)) continue;
+        const size_t dayAt = at + 6 + month, day = digits(dayAt, 3);
+        if (day < 1 || day > 2) continue;
+        last = text.substr(at, dayAt + day - at);
+    }
+    return last.empty() ? text.substr(text.rfind('-') + 1) : last;
 }
 
 double amountOf(const std::string& value) { return std::strtod(value.c_str(), nullptr); }
@@ -87,9 +111,10 @@ void FakeAccountServer::holdCoupon(const std::string& userName, const json& row)
     json& coupons = account->second.coupons;
     for (const auto& held : coupons)
         if (fieldText(held, "cid") == fieldText(row, "cid")) return;
-    // The coupon centre names a coupon's time as "from-to": the coupon ends with it.
+    // The coupon centre names a coupon's time as a range of days ("from-to", "from至to"): the
+    // coupon ends on its last day, however the days are written.
     const std::string time = fieldText(row, "time");
-    std::string ends = row.contains("end_time") ? fieldText(row, "end_time") : time.substr(time.rfind('-') + 1);
+    std::string ends = row.contains("end_time") ? fieldText(row, "end_time") : lastDay(time);
     // Written as the held coupons write their days ("2026-12-31"), not as the centre's range does.
     std::replace(ends.begin(), ends.end(), '.', '-');
     json coupon = {{"cid", row.value("cid", json())}, {"coupon_name", row.contains("coupon_name") ? fieldText(row, "coupon_name") : "抵扣券"},

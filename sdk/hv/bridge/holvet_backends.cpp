@@ -3,6 +3,7 @@
 #include "sdk/hv/bridge/holvet_sdk.h"
 #include "sdk/hv/bridge/stand_in_holvet.h"
 #include "sdk/hv/entry/account_holvet.h"
+#include "sdk/hv/entry/orientation_mask.h"
 
 #include <array>
 #include <string>
@@ -12,32 +13,36 @@ namespace {
 
 struct Backend {
     std::string_view name;
-    std::unique_ptr<HolvetSDK> (*create)(std::string_view script, const HolvetHost* host);
+    std::unique_ptr<HolvetSDK> (*create)(std::string_view script, const HolvetHost* host, const std::string& bundleFolder);
 };
 
 constexpr std::array<Backend, 2> kBackends{{
     {"account-server",
-     [](std::string_view, const HolvetHost* host) -> std::unique_ptr<HolvetSDK> {
+     [](std::string_view, const HolvetHost* host, const std::string&) -> std::unique_ptr<HolvetSDK> {
          if (!host) return nullptr;
          return AccountHolvet::create(*host);
      }},
     {"stand-in",
-     [](std::string_view script, const HolvetHost*) {
+     [](std::string_view script, const HolvetHost* host, const std::string& bundleFolder) -> std::unique_ptr<HolvetSDK> {
          const auto parsed = StandInHolvet::parseScript(script);
-         return parsed ? std::unique_ptr<HolvetSDK>(std::make_unique<StandInHolvet>(*parsed)) : nullptr;
+         if (!parsed) return nullptr;
+         auto sdk = std::make_unique<StandInHolvet>(*parsed);
+         const std::string& folder = host ? host->bundleFolder : bundleFolder;
+         if (!folder.empty()) sdk->setSupportedInterfaceOrientations(orientationMaskOfBundle(folder));
+         return sdk;
      }},
 }};
 
 }  // namespace
 
 std::unique_ptr<HolvetSDK> makeHolvetSDK(std::string_view setting, HolvetLog log, std::string_view script,
-                                         const HolvetHost* host) {
+                                         const HolvetHost* host, const std::string& bundleFolder) {
     const auto say = [&](const std::string& line) {
         if (log) log(line);
     };
     for (const Backend& backend : kBackends) {
         if (!setting.empty() && backend.name != setting) continue;
-        if (auto sdk = backend.create(script, host)) {
+        if (auto sdk = backend.create(script, host, bundleFolder)) {
             say("HolvetSDK: using the " + std::string(backend.name) + " backend" +
                 (backend.name == "stand-in" ? " (answers as scripted, no account server)" : ""));
             return sdk;

@@ -76,9 +76,10 @@ struct HolvetHost;
 // first that can run here. "account-server" runs only with a `host` whose settings can serve.
 // `script` gives the stand-in's answers for a demo ("login=ok, pay=fail, role=0"; empty: it waits
 // to be driven). Null, with a log line, when the name is unknown, the script is not understood or
-// nothing can run. The chosen backend says so in the log.
+// nothing can run. The chosen backend says so in the log. The stand-in answers the orientation
+// mask of the host's bundle, or of `bundleFolder` without a host, as the real SDK reads it.
 std::unique_ptr<HolvetSDK> makeHolvetSDK(std::string_view setting, HolvetLog log, std::string_view script = {},
-                                         const HolvetHost* host = nullptr);
+                                         const HolvetHost* host = nullptr, const std::string& bundleFolder = {});
 
 // The settings' environment variables.
 inline constexpr const char* kHolvetBackendVariable = "LARCH_HOLVET_BACKEND";

@@ -31,7 +31,9 @@ public:
     void loginOut() override { ++logoutCount_; }
     void didFinishLaunching() override { ++launchCount_; }
     void handleOpenUrl(std::string_view url) override { openedUrls_.emplace_back(url); }
-    unsigned supportedInterfaceOrientations() const override { return kAllButUpsideDown; }
+    unsigned supportedInterfaceOrientations() const override { return orientations_; }
+    // The mask the real SDK would read from the app's declared list.
+    void setSupportedInterfaceOrientations(unsigned mask) { orientations_ = mask; }
 
     // Script: the login window's outcome, given to the handlers of the last login call. False when
     // no login window was opened.
@@ -53,6 +55,7 @@ public:
     int launchCount() const { return launchCount_; }
 
 private:
+    unsigned orientations_ = kAllButUpsideDown;
     Script script_;
     LoginSuccess loginSuccess_;
     LoginFailure loginFailure_;

@@ -3,6 +3,7 @@
 
 #include "platform/foundation/property_list.h"
 #include "platform/foundation/value_text.h"
+#include "sdk/hv/core/request_support.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -105,6 +106,12 @@ void ShareVale::setText(const char* key, const OptionalText& value) {
         environment_.defaults->setString(key, *value);
     else
         environment_.defaults->removeObject(key);
+    environment_.defaults->synchronize();
+}
+
+void ShareVale::setIsRz(const Field& value) {
+    if (!value || !value->is_number()) return setText("HV_isRz", textForState(value));
+    environment_.defaults->setObject("HV_isRz", *value);
     environment_.defaults->synchronize();
 }
 

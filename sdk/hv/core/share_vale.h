@@ -7,6 +7,7 @@
 
 #include "platform/foundation/secret_store.h"
 #include "platform/foundation/user_defaults.h"
+#include "sdk/hv/core/reply_values.h"
 
 #include <nlohmann/json.hpp>
 
@@ -61,7 +62,8 @@ public:
     OptionalText subUserName() const { return text("HV_subUserName"); }
     void setSubUserName(const OptionalText& value) { setText("HV_subUserName", value); }
     OptionalText isRz() const { return text("HV_isRz"); }
-    void setIsRz(const OptionalText& value) { setText("HV_isRz", value); }
+    // Kept as the reply delivered it: a number stays a number; a missing or null value removes it.
+    void setIsRz(const Field& value);
     OptionalText noticeId() const { return text("HV_noticeId"); }
     void setNoticeId(const OptionalText& value) { setText("HV_noticeId", value); }
     OptionalText ptbValue() const { return text("HV_ptbValue"); }

@@ -309,7 +309,7 @@ void HVLoginVC::loginSucceeded(const LoginResult& reply) {
     vale.setUserName(textForState(reply.userName));
     vale.setPassWord(textForState(reply.urserPwd));
     vale.setSid(textForState(reply.sid));
-    vale.setIsRz(textForState(reply.isck));
+    vale.setIsRz(reply.isck);
     vale.setLoginStyle(1);
     loginData_ = reply;
     initGameView();
@@ -408,7 +408,7 @@ void HVLoginVC::callBackLoginWithModel(const HVSubViewModel& model) {
 void HVLoginVC::loginSuccess(const std::string& loginTime, const std::string& userName, const std::string& sign) {
     auto keep = shared_from_this();
     const OptionalText rzStatus = loginData_ ? textForState(loginData_->rzStatus) : std::nullopt;
-    context_.vale.setIsRz(rzStatus);
+    context_.vale.setIsRz(loginData_ ? loginData_->rzStatus : std::nullopt);
     if (success_) success_(loginTime, userName, sign, rzStatus);
     if (auto button = context_.helperButton ? context_.helperButton() : nullptr) {
         if (!context_.vale.isHideSuspend) button->show();

@@ -98,7 +98,7 @@ void HVLoginRzView::doCommit() {
         [weak](const RzResult& reply) {
             auto self = std::static_pointer_cast<HVLoginRzView>(weak.lock());
             if (!self) return;
-            self->vale_.setIsRz(textForState(reply.rzStatus));
+            self->vale_.setIsRz(reply.rzStatus);
             if (self->loginData_) {
                 self->loginData_->isMustRZ = reply.isMustRZ;
                 self->loginData_->lmitTime = reply.lmitTime;

@@ -3,6 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace hv {
 
 namespace ui = platform::ui;
@@ -99,6 +101,18 @@ void RefreshFooter::resetNoMoreData() {
 void RefreshFooter::attach(ui::ScrollView& table) {
     place(table);
     table.addSubview(shared_from_this());
+    // Room below the rows, so that a list resting at its end shows the footer's state.
+    ui::Insets inset = table.contentInset();
+    inset.bottom += kHeight;
+    table.setContentInset(inset);
+}
+
+void RefreshFooter::detach(ui::ScrollView& table) {
+    if (superview() != &table) return;
+    removeFromSuperview();
+    ui::Insets inset = table.contentInset();
+    inset.bottom = std::max(0.0, inset.bottom - kHeight);
+    table.setContentInset(inset);
 }
 
 void RefreshFooter::place(const ui::ScrollView& table) {

@@ -60,8 +60,10 @@ public:
     // Leaves the no-more-data state for idle.
     void resetNoMoreData();
 
-    // Places the footer below the table's content; the table's own bottom inset makes room for it.
+    // Places the footer below the table's content and adds its height to the table's bottom
+    // inset; detach takes both back.
     void attach(platform::ui::ScrollView& table);
+    void detach(platform::ui::ScrollView& table);
     void place(const platform::ui::ScrollView& table);
     // An idle footer begins refreshing once the table is scrolled to its end, or, when its rows do
     // not fill it, pulled up. After a load has ended it waits for a new scroll to the end: the end

@@ -82,7 +82,7 @@ void HVRefreshViewController::setShowRefreshHeader(bool show) {
 void HVRefreshViewController::setShowRefreshFooter(bool show) {
     if (show == showRefreshFooter()) return;
     if (!show) {
-        footer_->removeFromSuperview();
+        footer_->detach(tableView());
         footer_.reset();
         return;
     }

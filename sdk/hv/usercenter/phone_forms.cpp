@@ -292,7 +292,7 @@ void HVSuRzView::doCommit() {
         [weak](const RzResult& reply) {
             auto self = std::static_pointer_cast<HVSuRzView>(weak.lock());
             if (!self) return;
-            self->context_.vale.setIsRz(textForState(reply.rzStatus));
+            self->context_.vale.setIsRz(reply.rzStatus);
             if (self->loginData_) {
                 self->loginData_->isMustRZ = reply.isMustRZ;
                 self->loginData_->lmitTime = reply.lmitTime;

@@ -101,6 +101,29 @@ TEST_F(ShareValeTest, PersistedStateSurvivesANewInstanceAndNilRemoves) {
     EXPECT_FALSE(platform::UserDefaults(folder.file("prefs"), "standard").hasObject("HV_username"));
 }
 
+// A reply's real-name state is kept as the reply delivered it: a number stays a number in the
+// preferences file (and reads back as its text), a text stays text, a missing value removes it.
+TEST_F(ShareValeTest, TheRealNameStateIsKeptAsTheReplyDeliveredIt) {
+    const struct {
+        Field delivered;
+        std::optional<nlohmann::json> stored;
+        std::optional<std::string> read;
+    } cases[] = {
+        {nlohmann::json(1), nlohmann::json(1), "1"},
+        {nlohmann::json(0), nlohmann::json(0), "0"},
+        {nlohmann::json("1"), nlohmann::json("1"), "1"},
+        {std::nullopt, std::nullopt, std::nullopt},
+        {nlohmann::json(nullptr), std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        make().setIsRz(nlohmann::json("before"));
+        make().setIsRz(c.delivered);
+        platform::UserDefaults reread{folder.file("prefs"), "standard"};
+        EXPECT_EQ(reread.objectForKey("HV_isRz"), c.stored) << (c.delivered ? c.delivered->dump() : "missing");
+        EXPECT_EQ(make().isRz(), c.read);
+    }
+}
+
 TEST_F(ShareValeTest, SecretsStayOutOfTheUserDefaults) {
     ShareVale vale = make();
     vale.setUserName("player");

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 namespace ui = platform::ui;
@@ -314,6 +317,47 @@ TEST(PagedList, AListShorterThanItsTableLoadsOnAndRefreshesUnderADrag) {
     ASSERT_TRUE(kit.f.app.windows().drag({x, bottom - 200}, {x, bottom - 10}, 6));
     EXPECT_EQ(list.headerLoads, 1);
     EXPECT_EQ(list.footerLoads, 1);
+}
+
+// At the end of a list longer than its table the footer's text is the last thing the player sees
+// once the list comes to rest: the table makes room for it below the rows, in both orientations'
+// a tall table and a short one; taking the footer away gives the room back.
+TEST(PagedList, TheFooterIsOnScreenWhenALongListRestsAtItsEnd) {
+    for (const bool tall : {true, false}) {
+        ListKit kit;
+        auto& list = *kit.list;
+        auto& table = list.tableView();
+        const double height = tall ? kit.f.window->bounds().size.height - 64 : 200;
+        table.setFrame({{0, 64}, {kit.f.window->bounds().size.width, height}});
+        std::vector<std::string> ids;
+        for (int i = 1; i <= 30; ++i) ids.push_back(std::to_string(i));
+        json data = {{"lists", json::array()}, {"now_page", 1}, {"total_page", 1}};
+        for (const auto& id : ids) data["lists"].push_back({{"id", id}});
+        ASSERT_TRUE(list.finishPageLoad(true, data));
+        kit.settle();
+        table.setRowHeight(44);
+        table.reloadData();
+        ASSERT_GT(table.contentSize().height, table.bounds().size.height + 100);
+        RefreshFooter& footer = *list.refreshFooter();
+        ASSERT_EQ(footer.state(), RefreshFooter::State::NoMoreData);
+
+        const ui::Rect onScreen = table.convertRect(table.bounds(), nullptr);
+        const double x = onScreen.minX() + onScreen.size.width / 2;
+        for (int i = 0; i < 20 && table.contentOffset().y < table.maxOffset().y; ++i) {
+            kit.f.app.windows().drag({x, onScreen.maxY() - 10}, {x, onScreen.minY() + 10}, 8);
+            kit.f.loop.advance(2);
+            kit.settle();
+        }
+        ASSERT_EQ(table.contentOffset().y, table.maxOffset().y) << "at rest at the end";
+        const ui::Rect shown = footer.convertRect(footer.bounds(), nullptr);
+        EXPECT_GE(shown.minY(), onScreen.minY()) << height;
+        EXPECT_LE(shown.maxY(), onScreen.maxY()) << height << ": footer at " << shown.minY() << " below the table";
+        EXPECT_EQ(footer.shownText(), "已全部加载完毕");
+
+        const double bottom = table.contentInset().bottom;
+        list.setShowRefreshFooter(false);
+        EXPECT_EQ(table.contentInset().bottom, bottom - RefreshFooter::kHeight);
+    }
 }
 
 }  // namespace

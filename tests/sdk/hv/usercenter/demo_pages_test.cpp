@@ -232,6 +232,41 @@ TEST(DemoUserCentre, AReadMessageAndATakenCouponChangeTheAccountAsTheyShow) {
             << coupon.dump();
 }
 
+// However the centre writes a coupon's days ("from-to" with dots or with dashes, "至" between, or a
+// day and an hour), the taken coupon ends on the range's last day, written with dashes, where a
+// range of dashed days ended on its last fragment ("01").
+TEST(DemoUserCentre, ATakenCouponEndsOnItsRangesLastDayHoweverTheCentreWritesIt) {
+    const struct {
+        const char* time;
+        const char* ends;
+    } cases[] = {
+        {"2026.12.02-2027.01.01", "2027-01-01"},
+        {"2026-12-02至2027-01-01", "2027-01-01"},
+        {"2026-12-02-2027-01-01", "2027-01-01"},
+        {"2027-01-01 23:59", "2027-01-01"},
+    };
+    for (const auto& c : cases) {
+        DemoCentre kit;
+        ASSERT_TRUE(kit.centre);
+        const std::string user = kit.sdk.context().vale.userName().value_or("");
+        const std::string path(hv::path::kCouponsOnOffer);
+        json offered = kit.sdk.fake.listRows(path);
+        ASSERT_FALSE(offered.empty());
+        offered[0]["time"] = c.time;
+        offered[0].erase("end_time");
+        kit.sdk.fake.setListRows(path, offered);
+        hv::Params take;
+        take.setValue("cid", offered[0]["cid"]).setField("username", user);
+        bool taken = false;
+        kit.sdk.context().transport.postScrambledPath(
+            hv::path::kTakeCoupon, take, [&](const std::optional<json>&) { taken = true; }, [&](auto&&...) { taken = true; });
+        ASSERT_TRUE(kit.until([&] { return taken; }));
+        const json coupons = kit.sdk.fake.account(user)->coupons;
+        ASSERT_FALSE(coupons.empty());
+        EXPECT_EQ(coupons[0].value("end_time", ""), c.ends) << c.time;
+    }
+}
+
 // The voucher ledger's dropdown narrows the rows to the kind it names, on both sides; the page
 // opens under its first kind and shows that kind's rows, where every filter showed every row.
 TEST(DemoUserCentre, TheVoucherLedgersFiltersShowTheRowsOfTheirKind) {
