@@ -6,6 +6,7 @@
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 #include <net/if.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -47,21 +48,35 @@ struct IfAddrsDeleter {
 
 using namespace reachability_internal;
 
-Reachability readReachability() {
-    ifaddrs* raw = nullptr;
-    if (getifaddrs(&raw) != 0) return {};
-    const std::unique_ptr<ifaddrs, IfAddrsDeleter> list(raw);
+// An address that can carry traffic beyond the link: an IPv6 link-local one (fe80::/10) reaches
+// no other network, so it alone makes nothing reachable.
+bool routableAddress(const sockaddr* address) {
+    if (address->sa_family == AF_INET) return true;
+    if (address->sa_family != AF_INET6) return false;
+    return !IN6_IS_ADDR_LINKLOCAL(&reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr);
+}
+
+Reachability reachabilityOf(const ifaddrs* list) {
     Reachability result;
-    for (const ifaddrs* entry = list.get(); entry; entry = entry->ifa_next) {
-        if (!entry->ifa_addr || !(entry->ifa_flags & IFF_UP) || (entry->ifa_flags & IFF_LOOPBACK)) continue;
-        const int family = entry->ifa_addr->sa_family;
-        if (family != AF_INET && family != AF_INET6) continue;
+    for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+        // Up is not enough: without carrier (an unplugged cable, a peer that is down) the link is
+        // not running and leads nowhere.
+        const unsigned running = IFF_UP | IFF_RUNNING;
+        if (!entry->ifa_addr || (entry->ifa_flags & running) != running || (entry->ifa_flags & IFF_LOOPBACK)) continue;
+        if (!routableAddress(entry->ifa_addr)) continue;
         const bool cellular = entry->ifa_name && std::string_view(entry->ifa_name).starts_with("wwan");
         // Any other link wins over a cellular one, as a device prefers its local network.
         if (!result.reachable || !cellular) result.cellular = cellular;
         result.reachable = true;
     }
     return result;
+}
+
+Reachability readReachability() {
+    ifaddrs* raw = nullptr;
+    if (getifaddrs(&raw) != 0) return {};
+    const std::unique_ptr<ifaddrs, IfAddrsDeleter> list(raw);
+    return reachabilityOf(list.get());
 }
 
 struct ReachabilityMonitor::State : std::enable_shared_from_this<State> {

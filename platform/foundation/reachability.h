@@ -1,11 +1,13 @@
-// Network reachability from the interfaces: an interface that is up with a non-loopback address
-// makes the network reachable, a "wwan" one through the cellular network. Changes are watched on
+// Network reachability from the interfaces: an interface that is up and running (has carrier)
+// with a non-loopback address other than an IPv6 link-local one makes the network reachable, a "wwan" one through the cellular network. Changes are watched on
 // a thread (route netlink) and delivered through a caller-given post to the caller's main loop.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <optional>
+
+struct ifaddrs;
 
 namespace platform {
 
@@ -17,6 +19,8 @@ struct Reachability {
 
 // The interfaces as they are now.
 Reachability readReachability();
+// The reading of an interface list as getifaddrs gives it.
+Reachability reachabilityOf(const ifaddrs* list);
 
 class ReachabilityMonitor {
 public:

@@ -4,6 +4,8 @@
 
 #include "platform/foundation/url_session_cache.h"
 
+#include "platform/foundation/cookie_file.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -279,6 +281,8 @@ struct UrlSession::Impl {
     // The session's cookies, kept as servers set them and sent back with its later requests. Only
     // the network thread uses it, so it needs no lock; it outlives every transfer.
     std::unique_ptr<CURLSH, ShareDeleter> cookies;
+    // The cookie lines last written to options.cookieFile.
+    std::vector<std::string> savedCookies;
     std::unique_ptr<CURLM, MultiDeleter> multi;
     mutable std::mutex mutex;
     std::vector<std::unique_ptr<Transfer>> starts;
@@ -292,6 +296,8 @@ struct UrlSession::Impl {
     std::thread thread;
 
     bool configure(Transfer& transfer);
+    void loadCookies();
+    void saveCookies(CURL* easy);
     void complete(std::unique_ptr<Transfer> transfer, UrlTaskError error, std::string_view message);
     void finish(TaskId id, UrlTaskError error, std::string_view message);
     void replayCached(std::unique_ptr<Transfer> transfer);
@@ -391,8 +397,31 @@ void UrlSession::Impl::leaveShared(bool& shared) {
     options.sharedActive->fetch_sub(1);
 }
 
+// The cookies of the file go into the session's store through a handle that shares it.
+void UrlSession::Impl::loadCookies() {
+    if (options.cookieFile.empty() || !cookies) return;
+    savedCookies = readCookieFile(options.cookieFile, static_cast<int64_t>(wallSeconds()));
+    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    if (!easy) return;
+    curl_easy_setopt(easy.get(), CURLOPT_SHARE, cookies.get());
+    for (const std::string& line : savedCookies) curl_easy_setopt(easy.get(), CURLOPT_COOKIELIST, line.c_str());
+}
+
+void UrlSession::Impl::saveCookies(CURL* easy) {
+    if (options.cookieFile.empty() || !cookies || !easy) return;
+    curl_slist* list = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_COOKIELIST, &list) != CURLE_OK) return;
+    std::vector<std::string> lines;
+    for (curl_slist* item = list; item; item = item->next) lines.emplace_back(item->data);
+    curl_slist_free_all(list);
+    std::vector<std::string> lasting = lastingCookies(lines, static_cast<int64_t>(wallSeconds()));
+    if (lasting == savedCookies) return;
+    if (writeCookieFile(options.cookieFile, lasting, static_cast<int64_t>(wallSeconds()))) savedCookies = std::move(lasting);
+}
+
 void UrlSession::Impl::complete(std::unique_ptr<Transfer> transfer, UrlTaskError error, std::string_view message) {
     if (transfer->easy) curl_multi_remove_handle(multi.get(), transfer->easy.get());
+    saveCookies(transfer->easy.get());
     const std::shared_ptr<UrlTaskDelegate> delegate = std::move(transfer->delegate);
     bool shared = std::exchange(transfer->shared, false);
     transfer.reset();
@@ -505,6 +534,7 @@ UrlSession::UrlSession(Options options) : impl_(std::make_unique<Impl>()) {
     impl_->cookies.reset(curl_share_init());
     if (impl_->cookies && curl_share_setopt(impl_->cookies.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE) != CURLSHE_OK)
         impl_->cookies.reset();
+    impl_->loadCookies();
     try {
         impl_->thread = std::thread([impl = impl_.get()] { impl->loop(); });
     } catch (const std::system_error&) {

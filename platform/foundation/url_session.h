@@ -98,6 +98,9 @@ public:
         // A task leaves sharedActive once it has run this long, though it runs on: a server that
         // never finishes holds such a clock for this long at most.
         std::chrono::steady_clock::duration sharedActiveFor = std::chrono::steady_clock::duration::max();
+        // When set, the cookies servers gave a lifetime are read from this file when the session
+        // starts and written back to it whenever they changed, before the task that changed them ends.
+        std::string cookieFile;
     };
 
     UrlSession();

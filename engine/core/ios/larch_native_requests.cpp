@@ -64,6 +64,10 @@ public:
     void onHeader(std::string_view headers, long code) override {
         ScriptObject::invokeWithStringInt(listener_.get(), "onHeader", headers, code);
     }
+    // Bytes sent of a body, then bytes received of the answer, as a page's progress bar reads them.
+    void onProgress(int64_t loaded, int64_t total) override {
+        ScriptObject::invokeWithInts(listener_.get(), "onProgress", loaded, total);
+    }
     void onAbort() override { ScriptObject::invoke(listener_.get(), kValueUndefined, "onAbort"); }
 
 private:

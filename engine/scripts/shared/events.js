@@ -170,22 +170,27 @@ function reportError(error) {
     }
 }
 
+// True when a handler was there to call.
 function callHandlerProperty(target, event) {
     var handler = target['on' + event.type];
     if (typeof handler === 'function') {
         handler.call(target, event);
-        return;
+        return true;
     }
-    if (handler !== undefined && handler !== null) return;
+    if (handler !== undefined && handler !== null) return false;
     var Element = window.HTMLElement;
     if (typeof Element === 'function' && target instanceof Element &&
         typeof target.getAttribute === 'function') {
         var text = target.getAttribute('on' + event.type);
         if (typeof text === 'string' && text) {
             var compiled = compileHandler(target, event.type, text);
-            if (compiled) compiled.call(target, event);
+            if (compiled) {
+                compiled.call(target, event);
+                return true;
+            }
         }
     }
+    return false;
 }
 
 // Dispatches event to target; skipHandler leaves out the "on" + type property.
@@ -195,13 +200,15 @@ function dispatch(target, event, skipHandler) {
 }
 
 // Calls target's handler property and listeners with event, whose target stays as it is: for an
-// event passing on to the object its target belongs to. False when the target has listeners of
-// other types only. onThrow, when given, hears each error a handler or listener threw, after its report.
+// event passing on to the object its target belongs to. False when neither a handler property nor
+// a listener heard it. onThrow, when given, hears each error a handler or listener threw, after its report.
 function deliver(target, event, skipHandler, onThrow) {
+    var heard = false;
     if (!skipHandler) {
         try {
-            callHandlerProperty(target, event);
+            heard = callHandlerProperty(target, event);
         } catch (error) {
+            heard = true;
             reportError(error);
             if (onThrow) onThrow(error);
         }
@@ -209,7 +216,7 @@ function deliver(target, event, skipHandler, onThrow) {
     var record = recordOf(target, false);
     if (!record) return true;
     var list = record.listeners[event.type];
-    if (!list || list.length === 0) return false;
+    if (!list || list.length === 0) return heard;
     // As in a browser: one added meanwhile waits for the next dispatch, one removed is not called,
     // and one that throws is reported without keeping the others from the event.
     var snapshot = list.slice();

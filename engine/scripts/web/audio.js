@@ -21,25 +21,31 @@ var HAVE_ENOUGH_DATA = 4;
 function eventsOf(loader, name) {
     switch (name) {
         // Each with the readyState a browser's has when it comes.
+        // A play that waited for the data goes on here, and is "playing" from then.
         case 'onCanplay': {
             var first = loader.readyState === HAVE_NOTHING;
             var steps = first ? [['durationchange', 1], ['loadedmetadata', 1], ['loadeddata', 2]] : [];
-            return steps.concat([['canplay', 3], ['canplaythrough', HAVE_ENOUGH_DATA]]);
+            var resumed = loader.waiting ? [['playing', 3]] : [];
+            loader.waiting = false;
+            return steps.concat([['canplay', 3]], resumed, [['canplaythrough', HAVE_ENOUGH_DATA]]);
         }
         // A play() that waits for the file is a play all the same, as a browser's "play" then "waiting".
         case 'onPlay':
         case 'onWaiting': {
             var raised = loader.playRaised ? [] : ['play'];
             loader.playRaised = true;
+            loader.waiting = name === 'onWaiting';
             return raised.concat(name === 'onPlay' ? ['playing'] : ['waiting']);
         }
         case 'onPause':
         case 'onStop':
         case 'onEnd':
             loader.playRaised = false;
+            loader.waiting = false;
             return [soundEvents[name]];
         case 'onError':
             loader.readyState = HAVE_NOTHING;
+            loader.waiting = false;
             return ['error'];
         default:
             return [soundEvents[name]];
@@ -60,6 +66,10 @@ function AudioLoader(audio) {
     // last stopped.
     this.readyState = HAVE_NOTHING;
     this.playRaised = false;
+    // A play waits for the sound's data; and the volume the page set while the sound is muted.
+    this.waiting = false;
+    this.muted = false;
+    this.unmutedVolume = 1;
     this.audio = audio;
     this.sound = new larch_native.NativeAudio();
     var callbacks = {};
@@ -167,13 +177,38 @@ oop.defineAccessors(Audio.prototype, {
         get: function () { return loaders.get(this).sound.currentTime; },
         set: function (value) { loaders.get(this).sound.currentTime = value; }
     },
+    // A muted sound keeps the page's volume to read and to come back to.
     volume: {
-        get: function () { return loaders.get(this).sound.volume; },
+        get: function () {
+            var loader = loaders.get(this);
+            return loader.muted ? loader.unmutedVolume : loader.sound.volume;
+        },
         set: function (value) {
-            var sound = loaders.get(this).sound;
-            var before = sound.volume;
+            var loader = loaders.get(this);
+            var sound = loader.sound;
+            var before = this.volume;
             sound.volume = value;
-            if (sound.volume !== before) raiseAsync(this, 'volumechange');
+            if (loader.muted) {
+                loader.unmutedVolume = sound.volume;
+                sound.volume = 0;
+            }
+            if (this.volume !== before) raiseAsync(this, 'volumechange');
+        }
+    },
+    muted: {
+        get: function () { return loaders.get(this).muted; },
+        set: function (value) {
+            var loader = loaders.get(this);
+            var muted = !!value;
+            if (muted === loader.muted) return;
+            if (muted) {
+                loader.unmutedVolume = loader.sound.volume;
+                loader.sound.volume = 0;
+            } else {
+                loader.sound.volume = loader.unmutedVolume;
+            }
+            loader.muted = muted;
+            raiseAsync(this, 'volumechange');
         }
     },
     readyState: { get: function () { return loaders.get(this).readyState; } },
@@ -204,6 +239,7 @@ Audio.prototype.pause = function () {
     loader.playWanted = false;
     // A play still waiting for its file is paused here; the sound raises "pause" only when it played.
     var waiting = loader.playRaised && loader.sound.paused;
+    loader.waiting = false;
     loader.sound.pause();
     if (waiting && loader.playRaised) {
         loader.playRaised = false;

@@ -90,6 +90,8 @@ function SocketState(socket) {
     this.closeCode = undefined;
     this.closeReason = undefined;
     this.closed = false;
+    this.closedConnecting = false;
+    this.errorRaised = false;
 }
 SocketState.prototype.onOpen = function (protocol) {
     if (this.closed) return;
@@ -103,9 +105,13 @@ SocketState.prototype.onMsg = function (data) {
     if (data instanceof ArrayBuffer && binaryTypes.get(this.socket) !== 'arraybuffer') data = new Blob([data]);
     raise(this.socket, 'message', { data: data, origin: 'local', ports: -1, source: this.socket });
 };
-SocketState.prototype.onError = function () {
+// As in a browser, an open connection that merely ends (no close frame) is a close, not an error.
+var connectionLost = 'connection lost: ';
+SocketState.prototype.onError = function (description) {
     if (this.closed) return;
+    if (this.state !== 0 && String(description).indexOf(connectionLost) === 0) return;
     this.state = 3;
+    this.errorRaised = true;
     raise(this.socket, 'error');
 };
 // As a browser reports it: the code and reason of the server's close frame (the server's answer
@@ -118,6 +124,8 @@ SocketState.prototype.onClose = function (code, reason, wasClean) {
     var socket = this.socket;
     if (typeof code !== 'number') code = this.closeCode === undefined ? 1005 : this.closeCode;
     if (typeof reason !== 'string') reason = this.closeReason === undefined ? '' : String(this.closeReason);
+    // A browser fails a connection the page closed before it opened: error, then the close.
+    if (this.closedConnecting && !this.errorRaised) raise(socket, 'error');
     raise(socket, 'close', { code: code, reason: reason, wasClean: wasClean === true });
     records.delete(socket);
 };
@@ -216,6 +224,7 @@ WebSocket.prototype.close = function (code, reason) {
     }
     var record = records.get(this);
     if (!record || record.state === 2) return;
+    record.closedConnecting = record.state === 0;
     record.closeCode = code;
     record.closeReason = reason;
     record.state = 2;

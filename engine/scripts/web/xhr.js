@@ -24,14 +24,57 @@ function XMLHttpRequest() {
     this.timeout = 0;
     this.responseType = '';
     this.withCredentials = undefined;
-    this.upload = {};
+    this.upload = new XMLHttpRequestUpload();
     this.responseURL = '';
     privates.set(this, {
         requestHeaders: null, responseHeaders: {}, url: '', method: '', methodName: '', async: false, heard: false,
-        mimeType: null, send: null, download: null
+        mimeType: null, send: null, download: null, received: 0, expected: 0, shownAt: -1, uploadLength: -1
     });
 }
 oop.inherit(XMLHttpRequest, EventTarget);
+
+// Where a page hears how much of its body went out.
+function XMLHttpRequestUpload() {
+    EventTarget.call(this);
+}
+oop.inherit(XMLHttpRequestUpload, EventTarget);
+
+function progressOf(loaded, total) {
+    return { loaded: loaded, total: total, lengthComputable: total > 0 };
+}
+
+// How often, at most, a browser tells a page of bytes received.
+var progressInterval = 50;
+
+function byteLength(data) {
+    if (data instanceof ArrayBuffer || ArrayBuffer.isView(data)) return data.byteLength;
+    if (typeof data !== 'string') return 0;
+    var length = 0;
+    for (var i = 0; i < data.length; ++i) {
+        var code = data.charCodeAt(i);
+        if (code < 0x80) length += 1;
+        else if (code < 0x800) length += 2;
+        else if (code >= 0xD800 && code < 0xDC00 && i + 1 < data.length) { length += 4; ++i; }
+        else length += 3;
+    }
+    return length;
+}
+
+// The end of a body's upload, told once: progress and load when it went out, else the way the
+// request ended.
+function endUpload(request, type) {
+    var record = privates.get(request);
+    var length = record.uploadLength;
+    if (length < 0) return;
+    record.uploadLength = -1;
+    if (type === 'load') {
+        raise(request.upload, 'progress', progressOf(length, length));
+        raise(request.upload, 'load', progressOf(length, length));
+    } else {
+        raise(request.upload, type, progressOf(0, 0));
+    }
+    raise(request.upload, 'loadend', type === 'load' ? progressOf(length, length) : progressOf(0, 0));
+}
 for (var state in states) {
     XMLHttpRequest[state] = states[state];
     XMLHttpRequest.prototype[state] = states[state];
@@ -129,8 +172,9 @@ XMLHttpRequest.prototype.abort = function () {
         clearResponse(this);
         record.responseHeaders = {};
         setState(this, 4);
-        raise(this, 'abort', { total: 0, loaded: 0, lengthComputable: false });
-        raise(this, 'loadend', { total: 0, loaded: 0, lengthComputable: false });
+        raise(this, 'abort', progressOf(0, 0));
+        raise(this, 'loadend', progressOf(0, 0));
+        endUpload(this, 'abort');
     }
     // A handler that opened the request again keeps it opened.
     if (this.readyState === 4 && record.send === null) {
@@ -244,11 +288,31 @@ function finish(request, data) {
     }
     request.response = request.responseType === 'json' ? parseJson(data) : data;
     request.responseText = data;
-    setState(request, 3);
-    raise(request, 'progress', { total: 1, loaded: 1 });
+    // The bytes the answer came in and the length its header announced (none: not computable).
+    var loaded = Math.max(record.received, request.responseType === 'blob' ? 0 : byteLength(data));
+    var announced = parseInt(request.getResponseHeader('content-length'), 10);
+    var total = announced >= 0 ? announced : record.expected;
+    var end = progressOf(loaded, total);
+    if (request.readyState !== 3) setState(request, 3);
+    // The last bytes go unsaid only when a progress event told them already.
+    if (record.async && !(record.shownAt >= 0 && record.shownLoaded === loaded)) raise(request, 'progress', end);
     setState(request, 4);
-    raise(request, 'load');
-    raise(request, 'loadend', { total: 1, loaded: 1 });
+    raise(request, 'load', end);
+    raise(request, 'loadend', end);
+}
+
+// Bytes received so far, as a browser tells them: with the state LOADING, the first at once and
+// the next no more often than every progressInterval ms; the end always.
+function showProgress(request, loaded, total) {
+    var record = privates.get(request);
+    record.received = loaded;
+    record.expected = total;
+    var now = Date.now();
+    if (record.shownAt >= 0 && now - record.shownAt < progressInterval) return;
+    record.shownAt = now;
+    record.shownLoaded = loaded;
+    setState(request, 3);
+    raise(request, 'progress', progressOf(loaded, total));
 }
 
 function fail(request, failure) {
@@ -266,7 +330,8 @@ function fail(request, failure) {
     }
     setState(request, 4);
     raise(request, 'error', failure);
-    raise(request, 'loadend', { total: 0, loaded: 0 });
+    raise(request, 'loadend', progressOf(0, 0));
+    endUpload(request, 'error');
 }
 
 function failure(code, url) {
@@ -376,10 +441,24 @@ function makeListener(request, key) {
             if (code >= 400) logFailure(record.url, code);
             var headers = parseJson(text);
             entry.header = { headers: headers && typeof headers === 'object' ? headers : {}, code: code };
+            // An answer comes once the whole body went out.
+            forEachRequest(function (r) { endUpload(r, 'load'); });
             forEachRequest(function (r) { hear(r, entry.header); });
+        },
+        // Before the answer's header: bytes of the body sent; after it: bytes of the answer.
+        onProgress: function (loaded, total) {
+            if (!(loaded >= 0 && total >= 0)) return;
+            if (!entry.header) {
+                forEachRequest(function (r) {
+                    if (privates.get(r).uploadLength > 0) raise(r.upload, 'progress', progressOf(loaded, total));
+                });
+                return;
+            }
+            each(function (r) { showProgress(r, loaded, total); });
         },
         onSuccess: function (first, second, responseUrl) {
             settle();
+            forEachRequest(function (r) { endUpload(r, 'load'); });
             // An error answer is kept beside the cached copy, which it must not replace; the
             // network hands its path.
             var result = answersWithBody(record.method) || isErrorBody(second) ? second : first;
@@ -403,8 +482,9 @@ function makeListener(request, key) {
                 own.download = null;
                 r.status = 0;
                 setState(r, 4);
-                raise(r, 'timeout');
-                raise(r, 'loadend', { total: 0, loaded: 0 });
+                raise(r, 'timeout', progressOf(0, 0));
+                raise(r, 'loadend', progressOf(0, 0));
+                endUpload(r, 'timeout');
             });
         },
         // Only an abort asked for by every request sharing the download ends it so.
@@ -427,9 +507,21 @@ XMLHttpRequest.prototype.send = function (body) {
     record.responseHeaders = {};
     record.heard = false;
     endSend(record);
+    record.received = 0;
+    record.expected = 0;
+    record.shownAt = -1;
+    record.uploadLength = -1;
     var send = record.send = {};
-    if (record.async) raise(this, 'loadstart', { total: 0, loaded: 0, lengthComputable: false });
-    // A loadstart handler may have aborted or opened the request again.
+    if (record.async) {
+        raise(this, 'loadstart', progressOf(0, 0));
+        // A loadstart handler may have aborted or opened the request again.
+        if (record.send !== send) return;
+        var length = byteLength(data);
+        if (sendsBody(record.method) && body !== undefined && body !== null) {
+            record.uploadLength = length;
+            raise(this.upload, 'loadstart', progressOf(0, length));
+        }
+    }
     if (record.send !== send) return;
     var binary = this.responseType === 'arraybuffer' || readsBytesAsText(record);
     var key = sharingKey(record, this.timeout);
@@ -459,4 +551,5 @@ XMLHttpRequest.prototype.send = function (body) {
 exports.XMLHttpRequest = XMLHttpRequest;
 exports.install = function (window) {
     window.XMLHttpRequest = XMLHttpRequest;
+    window.XMLHttpRequestUpload = XMLHttpRequestUpload;
 };

@@ -43,7 +43,8 @@ void Network::init() {
     locator_->setPreloadPath(Options::getString("preloadPath"));
     // Before this network writes response files of its own.
     removeStaleTempFiles(FileSystem::getRoot());
-    queue_->start();
+    // Cookies a server gave a lifetime outlast the run, as the platform's shared store keeps them.
+    queue_->start(FileSystem::getRoot().empty() ? std::string() : FileSystem::getRoot() + "#cookies");
 }
 
 void Network::pause() { queue_->pauseAll(); }

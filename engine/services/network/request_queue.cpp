@@ -9,8 +9,11 @@ RequestQueue::RequestQueue(platform::UrlSession::Options options) : options_(std
 
 RequestQueue::~RequestQueue() = default;
 
-void RequestQueue::start() {
-    if (!session_) session_ = std::make_unique<platform::UrlSession>(options_);
+void RequestQueue::start(std::string cookieFile) {
+    if (!session_) {
+        options_.cookieFile = std::move(cookieFile);
+        session_ = std::make_unique<platform::UrlSession>(options_);
+    }
     running_ = true;
 }
 

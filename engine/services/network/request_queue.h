@@ -18,8 +18,9 @@ public:
     explicit RequestQueue(platform::UrlSession::Options options);
     ~RequestQueue();
 
-    // Creates the session; requests are started from now on.
-    void start();
+    // Creates the session, whose lasting cookies live in `cookieFile` (none: only for this run);
+    // requests are started from now on.
+    void start(std::string cookieFile = {});
     bool running() const { return running_; }
     // Prepares the task and starts its transfer, which ends as timed out at the task's deadline;
     // false while stopped.

@@ -117,7 +117,8 @@ public:
     std::string storeGetKeyPath(std::string_view store);
     // The store's key generator as createObjectStore made it (0 none, 1 in-line, 2 out-of-line).
     int32_t storeKeyGenerator(std::string_view store);
-    // The next generated key: one above the largest number among the store's keys, 1 for none.
+    // The next generated key: one above the largest number among the store's keys, 1 for none,
+    // and never below one already given, though its row was deleted or the store cleared.
     double storeNextKey(std::string_view store);
 
     // Store operations: with an empty store name nothing happens and nothing is called. Without
@@ -146,6 +147,11 @@ public:
     std::string storeIndexes(std::string_view store);
 
 private:
+    // One above the largest number among the store's keys, 1 for none.
+    double nextKeyOfRows(std::string_view store);
+    // Keeps (or forgets) the store's next generated key apart from its rows.
+    void keepNextKey(std::string_view store);
+    void forgetNextKey(std::string_view store);
     // Reads join the turn's shared read transaction; every other statement runs once it has ended.
     SqliteConnection& reader();
     SqliteConnection& writer();

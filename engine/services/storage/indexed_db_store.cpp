@@ -136,6 +136,8 @@ void IndexedDBDatabase::createObjectStore(std::string_view name, std::string_vie
 
 void IndexedDBDatabase::deleteObjectStore(std::string_view name) {
     writer().execute("DROP TABLE " + quoteSqlIdentifier(name));
+    // A store made again under the name starts its keys at 1.
+    forgetNextKey(name);
 }
 
 bool IndexedDBDatabase::transObjectStore(std::string_view name) {
@@ -170,7 +172,46 @@ int32_t IndexedDBDatabase::storeKeyGenerator(std::string_view store) {
     return 0;
 }
 
+// A store's next generated key, kept here before a clear or a delete takes the rows that set it,
+// so that, as in a browser, no key is given twice. The table is one of the database's own, named
+// so that no page's store is likely to be.
+constexpr std::string_view kKeptKeysTable = "\"#key generators\"";
+
 double IndexedDBDatabase::storeNextKey(std::string_view store) {
+    double kept = 0;
+    SqliteStatement statement =
+        writer().prepare("SELECT next FROM " + std::string(kKeptKeysTable) + " WHERE store = ?1");
+    if (statement) {
+        statement.bindText(1, store);
+        if (statement.step() == SQLITE_ROW) kept = sqlite3_column_double(statement.get(), 0);
+        statement.finish();
+    }
+    const double fromRows = nextKeyOfRows(store);
+    return std::isfinite(kept) && kept > fromRows ? std::min(kept, 9007199254740992.0) : fromRows;
+}
+
+void IndexedDBDatabase::keepNextKey(std::string_view store) {
+    if (storeKeyGenerator(store) == 0) return;
+    const double next = storeNextKey(store);
+    if (!writer().execute("CREATE TABLE IF NOT EXISTS " + std::string(kKeptKeysTable) +
+                          " (store TEXT PRIMARY KEY, next REAL)"))
+        return;
+    SqliteStatement statement =
+        writer().prepare("INSERT OR REPLACE INTO " + std::string(kKeptKeysTable) + " (store, next) VALUES (?1, ?2)");
+    if (!statement) return;
+    statement.bindText(1, store);
+    statement.bindDouble(2, next);
+    statement.run();
+}
+
+void IndexedDBDatabase::forgetNextKey(std::string_view store) {
+    SqliteStatement statement = writer().prepare("DELETE FROM " + std::string(kKeptKeysTable) + " WHERE store = ?1");
+    if (!statement) return;
+    statement.bindText(1, store);
+    statement.run();
+}
+
+double IndexedDBDatabase::nextKeyOfRows(std::string_view store) {
     const std::string keyPath = storeGetKeyPath(store);
     const std::string key = quoteSqlIdentifier(keyPath);
     SqliteStatement statement = writer().prepare("SELECT MAX(" + key + ") FROM " + quoteSqlIdentifier(store) +
@@ -276,7 +317,8 @@ void IndexedDBDatabase::storePut(std::string_view store, IndexedDBListenerPtr li
 
 void IndexedDBDatabase::storeClear(std::string_view store, IndexedDBListenerPtr listener) {
     if (store.empty()) return;
-    // Its rows go; the store, its columns and its indexes stay.
+    // Its rows go; the store, its columns, its indexes and its generator's count stay.
+    keepNextKey(store);
     const bool ok = writer().execute("DELETE FROM " + quoteSqlIdentifier(store));
     postText(std::move(listener), ok, "");
 }
@@ -341,6 +383,7 @@ void IndexedDBDatabase::storeDelete(std::string_view store, IndexedDBListenerPtr
     if (store.empty()) return;
     bool ok = false;
     if (isStorable(key)) {
+        keepNextKey(store);
         const std::string keyPath = storeGetKeyPath(store);
         SqliteStatement statement = writer().prepareKeyed(kDeleteStatement, {store, keyPath}, [&] {
             return "DELETE FROM " + quoteSqlIdentifier(store) + " WHERE " + quoteSqlIdentifier(keyPath) + " = ?1";

@@ -221,7 +221,7 @@ private:
     void onConnectionEnd(beast::error_code ec) {
         if (closeReceived_) return finish();
         if (closeTimedOut_) return fail("the server did not answer the close");
-        fail(ec.message());
+        fail(std::string(kConnectionLostError) + ec.message());
     }
 
     void enqueue(WebSocketOpcode opcode, std::string data) {

@@ -20,6 +20,10 @@ struct WebSocketUrl {
 };
 std::optional<WebSocketUrl> parseWebSocketUrl(std::string_view url);
 
+// How the failure of an open connection that ended without the server's close frame begins: a
+// page's socket hears it as a close, not as an error, as a browser's does.
+inline constexpr std::string_view kConnectionLostError = "connection lost: ";
+
 class WebSocketClient {
 public:
     virtual ~WebSocketClient() = default;

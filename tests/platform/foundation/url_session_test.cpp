@@ -2,12 +2,18 @@
 
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/pump.h"
+#include "tests/support/temp_folder.h"
+
+#include "platform/foundation/cookie_file.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <ctime>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -134,6 +140,14 @@ protected:
             response.set_header("Set-Cookie", "sid=abc123; Path=/");
             response.set_content("set", "text/plain");
         });
+        // A cookie for the run, one for an hour, one for a day by date, and one already expired.
+        s.Get("/setlasting", [](const httplib::Request&, httplib::Response& response) {
+            response.set_header("Set-Cookie", "run=1; Path=/");
+            response.set_header("Set-Cookie", "hour=2; Max-Age=3600; Path=/");
+            response.set_header("Set-Cookie", "day=3; Expires=Wed, 01 Jan 2200 00:00:00 GMT; Path=/; HttpOnly");
+            response.set_header("Set-Cookie", "gone=4; Max-Age=0; Path=/");
+            response.set_content("set", "text/plain");
+        });
         s.Get("/cookie", [](const httplib::Request& request, httplib::Response& response) {
             response.set_content("[" + request.get_header_value("Cookie") + "]", "text/plain");
         });
@@ -173,6 +187,71 @@ TEST_F(UrlSessionTest, CookiesAServerSetsGoBackWithLaterRequests) {
     EXPECT_EQ(run(session, requestFor(http.url("/cookie")))->body, "[sid=abc123]");
     UrlSession other;
     EXPECT_EQ(run(other, requestFor(http.url("/cookie")))->body, "[]");
+}
+
+// The cookies of a "[a=1; b=2]" echo in name order.
+std::string sortedCookies(const std::string& echo) {
+    std::vector<std::string> names;
+    const std::string inner = echo.size() >= 2 ? echo.substr(1, echo.size() - 2) : echo;
+    for (size_t at = 0; at < inner.size();) {
+        size_t end = inner.find("; ", at);
+        if (end == std::string::npos) end = inner.size();
+        names.push_back(inner.substr(at, end - at));
+        at = end + 2;
+    }
+    std::sort(names.begin(), names.end());
+    std::string joined;
+    for (const std::string& name : names) joined += (joined.empty() ? "" : "; ") + name;
+    return joined;
+}
+
+// As the platform's shared store keeps them: cookies a server gave a lifetime go back with the
+// first request of a session started later on the same file, the run's own cookies do not.
+TEST_F(UrlSessionTest, LastingCookiesOutliveTheSessionThroughItsCookieFile) {
+    larch::testing::TempFolder folder("cookies");
+    const std::string file = folder.file("#cookies");
+    {
+        UrlSession first(UrlSession::Options{.cookieFile = file});
+        EXPECT_EQ(run(first, requestFor(http.url("/setlasting")))->body, "set");
+        EXPECT_EQ(sortedCookies(run(first, requestFor(http.url("/cookie")))->body), "day=3; hour=2; run=1");
+    }
+    UrlSession next(UrlSession::Options{.cookieFile = file});
+    EXPECT_EQ(sortedCookies(run(next, requestFor(http.url("/cookie")))->body), "day=3; hour=2");
+    UrlSession without;
+    EXPECT_EQ(run(without, requestFor(http.url("/cookie")))->body, "[]");
+}
+
+// The file is the server's words: only well-formed, unexpired, lasting lines are read back, at most
+// kMaxKeptCookies of them, and a file over the cap is not read at all.
+TEST(CookieFile, OnlyLastingCookiesWithinTheCapsAreKept) {
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    const std::string later = std::to_string(now + 3600);
+    const std::vector<std::string> lines = {
+        "127.0.0.1\tFALSE\t/\tFALSE\t" + later + "\tkept\t1",
+        "#HttpOnly_127.0.0.1\tFALSE\t/\tFALSE\t" + later + "\tonly\t2",
+        "127.0.0.1\tFALSE\t/\tFALSE\t0\tsession\t3",
+        "127.0.0.1\tFALSE\t/\tFALSE\t" + std::to_string(now - 1) + "\texpired\t4",
+        "127.0.0.1\tFALSE\t/\tFALSE\t12x\tbad\t5",
+        "# a comment",
+        "too\tfew\tfields",
+        "127.0.0.1\tFALSE\t/\tFALSE\t" + later + "\tlong\t" + std::string(kMaxCookieLine, 'v'),
+    };
+    const auto kept = lastingCookies(lines, now);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_TRUE(kept[0].ends_with("kept\t1"));
+    EXPECT_TRUE(kept[1].ends_with("only\t2"));
+
+    std::vector<std::string> many;
+    for (size_t i = 0; i < kMaxKeptCookies + 50; ++i) many.push_back("h\tFALSE\t/\tFALSE\t" + later + "\tn" + std::to_string(i) + "\tv");
+    larch::testing::TempFolder folder("cookies");
+    ASSERT_TRUE(writeCookieFile(folder.file("c"), many, now));
+    const auto read = readCookieFile(folder.file("c"), now);
+    ASSERT_EQ(read.size(), kMaxKeptCookies);
+    EXPECT_TRUE(read.back().ends_with("\tn" + std::to_string(kMaxKeptCookies + 49) + "\tv"));
+
+    std::ofstream(folder.file("big"), std::ios::binary) << many[0] + "\n" + std::string(kMaxCookieFile, '#');
+    EXPECT_TRUE(readCookieFile(folder.file("big"), now).empty());
+    EXPECT_TRUE(readCookieFile(folder.file("missing"), now).empty());
 }
 
 // As the platform's session reads them: a body a server sends gzip or deflate compressed reaches

@@ -81,7 +81,7 @@ TEST_F(MediaTest, PlayBeforeTheFileArrivesPlaysOnceItCan) {
 TEST_F(MediaTest, TheEventsABrowserRaisesAroundLoadingAndPlaying) {
     js("var seen = []; function hear(a, name) {"
        "  ['loadstart', 'durationchange', 'loadedmetadata', 'loadeddata', 'canplay', 'canplaythrough', 'play',"
-       "   'playing', 'pause', 'ended', 'volumechange'].forEach(function (type) {"
+       "   'playing', 'waiting', 'pause', 'ended', 'volumechange'].forEach(function (type) {"
        "    a.addEventListener(type, function () { seen.push(name + ' ' + type + ' ' + a.readyState); }); });"
        "  return a; }"
        "var a = hear(new Audio('tone.wav'), 'a'); log('ready ' + a.readyState);");
@@ -101,6 +101,31 @@ TEST_F(MediaTest, TheEventsABrowserRaisesAroundLoadingAndPlaying) {
     EXPECT_NE(clone.find("c loadstart"), std::string::npos) << clone;
     EXPECT_NE(clone.find("c play"), std::string::npos) << clone;
     EXPECT_NE(clone.find("c canplaythrough"), std::string::npos) << clone;
+    // As in a browser, a play that waited for the clone's data is "playing" once it has it.
+    EXPECT_NE(clone.find("c play 0;c waiting 0;"), std::string::npos) << clone;
+    EXPECT_NE(clone.find("c canplay 3;c playing 3;c canplaythrough 4;"), std::string::npos) << clone;
+    // A play given before the file arrived alike.
+    js("seen = []; var h = hear(new Audio('held.wav'), 'h'); h.play();");
+    released = true;
+    ASSERT_TRUE(framesUntil("seen.join().indexOf('h ended') >= 0")) << js("seen.join(';')");
+    const std::string held = js("seen.join(';')");
+    EXPECT_NE(held.find("h canplay 3;h playing 3;h canplaythrough 4;"), std::string::npos) << held;
+}
+
+// As a browser's: muted reads false at first; muting is heard as a volume change, keeps the volume
+// the page reads and silences the sound until unmuted; a clone starts unmuted.
+TEST_F(MediaTest, MutedSilencesAndKeepsTheVolume) {
+    js("var m = watch(new Audio('tone.wav'), 'm'); var changes = 0;"
+       "m.addEventListener('volumechange', function () { ++changes; });");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    EXPECT_EQ(js("take()"), "m canplaythrough");
+    js("log(JSON.stringify(m.muted)); m.volume = 0.5; m.muted = true; m.muted = true;"
+       "log(m.muted + ' ' + m.volume); m.volume = 0.25; log(m.volume);");
+    runFrames(2);
+    EXPECT_EQ(js("take() + ' ' + changes"), "false;true 0.5;0.25 3");
+    js("m.muted = false; log(m.muted + ' ' + m.volume + ' ' + m.cloneNode().muted);");
+    runFrames(2);
+    EXPECT_EQ(js("take() + ' ' + changes"), "false 0.25 false 4");
 }
 
 TEST_F(MediaTest, AudioLoadsPlaysAndEnds) {

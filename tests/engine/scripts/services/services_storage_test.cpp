@@ -362,6 +362,50 @@ TEST_F(StorageTest, KeyValueAndAutoIncrementStoresKeepWhatIsPut) {
     EXPECT_EQ(js("take()"), "ev3 ok 3;again ok \"save\";get3 ok \"land\";save ok {\"level\":5}");
 }
 
+// As in a browser, a store's key generator never gives a key twice: after keys 1 and 2 and a clear
+// the next add gets 3, in this session and the next; after its highest key (an explicit 10) is
+// deleted, 11; a transaction that aborts takes back what it counted; a store made again starts at 1.
+TEST_F(StorageTest, TheKeyGeneratorGoesOnAfterAClearOrADelete) {
+    js(kIdbHarness);
+    js("function makeStores(d) { d.createObjectStore('events', {autoIncrement: true});"
+       "  d.createObjectStore('scores', {keyPath: 'id', autoIncrement: true}); }"
+       "open('counted', 1, makeStores);");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    js("take(); var t = db.transaction(['events', 'scores'], 'readwrite');"
+       "var ev = t.objectStore('events'), sc = t.objectStore('scores');"
+       "req(ev.add('a'), 'a'); req(ev.add('b'), 'b'); req(ev.clear(), 'clear'); req(ev.add('c'), 'c');"
+       "req(sc.add({n: 1}), 's1'); req(sc.put({id: 10, n: 2}), 's10'); req(sc.delete(10), 'del');"
+       "req(sc.add({n: 3}), 's11');"
+       "t.oncomplete = function () { log('complete'); };");
+    ASSERT_TRUE(framesUntil("lines.length >= 9"));
+    EXPECT_EQ(js("take()"), "a ok 1;b ok 2;clear ok undefined;c ok 3;s1 ok 1;s10 ok 10;del ok undefined;s11 ok 11;complete");
+
+    js("db.close(); open('counted', 1, null);");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    js("take(); var u = db.transaction(['events'], 'readwrite'), e2 = u.objectStore('events');"
+       "req(e2.clear(), 'clear'); req(e2.add('d'), 'd'); u.oncomplete = function () { log('complete'); };");
+    ASSERT_TRUE(framesUntil("lines.length >= 3"));
+    EXPECT_EQ(js("take()"), "clear ok undefined;d ok 4;complete");
+
+    js("var v = db.transaction(['events'], 'readwrite'), e3 = v.objectStore('events');"
+       "e3.clear(); e3.add('e').onsuccess = function (e) { log('e ' + e.target.result); v.abort(); };"
+       "v.onabort = function () { log('abort'); };");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('abort') >= 0"));
+    EXPECT_EQ(js("lines[0]"), "e 5");
+    js("take(); var w = db.transaction(['events'], 'readwrite');"
+       "req(w.objectStore('events').add('f'), 'f'); w.oncomplete = function () { log('complete'); };");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('complete') >= 0"));
+    EXPECT_EQ(js("take()"), "f ok 5;complete");
+
+    js("db.close(); open('counted', 2, function (d) { d.deleteObjectStore('events');"
+       "  d.createObjectStore('events', {autoIncrement: true}); });");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    js("take(); var x = db.transaction(['events'], 'readwrite');"
+       "req(x.objectStore('events').add('g'), 'g'); x.oncomplete = function () { log('complete'); };");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    EXPECT_EQ(js("take()"), "g ok 1;complete");
+}
+
 // As a browser answers: put the key, delete undefined, a second add of a key ConstraintError, and
 // a record read back has only its own members.
 TEST_F(StorageTest, WritesAnswerAsABrowserDoes) {

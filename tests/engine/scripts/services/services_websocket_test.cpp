@@ -3,9 +3,13 @@
 // socket that is inert once closed.
 #include "tests/engine/scripts/services/services_test_support.h"
 #include "tests/engine/services/websocket/websocket_test_peer.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/pump.h"
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -38,12 +42,18 @@ class WebSocketTest : public WebServicesFixture {
 protected:
     void SetUp() override {
         WebServicesFixture::SetUp();
+        // An upgrade the server answers only once `released` (or after a minute).
+        http.server().Get("/held", [this](const httplib::Request&, httplib::Response& response) {
+            for (int i = 0; i < 600 && !released; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            response.status = 404;
+        });
         startWeb();
         js(kSocketHarness);
         js("var URL = 'ws://127.0.0.1:" + std::to_string(server.port()) + "/echo';");
     }
 
     testing::EchoServer server;
+    std::atomic<bool> released{false};
 };
 
 TEST_F(WebSocketTest, MessagesThenTheCodeGivenToClose) {
@@ -185,20 +195,29 @@ TEST_F(WebSocketTest, AServerCloseReachesThePageWithItsCodeAndReason) {
         ASSERT_TRUE(framesUntil("lines.length >= 1")) << command;
         js("take(); ws.send('" + std::string(command) + "');");
         ASSERT_TRUE(framesUntil("lines.join().indexOf('listener') >= 0")) << command;
-        std::string seen = js("take()");
-        // A dropped connection may first raise an error event, as some browsers do.
-        if (seen.starts_with("error 3;")) seen.erase(0, 8);
-        EXPECT_EQ(seen, expected) << command;
+        // A dropped connection is a close without an error event, as in a browser.
+        EXPECT_EQ(js("take()"), expected) << command;
         EXPECT_EQ(js("String(ws.readyState)"), "3");
     }
 }
 
+// The page's onerror hears it: nothing is logged as an unhandled error event.
 TEST_F(WebSocketTest, ARefusedConnectionRaisesErrorThenClose) {
+    testing::LogCapture captured;
     js("var ws = watch(new WebSocket('ws://127.0.0.1:1/none'));");
     ASSERT_TRUE(framesUntil("lines.join().indexOf('listener') >= 0"));
-    const std::string seen = js("take()");
-    EXPECT_TRUE(seen.starts_with("error 3;")) << seen;
-    EXPECT_TRUE(seen.ends_with("onclose 1006  3 false;listener 1006 ")) << seen;
+    EXPECT_EQ(js("take()"), "error 3;onclose 1006  3 false;listener 1006 ");
+    EXPECT_FALSE(captured.has("", "unhandled error event"));
+}
+
+// As in a browser: close() before the server answered the upgrade fails the connection: an error
+// event, then a close with 1006, not clean.
+TEST_F(WebSocketTest, CloseWhileConnectingRaisesErrorThenClose) {
+    js("var ws = watch(new WebSocket('ws://127.0.0.1:" + std::to_string(http.port()) + "/held'));"
+       "ws.close(); log('closing ' + ws.readyState);");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('listener') >= 0"));
+    released = true;
+    EXPECT_EQ(js("take()"), "closing 2;error 3;onclose 1006  3 false;listener 1006 ");
 }
 
 // As a browser: once the page has called close(), a message that still arrives (the server

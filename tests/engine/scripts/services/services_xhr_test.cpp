@@ -172,6 +172,17 @@ protected:
         });
         s.Post("/game/seen", seen);
         s.Put("/game/seen", seen);
+        // 20000 bytes with their length announced: the first 4000 at once, the rest once `released`.
+        s.Get("/game/big.bin", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content_provider(20000, "application/octet-stream",
+                                          [this](size_t offset, size_t, httplib::DataSink& sink) {
+                if (offset >= 4000) {
+                    for (int i = 0; i < 600 && !released; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
+                const std::string piece(offset < 4000 ? 4000 : 16000, 'b');
+                return sink.write(piece.data(), piece.size());
+            });
+        });
         startWeb();
         js(kXhrHarness);
     }
@@ -189,19 +200,51 @@ TEST_F(XhrTest, AsynchronousGetRaisesItsEventsInOrder) {
               "4,1,0");
     js("request('GET', 'data.txt', 'a').send(); log('sent');");
     ASSERT_TRUE(framesUntil("lines.length >= 7"));
-    EXPECT_EQ(js("take()"), "a rs1 0;sent;a rs2 200;a rs3 200;a progress 1/1;a rs4 200;a load hello");
+    EXPECT_EQ(js("take()"), "a rs1 0;sent;a rs2 200;a rs3 200;a progress 5/5;a rs4 200;a load hello");
+}
+
+// As in a browser, progress tells the bytes received as they come, against the announced length,
+// and ends with all of them; a body sent tells its upload's progress and end before the answer.
+TEST_F(XhrTest, ProgressTellsTheBytesAsTheyArrive) {
+    js("var big = new XMLHttpRequest(); big.open('GET', 'big.bin'); big.responseType = 'arraybuffer';"
+       "var seen = [];"
+       "big.onprogress = function (e) { seen.push([e.loaded, e.total, e.lengthComputable, big.readyState].join(' ')); };"
+       "big.onloadend = function (e) { log('end ' + e.loaded + ' ' + e.total + ' ' + big.response.byteLength); };"
+       "big.send();");
+    ASSERT_TRUE(framesUntil("seen.length >= 1"));
+    const std::string first = js("seen[0]");
+    const int loaded = std::stoi(first);
+    EXPECT_GT(loaded, 0) << first;
+    EXPECT_LT(loaded, 20000) << first;
+    EXPECT_TRUE(first.ends_with(" 20000 true 3")) << first;
+    released = true;
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    EXPECT_EQ(js("take()"), "end 20000 20000 20000");
+    EXPECT_EQ(js("seen[seen.length - 1]"), "20000 20000 true 3");
+
+    js("var up = new XMLHttpRequest(); up.open('POST', 'seen');"
+       "['loadstart', 'progress', 'load', 'loadend'].forEach(function (type) {"
+       "  up.upload.addEventListener(type, function (e) { log('up ' + type + ' ' + e.loaded + '/' + e.total); }); });"
+       "up.onreadystatechange = function () { if (up.readyState === 2) log('rs2'); };"
+       "up.onload = function () { log('load'); };"
+       "up.send('h\u00e9llo');");
+    ASSERT_TRUE(framesUntil("lines.indexOf('load') >= 0"));
+    const std::string upload = js("take()");
+    EXPECT_TRUE(upload.starts_with("up loadstart 0/6;")) << upload;
+    EXPECT_NE(upload.find("up progress 6/6;up load 6/6;up loadend 6/6;rs2;"), std::string::npos) << upload;
+    EXPECT_EQ(js("up.upload instanceof XMLHttpRequestUpload"), "true");
 }
 
 TEST_F(XhrTest, OpenWithoutTheAsyncArgumentIsAsynchronous) {
     js("var two = watch(new XMLHttpRequest(), 'two'); two.open('GET', 'data.txt'); two.send(); log('sent');");
     ASSERT_TRUE(framesUntil("lines.length >= 7"));
-    EXPECT_EQ(js("take()"), "two rs1 0;sent;two rs2 200;two rs3 200;two progress 1/1;two rs4 200;two load hello");
+    EXPECT_EQ(js("take()"), "two rs1 0;sent;two rs2 200;two rs3 200;two progress 5/5;two rs4 200;two load hello");
 }
 
 // As in a browser, a synchronous request that succeeded answers its status and headers.
 TEST_F(XhrTest, SynchronousRequestFinishesInsideSendWithItsStatus) {
     js("var sync = request('GET', 'data.txt', 's', false); sync.send(); log('after send');");
-    EXPECT_EQ(js("take()"), "s rs1 0;s rs3 200;s progress 1/1;s rs4 200;s load hello;after send");
+    EXPECT_EQ(js("take()"), "s rs1 0;s rs3 200;s rs4 200;s load hello;after send");
     EXPECT_EQ(js("sync.getResponseHeader('X-Beta')"), "two");
     // Answered from the engine's copy, it is still a 200.
     js("var again = request('GET', 'data.txt', 'c', false); again.send();");
@@ -223,9 +266,9 @@ TEST_F(XhrTest, TimeoutCountsFromTheStartOfTheRequest) {
 TEST_F(XhrTest, ASameOriginRedirectIsFollowed) {
     js("request('GET', 'moved.txt', 'm').send();");
     ASSERT_TRUE(framesUntil("lines.join().indexOf('m load') >= 0 || lines.join().indexOf('m error') >= 0"));
-    EXPECT_EQ(js("take()"), "m rs1 0;m rs2 200;m rs3 200;m progress 1/1;m rs4 200;m load hello");
+    EXPECT_EQ(js("take()"), "m rs1 0;m rs2 200;m rs3 200;m progress 5/5;m rs4 200;m load hello");
     js("var ms = request('GET', 'moved.txt?sync', 'ms', false); ms.send();");
-    EXPECT_EQ(js("take()"), "ms rs1 0;ms rs3 200;ms progress 1/1;ms rs4 200;ms load hello");
+    EXPECT_EQ(js("take()"), "ms rs1 0;ms rs3 200;ms rs4 200;ms load hello");
 }
 
 // As in a browser, a redirect status without a Location is the answer, with its body; it is no
@@ -255,8 +298,8 @@ TEST_F(XhrTest, TwoGetsOfOneUrlShareOneDownload) {
     ASSERT_TRUE(framesUntil("lines.join().indexOf('a load') >= 0 && lines.join().indexOf('b load') >= 0"));
     EXPECT_EQ(gets, 1);
     // Each reads the copy on its own: the two ends come in either order.
-    EXPECT_EQ(js("linesOf('a')"), "a rs1 0;a rs2 200;a rs3 200;a progress 1/1;a rs4 200;a load hello");
-    EXPECT_EQ(js("linesOf('b')"), "b rs1 0;b rs2 200;b rs3 200;b progress 1/1;b rs4 200;b load hello");
+    EXPECT_EQ(js("linesOf('a')"), "a rs1 0;a rs2 200;a rs3 200;a progress 5/5;a rs4 200;a load hello");
+    EXPECT_EQ(js("linesOf('b')"), "b rs1 0;b rs2 200;b rs3 200;b progress 5/5;b rs4 200;b load hello");
     EXPECT_EQ(js("b.status + ' ' + b.getResponseHeader('X-Beta') + ' ' + (b.getAllResponseHeaders() === a.getAllResponseHeaders())"),
               "200 two true");
 }
@@ -269,8 +312,8 @@ TEST_F(XhrTest, ARequestJoiningAfterTheHeaderStillHearsIt) {
     released = true;
     ASSERT_TRUE(framesUntil("lines.join().indexOf('a load') >= 0 && lines.join().indexOf('b load') >= 0"));
     EXPECT_EQ(gets, 1);
-    EXPECT_EQ(js("linesOf('a')"), "a rs1 0;a rs2 200;a rs3 200;a progress 1/1;a rs4 200;a load held");
-    EXPECT_EQ(js("linesOf('b')"), "b rs1 0;b rs2 200;b rs3 200;b progress 1/1;b rs4 200;b load held");
+    EXPECT_EQ(js("linesOf('a')"), "a rs1 0;a rs2 200;a rs3 200;a progress 4/0;a rs4 200;a load held");
+    EXPECT_EQ(js("linesOf('b')"), "b rs1 0;b rs2 200;b rs3 200;b progress 4/0;b rs4 200;b load held");
     EXPECT_EQ(js("late.status + ' ' + late.getResponseHeader('X-Held')"), "200 yes");
 }
 
@@ -414,7 +457,7 @@ TEST_F(XhrTest, FailuresAndTimeoutsReachEveryWaitingRequest) {
     js("var xhr404 = request('GET', 'missing.txt', 'm'); xhr404.send();");
     ASSERT_TRUE(framesUntil("lines.join().indexOf('m load') >= 0"));
     // As in a browser, an error answer is a response: its status and its body.
-    EXPECT_EQ(js("take()"), "m rs1 0;m rs2 404;m rs3 404;m progress 1/1;m rs4 404;m load no");
+    EXPECT_EQ(js("take()"), "m rs1 0;m rs2 404;m rs3 404;m progress 2/2;m rs4 404;m load no");
     EXPECT_EQ(js("xhr404.readyState"), "4");
     EXPECT_TRUE(loggedContaining("Downloading missing.txt FAILED. errorCode: 404"));
 
@@ -438,7 +481,7 @@ TEST_F(XhrTest, FailuresAndTimeoutsReachEveryWaitingRequest) {
     // A request without that limit does not share the download that has it: it waits for its answer.
     js("var t3 = request('GET', 'slow.txt?3', 't3'); t3.timeout = 200; t3.send(); request('GET', 'slow.txt?3', 't4').send();");
     ASSERT_TRUE(framesUntil("lines.join().indexOf('t4 load') >= 0")) << js("lines.join(';')");
-    EXPECT_EQ(js("take()"), "t3 rs1 0;t4 rs1 0;t3 rs4 0;t3 timeout 4;t4 rs2 200;t4 rs3 200;t4 progress 1/1;t4 rs4 200;t4 load late");
+    EXPECT_EQ(js("take()"), "t3 rs1 0;t4 rs1 0;t3 rs4 0;t3 timeout 4;t4 rs2 200;t4 rs3 200;t4 progress 4/4;t4 rs4 200;t4 load late");
     EXPECT_EQ(gets, 3);
 }
 
@@ -646,7 +689,7 @@ TEST_F(XhrTest, AbortingOneOfTwoSharingRequestsLeavesTheOther) {
     js("var first = request('GET', 'data.txt', 'first'); first.send();"
        "var second = request('GET', 'data.txt', 'second'); second.send(); first.abort(); take();");
     ASSERT_TRUE(framesUntil("lines.join().indexOf('second load') >= 0"));
-    EXPECT_EQ(js("take()"), "second rs2 200;second rs3 200;second progress 1/1;second rs4 200;second load hello");
+    EXPECT_EQ(js("take()"), "second rs2 200;second rs3 200;second progress 5/5;second rs4 200;second load hello");
     EXPECT_EQ(js("first.readyState + ' ' + first.status"), "0 0");
 }
 

@@ -1,0 +1,28 @@
+// The cookies a session keeps between runs: the ones a server gave a lifetime, one cookie a line
+// in the tab-separated form the transfer library reads and lists.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Most cookies kept, and the longest line and file read back.
+inline constexpr size_t kMaxKeptCookies = 300;
+inline constexpr size_t kMaxCookieLine = 8 * 1024;
+inline constexpr size_t kMaxCookieFile = 512 * 1024;
+
+// The lines of `lines` that are cookies alive after `nowSeconds` with an expiry of their own
+// (session cookies end with the run), at most kMaxKeptCookies of them, the last ones given first
+// kept.
+std::vector<std::string> lastingCookies(const std::vector<std::string>& lines, int64_t nowSeconds);
+
+// The lasting cookies of the file at `path` (none when it is missing, damaged or too big).
+std::vector<std::string> readCookieFile(const std::string& path, int64_t nowSeconds);
+
+// Replaces the file at `path` whole with the lasting cookies of `lines`; false when it cannot.
+bool writeCookieFile(const std::string& path, const std::vector<std::string>& lines, int64_t nowSeconds);
+
+}  // namespace platform
