@@ -628,10 +628,13 @@ IDBCursor.prototype.continuePrimaryKey = function () {};
 function IDBFactory(nativeFactory) {
     this.nativeFactory = nativeFactory;
 }
-// Without a version, as in a browser, a new database is made at version 1.
+// As in a browser: without a version the database opens at its stored one (a new one is made at
+// version 1); a version below the stored one fails with VersionError, and one below 1 throws.
 IDBFactory.prototype.open = function (name, version) {
+    if (version !== undefined && !(Number(version) >= 1)) {
+        throw new TypeError("Failed to execute 'open' on 'IDBFactory': The version provided must not be 0.");
+    }
     var request = new IDBOpenDBRequest();
-    if (version === undefined) version = 1;
     function database(nativeDb) {
         if (!request.result) {
             request.readyState = 'done';
@@ -647,10 +650,10 @@ IDBFactory.prototype.open = function (name, version) {
     }
     // As the IndexedDB API orders them: success comes once the upgrade's transaction has
     // completed; an aborted upgrade fails the open.
-    function opened(nativeDb) {
+    function opened(nativeDb, openedVersion) {
         var upgrade = request.transaction;
         if (upgrade && upgrade._state !== 'finished') {
-            upgrade._whenFinished.push(function () { opened(nativeDb); });
+            upgrade._whenFinished.push(function () { opened(nativeDb, openedVersion); });
             return;
         }
         if (upgrade && upgrade._aborted) {
@@ -658,18 +661,21 @@ IDBFactory.prototype.open = function (name, version) {
             return;
         }
         var db = database(nativeDb);
+        if (typeof openedVersion === 'number') db.version = openedVersion;
         db.currentTransaction = null;
         request.transaction = null;
         fire(request, requestEvent(request, 'success'));
     }
     var answer = {
         onSuccess: opened,
-        onError: function (value) {
+        onError: function (value, name) {
             if (value === -1) {
                 fire(request, requestEvent(request, 'blocked'));
                 return;
             }
-            failOpen(new DOMError(value));
+            failOpen(name === 'VersionError'
+                ? namedError(name, 'The requested version is less than the existing version.')
+                : new DOMError(value));
         },
         onUpgradeNeeded: function (nativeDb, oldVersion, newVersion) {
             var db = database(nativeDb);
@@ -685,7 +691,7 @@ IDBFactory.prototype.open = function (name, version) {
             if (typeof db.onversionchange === 'function') db.onversionchange({ target: db });
         }
     };
-    this.nativeFactory.open(name, version, answer);
+    this.nativeFactory.open(name, version === undefined ? 0 : version, answer);
     return request;
 };
 // The deletion is done at once; as in a browser, its request succeeds in a later turn, so that a

@@ -130,6 +130,37 @@ TEST_F(StorageTest, UpgradeEventsCarryTheOldAndNewVersion) {
     EXPECT_EQ(js("take()"), "put ok \"k\"");
 }
 
+// The migration of a page that opens without a version to read where its database is, then asks
+// for the next one: as in a browser, the stored version is read, the next one upgrades, and a
+// version below the stored one fails with VersionError.
+TEST_F(StorageTest, OpenWithoutAVersionReadsTheStoredOneForTheNextMigration) {
+    js(kIdbHarness);
+    js("open('migrate', 3, function (d) { d.createObjectStore('scores', {keyPath: 'id'}); });");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    EXPECT_EQ(js("take()"), "upgrade done versionchange true;open migrate 3 null");
+    js("db.close(); var r = indexedDB.open('migrate');"
+       "r.onupgradeneeded = function () { log('no-version upgrade'); };"
+       "r.onsuccess = function () { var v = r.result.version; log('no-version ' + v); r.result.close();"
+       "  var next = indexedDB.open('migrate', v + 1);"
+       "  next.onupgradeneeded = function (e) { log('next up ' + e.oldVersion + ' ' + e.newVersion);"
+       "    next.result.createObjectStore('t'); };"
+       "  next.onsuccess = function () { db = next.result;"
+       "    log('next ' + db.version + ' ' + db.objectStoreNames.contains('t')); }; };");
+    ASSERT_TRUE(framesUntil("lines.length >= 3"));
+    EXPECT_EQ(js("take()"), "no-version 3;next up 3 4;next 4 true");
+    js("req(db.transaction('t', 'readwrite').objectStore('t').put(1, 'k'), 'put');");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    EXPECT_EQ(js("take()"), "put ok \"k\"");
+
+    js("db.close(); var low = indexedDB.open('migrate', 2);"
+       "low.onupgradeneeded = function () { log('low upgrade'); };"
+       "low.onsuccess = function () { log('low success'); };"
+       "low.onerror = function () { log('low ' + low.error.name + ' ' + String(low.result)); };"
+       "var zero = 'none'; try { indexedDB.open('migrate', 0); } catch (e) { zero = e.name; } log('zero ' + zero);");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    EXPECT_EQ(js("take()"), "zero TypeError;low VersionError null");
+}
+
 // A transaction completes once its requests are answered, and abort() rolls its writes back, as
 // the IndexedDB API defines them; a page that waits for its save to complete sees it.
 TEST_F(StorageTest, TransactionsCompleteAndAbortedOnesLeaveNothing) {
