@@ -318,6 +318,34 @@ req(r.objectStore('kv').getAll('1.5'), 'text key'); req(r.objectStore('kv').getA
               "text key ok [];number key ok [1.5]");
 }
 
+// A game's asset cache keeps Blobs, and saves hold objects that refer to each other: as a browser's
+// structured clone, a Blob comes back a Blob with its bytes, RegExp and Boolean objects as
+// themselves, a cycle and a shared member as they were put, a hole as a hole; a value nested
+// deeper than a clone may go is refused with DataCloneError.
+TEST_F(StorageTest, ValuesKeptWholeKeepBlobsCyclesAndSharedMembers) {
+    js(kIdbHarness);
+    js("open('clones2', 1, function (d) { d.createObjectStore('kv'); });");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    js(R"JS(take(); var t = db.transaction('kv', 'readwrite'), kv = t.objectStore('kv');
+var cyc = {name: 'c'}; cyc.self = cyc; var sh = {x: 1};
+kv.put(cyc, 'cyc'); kv.put({a: sh, b: sh}, 'shared'); kv.put(new Blob(['hi', new Uint8Array([0, 255])], {type: 'text/plain'}), 'blob');
+kv.put([/ab+c/gi, new Boolean(false), [1, , 3]], 'misc');
+var deep = {}; for (var i = 0; i < 5000; ++i) deep = {d: deep};
+try { kv.put(deep, 'deep'); log('deep stored'); } catch (e) { log('deep ' + e.name); }
+t.oncomplete = function () { log('complete'); };)JS");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    EXPECT_EQ(js("take()"), "deep DataCloneError;complete");
+    js(R"JS(var r = db.transaction('kv').objectStore('kv'); var kinds = function (v) { return Object.prototype.toString.call(v).slice(8, -1); };
+r.get('cyc').onsuccess = function (e) { var v = e.target.result; log(v.name + ' ' + (v.self === v)); };
+r.get('shared').onsuccess = function (e) { var v = e.target.result; log(v.a.x + ' ' + (v.a === v.b)); };
+r.get('misc').onsuccess = function (e) { var v = e.target.result;
+  log([kinds(v[0]), String(v[0]), kinds(v[1]), String(v[1]), v[2].length, 1 in v[2], v[2][2]].join(' ')); };
+r.get('blob').onsuccess = function (e) { var b = e.target.result;
+  b.arrayBuffer().then(function (buf) { log([kinds(b), b instanceof Blob, b.size, b.type, Array.from(new Uint8Array(buf))].join(' ')); }); };)JS");
+    ASSERT_TRUE(framesUntil("lines.length >= 4"));
+    EXPECT_EQ(js("take()"), "c true;1 true;RegExp /ab+c/gi Boolean false 3 false 3;Blob true 4 text/plain 104,105,0,255");
+}
+
 // The flows of small key-value libraries and of pages that migrate their schema: open without a
 // version makes the database at version 1 and runs the upgrade, the upgrade's transaction reaches
 // stores made before, handlers added with addEventListener are called, and a cursor deletes and
