@@ -279,7 +279,37 @@ IDBTransaction.prototype._answered = function (entry, ok, value) {
         this._abort(value);
         return;
     }
+    this._runSteps();
     this._settle();
+};
+
+// A cursor's step waits for the requests the cursor made before it (its delete() or update()), so
+// that their answers come first, in the order they were made, as in a browser.
+IDBTransaction.prototype._placeStep = function (cursor, step) {
+    this._requests.push({ request: cursor.request, answered: false, step: step, cursor: cursor });
+    this._pending += 1;
+};
+function waitsForItsCursor(requests, at) {
+    for (var i = 0; i < at; ++i) {
+        if (!requests[i].answered && requests[i].request._cursor === requests[at].cursor) return true;
+    }
+    return false;
+}
+IDBTransaction.prototype._runSteps = function () {
+    var ran = true;
+    while (ran && this._state === 'running') {
+        ran = false;
+        var requests = this._requests;
+        for (var i = 0; i < requests.length && !ran; ++i) {
+            var entry = requests[i];
+            if (entry.answered || !entry.step || waitsForItsCursor(requests, i)) continue;
+            entry.answered = true;
+            this._pending -= 1;
+            if (this._pending === 0) this._requests = [];
+            ran = true;
+            entry.step();
+        }
+    }
 };
 
 // Commits once nothing is pending and the turn that made it is over.
@@ -596,14 +626,29 @@ oop.defineAccessors(IDBCursor.prototype, {
         }
     }
 });
+// Runs the cursor's step at once unless its own requests are still to be answered; then after them.
+function stepCursor(cursor, step) {
+    var transaction = cursor.request.transaction;
+    var waits = transaction && transaction._state === 'running' && transaction._requests.some(function (entry) {
+        return !entry.answered && entry.request._cursor === cursor;
+    });
+    if (waits) transaction._placeStep(cursor, step);
+    else step();
+}
 IDBCursor.prototype['continue'] = function () {
-    this.position += 1;
-    succeed(this.request, this.current() !== undefined ? this : null);
+    var cursor = this;
+    stepCursor(this, function () {
+        cursor.position += 1;
+        succeed(cursor.request, cursor.current() !== undefined ? cursor : null);
+    });
 };
 IDBCursor.prototype.advance = function (count) {
-    this.position += count;
-    if (this.current() === undefined) return;
-    succeed(this.request, this);
+    var cursor = this;
+    stepCursor(this, function () {
+        cursor.position += count;
+        if (cursor.current() === undefined) return;
+        succeed(cursor.request, cursor);
+    });
 };
 // The store the cursor's records are in, whether it walks the store or one of its indexes.
 IDBCursor.prototype.store = function () {
@@ -614,14 +659,18 @@ IDBCursor.prototype.store = function () {
 IDBCursor.prototype['delete'] = function () {
     var record = this.current();
     if (record === undefined) throw namedError('InvalidStateError', 'The cursor is not on a record.');
-    return this.store()['delete'](this.primaryKey);
+    var request = this.store()['delete'](this.primaryKey);
+    request._cursor = this;
+    return request;
 };
 IDBCursor.prototype.update = function (value) {
     var record = this.current();
     if (record === undefined) throw namedError('InvalidStateError', 'The cursor is not on a record.');
     var store = this.store();
     var keptWhole = record !== null && typeof record[WHOLE_VALUE] === 'string';
-    return keptWhole ? store.put(value, this.primaryKey) : store.put(value);
+    var request = keptWhole ? store.put(value, this.primaryKey) : store.put(value);
+    request._cursor = this;
+    return request;
 };
 IDBCursor.prototype.continuePrimaryKey = function () {};
 

@@ -381,6 +381,23 @@ r0.addEventListener('success', function (e) { db = e.target.result; log('open ' 
     EXPECT_EQ(js("take()"), "left ok [{\"id\":1,\"n\":10},{\"id\":3,\"n\":30}]");
 }
 
+// A page that logs what its cursor deletes as it walks: as in a browser, each delete() and
+// update() is answered before the step that follows it, with the cursor still on its record.
+TEST_F(StorageTest, ACursorsOwnRequestsAreAnsweredBeforeItsNextStep) {
+    js(kIdbHarness);
+    js("open('walk', 1, function (d) { var s = d.createObjectStore('scores', {keyPath: 'id'});"
+       "  s.put({id: 1, n: 1}); s.put({id: 2, n: 2}); s.put({id: 3, n: 3}); });");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    js("take(); var ev = []; var t = db.transaction('scores', 'readwrite'); var c = t.objectStore('scores').openCursor();"
+       "c.onsuccess = function () { var cur = c.result; if (!cur) { ev.push('end'); return; } ev.push('at ' + cur.key);"
+       "  var r = cur.key === 2 ? cur.update({id: 2, n: 20}) : cur['delete']();"
+       "  r.onsuccess = function () { ev.push((cur.key === 2 ? 'updated ' : 'deleted ') + cur.primaryKey); };"
+       "  cur['continue'](); };"
+       "t.oncomplete = function () { log(ev.join()); req(store('readonly').getAll(), 'left'); };");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    EXPECT_EQ(js("take()"), "at 1,deleted 1,at 2,updated 2,at 3,deleted 3,end;left ok [{\"id\":2,\"n\":20}]");
+}
+
 // The key-value store of a save library (no key path, the key beside the value) and the two
 // auto-increment kinds keep every value as a browser does, across a reopen too.
 TEST_F(StorageTest, KeyValueAndAutoIncrementStoresKeepWhatIsPut) {
