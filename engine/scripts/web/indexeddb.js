@@ -279,7 +279,37 @@ IDBTransaction.prototype._answered = function (entry, ok, value) {
         this._abort(value);
         return;
     }
+    this._runSteps();
     this._settle();
+};
+
+// A cursor's step waits for the requests the cursor made before it (its delete() or update()), so
+// that their answers come first, in the order they were made, as in a browser.
+IDBTransaction.prototype._placeStep = function (cursor, step) {
+    this._requests.push({ request: cursor.request, answered: false, step: step, cursor: cursor });
+    this._pending += 1;
+};
+function waitsForItsCursor(requests, at) {
+    for (var i = 0; i < at; ++i) {
+        if (!requests[i].answered && requests[i].request._cursor === requests[at].cursor) return true;
+    }
+    return false;
+}
+IDBTransaction.prototype._runSteps = function () {
+    var ran = true;
+    while (ran && this._state === 'running') {
+        ran = false;
+        var requests = this._requests;
+        for (var i = 0; i < requests.length && !ran; ++i) {
+            var entry = requests[i];
+            if (entry.answered || !entry.step || waitsForItsCursor(requests, i)) continue;
+            entry.answered = true;
+            this._pending -= 1;
+            if (this._pending === 0) this._requests = [];
+            ran = true;
+            entry.step();
+        }
+    }
 };
 
 // Commits once nothing is pending and the turn that made it is over.
@@ -596,14 +626,29 @@ oop.defineAccessors(IDBCursor.prototype, {
         }
     }
 });
+// Runs the cursor's step at once unless its own requests are still to be answered; then after them.
+function stepCursor(cursor, step) {
+    var transaction = cursor.request.transaction;
+    var waits = transaction && transaction._state === 'running' && transaction._requests.some(function (entry) {
+        return !entry.answered && entry.request._cursor === cursor;
+    });
+    if (waits) transaction._placeStep(cursor, step);
+    else step();
+}
 IDBCursor.prototype['continue'] = function () {
-    this.position += 1;
-    succeed(this.request, this.current() !== undefined ? this : null);
+    var cursor = this;
+    stepCursor(this, function () {
+        cursor.position += 1;
+        succeed(cursor.request, cursor.current() !== undefined ? cursor : null);
+    });
 };
 IDBCursor.prototype.advance = function (count) {
-    this.position += count;
-    if (this.current() === undefined) return;
-    succeed(this.request, this);
+    var cursor = this;
+    stepCursor(this, function () {
+        cursor.position += count;
+        if (cursor.current() === undefined) return;
+        succeed(cursor.request, cursor);
+    });
 };
 // The store the cursor's records are in, whether it walks the store or one of its indexes.
 IDBCursor.prototype.store = function () {
@@ -614,24 +659,31 @@ IDBCursor.prototype.store = function () {
 IDBCursor.prototype['delete'] = function () {
     var record = this.current();
     if (record === undefined) throw namedError('InvalidStateError', 'The cursor is not on a record.');
-    return this.store()['delete'](this.primaryKey);
+    var request = this.store()['delete'](this.primaryKey);
+    request._cursor = this;
+    return request;
 };
 IDBCursor.prototype.update = function (value) {
     var record = this.current();
     if (record === undefined) throw namedError('InvalidStateError', 'The cursor is not on a record.');
     var store = this.store();
     var keptWhole = record !== null && typeof record[WHOLE_VALUE] === 'string';
-    return keptWhole ? store.put(value, this.primaryKey) : store.put(value);
+    var request = keptWhole ? store.put(value, this.primaryKey) : store.put(value);
+    request._cursor = this;
+    return request;
 };
 IDBCursor.prototype.continuePrimaryKey = function () {};
 
 function IDBFactory(nativeFactory) {
     this.nativeFactory = nativeFactory;
 }
-// Without a version, as in a browser, a new database is made at version 1.
+// As in a browser: without a version the database opens at its stored one (a new one is made at
+// version 1); a version below the stored one fails with VersionError, and one below 1 throws.
 IDBFactory.prototype.open = function (name, version) {
+    if (version !== undefined && !(Number(version) >= 1)) {
+        throw new TypeError("Failed to execute 'open' on 'IDBFactory': The version provided must not be 0.");
+    }
     var request = new IDBOpenDBRequest();
-    if (version === undefined) version = 1;
     function database(nativeDb) {
         if (!request.result) {
             request.readyState = 'done';
@@ -647,10 +699,10 @@ IDBFactory.prototype.open = function (name, version) {
     }
     // As the IndexedDB API orders them: success comes once the upgrade's transaction has
     // completed; an aborted upgrade fails the open.
-    function opened(nativeDb) {
+    function opened(nativeDb, openedVersion) {
         var upgrade = request.transaction;
         if (upgrade && upgrade._state !== 'finished') {
-            upgrade._whenFinished.push(function () { opened(nativeDb); });
+            upgrade._whenFinished.push(function () { opened(nativeDb, openedVersion); });
             return;
         }
         if (upgrade && upgrade._aborted) {
@@ -658,18 +710,21 @@ IDBFactory.prototype.open = function (name, version) {
             return;
         }
         var db = database(nativeDb);
+        if (typeof openedVersion === 'number') db.version = openedVersion;
         db.currentTransaction = null;
         request.transaction = null;
         fire(request, requestEvent(request, 'success'));
     }
     var answer = {
         onSuccess: opened,
-        onError: function (value) {
+        onError: function (value, name) {
             if (value === -1) {
                 fire(request, requestEvent(request, 'blocked'));
                 return;
             }
-            failOpen(new DOMError(value));
+            failOpen(name === 'VersionError'
+                ? namedError(name, 'The requested version is less than the existing version.')
+                : new DOMError(value));
         },
         onUpgradeNeeded: function (nativeDb, oldVersion, newVersion) {
             var db = database(nativeDb);
@@ -685,7 +740,7 @@ IDBFactory.prototype.open = function (name, version) {
             if (typeof db.onversionchange === 'function') db.onversionchange({ target: db });
         }
     };
-    this.nativeFactory.open(name, version, answer);
+    this.nativeFactory.open(name, version === undefined ? 0 : version, answer);
     return request;
 };
 // The deletion is done at once; as in a browser, its request succeeds in a later turn, so that a

@@ -66,27 +66,36 @@ void IndexedDB::open(const std::string& root, std::string_view name, uint32_t ve
         turn_->post({IndexedDBAnswer::Kind::error, std::move(listener)});
         return;
     }
+    const uint32_t stored = readUserVersion(*connection);
+    // As a browser: no version opens at the stored one, and a lower one is refused, so that a
+    // page's "next version" migration reads the version it builds on.
+    const uint32_t wanted = version > 0 ? version : std::max<uint32_t>(stored, 1);
+    if (wanted < stored) {
+        connection->close();
+        turn_->post({IndexedDBAnswer::Kind::error, std::move(listener), {}, "VersionError"});
+        return;
+    }
     // A database's close leaves its connection here, closed, until the next open.
     std::erase_if(connections_, [](const std::shared_ptr<SqliteConnection>& open) { return !open->valid(); });
     connections_.push_back(connection);
 
-    bool raised = false;
-    const uint32_t stored = readUserVersion(*connection);
-    if (stored < version && version > 0) {
+    const bool raised = stored < wanted;
+    if (raised) {
         // The pragma takes a signed 32-bit text (a larger one is stored as 0): the same bits, read
         // back unsigned.
-        connection->execute("PRAGMA user_version = " + std::to_string(static_cast<int32_t>(version)));
-        raised = true;
+        connection->execute("PRAGMA user_version = " + std::to_string(static_cast<int32_t>(wanted)));
     }
     auto database = std::make_shared<IndexedDBDatabase>(std::move(connection), turn_);
     // Both answers join the same delivery, so the upgrade comes first in the same pump.
     if (raised) {
         IndexedDBAnswer upgrade{IndexedDBAnswer::Kind::upgradeNeeded, listener, database};
         upgrade.oldVersion = stored;
-        upgrade.newVersion = version;
+        upgrade.newVersion = wanted;
         turn_->post(std::move(upgrade));
     }
-    turn_->post({IndexedDBAnswer::Kind::opened, std::move(listener), std::move(database)});
+    IndexedDBAnswer opened{IndexedDBAnswer::Kind::opened, std::move(listener), std::move(database)};
+    opened.newVersion = wanted;
+    turn_->post(std::move(opened));
 }
 
 void IndexedDB::deleteDatabase(const std::string& root, std::string_view name) {

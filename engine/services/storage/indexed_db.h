@@ -35,8 +35,8 @@ public:
     virtual ~IndexedDBListener() = default;
     virtual void onUpgradeNeeded(const std::shared_ptr<IndexedDBDatabase>& database, uint32_t oldVersion,
                                  uint32_t newVersion) = 0;
-    // onSuccess with the database (open).
-    virtual void onOpened(const std::shared_ptr<IndexedDBDatabase>& database) = 0;
+    // onSuccess with the database (open) and the version it is open at.
+    virtual void onOpened(const std::shared_ptr<IndexedDBDatabase>& database, uint32_t version) = 0;
     // onSuccess with a text: "" for add, put, clear and delete; row or array texts otherwise.
     virtual void onSuccessText(std::string_view text) = 0;
     // onSuccess with the count of store_count.
@@ -62,7 +62,9 @@ public:
 
     // Opens or creates root + "databases/" + the name's file. Without a listener nothing happens.
     // When the stored version is below `version`, it is raised at once and onUpgradeNeeded comes
-    // before onOpened, in the same pump; a failed open gives onError.
+    // before onOpened, in the same pump. Version 0 asks for none: the stored one, or 1 for a new
+    // database. A version below the stored one gives onError("VersionError"); a failed open gives
+    // onError without a name.
     void open(const std::string& root, std::string_view name, uint32_t version, IndexedDBListenerPtr listener);
     // Removes the database's file when it is a regular file; open connections stay open.
     void deleteDatabase(const std::string& root, std::string_view name);

@@ -16,7 +16,7 @@ void runIndexedDBAnswer(const IndexedDBAnswer& answer) {
         listener.onUpgradeNeeded(answer.database, answer.oldVersion, answer.newVersion);
         break;
     case IndexedDBAnswer::Kind::opened:
-        listener.onOpened(answer.database);
+        listener.onOpened(answer.database, answer.newVersion);
         break;
     case IndexedDBAnswer::Kind::text:
         listener.onSuccessText(answer.text);

@@ -27,7 +27,7 @@ struct IndexedDBAnswer {
     std::shared_ptr<IndexedDBDatabase> database;
     std::string text;
     double count = 0;
-    // The versions an upgrade goes from and to.
+    // The versions an upgrade goes from and to; an open's answer carries the version it opened at.
     uint32_t oldVersion = 0;
     uint32_t newVersion = 0;
 };

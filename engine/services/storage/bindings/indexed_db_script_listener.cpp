@@ -25,8 +25,9 @@ void IndexedDBScriptListener::onUpgradeNeeded(const std::shared_ptr<IndexedDBDat
     ScriptObject::invoke(callbacks_.get(), kValueUndefined, "onUpgradeNeeded", args);
 }
 
-void IndexedDBScriptListener::onOpened(const std::shared_ptr<IndexedDBDatabase>& database) {
-    const ScriptValue args[] = {databaseValue(database)};
+// onSuccess(database, version).
+void IndexedDBScriptListener::onOpened(const std::shared_ptr<IndexedDBDatabase>& database, uint32_t version) {
+    const ScriptValue args[] = {databaseValue(database), ScriptValue::fromNumber(version)};
     ScriptObject::invokeAtom(callbacks_.get(), kValueUndefined, jsc::kNameOnSuccess, args);
 }
 

@@ -16,7 +16,7 @@ public:
 
     void onUpgradeNeeded(const std::shared_ptr<IndexedDBDatabase>& database, uint32_t oldVersion,
                          uint32_t newVersion) override;
-    void onOpened(const std::shared_ptr<IndexedDBDatabase>& database) override;
+    void onOpened(const std::shared_ptr<IndexedDBDatabase>& database, uint32_t version) override;
     void onSuccessText(std::string_view text) override;
     void onSuccessCount(double count) override;
     void onError(std::string_view name) override;

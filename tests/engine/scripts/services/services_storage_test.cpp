@@ -130,6 +130,37 @@ TEST_F(StorageTest, UpgradeEventsCarryTheOldAndNewVersion) {
     EXPECT_EQ(js("take()"), "put ok \"k\"");
 }
 
+// The migration of a page that opens without a version to read where its database is, then asks
+// for the next one: as in a browser, the stored version is read, the next one upgrades, and a
+// version below the stored one fails with VersionError.
+TEST_F(StorageTest, OpenWithoutAVersionReadsTheStoredOneForTheNextMigration) {
+    js(kIdbHarness);
+    js("open('migrate', 3, function (d) { d.createObjectStore('scores', {keyPath: 'id'}); });");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    EXPECT_EQ(js("take()"), "upgrade done versionchange true;open migrate 3 null");
+    js("db.close(); var r = indexedDB.open('migrate');"
+       "r.onupgradeneeded = function () { log('no-version upgrade'); };"
+       "r.onsuccess = function () { var v = r.result.version; log('no-version ' + v); r.result.close();"
+       "  var next = indexedDB.open('migrate', v + 1);"
+       "  next.onupgradeneeded = function (e) { log('next up ' + e.oldVersion + ' ' + e.newVersion);"
+       "    next.result.createObjectStore('t'); };"
+       "  next.onsuccess = function () { db = next.result;"
+       "    log('next ' + db.version + ' ' + db.objectStoreNames.contains('t')); }; };");
+    ASSERT_TRUE(framesUntil("lines.length >= 3"));
+    EXPECT_EQ(js("take()"), "no-version 3;next up 3 4;next 4 true");
+    js("req(db.transaction('t', 'readwrite').objectStore('t').put(1, 'k'), 'put');");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    EXPECT_EQ(js("take()"), "put ok \"k\"");
+
+    js("db.close(); var low = indexedDB.open('migrate', 2);"
+       "low.onupgradeneeded = function () { log('low upgrade'); };"
+       "low.onsuccess = function () { log('low success'); };"
+       "low.onerror = function () { log('low ' + low.error.name + ' ' + String(low.result)); };"
+       "var zero = 'none'; try { indexedDB.open('migrate', 0); } catch (e) { zero = e.name; } log('zero ' + zero);");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    EXPECT_EQ(js("take()"), "zero TypeError;low VersionError null");
+}
+
 // A transaction completes once its requests are answered, and abort() rolls its writes back, as
 // the IndexedDB API defines them; a page that waits for its save to complete sees it.
 TEST_F(StorageTest, TransactionsCompleteAndAbortedOnesLeaveNothing) {
@@ -287,6 +318,34 @@ req(r.objectStore('kv').getAll('1.5'), 'text key'); req(r.objectStore('kv').getA
               "text key ok [];number key ok [1.5]");
 }
 
+// A game's asset cache keeps Blobs, and saves hold objects that refer to each other: as a browser's
+// structured clone, a Blob comes back a Blob with its bytes, RegExp and Boolean objects as
+// themselves, a cycle and a shared member as they were put, a hole as a hole; a value nested
+// deeper than a clone may go is refused with DataCloneError.
+TEST_F(StorageTest, ValuesKeptWholeKeepBlobsCyclesAndSharedMembers) {
+    js(kIdbHarness);
+    js("open('clones2', 1, function (d) { d.createObjectStore('kv'); });");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    js(R"JS(take(); var t = db.transaction('kv', 'readwrite'), kv = t.objectStore('kv');
+var cyc = {name: 'c'}; cyc.self = cyc; var sh = {x: 1};
+kv.put(cyc, 'cyc'); kv.put({a: sh, b: sh}, 'shared'); kv.put(new Blob(['hi', new Uint8Array([0, 255])], {type: 'text/plain'}), 'blob');
+kv.put([/ab+c/gi, new Boolean(false), [1, , 3]], 'misc');
+var deep = {}; for (var i = 0; i < 5000; ++i) deep = {d: deep};
+try { kv.put(deep, 'deep'); log('deep stored'); } catch (e) { log('deep ' + e.name); }
+t.oncomplete = function () { log('complete'); };)JS");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    EXPECT_EQ(js("take()"), "deep DataCloneError;complete");
+    js(R"JS(var r = db.transaction('kv').objectStore('kv'); var kinds = function (v) { return Object.prototype.toString.call(v).slice(8, -1); };
+r.get('cyc').onsuccess = function (e) { var v = e.target.result; log(v.name + ' ' + (v.self === v)); };
+r.get('shared').onsuccess = function (e) { var v = e.target.result; log(v.a.x + ' ' + (v.a === v.b)); };
+r.get('misc').onsuccess = function (e) { var v = e.target.result;
+  log([kinds(v[0]), String(v[0]), kinds(v[1]), String(v[1]), v[2].length, 1 in v[2], v[2][2]].join(' ')); };
+r.get('blob').onsuccess = function (e) { var b = e.target.result;
+  b.arrayBuffer().then(function (buf) { log([kinds(b), b instanceof Blob, b.size, b.type, Array.from(new Uint8Array(buf))].join(' ')); }); };)JS");
+    ASSERT_TRUE(framesUntil("lines.length >= 4"));
+    EXPECT_EQ(js("take()"), "c true;1 true;RegExp /ab+c/gi Boolean false 3 false 3;Blob true 4 text/plain 104,105,0,255");
+}
+
 // The flows of small key-value libraries and of pages that migrate their schema: open without a
 // version makes the database at version 1 and runs the upgrade, the upgrade's transaction reaches
 // stores made before, handlers added with addEventListener are called, and a cursor deletes and
@@ -320,6 +379,23 @@ r0.addEventListener('success', function (e) { db = e.target.result; log('open ' 
        "  cur['continue'](); };");
     ASSERT_TRUE(framesUntil("lines.length >= 1"));
     EXPECT_EQ(js("take()"), "left ok [{\"id\":1,\"n\":10},{\"id\":3,\"n\":30}]");
+}
+
+// A page that logs what its cursor deletes as it walks: as in a browser, each delete() and
+// update() is answered before the step that follows it, with the cursor still on its record.
+TEST_F(StorageTest, ACursorsOwnRequestsAreAnsweredBeforeItsNextStep) {
+    js(kIdbHarness);
+    js("open('walk', 1, function (d) { var s = d.createObjectStore('scores', {keyPath: 'id'});"
+       "  s.put({id: 1, n: 1}); s.put({id: 2, n: 2}); s.put({id: 3, n: 3}); });");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    js("take(); var ev = []; var t = db.transaction('scores', 'readwrite'); var c = t.objectStore('scores').openCursor();"
+       "c.onsuccess = function () { var cur = c.result; if (!cur) { ev.push('end'); return; } ev.push('at ' + cur.key);"
+       "  var r = cur.key === 2 ? cur.update({id: 2, n: 20}) : cur['delete']();"
+       "  r.onsuccess = function () { ev.push((cur.key === 2 ? 'updated ' : 'deleted ') + cur.primaryKey); };"
+       "  cur['continue'](); };"
+       "t.oncomplete = function () { log(ev.join()); req(store('readonly').getAll(), 'left'); };");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    EXPECT_EQ(js("take()"), "at 1,deleted 1,at 2,updated 2,at 3,deleted 3,end;left ok [{\"id\":2,\"n\":20}]");
 }
 
 // The key-value store of a save library (no key path, the key beside the value) and the two

@@ -67,7 +67,7 @@ protected:
         ASSERT_EQ(runPumped("idb.open('game', 1, (function(){ var l = cb('o'); l.onUpgradeNeeded = function(db)"
                             "{ db.db_createObjectStore('s', {keyPath: 'id', autoIncrement: true}); log.push('up'); };"
                             " return l; })())"),
-                  "up;o:ok(db)");
+                  "up;o:ok(db,1)");
     }
 
     void collectGarbage() { JSSynchronousGarbageCollectForDebugging(ctx()); }
@@ -87,14 +87,14 @@ TEST_F(IndexedDBScriptTest, TheGlobalHasItsFunctionsAndDatabasesTheirClass) {
 
 TEST_F(IndexedDBScriptTest, UpgradeComesBeforeSuccessInOnePumpOnlyWhenTheVersionRises) {
     // The upgrade carries the stored version and the new one.
-    EXPECT_EQ(runPumped("idb.open('v', 2, cb('a'))"), "a:up(db,0,2);a:ok(db)");
+    EXPECT_EQ(runPumped("idb.open('v', 2, cb('a'))"), "a:up(db,0,2);a:ok(db,2)");
     EXPECT_EQ(evalString("DB.db_close()"), "undefined");
-    EXPECT_EQ(runPumped("idb.open('v', 2, cb('b'))"), "b:ok(db)");
+    EXPECT_EQ(runPumped("idb.open('v', 2, cb('b'))"), "b:ok(db,2)");
     // The version is read as ToUint32 of the number: 2^32 + 3 is 3, -1 is 4294967295.
-    EXPECT_EQ(runPumped("idb.open('v', 4294967299, cb('c'))"), "c:up(db,2,3);c:ok(db)");
-    EXPECT_EQ(runPumped("idb.open('v', 3.9, cb('d'))"), "d:ok(db)");
-    EXPECT_EQ(runPumped("idb.open('v', -1, cb('e'))"), "e:up(db,3,4294967295);e:ok(db)");
-    EXPECT_EQ(runPumped("idb.open('v', '4294967295', cb('f'))"), "f:ok(db)");
+    EXPECT_EQ(runPumped("idb.open('v', 4294967299, cb('c'))"), "c:up(db,2,3);c:ok(db,3)");
+    EXPECT_EQ(runPumped("idb.open('v', 3.9, cb('d'))"), "d:ok(db,3)");
+    EXPECT_EQ(runPumped("idb.open('v', -1, cb('e'))"), "e:up(db,3,4294967295);e:ok(db,4294967295)");
+    EXPECT_EQ(runPumped("idb.open('v', '4294967295', cb('f'))"), "f:ok(db,4294967295)");
     // Without a callbacks object nothing happens.
     eval("idb.open('never', 1)");
     pump();
@@ -143,7 +143,7 @@ TEST_F(IndexedDBScriptTest, HostileTextIsStoredVerbatimAsValueKeyStoreAndPropert
     eval("var H = \"x'); DROP TABLE t;--\";");
     ASSERT_EQ(runPumped("idb.open(H, 1, (function(){ var l = cb('o'); l.onUpgradeNeeded = function(db)"
                         "{ db.db_createObjectStore(H, {keyPath: H}); db.db_createObjectStore('t'); }; return l; })())"),
-              "o:ok(db)");
+              "o:ok(db,1)");
     EXPECT_EQ(evalString("DB.store_getKeyPath(H) === H"), "true");
     const std::string answers =
         runPumped("var v = {}; v[H] = H; v['p' + H] = H + '\"\\\\\\n'; DB.store_add(H, cb('a'), v);"

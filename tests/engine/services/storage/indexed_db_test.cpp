@@ -27,8 +27,9 @@ public:
         lines.push_back("upgrade");
         database = db;
     }
-    void onOpened(const std::shared_ptr<IndexedDBDatabase>& db) override {
+    void onOpened(const std::shared_ptr<IndexedDBDatabase>& db, uint32_t version) override {
         lines.push_back("opened");
+        openedVersion = version;
         EXPECT_TRUE(!database || database == db) << "one database object for both answers";
         database = db;
     }
@@ -38,6 +39,7 @@ public:
 
     std::vector<std::string> lines;
     std::shared_ptr<IndexedDBDatabase> database;
+    uint32_t openedVersion = 0;
 };
 
 class IndexedDBTest : public ::testing::Test {
@@ -92,13 +94,36 @@ TEST_F(IndexedDBTest, UpgradeComesBeforeSuccessInOnePumpOnlyWhenTheVersionRises)
 
     open("game", 2, &lines);
     EXPECT_EQ(lines, (Lines{"opened"}));
-    open("game", 1, &lines);
-    EXPECT_EQ(lines, (Lines{"opened"})) << "a lower version is not an upgrade";
+    EXPECT_FALSE(open("game", 1, &lines));
+    EXPECT_EQ(lines, (Lines{"error VersionError"})) << "a lower version is refused";
     open("game", 3, &lines);
     EXPECT_EQ(lines, (Lines{"upgrade", "opened"}));
-    open("fresh", 0, &lines);
-    EXPECT_EQ(lines, (Lines{"opened"})) << "version 0 is never raised";
-    EXPECT_EQ(databases_.openConnectionCount(), 4u);
+    EXPECT_EQ(databases_.openConnectionCount(), 2u) << "the refused open keeps no connection";
+    databases_.closeAll();
+    EXPECT_EQ(databases_.openConnectionCount(), 0u);
+}
+
+// Version 0 asks for none: a new database is made at version 1, an existing one opens at the
+// version it has, so that a page's next migration builds on it.
+TEST_F(IndexedDBTest, OpenWithoutAVersionOpensAtTheStoredOne) {
+    auto versionOf = [&](std::string_view name, uint32_t version, Lines& lines) {
+        auto listener = std::make_shared<RecordingListener>();
+        databases_.open(root(), name, version, listener);
+        pump();
+        lines = listener->lines;
+        return listener->openedVersion;
+    };
+    Lines lines;
+    EXPECT_EQ(versionOf("fresh", 0, lines), 1u);
+    EXPECT_EQ(lines, (Lines{"upgrade", "opened"})) << "a new database is made at version 1";
+    EXPECT_EQ(versionOf("fresh", 0, lines), 1u);
+    EXPECT_EQ(lines, (Lines{"opened"}));
+    EXPECT_EQ(versionOf("game", 3, lines), 3u);
+    EXPECT_EQ(versionOf("game", 0, lines), 3u);
+    EXPECT_EQ(lines, (Lines{"opened"})) << "no upgrade, the stored version";
+    EXPECT_EQ(versionOf("game", 4, lines), 4u);
+    EXPECT_EQ(lines, (Lines{"upgrade", "opened"}));
+    EXPECT_EQ(databases_.openConnectionCount(), 5u);
     databases_.closeAll();
     EXPECT_EQ(databases_.openConnectionCount(), 0u);
 }
