@@ -59,6 +59,15 @@ void VirtualKeyboard::attach(EditableView& view) {
     EditableView* previous = std::exchange(responder_, &view);
     // Focus passes over: the keyboard stays where it is and the old view ends editing.
     if (previous) previous->loseFirstResponder();
+    // The old view's end of editing may have taken the new one off meanwhile (its bar removed):
+    // focus still goes to the new view, bringing the keyboard back up.
+    // Once only: a script answering the end by showing again cannot make it go round.
+    if (responder_ != &view && !refocusing_) {
+        refocusing_ = true;
+        view.becomeFirstResponder();
+        refocusing_ = false;
+        return;
+    }
     if (!visible()) {
         moveTo(dockedFrame());
     } else if (previous && previous->multiline() != view.multiline()) {

@@ -82,6 +82,8 @@ private:
     float share_ = 0.4f;
     ui::Rect frame_;
     EditableView* responder_ = nullptr;
+    // Focus is being handed back to a view its predecessor's end of editing took off.
+    bool refocusing_ = false;
     struct Entry {
         uint64_t token;
         Observer observer;

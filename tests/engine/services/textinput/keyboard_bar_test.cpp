@@ -119,6 +119,19 @@ TEST_F(KeyboardBarTest, ASecondShowOfTheOtherKindPutsTheBarOnTheKeyboardThatIsUp
     }
 }
 
+// A field's end of editing takes the bar away while the text view takes focus from it; the view
+// still ends up focused, so that the next switch back to a field finds the keyboard set up anew.
+TEST_F(KeyboardBarTest, FieldThenViewThenFieldPutsTheLastBarOnTheKeyboard) {
+    startInput();
+    for (const char* data : {"{}", R"({"multiple":true})", "{}"}) {
+        SCOPED_TRACE(data);
+        input().show(3, -1, data);
+        ASSERT_TRUE(keyboard().visible());
+    }
+    EXPECT_EQ(calls('w').back(), "w1:480") << ::testing::PrintToString(calls('w'));
+    EXPECT_FLOAT_EQ(bar().frame.maxY(), 480);
+}
+
 TEST_F(KeyboardBarTest, ConfirmHoldKeepsTheMultiLineBar) {
     startInput();
     input().show(3, -1, R"({"multiple":true,"confirmType":"send","confirmHold":true})");

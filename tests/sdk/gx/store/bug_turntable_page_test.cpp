@@ -252,6 +252,21 @@ TEST_P(BugPageTest, DrawsWithNothingToShowSpinNothingAndOnlyPrizesOfNoneFreeTheB
     }
 }
 
+TEST_P(BugPageTest, AfterADrawThatWonNothingTheNextBindingGivesTheButtonBack) {
+    bindMenu(bugMenu(8, 3));
+    fake.setReply("/getprop/bug", drawReply(nlohmann::json::array()));
+    const auto before = requestsTo("/getprop/bug").size();
+    ASSERT_TRUE(tap("gx.bug.draw"));
+    settleAll();
+    ASSERT_EQ(requestsTo("/getprop/bug").size(), before + 1);
+    EXPECT_FALSE(platform::ui::testing::tapView(app.windows(), "gx.bug.draw")) << "off until the page is bound again";
+    bindMenu(bugMenu(8, 3));
+    withPage([&](auto& p) { EXPECT_TRUE(p.lotteryBtn().userInteractionEnabled()); });
+    ASSERT_TRUE(tap("gx.bug.draw"));
+    settleAll();
+    EXPECT_EQ(requestsTo("/getprop/bug").size(), before + 2);
+}
+
 TEST_P(BugPageTest, AnotherMenuChangesOnlyTheDailyGiftAndAnEmptyWheelShowsTheNotice) {
     bindMenu(bugMenu(8, 4));
     withPage([&](auto& page) {

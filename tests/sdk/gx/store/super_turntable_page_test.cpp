@@ -244,6 +244,20 @@ TEST_P(SuperPageTest, ADrawGoesToTheSuperPathAndShowsAPopUpOfItsType) {
     }
 }
 
+TEST_P(SuperPageTest, AfterADrawThatWonNothingTheNextBindingGivesTheButtonsBack) {
+    bindMenu(superMenu(8, 0, 10));
+    fake.setReply("/getprop/superwelfare", {{"code", 200}, {"msg", "ok"}, {"data", nlohmann::json::object()}});
+    const auto before = requestsTo("/getprop/superwelfare").size();
+    ASSERT_TRUE(tap("gx.super.drawFive"));
+    settleAll();
+    ASSERT_EQ(requestsTo("/getprop/superwelfare").size(), before + 1);
+    EXPECT_FALSE(platform::ui::testing::tapView(app.windows(), "gx.super.drawOne")) << "off until the page is bound again";
+    bindMenu(superMenu(8, 0, 10));
+    ASSERT_TRUE(tap("gx.super.drawOne"));
+    settleAll();
+    EXPECT_EQ(requestsTo("/getprop/superwelfare").size(), before + 2);
+}
+
 TEST_F(PortraitSuperTest, TheDailyGiftTakesItsOwnFrameRightAfterAClaimAndTheSharedOneAtBinding) {
     bindMenu(superMenu(8, 0, 10, 0));
     auto& p = por();

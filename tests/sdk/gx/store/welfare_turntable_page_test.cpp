@@ -240,6 +240,41 @@ TEST_P(WelfarePageTest, EmptyAndFailedDrawsSpinNothingAndOnlyARefusalFreesTheBut
     }
 }
 
+TEST_P(WelfarePageTest, AfterADrawThatWonNothingTheNextBindingGivesTheButtonsBack) {
+    for (const std::string button : {"gx.welfare.drawOne", "gx.welfare.drawFive"}) {
+        SCOPED_TRACE(button);
+        bindMenu(welfareMenu(8));
+        fake.setReply("/getprop/welfare", {{"code", 200}, {"msg", "ok"}, {"data", {{"list", nlohmann::json::array()}}}});
+        const auto before = requestsTo("/getprop/welfare").size();
+        ASSERT_TRUE(tap(button));
+        settleAll();
+        ASSERT_EQ(requestsTo("/getprop/welfare").size(), before + 1);
+        EXPECT_FALSE(platform::ui::testing::tapView(app.windows(), button)) << "off until the page is bound again";
+        // The window binds the page again when the player comes back to the menu.
+        bindMenu(welfareMenu(8));
+        withPage([&](auto& page) {
+            EXPECT_TRUE(page.lotteryBtnOne().userInteractionEnabled());
+            EXPECT_TRUE(page.lotteryBtnfive().userInteractionEnabled());
+        });
+        ASSERT_TRUE(tap(button));
+        settleAll();
+        EXPECT_EQ(requestsTo("/getprop/welfare").size(), before + 2);
+    }
+}
+
+TEST_P(WelfarePageTest, BindingDuringASpinLeavesTheButtonsOff) {
+    bindMenu(welfareMenu(8));
+    fake.setReply("/getprop/welfare", {{"code", 200}, {"msg", "ok"}, {"data", {{"list", prizes(1)}}}});
+    ASSERT_TRUE(tap("gx.welfare.drawOne"));
+    settleAll();
+    bindMenu(welfareMenu(8));
+    withPage([&](auto& page) {
+        ASSERT_TRUE(page.wheel().spinning());
+        EXPECT_FALSE(page.lotteryBtnOne().userInteractionEnabled());
+        EXPECT_FALSE(page.lotteryBtnfive().userInteractionEnabled());
+    });
+}
+
 TEST_P(WelfarePageTest, TheDailyGiftIsClaimedOnceAndThenShowsTheReceivedLook) {
     bindMenu(welfareMenu(8));
     withPage([&](auto& page) {
