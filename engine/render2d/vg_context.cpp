@@ -443,6 +443,11 @@ bool VGContext::pathContains(float px, float py, bool evenOdd) const {
         for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
             const VGPoint& a = points[j];
             const VGPoint& b = points[i];
+            // A point on the outline itself is inside, as a browser answers, whichever side the
+            // crossing count below would put it on.
+            if ((b.x - a.x) * (py - a.y) == (b.y - a.y) * (px - a.x) && px >= std::min(a.x, b.x) &&
+                px <= std::max(a.x, b.x) && py >= std::min(a.y, b.y) && py <= std::max(a.y, b.y))
+                return true;
             if ((a.y <= py) == (b.y <= py)) continue;
             const float crossX = a.x + (py - a.y) / (b.y - a.y) * (b.x - a.x);
             if (crossX >= px) winding += b.y > a.y ? 1 : -1;

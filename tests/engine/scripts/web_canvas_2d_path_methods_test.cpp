@@ -113,6 +113,25 @@ TEST_P(WebCanvas2DPathMethodsTest, IsPointInPathAndInStrokeTestTheCurrentPath) {
               "0 255 0 255,0 0 0 0");
 }
 
+// A point on the path's own outline, corners and slanted sides included, is inside under either
+// rule, as a browser answers; a hair outside is not.
+TEST_P(WebCanvas2DPathMethodsTest, IsPointInPathCountsTheOutlineAsInside) {
+    startMethodsPage();
+    const char* rectangle = "(fresh(), ctx.translate(5, 5), ctx.beginPath(), ctx.rect(10, 10, 30, 30), ";
+    // The four sides, the four corners, then three points a hair outside.
+    const char* points = "[[15, 30], [45, 30], [30, 15], [30, 45], [15, 15], [45, 45], [45, 15], [15, 45],"
+                         " [14.9, 30], [45.1, 30], [30, 45.1]]";
+    for (const char* rule : {"'nonzero'", "'evenodd'"}) {
+        const std::string call = std::string(rectangle) + points +
+                                 ".map(function (p) { return ctx.isPointInPath(p[0], p[1], " + rule + "); }).join(' '))";
+        EXPECT_EQ(inFrame(call), "true true true true true true true true false false false") << rule;
+    }
+    // A triangle's slanted side and its bottom.
+    EXPECT_EQ(inFrame("(fresh(), ctx.beginPath(), ctx.moveTo(10, 10), ctx.lineTo(40, 40), ctx.lineTo(10, 40),"
+                      " [ctx.isPointInPath(25, 25), ctx.isPointInPath(20, 40), ctx.isPointInPath(26, 25)].join(' '))"),
+              "true true false");
+}
+
 TEST_P(WebCanvas2DPathMethodsTest, SizesColourStopsAndBrokenImagesAsABrowserTakesThem) {
     startMethodsPage();
     const std::vector<std::pair<const char*, const char*>> cases = {
