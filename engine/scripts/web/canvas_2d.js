@@ -99,7 +99,10 @@ function fontMapping(window) {
 function drawCanvas(context, canvas, count, a) {
     if (count !== 3 && count !== 5 && count !== 9) throw new Error('ARGUMENTS_NUMBER_ERR');
     var width = canvas.width, height = canvas.height;
-    if (!(width > 0) || !(height > 0)) return;
+    if (!(width > 0) || !(height > 0))
+        throw new DOMException("Failed to execute 'drawImage': The image argument is a canvas element with a width or height of 0.",
+                               'InvalidStateError');
+    if (!canvas.$context) return;
     // With batching this is the recorder's context: the recorder hands the engine's object on.
     var source = canvas.$context;
     if (count === 3) context.nativeDrawImage(source, 0, 0, width, height, a[1], a[2], width, height);
@@ -405,7 +408,9 @@ exports.install = function (window, proto) {
             throw new DOMException("Failed to execute 'drawImage': The HTMLImageElement provided is in the 'broken' state.", 'InvalidStateError');
         var count = arguments.length, a = arguments, native = image.nativeImage;
         if (!native) {
-            if (image.$context) drawCanvas(this, image, count, a);
+            // A canvas never drawn on is drawn too: it has no pixels to give, or none at all.
+            var Canvas = typeof window === 'object' ? window.HTMLCanvasElement : undefined;
+            if (image.$context || (typeof Canvas === 'function' && image instanceof Canvas)) drawCanvas(this, image, count, a);
             return;
         }
         if (count !== 3 && count !== 5 && count !== 9) throw new Error('ARGUMENTS_NUMBER_ERR');

@@ -149,6 +149,13 @@ TEST_P(WebCanvas2DPathMethodsTest, SizesColourStopsAndBrokenImagesAsABrowserTake
         {"(function () { var i = new Image(); return thrown(function () { ctx.drawImage(i, 0, 0); }); })()", "none"},
         {"(function () { var i = new Image(); i.src = ''; return thrown(function () { ctx.drawImage(i, 0, 0); }); })()",
          "none"},
+        // A canvas with no pixels is no picture to draw.
+        {"(function () { var z = document.createElement('canvas'); z.width = 0; z.height = 0;"
+         " return thrown(function () { ctx.drawImage(z, 0, 0); }); })()",
+         "InvalidStateError dom"},
+        {"(function () { var z = document.createElement('canvas'); z.width = 5; z.height = 0;"
+         " return thrown(function () { ctx.drawImage(z, 0, 0, 1, 1, 0, 0, 1, 1); }); })()",
+         "InvalidStateError dom"},
     };
     for (const auto& [call, expected] : cases) EXPECT_EQ(inFrame(call), expected) << call;
     // An image whose picture failed to decode is broken once its error is told.
