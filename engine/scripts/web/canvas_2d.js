@@ -475,6 +475,31 @@ exports.installFiniteClear = function (proto) {
     };
 };
 
+// setTransform with a matrix object (getTransform's own, or any with a..f or m11..m42) or none at all,
+// as a browser takes it: what the object leaves out is the identity's, names for one number that
+// disagree or a count of numbers between the two forms throw, a number not finite leaves the matrix.
+// Over the method the context ends up with (the recorder's too).
+var MATRIX_NAMES = [['a', 'm11', 1], ['b', 'm12', 0], ['c', 'm21', 0], ['d', 'm22', 1], ['e', 'm41', 0], ['f', 'm42', 0]];
+exports.installMatrixForms = function (proto) {
+    var set = proto.setTransform;
+    proto.setTransform = function (matrix) {
+        if (arguments.length >= 6) return set.apply(this, arguments);
+        if (arguments.length > 1 || (matrix !== undefined && matrix !== null && typeof matrix !== 'object'))
+            throw new TypeError("Failed to execute 'setTransform': the matrix is neither six numbers nor a matrix object.");
+        var from = matrix || {};
+        var values = MATRIX_NAMES.map(function (names) {
+            var short = from[names[0]], long = from[names[1]];
+            var x = Number(short), y = Number(long);
+            if (short !== undefined && long !== undefined && !(x === y || (x !== x && y !== y)))
+                throw new TypeError("Failed to execute 'setTransform': the '" + names[0] + "' and '" + names[1] +
+                                    "' properties should be equal.");
+            return long !== undefined ? y : short !== undefined ? x : names[2];
+        });
+        if (!values.every(isFinite)) return;
+        return set.apply(this, values);
+    };
+};
+
 // A size set resets the context's whole state, as a browser's does: the engine resets its own, and
 // what the adapter keeps goes back to the prototype's values (a new context's), its saved states too.
 exports.installSizeReset = function (proto) {

@@ -46,6 +46,14 @@ TEST_P(WebCanvas2DPathMethodsTest, GetTransformReadsTheMatrixAsACopy) {
         {"ctx.translate(5, 7); ctx.scale(2, 3);", "2 0 0 3 5 7 false"},
         {"ctx.setTransform(1, 2, 3, 4, 5, 6);", "1 2 3 4 5 6 false"},
         {"ctx.save(); ctx.translate(9, 9); ctx.restore();", "1 0 0 1 0 0 true"},
+        // The dictionary form a browser takes, getTransform's own result among them; what it leaves
+        // out is the identity's.
+        {"ctx.setTransform({a: 2, b: 0, c: 0, d: 2, e: 5, f: 6});", "2 0 0 2 5 6 false"},
+        {"ctx.setTransform(1, 2, 3, 4, 5, 6); var g = ctx.getTransform(); ctx.resetTransform(); ctx.setTransform(g);",
+         "1 2 3 4 5 6 false"},
+        {"ctx.translate(7, 7); ctx.setTransform({e: 3, m11: 2});", "2 0 0 1 3 0 false"},
+        {"ctx.translate(7, 7); ctx.setTransform();", "1 0 0 1 0 0 true"},
+        {"ctx.translate(7, 7); ctx.setTransform({a: NaN});", "1 0 0 1 7 7 false"},
     };
     for (const auto& [calls, expected] : cases) {
         EXPECT_EQ(inFrame(std::string("(function () { fresh(); ") + calls +
@@ -130,6 +138,17 @@ TEST_P(WebCanvas2DPathMethodsTest, IsPointInPathCountsTheOutlineAsInside) {
     EXPECT_EQ(inFrame("(fresh(), ctx.beginPath(), ctx.moveTo(10, 10), ctx.lineTo(40, 40), ctx.lineTo(10, 40),"
                       " [ctx.isPointInPath(25, 25), ctx.isPointInPath(20, 40), ctx.isPointInPath(26, 25)].join(' '))"),
               "true true false");
+}
+
+// A mismatched dictionary, or numbers too few, throw as in a browser and leave the matrix.
+TEST_P(WebCanvas2DPathMethodsTest, SetTransformRefusesWhatABrowserRefuses) {
+    startMethodsPage();
+    for (const char* call : {"ctx.setTransform({a: 2, m11: 3})", "ctx.setTransform('abc')", "ctx.setTransform(2, 0, 0)"}) {
+        EXPECT_EQ(inFrame(std::string("(fresh(), ctx.translate(7, 7), [thrown(function () { ") + call +
+                          "; }), ctx.getTransform().e].join(' '))"),
+                  "TypeError 7")
+            << call;
+    }
 }
 
 TEST_P(WebCanvas2DPathMethodsTest, SizesColourStopsAndBrokenImagesAsABrowserTakesThem) {
