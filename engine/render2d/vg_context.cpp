@@ -165,14 +165,16 @@ VGPaint VGContext::linearRampPaint(std::span<const VGGradientStop> stops, float 
     return paint;
 }
 
-VGPaint VGContext::radialRampPaint(std::span<const VGGradientStop> stops, float cx, float cy, float /*r0*/,
-                                   float /*x1*/, float /*y1*/, float r1) {
+VGPaint VGContext::radialRampPaint(std::span<const VGGradientStop> stops, float cx, float cy, float r0, float x1,
+                                   float y1, float r1) {
     VGPaint paint;
     paint.image = replaceRamp(stops);
-    paint.xform = {r1, 0, 0, r1, cx, cy};
-    paint.extent = {0.5f, 0.5f};
-    paint.radius = 0.5f;
-    paint.feather = 1;
+    // The ramp shader reads the second centre from the first as the extent, the first radius as
+    // the radius and the growth of the radius as the feather.
+    paint.xform = {1, 0, 0, 1, cx, cy};
+    paint.extent = {x1 - cx, y1 - cy};
+    paint.radius = r0;
+    paint.feather = r1 - r0;
     paint.innerColor = paint.outerColor = {1, 1, 1, 1};
     paint.rampKind = 1;
     return paint;

@@ -151,6 +151,32 @@ TEST_P(WebCanvas2DPathMethodsTest, SetTransformRefusesWhatABrowserRefuses) {
     }
 }
 
+// A radial gradient runs from its first circle to its second: inside the first it has the first
+// stop's colour, and with two centres it paints only the cone the circles sweep, as in a browser.
+TEST_P(WebCanvas2DPathMethodsTest, RadialGradientsRunFromTheFirstCircleToTheSecond) {
+    startMethodsPage();
+    // Each probe reads 'ok' within 3 of the colour a browser has (the ramp is 8 bits), else the colour.
+    const std::string paint = "function paint(x0, y0, r0, x1, y1, r1) { fresh();"
+                              " var g = ctx.createRadialGradient(x0, y0, r0, x1, y1, r1);"
+                              " g.addColorStop(0, '#ff0000'); g.addColorStop(1, '#0000ff');"
+                              " ctx.fillStyle = g; ctx.fillRect(0, 0, 64, 48); }"
+                              " function near(x, y, want) { var d = ctx.getImageData(x, y, 1, 1).data;"
+                              " return want.every(function (v, i) { return Math.abs(d[i] - v) <= 3; }) ? 'ok' : d.join(' '); }";
+    // Inside the first circle, half way (pixel centre 15.5 from the centre: 0.55 of the way), outside
+    // the second.
+    EXPECT_EQ(inFrame("(function () { " + paint + " paint(32, 24, 10, 32, 24, 20);"
+                      " return [near(32, 24, [255, 0, 0, 255]), near(37, 24, [255, 0, 0, 255]),"
+                      " near(32, 16, [255, 0, 0, 255]), near(47, 24, [115, 0, 140, 255]),"
+                      " near(60, 24, [0, 0, 255, 255])].join(','); })()"),
+              "ok,ok,ok,ok,ok");
+    // A cone from the point (16, 24) to the circle of 8 around (40, 24): nothing behind or beside
+    // its tip, the second stop's colour at and past the second circle.
+    EXPECT_EQ(inFrame("(function () { " + paint + " paint(16, 24, 0, 40, 24, 8);"
+                      " return [near(4, 24, [0, 0, 0, 0]), near(16, 4, [0, 0, 0, 0]), near(40, 24, [0, 0, 255, 255]),"
+                      " near(46, 24, [0, 0, 255, 255])].join(','); })()"),
+              "ok,ok,ok,ok");
+}
+
 TEST_P(WebCanvas2DPathMethodsTest, SizesColourStopsAndBrokenImagesAsABrowserTakesThem) {
     startMethodsPage();
     const std::vector<std::pair<const char*, const char*>> cases = {
