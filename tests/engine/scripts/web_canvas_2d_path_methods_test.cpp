@@ -177,6 +177,15 @@ TEST_P(WebCanvas2DPathMethodsTest, RadialGradientsRunFromTheFirstCircleToTheSeco
               "ok,ok,ok,ok");
 }
 
+// arcTo with no current point first moves to its first point, as a browser's does.
+TEST_P(WebCanvas2DPathMethodsTest, ArcToOnAnEmptyPathStartsAtItsFirstPoint) {
+    startMethodsPage();
+    EXPECT_EQ(inFrame("(fresh(), ctx.strokeStyle = '#ff0000', ctx.lineWidth = 2, ctx.beginPath(),"
+                      " ctx.arcTo(10, 10, 50, 10, 5), ctx.lineTo(30, 30), ctx.stroke(),"
+                      " [colour(20, 20), colour(12, 12), colour(28, 28)].join(','))"),
+              "255 0 0 255,255 0 0 255,255 0 0 255");
+}
+
 TEST_P(WebCanvas2DPathMethodsTest, SizesColourStopsAndBrokenImagesAsABrowserTakesThem) {
     startMethodsPage();
     const std::vector<std::pair<const char*, const char*>> cases = {
