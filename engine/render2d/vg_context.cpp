@@ -353,8 +353,8 @@ void VGContext::stroke() {
     VGPaint paint = state.stroke;
     paint.xform = vgMultiply(paint.xform, state.xform);
     if (width < tol_.fringeWidth) {
-        const float alpha = std::clamp(width / tol_.fringeWidth, 0.0f, 1.0f);
-        paint = paintWithAlpha(paint, alpha * alpha);
+        // As strong as the share of the pixel it covers, as a browser draws a hairline.
+        paint = paintWithAlpha(paint, std::clamp(width / tol_.fringeWidth, 0.0f, 1.0f));
         width = tol_.fringeWidth;
     }
     paint = paintWithAlpha(paint, state.alpha);
