@@ -186,6 +186,22 @@ TEST_P(WebCanvas2DPathMethodsTest, ArcToOnAnEmptyPathStartsAtItsFirstPoint) {
               "255 0 0 255,255 0 0 255,255 0 0 255");
 }
 
+// Strokes of one colour but different widths, one after the other, each keep their own edges.
+TEST_P(WebCanvas2DPathMethodsTest, StrokesOfDifferentWidthsKeepTheirOwnEdges) {
+    startMethodsPage();
+    const char* line = "function line(width, y) { ctx.lineWidth = width; ctx.beginPath(); ctx.moveTo(0, y);"
+                       " ctx.lineTo(64, y); ctx.stroke(); }"
+                       " function alphas(ys) { return ys.map(function (y) { return ctx.getImageData(32, y, 1, 1).data[3]; }).join(' '); }";
+    EXPECT_EQ(inFrame(std::string("(function () { ") + line +
+                      " fresh(); ctx.strokeStyle = '#ff0000'; line(2, 5); line(20, 30);"
+                      " return alphas([19, 20, 22, 25, 30, 35, 38, 39, 40]); })()"),
+              "0 255 255 255 255 255 255 255 0");
+    EXPECT_EQ(inFrame(std::string("(function () { ") + line +
+                      " fresh(); ctx.strokeStyle = '#ff0000'; line(20, 15); line(2, 40.5);"
+                      " return alphas([37, 38, 39, 40, 41, 42]).replace(/12[6-9]/g, 'half'); })()"),
+              "0 0 half 255 half 0");
+}
+
 TEST_P(WebCanvas2DPathMethodsTest, SizesColourStopsAndBrokenImagesAsABrowserTakesThem) {
     startMethodsPage();
     const std::vector<std::pair<const char*, const char*>> cases = {
