@@ -166,14 +166,16 @@ VGPaint VGContext::linearRampPaint(std::span<const VGGradientStop> stops, float 
     return paint;
 }
 
-VGPaint VGContext::radialRampPaint(std::span<const VGGradientStop> stops, float cx, float cy, float /*r0*/,
-                                   float /*x1*/, float /*y1*/, float r1) {
+VGPaint VGContext::radialRampPaint(std::span<const VGGradientStop> stops, float cx, float cy, float r0, float x1,
+                                   float y1, float r1) {
     VGPaint paint;
     paint.image = replaceRamp(stops);
-    paint.xform = {r1, 0, 0, r1, cx, cy};
-    paint.extent = {0.5f, 0.5f};
-    paint.radius = 0.5f;
-    paint.feather = 1;
+    // The ramp shader reads the second centre from the first as the extent, the first radius as
+    // the radius and the growth of the radius as the feather.
+    paint.xform = {1, 0, 0, 1, cx, cy};
+    paint.extent = {x1 - cx, y1 - cy};
+    paint.radius = r0;
+    paint.feather = r1 - r0;
     paint.innerColor = paint.outerColor = {1, 1, 1, 1};
     paint.rampKind = 1;
     return paint;
@@ -372,8 +374,8 @@ void VGContext::stroke() {
     VGPaint paint = state.stroke;
     paint.xform = vgMultiply(paint.xform, state.xform);
     if (width < tol_.fringeWidth) {
-        const float alpha = std::clamp(width / tol_.fringeWidth, 0.0f, 1.0f);
-        paint = paintWithAlpha(paint, alpha * alpha);
+        // As strong as the share of the pixel it covers, as a browser draws a hairline.
+        paint = paintWithAlpha(paint, std::clamp(width / tol_.fringeWidth, 0.0f, 1.0f));
         width = tol_.fringeWidth;
     }
     paint = paintWithAlpha(paint, state.alpha);
@@ -466,6 +468,11 @@ bool VGContext::pathContains(float px, float py, bool evenOdd) const {
         for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
             const VGPoint& a = points[j];
             const VGPoint& b = points[i];
+            // A point on the outline itself is inside, as a browser answers, whichever side the
+            // crossing count below would put it on.
+            if ((b.x - a.x) * (py - a.y) == (b.y - a.y) * (px - a.x) && px >= std::min(a.x, b.x) &&
+                px <= std::max(a.x, b.x) && py >= std::min(a.y, b.y) && py <= std::max(a.y, b.y))
+                return true;
             if ((a.y <= py) == (b.y <= py)) continue;
             const float crossX = a.x + (py - a.y) / (b.y - a.y) * (b.x - a.x);
             if (crossX >= px) winding += b.y > a.y ? 1 : -1;

@@ -473,7 +473,7 @@ void VGGLBackend::stroke(const VGPaint& paint, const VGCompositeState& composite
     size_t needed = 0;
     for (const VGPath& path : cache.paths) needed += static_cast<size_t>(path.nstroke + 2);
     if (n == 0 || !makeRoomFor(needed)) return;
-    const bool merge = sameAsLast(kStroke, paint, composite, scissor, fringe);
+    const bool merge = sameAsLast(kStroke, paint, composite, scissor, fringe) && strokeWidth == lastStrokeWidth_;
     if (!merge) finishLastCall();
 
     const int pathOffset = static_cast<int>(seg_.paths.size());
@@ -507,6 +507,7 @@ void VGGLBackend::stroke(const VGPaint& paint, const VGCompositeState& composite
     seg_.calls.push_back(call);
     callFinished_ = false;
     rememberLast(paint, composite, scissor, fringe, {0, 0, 0, 0});
+    lastStrokeWidth_ = strokeWidth;
 }
 
 bool VGGLBackend::clip(const VGPathCache& cache, bool evenOdd) {

@@ -264,6 +264,8 @@ private:
     VGCompositeState lastComposite_;
     VGScissor lastScissor_;
     float lastFringe_ = 0;
+    // The width a stroke call's edge factor was made for: a stroke of another width needs its own call.
+    float lastStrokeWidth_ = -1;
     std::array<float, 4> mergedBounds_{0, 0, 0, 0};
 
     // GL state cache, reset at each flush.

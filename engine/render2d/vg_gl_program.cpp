@@ -119,9 +119,29 @@ void main(void) {
     } else if (type == 3) {
         result = texel(ftcoord) * scissor * innerCol;
     } else if (type == 4) {
+        // Two circles: the point is painted with the largest t whose circle, centred at t of the way
+        // along the centres (extent, from the first) with a radius of r0 + t (r1 - r0) not below 0,
+        // passes through it; with no such circle it is left unpainted.
         vec2 pt = (paintMat * vec3(fpos, 1.0)).xy;
-        float d = clamp((sdroundrect(pt, extent, radius) + feather * 0.5) / feather, 0.0, 1.0);
-        result = texel(vec2(d, d)) * innerCol * strokeAlpha * scissor;
+        float qa = dot(extent, extent) - feather * feather;
+        float qb = dot(pt, extent) + radius * feather;
+        float qc = dot(pt, pt) - radius * radius;
+        float t = 0.0;
+        bool painted = false;
+        if (abs(qa) <= 1e-6 * max(dot(extent, extent), feather * feather)) {
+            if (qb != 0.0) {
+                t = qc / (2.0 * qb);
+                painted = radius + t * feather >= 0.0;
+            }
+        } else if (qb * qb - qa * qc >= 0.0) {
+            float s = sqrt(qb * qb - qa * qc);
+            float hi = max((qb + s) / qa, (qb - s) / qa);
+            float lo = min((qb + s) / qa, (qb - s) / qa);
+            t = radius + hi * feather >= 0.0 ? hi : lo;
+            painted = radius + t * feather >= 0.0;
+        }
+        float d = clamp(t, 0.0, 1.0);
+        result = painted ? texel(vec2(d, d)) * innerCol * strokeAlpha * scissor : vec4(0.0);
     } else if (type == 7) {
         result = innerCol * strokeAlpha * scissor;
     } else if (type == 5) {

@@ -125,6 +125,7 @@ exports.install = function (window, native, flavour) {
     canvas2d.installStateStack(context2d.prototype);
     canvas2d.installSizeReset(context2d.prototype);
     canvas2d.installFiniteClear(context2d.prototype);
+    canvas2d.installMatrixForms(context2d.prototype);
     if (flavour === 'web') canvas2d.installTextMaxWidth(context2d.prototype);
     window.WebGLRenderingContext = webgl;
     window.CanvasRenderingContext2D = context2d;

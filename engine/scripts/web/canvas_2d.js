@@ -99,7 +99,10 @@ function fontMapping(window) {
 function drawCanvas(context, canvas, count, a) {
     if (count !== 3 && count !== 5 && count !== 9) throw new Error('ARGUMENTS_NUMBER_ERR');
     var width = canvas.width, height = canvas.height;
-    if (!(width > 0) || !(height > 0)) return;
+    if (!(width > 0) || !(height > 0))
+        throw new DOMException("Failed to execute 'drawImage': The image argument is a canvas element with a width or height of 0.",
+                               'InvalidStateError');
+    if (!canvas.$context) return;
     // With batching this is the recorder's context: the recorder hands the engine's object on.
     var source = canvas.$context;
     if (count === 3) context.nativeDrawImage(source, 0, 0, width, height, a[1], a[2], width, height);
@@ -405,7 +408,9 @@ exports.install = function (window, proto) {
             throw new DOMException("Failed to execute 'drawImage': The HTMLImageElement provided is in the 'broken' state.", 'InvalidStateError');
         var count = arguments.length, a = arguments, native = image.nativeImage;
         if (!native) {
-            if (image.$context) drawCanvas(this, image, count, a);
+            // A canvas never drawn on is drawn too: it has no pixels to give, or none at all.
+            var Canvas = typeof window === 'object' ? window.HTMLCanvasElement : undefined;
+            if (image.$context || (typeof Canvas === 'function' && image instanceof Canvas)) drawCanvas(this, image, count, a);
             return;
         }
         if (count !== 3 && count !== 5 && count !== 9) throw new Error('ARGUMENTS_NUMBER_ERR');
@@ -467,6 +472,31 @@ exports.installFiniteClear = function (proto) {
     proto.clearRect = function (x, y, width, height) {
         if (!(isFinite(x) && isFinite(y) && isFinite(width) && isFinite(height))) return;
         return clear.call(this, x, y, width, height);
+    };
+};
+
+// setTransform with a matrix object (getTransform's own, or any with a..f or m11..m42) or none at all,
+// as a browser takes it: what the object leaves out is the identity's, names for one number that
+// disagree or a count of numbers between the two forms throw, a number not finite leaves the matrix.
+// Over the method the context ends up with (the recorder's too).
+var MATRIX_NAMES = [['a', 'm11', 1], ['b', 'm12', 0], ['c', 'm21', 0], ['d', 'm22', 1], ['e', 'm41', 0], ['f', 'm42', 0]];
+exports.installMatrixForms = function (proto) {
+    var set = proto.setTransform;
+    proto.setTransform = function (matrix) {
+        if (arguments.length >= 6) return set.apply(this, arguments);
+        if (arguments.length > 1 || (matrix !== undefined && matrix !== null && typeof matrix !== 'object'))
+            throw new TypeError("Failed to execute 'setTransform': the matrix is neither six numbers nor a matrix object.");
+        var from = matrix || {};
+        var values = MATRIX_NAMES.map(function (names) {
+            var short = from[names[0]], long = from[names[1]];
+            var x = Number(short), y = Number(long);
+            if (short !== undefined && long !== undefined && !(x === y || (x !== x && y !== y)))
+                throw new TypeError("Failed to execute 'setTransform': the '" + names[0] + "' and '" + names[1] +
+                                    "' properties should be equal.");
+            return long !== undefined ? y : short !== undefined ? x : names[2];
+        });
+        if (!values.every(isFinite)) return;
+        return set.apply(this, values);
     };
 };
 

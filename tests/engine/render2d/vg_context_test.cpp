@@ -111,7 +111,7 @@ TEST_F(VGContextTest, QuadToStartsFromTheLastCommandPointEvenAfterBeginPath) {
     EXPECT_NEAR(c[2], 30, 1e-3);
 }
 
-// Wide strokes keep their width (past 200 too) up to a bound far beyond any canvas.
+// Wide strokes keep their width (past 200 too) up to a bound far beyond any canvas; thin ones fade.
 TEST_F(VGContextTest, StrokeWidthsAreClampedAndThinStrokesFade) {
     struct Case {
         float width;
@@ -122,7 +122,9 @@ TEST_F(VGContextTest, StrokeWidthsAreClampedAndThinStrokesFade) {
     const Case cases[] = {
         {4, 1, 4, 1},     {4, 2, 8, 1},         {300, 1, 300, 1},  {150, 2, 300, 1},  {1000, 1, 1000, 1},
         {1e9f, 1, 1e6f, 1}, {4, 1e30f, 1e6f, 1},
-        {0.5f, 1, 1, 0.25f}, {0.25f, 2, 1, 0.25f}, {0, 1, 1, 0},
+        // Thinner than a pixel: a pixel wide, as strong as the share of it the stroke covers, as a
+        // browser draws it.
+        {0.5f, 1, 1, 0.5f}, {0.25f, 2, 1, 0.5f}, {0.25f, 1, 1, 0.25f}, {0, 1, 1, 0},
         // A matrix made NaN (infinite scales multiplied by 0) strokes nothing visible.
         {4, std::numeric_limits<float>::quiet_NaN(), 1, 0},
     };

@@ -46,6 +46,14 @@ TEST_P(WebCanvas2DPathMethodsTest, GetTransformReadsTheMatrixAsACopy) {
         {"ctx.translate(5, 7); ctx.scale(2, 3);", "2 0 0 3 5 7 false"},
         {"ctx.setTransform(1, 2, 3, 4, 5, 6);", "1 2 3 4 5 6 false"},
         {"ctx.save(); ctx.translate(9, 9); ctx.restore();", "1 0 0 1 0 0 true"},
+        // The dictionary form a browser takes, getTransform's own result among them; what it leaves
+        // out is the identity's.
+        {"ctx.setTransform({a: 2, b: 0, c: 0, d: 2, e: 5, f: 6});", "2 0 0 2 5 6 false"},
+        {"ctx.setTransform(1, 2, 3, 4, 5, 6); var g = ctx.getTransform(); ctx.resetTransform(); ctx.setTransform(g);",
+         "1 2 3 4 5 6 false"},
+        {"ctx.translate(7, 7); ctx.setTransform({e: 3, m11: 2});", "2 0 0 1 3 0 false"},
+        {"ctx.translate(7, 7); ctx.setTransform();", "1 0 0 1 0 0 true"},
+        {"ctx.translate(7, 7); ctx.setTransform({a: NaN});", "1 0 0 1 7 7 false"},
     };
     for (const auto& [calls, expected] : cases) {
         EXPECT_EQ(inFrame(std::string("(function () { fresh(); ") + calls +
@@ -113,6 +121,87 @@ TEST_P(WebCanvas2DPathMethodsTest, IsPointInPathAndInStrokeTestTheCurrentPath) {
               "0 255 0 255,0 0 0 0");
 }
 
+// A point on the path's own outline, corners and slanted sides included, is inside under either
+// rule, as a browser answers; a hair outside is not.
+TEST_P(WebCanvas2DPathMethodsTest, IsPointInPathCountsTheOutlineAsInside) {
+    startMethodsPage();
+    const char* rectangle = "(fresh(), ctx.translate(5, 5), ctx.beginPath(), ctx.rect(10, 10, 30, 30), ";
+    // The four sides, the four corners, then three points a hair outside.
+    const char* points = "[[15, 30], [45, 30], [30, 15], [30, 45], [15, 15], [45, 45], [45, 15], [15, 45],"
+                         " [14.9, 30], [45.1, 30], [30, 45.1]]";
+    for (const char* rule : {"'nonzero'", "'evenodd'"}) {
+        const std::string call = std::string(rectangle) + points +
+                                 ".map(function (p) { return ctx.isPointInPath(p[0], p[1], " + rule + "); }).join(' '))";
+        EXPECT_EQ(inFrame(call), "true true true true true true true true false false false") << rule;
+    }
+    // A triangle's slanted side and its bottom.
+    EXPECT_EQ(inFrame("(fresh(), ctx.beginPath(), ctx.moveTo(10, 10), ctx.lineTo(40, 40), ctx.lineTo(10, 40),"
+                      " [ctx.isPointInPath(25, 25), ctx.isPointInPath(20, 40), ctx.isPointInPath(26, 25)].join(' '))"),
+              "true true false");
+}
+
+// A mismatched dictionary, or numbers too few, throw as in a browser and leave the matrix.
+TEST_P(WebCanvas2DPathMethodsTest, SetTransformRefusesWhatABrowserRefuses) {
+    startMethodsPage();
+    for (const char* call : {"ctx.setTransform({a: 2, m11: 3})", "ctx.setTransform('abc')", "ctx.setTransform(2, 0, 0)"}) {
+        EXPECT_EQ(inFrame(std::string("(fresh(), ctx.translate(7, 7), [thrown(function () { ") + call +
+                          "; }), ctx.getTransform().e].join(' '))"),
+                  "TypeError 7")
+            << call;
+    }
+}
+
+// A radial gradient runs from its first circle to its second: inside the first it has the first
+// stop's colour, and with two centres it paints only the cone the circles sweep, as in a browser.
+TEST_P(WebCanvas2DPathMethodsTest, RadialGradientsRunFromTheFirstCircleToTheSecond) {
+    startMethodsPage();
+    // Each probe reads 'ok' within 3 of the colour a browser has (the ramp is 8 bits), else the colour.
+    const std::string paint = "function paint(x0, y0, r0, x1, y1, r1) { fresh();"
+                              " var g = ctx.createRadialGradient(x0, y0, r0, x1, y1, r1);"
+                              " g.addColorStop(0, '#ff0000'); g.addColorStop(1, '#0000ff');"
+                              " ctx.fillStyle = g; ctx.fillRect(0, 0, 64, 48); }"
+                              " function near(x, y, want) { var d = ctx.getImageData(x, y, 1, 1).data;"
+                              " return want.every(function (v, i) { return Math.abs(d[i] - v) <= 3; }) ? 'ok' : d.join(' '); }";
+    // Inside the first circle, half way (pixel centre 15.5 from the centre: 0.55 of the way), outside
+    // the second.
+    EXPECT_EQ(inFrame("(function () { " + paint + " paint(32, 24, 10, 32, 24, 20);"
+                      " return [near(32, 24, [255, 0, 0, 255]), near(37, 24, [255, 0, 0, 255]),"
+                      " near(32, 16, [255, 0, 0, 255]), near(47, 24, [115, 0, 140, 255]),"
+                      " near(60, 24, [0, 0, 255, 255])].join(','); })()"),
+              "ok,ok,ok,ok,ok");
+    // A cone from the point (16, 24) to the circle of 8 around (40, 24): nothing behind or beside
+    // its tip, the second stop's colour at and past the second circle.
+    EXPECT_EQ(inFrame("(function () { " + paint + " paint(16, 24, 0, 40, 24, 8);"
+                      " return [near(4, 24, [0, 0, 0, 0]), near(16, 4, [0, 0, 0, 0]), near(40, 24, [0, 0, 255, 255]),"
+                      " near(46, 24, [0, 0, 255, 255])].join(','); })()"),
+              "ok,ok,ok,ok");
+}
+
+// arcTo with no current point first moves to its first point, as a browser's does.
+TEST_P(WebCanvas2DPathMethodsTest, ArcToOnAnEmptyPathStartsAtItsFirstPoint) {
+    startMethodsPage();
+    EXPECT_EQ(inFrame("(fresh(), ctx.strokeStyle = '#ff0000', ctx.lineWidth = 2, ctx.beginPath(),"
+                      " ctx.arcTo(10, 10, 50, 10, 5), ctx.lineTo(30, 30), ctx.stroke(),"
+                      " [colour(20, 20), colour(12, 12), colour(28, 28)].join(','))"),
+              "255 0 0 255,255 0 0 255,255 0 0 255");
+}
+
+// Strokes of one colour but different widths, one after the other, each keep their own edges.
+TEST_P(WebCanvas2DPathMethodsTest, StrokesOfDifferentWidthsKeepTheirOwnEdges) {
+    startMethodsPage();
+    const char* line = "function line(width, y) { ctx.lineWidth = width; ctx.beginPath(); ctx.moveTo(0, y);"
+                       " ctx.lineTo(64, y); ctx.stroke(); }"
+                       " function alphas(ys) { return ys.map(function (y) { return ctx.getImageData(32, y, 1, 1).data[3]; }).join(' '); }";
+    EXPECT_EQ(inFrame(std::string("(function () { ") + line +
+                      " fresh(); ctx.strokeStyle = '#ff0000'; line(2, 5); line(20, 30);"
+                      " return alphas([19, 20, 22, 25, 30, 35, 38, 39, 40]); })()"),
+              "0 255 255 255 255 255 255 255 0");
+    EXPECT_EQ(inFrame(std::string("(function () { ") + line +
+                      " fresh(); ctx.strokeStyle = '#ff0000'; line(20, 15); line(2, 40.5);"
+                      " return alphas([37, 38, 39, 40, 41, 42]).replace(/12[6-9]/g, 'half'); })()"),
+              "0 0 half 255 half 0");
+}
+
 TEST_P(WebCanvas2DPathMethodsTest, SizesColourStopsAndBrokenImagesAsABrowserTakesThem) {
     startMethodsPage();
     const std::vector<std::pair<const char*, const char*>> cases = {
@@ -130,6 +219,13 @@ TEST_P(WebCanvas2DPathMethodsTest, SizesColourStopsAndBrokenImagesAsABrowserTake
         {"(function () { var i = new Image(); return thrown(function () { ctx.drawImage(i, 0, 0); }); })()", "none"},
         {"(function () { var i = new Image(); i.src = ''; return thrown(function () { ctx.drawImage(i, 0, 0); }); })()",
          "none"},
+        // A canvas with no pixels is no picture to draw.
+        {"(function () { var z = document.createElement('canvas'); z.width = 0; z.height = 0;"
+         " return thrown(function () { ctx.drawImage(z, 0, 0); }); })()",
+         "InvalidStateError dom"},
+        {"(function () { var z = document.createElement('canvas'); z.width = 5; z.height = 0;"
+         " return thrown(function () { ctx.drawImage(z, 0, 0, 1, 1, 0, 0, 1, 1); }); })()",
+         "InvalidStateError dom"},
     };
     for (const auto& [call, expected] : cases) EXPECT_EQ(inFrame(call), expected) << call;
     // An image whose picture failed to decode is broken once its error is told.
