@@ -15,8 +15,10 @@ namespace {
 // reaches the canvas covers it, and its vertices stay well within a float's precision.
 constexpr float kMaxStrokeWidth = 1e6f;
 
-// The source alone, the target under it dropped: the copy composite, and clearRect's overwrite.
+// The source alone, the target under it dropped: the copy composite.
 constexpr VGCompositeState kCopy{kVGOne, kVGZero, kVGOne, kVGZero};
+// The target kept only where the source is not: clearRect's.
+constexpr VGCompositeState kPunch{kVGZero, kVGOneMinusSrcAlpha, kVGZero, kVGOneMinusSrcAlpha};
 
 size_t commandLength(int code) {
     switch (code) {
@@ -315,7 +317,8 @@ void VGContext::arcTo(float x1, float y1, float x2, float y2, float r) {
 }
 
 void VGContext::rect(float x, float y, float w, float h) {
-    appendCommands({kVGMoveTo, x, y, kVGLineTo, x, y + h, kVGLineTo, x + w, y + h, kVGLineTo, x + w, y, kVGClose});
+    // Right, down, left, up, as a browser's: overlapping shapes of the same turn add up under non-zero.
+    appendCommands({kVGMoveTo, x, y, kVGLineTo, x + w, y, kVGLineTo, x + w, y + h, kVGLineTo, x, y + h, kVGClose});
 }
 
 void VGContext::flatten() { flattenPaths(cache_, commands_, flattenCursor_, tol_); }
@@ -502,8 +505,9 @@ bool VGContext::strokeContains(float px, float py) const {
 }
 
 void VGContext::clearRect(float x, float y, float w, float h) {
-    VGPaint paint = top().fill;
-    paint.innerColor = paint.outerColor = {0, 0, 0, 0};
+    // An opaque rectangle punched out of the target: under a clip only where both meet (a copy of
+    // transparency would empty the whole clip).
+    const VGPaint paint = VGPaint::solid({0, 0, 0, 1});
     // An overwrite has no fringe: a fringe would clear the pixels around the rectangle as well.
     // Nudged right and down a little, so that a pixel whose centre lies on the left or top edge
     // stays and one on the right or bottom edge goes, as in a browser (GL takes the other way).
@@ -511,7 +515,7 @@ void VGContext::clearRect(float x, float y, float w, float h) {
     VGTransform nudged = top().xform;
     nudged[4] += kBrowserTie;
     nudged[5] += kBrowserTie;
-    fillScratchRect(x, y, w, h, nudged, paint, kCopy, false);
+    fillScratchRect(x, y, w, h, nudged, paint, kPunch, false);
 }
 
 void VGContext::clearBeforeCopy() {

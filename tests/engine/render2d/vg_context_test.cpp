@@ -151,15 +151,17 @@ TEST_F(VGContextTest, GlobalAlphaScalesFillsAndStrokes) {
     EXPECT_NEAR(last("fill").paint.innerColor.a, 0.4f, 1e-6);
 }
 
-TEST_F(VGContextTest, ClearRectPaintsTransparentBlackWithCopyComposite) {
+// An opaque rectangle that takes the target away where it lies: neither the fill colour nor the
+// global alpha weakens it.
+TEST_F(VGContextTest, ClearRectPunchesAnOpaqueRectangleOut) {
     context->setFillColor({1, 1, 0, 1});
     context->setGlobalAlpha(0.3f);
     context->translate(5, 5);
     context->clearRect(0, 0, 10, 10);
     const RecordedCall& call = last("fill");
-    EXPECT_EQ(call.paint.innerColor, (VGColor{0, 0, 0, 0}));
-    EXPECT_EQ(call.paint.outerColor, (VGColor{0, 0, 0, 0}));
-    EXPECT_EQ(call.composite, (VGCompositeState{kVGOne, kVGZero, kVGOne, kVGZero}));
+    EXPECT_EQ(call.paint.innerColor, (VGColor{0, 0, 0, 1}));
+    EXPECT_EQ(call.paint.outerColor, (VGColor{0, 0, 0, 1}));
+    EXPECT_EQ(call.composite, (VGCompositeState{kVGZero, kVGOneMinusSrcAlpha, kVGZero, kVGOneMinusSrcAlpha}));
     // Under the matrix, nudged a hair right and down for the browser's choice of pixels on an edge.
     EXPECT_NEAR(call.bounds[0], 5, 0.01);
     EXPECT_GT(call.bounds[0], 5);

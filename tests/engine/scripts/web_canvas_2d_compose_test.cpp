@@ -252,12 +252,12 @@ INSTANTIATE_TEST_SUITE_P(Batching, WebCanvasSourceRectTest, ::testing::Bool(), b
 namespace larch::playertest {
 namespace {
 
-// A square with a square inside (rect() runs down its left side first), drawn the other way round
+// A square with a square inside (rect() runs along its top side first), drawn the other way round
 // or the same way: the non-zero rule
 // makes a hole of the first only, fill('evenodd') and clip('evenodd') of both.
 constexpr ProbeCase kFillRuleCases[] = {
-    {"c.fillStyle = '#ff0000'; c.rect(0, 0, 40, 40); c.moveTo(10, 10); c.lineTo(30, 10); c.lineTo(30, 30);"
-     " c.lineTo(10, 30); c.closePath(); c.fill();",
+    {"c.fillStyle = '#ff0000'; c.rect(0, 0, 40, 40); c.moveTo(10, 10); c.lineTo(10, 30); c.lineTo(30, 30);"
+     " c.lineTo(30, 10); c.closePath(); c.fill();",
      "[[20, 20], [5, 20]]", "0,0,255,255 255,0,0,255"},
     {"c.fillStyle = '#ff0000'; c.rect(0, 0, 40, 40); c.rect(10, 10, 20, 20); c.fill();", "[[20, 20], [5, 20]]",
      "255,0,0,255 255,0,0,255"},

@@ -311,6 +311,34 @@ TEST_P(WebCanvas2DPathMethodsTest, ClearRectTakesFractionsAsABrowserDoes) {
               "255 255 255 255 255 255 | 255 255 0 0 0 255");
 }
 
+// A clear under a clip clears where the rectangle and the clip meet, and nothing else of the clip.
+TEST_P(WebCanvas2DPathMethodsTest, ClearRectUnderAClipClearsOnlyTheRectangleInsideIt) {
+    startMethodsPage();
+    const std::vector<std::pair<const char*, const char*>> clips = {
+        {"ctx.rect(10, 10, 20, 20)", "255 0 0 255,0 0 0 0,255 0 0 255,255 0 0 255,255 0 0 255"},
+        {"ctx.arc(20, 20, 10, 0, Math.PI * 2)", "255 0 0 255,0 0 0 0,255 0 0 255,255 0 0 255,255 0 0 255"},
+    };
+    for (const auto& [clip, expected] : clips) {
+        EXPECT_EQ(inFrame(std::string("(fresh(), ctx.fillStyle = '#f00', ctx.fillRect(0, 0, 40, 40), ctx.save(),"
+                                      " ctx.beginPath(), ") +
+                          clip +
+                          ", ctx.clip(), ctx.clearRect(5, 15, 12, 5), ctx.restore(),"
+                          " [colour(7, 17), colour(14, 17), colour(20, 20), colour(25, 25), colour(14, 22)].join(','))"),
+                  expected)
+            << clip;
+    }
+}
+
+// rect() runs right, down, left and up as a browser's, so it adds to a clockwise arc over it
+// under the non-zero rule instead of cutting a hole.
+TEST_P(WebCanvas2DPathMethodsTest, RectWindsTheWayABrowsersDoes) {
+    startMethodsPage();
+    EXPECT_EQ(inFrame("(fresh(), ctx.fillStyle = '#f00', ctx.beginPath(), ctx.rect(10, 10, 20, 20),"
+                      " ctx.moveTo(40, 30), ctx.arc(30, 30, 10, 0, Math.PI * 2), ctx.fill(),"
+                      " [colour(15, 15), colour(27, 27), colour(35, 32)].join(','))"),
+              "255 0 0 255,255 0 0 255,255 0 0 255");
+}
+
 INSTANTIATE_TEST_SUITE_P(Batching, WebCanvas2DPathMethodsTest, ::testing::Bool(), batchingName);
 
 }  // namespace
