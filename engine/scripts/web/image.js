@@ -173,14 +173,15 @@ exports.install = function (window) {
     HTMLImageElement.prototype.setAttribute = function () {};
 
     // Settles once the picture is loaded (or at once if it is): EncodingError for a broken one,
-    // or for an element with no source.
+    // for an element with no source, or for one whose source changed while it waited (the picture
+    // that loads is not the one asked for).
     HTMLImageElement.prototype.decode = function () {
-        var element = this;
+        var element = this, asked = element.$sources;
         return new Promise(function (resolve, reject) {
             function settle(decoded) {
                 element.removeEventListener('load', loaded);
                 element.removeEventListener('error', broken);
-                if (decoded) resolve();
+                if (decoded && element.$sources === asked) resolve();
                 else reject(new DOMException('The source image cannot be decoded.', 'EncodingError'));
             }
             function loaded() { settle(true); }

@@ -561,10 +561,14 @@ TEST_P(WebCanvas2DStateTest, ImageDecodeResolvesWhenLoadedAndRejectsABrokenImage
        "var bad = new Image(); bad.src = 'data:image/png;base64,AAAA';"
        "bad.decode().then(function () { note('bad resolved'); },"
        "  function (e) { note('bad ' + e.name + ' ' + (e instanceof DOMException) + ' ' + bad.complete); });"
-       "new Image().decode().then(function () { note('none resolved'); }, function (e) { note('none ' + e.name); });");
-    ASSERT_TRUE(framesUntil("decoded.length === 4"));
+       "new Image().decode().then(function () { note('none resolved'); }, function (e) { note('none ' + e.name); });"
+       // A loader that reuses one element: the first picture's decode is not the second's.
+       "var reused = new Image(); reused.src = 'missing-first.png';"
+       "reused.decode().then(function () { note('reused resolved'); }, function (e) { note('reused ' + e.name); });"
+       "reused.src = tile.toDataURL();");
+    ASSERT_TRUE(framesUntil("decoded.length === 5"));
     EXPECT_EQ(js("decoded.slice().sort().join('|')"),
-              "again|bad EncodingError true true|good 8 true|none EncodingError");
+              "again|bad EncodingError true true|good 8 true|none EncodingError|reused EncodingError");
 }
 
 INSTANTIATE_TEST_SUITE_P(Batching, WebCanvas2DStateTest, ::testing::Bool(), batchingName);
