@@ -158,6 +158,9 @@ public:
     Performance performance;
     // The frame callback's time: the run loop's clock (virtual in headless runs), as frames are.
     Performance frameClock;
+    // The last time given to the frame callback and the frame clock's reading then (-1: none yet).
+    double lastFrameCallbackTime = -1;
+    double lastFrameCallbackClock = 0;
     bool nativeRender = false;
     bool debug = false;       // the internal (debug) switch
     int state = kStateNone;

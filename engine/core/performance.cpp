@@ -28,19 +28,20 @@ Performance Performance::runningOn(Clock clock) {
 int64_t Performance::read() const {
     const int64_t clock = clock_ ? clock_() : steadyNanoseconds();
     if (!runsOn_) return clock;
+    // Runs on with the steady clock from the last answer, jumping ahead to the clock (or the
+    // floor) when either is further on.
     const int64_t steady = steadyNanoseconds();
-    if (!seen_ || clock != lastClock_) {
-        seen_ = true;
-        lastClock_ = clock;
-        steadyAtClock_ = steady;
-    }
-    lastAnswer_ = std::max(lastAnswer_, clock + (steady - steadyAtClock_));
+    const int64_t ran = seen_ ? lastAnswer_ + (steady - steadyAtAnswer_) : clock;
+    seen_ = true;
+    lastAnswer_ = std::max({ran, clock, floor_});
+    steadyAtAnswer_ = steady;
     return lastAnswer_;
 }
 
 void Performance::clear() {
     start_ = 0;
     latestNow_ = 0;
+    floor_ = INT64_MIN;
     started_ = false;
 }
 
@@ -49,9 +50,14 @@ void Performance::begin() {
     // source agree.
     seen_ = false;
     lastAnswer_ = INT64_MIN;
+    floor_ = INT64_MIN;
     start_ = read();
     started_ = true;
     latestNow_ = 0;
+}
+
+void Performance::notBefore(double ms) {
+    if (started_ && runsOn_) floor_ = std::max(floor_, start_ + static_cast<int64_t>(ms * 1000000.0));
 }
 
 double Performance::now() const {

@@ -57,6 +57,7 @@ void iOSNativeContext::init() {
     run.upTo(initstep::kPerformanceClock);
     performance.begin();
     frameClock.begin();
+    lastFrameCallbackTime = -1;
     run.rest();
 }
 
@@ -72,8 +73,15 @@ bool iOSNativeContext::update(float dt) {
         // Taken out first: the script asks again for the next frame.
         ScriptRef<CoreFunction> callback = std::move(frameCallback);
         // The frame clock keeps frames on a virtual clock the same from run to run; a frame is
-        // still never before a time the script read earlier, as the script's clock runs on.
-        const ScriptValue now = ScriptValue::fromNumber(std::max(frameClock.now(), performance.latestNow()));
+        // still never before a time the script read earlier, as the script's clock runs on, and
+        // each frame moves on from the last by at least the clock's step (a game divides by it).
+        const double clock = frameClock.now();
+        double time = std::max(clock, performance.latestNow());
+        if (lastFrameCallbackTime >= 0) time = std::max(time, lastFrameCallbackTime + (clock - lastFrameCallbackClock));
+        lastFrameCallbackTime = time;
+        lastFrameCallbackClock = clock;
+        performance.notBefore(time);
+        const ScriptValue now = ScriptValue::fromNumber(time);
         callback->call(kValueUndefined, nullptr, {&now, 1});
     }
     run.upTo(framestep::kGLEndFrame);

@@ -27,5 +27,21 @@ TEST_F(WebFrameTimeTest, AFrameTimeIsNeverBeforeANowReadInAnEarlierFrame) {
     EXPECT_EQ(js("behind.join('; ')"), "");
 }
 
+// Every third frame busy, each reading now() ahead of the virtual clock: each frame's time still
+// moves on from the last, so a game's 1000 / (ts - last) stays finite.
+TEST_F(WebFrameTimeTest, FramesAfterANowReadAheadStillMoveOn) {
+    startPage(false, "<html><body><script>\n"
+                     "var frames = 0, last = -1, still = [];\n"
+                     "requestAnimationFrame(function frame(ts) {\n"
+                     "  if (last >= 0 && !(ts > last)) still.push(frames + ': ' + ts.toFixed(2));\n"
+                     "  last = ts;\n"
+                     "  var end = Date.now() + (frames % 3 === 1 ? 40 : 0); while (Date.now() < end) {}\n"
+                     "  performance.now();\n"
+                     "  frames++; requestAnimationFrame(frame);\n"
+                     "});\n</script></body></html>");
+    ASSERT_TRUE(framesUntil("frames >= 8"));
+    EXPECT_EQ(js("still.join('; ')"), "");
+}
+
 }  // namespace
 }  // namespace larch::playertest
