@@ -32,9 +32,13 @@ bool isLasting(std::string_view line, int64_t nowSeconds) {
 }  // namespace
 
 std::vector<std::string> lastingCookies(const std::vector<std::string>& lines, int64_t nowSeconds) {
+    // The newest first, within the count and within the file cap (a file over it is not read back).
     std::vector<std::string> kept;
+    size_t bytes = 0;
     for (auto line = lines.rbegin(); line != lines.rend() && kept.size() < kMaxKeptCookies; ++line) {
-        if (isLasting(*line, nowSeconds)) kept.push_back(*line);
+        if (!isLasting(*line, nowSeconds) || bytes + line->size() + 1 > kMaxCookieFile) continue;
+        bytes += line->size() + 1;
+        kept.push_back(*line);
     }
     return {kept.rbegin(), kept.rend()};
 }

@@ -249,6 +249,17 @@ TEST(CookieFile, OnlyLastingCookiesWithinTheCapsAreKept) {
     ASSERT_EQ(read.size(), kMaxKeptCookies);
     EXPECT_TRUE(read.back().ends_with("\tn" + std::to_string(kMaxKeptCookies + 49) + "\tv"));
 
+    // Big cookies up to the count cap would pass the file cap: the newest that fit are written, and
+    // read back, where an over-cap file would lose them all.
+    std::vector<std::string> big;
+    for (size_t i = 0; i < 140; ++i)
+        big.push_back("h\tFALSE\t/\tFALSE\t" + later + "\tb" + std::to_string(i) + "\t" + std::string(3900, 'v'));
+    ASSERT_TRUE(writeCookieFile(folder.file("b"), big, now));
+    const auto readBig = readCookieFile(folder.file("b"), now);
+    ASSERT_FALSE(readBig.empty());
+    EXPECT_GT(readBig.size(), 100u);
+    EXPECT_TRUE(readBig.back().find("\tb139\t") != std::string::npos);
+
     std::ofstream(folder.file("big"), std::ios::binary) << many[0] + "\n" + std::string(kMaxCookieFile, '#');
     EXPECT_TRUE(readCookieFile(folder.file("big"), now).empty());
     EXPECT_TRUE(readCookieFile(folder.file("missing"), now).empty());
