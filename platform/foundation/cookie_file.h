@@ -15,8 +15,8 @@ inline constexpr size_t kMaxCookieLine = 8 * 1024;
 inline constexpr size_t kMaxCookieFile = 512 * 1024;
 
 // The lines of `lines` that are cookies alive after `nowSeconds` with an expiry of their own
-// (session cookies end with the run), at most kMaxKeptCookies of them in at most kMaxCookieFile bytes, the last ones given first
-// kept.
+// (session cookies end with the run), at most kMaxKeptCookies of them in at most kMaxCookieFile
+// bytes, the last ones given first kept.
 std::vector<std::string> lastingCookies(const std::vector<std::string>& lines, int64_t nowSeconds);
 
 // The lasting cookies of the file at `path` (none when it is missing, damaged or too big).

@@ -353,10 +353,27 @@ exports.install = function (window, proto) {
                  m41: m[4], m42: m[5], is2D: true,
                  isIdentity: m[0] === 1 && m[1] === 0 && m[2] === 0 && m[3] === 1 && m[4] === 0 && m[5] === 0 };
     };
+    // A point that is not a number is in nothing (the native side would take it as 0).
+    function pointArguments(method, args) {
+        if (args.length < 2) {
+            throw new TypeError("Failed to execute '" + method + "' on 'CanvasRenderingContext2D': 2 arguments" +
+                                ' required, but only ' + args.length + ' present.');
+        }
+        var x = Number(args[0]), y = Number(args[1]);
+        return isFinite(x) && isFinite(y) ? [x, y] : null;
+    }
     proto.isPointInPath = function (x, y, rule) {
-        return this.nativeIsPointInPath(Number(x), Number(y), rule === 'evenodd');
+        var point = pointArguments('isPointInPath', arguments);
+        if (rule !== undefined && rule !== 'nonzero' && rule !== 'evenodd') {
+            throw new TypeError("Failed to execute 'isPointInPath' on 'CanvasRenderingContext2D': The provided value '" +
+                                rule + "' is not a valid enum value of type CanvasFillRule.");
+        }
+        return point !== null && this.nativeIsPointInPath(point[0], point[1], rule === 'evenodd');
     };
-    proto.isPointInStroke = function (x, y) { return this.nativeIsPointInStroke(Number(x), Number(y)); };
+    proto.isPointInStroke = function (x, y) {
+        var point = pointArguments('isPointInStroke', arguments);
+        return point !== null && this.nativeIsPointInStroke(point[0], point[1]);
+    };
     proto.roundRect = function (x, y, width, height, radii) {
         var v = [x, y, width, height].map(Number);
         if (!v.every(isFinite)) return;

@@ -119,6 +119,13 @@ TEST_P(WebCanvas2DPathMethodsTest, IsPointInPathAndInStrokeTestTheCurrentPath) {
     for (const auto& [call, expected] : cases) EXPECT_EQ(inFrame(call), expected) << call;
     EXPECT_EQ(inFrame("(ctx.fillStyle = '#00ff00', ctx.fill('evenodd'), [colour(20, 20), colour(30, 30)].join(','))"),
               "0 255 0 255,0 0 0 0");
+    // A point that is not a number is on no outline, not at the origin; a rule that is not one and
+    // too few arguments are refused.
+    EXPECT_EQ(inFrame("(fresh(), ctx.beginPath(), ctx.rect(0, 0, 10, 10), [ctx.isPointInPath(NaN, 1),"
+                      " ctx.isPointInPath(1, NaN), ctx.isPointInPath(Infinity, 1), ctx.isPointInPath(NaN, 1, 'evenodd'),"
+                      " ctx.isPointInStroke(NaN, 0), thrown(function () { ctx.isPointInPath(5, 5, 'bogus'); }),"
+                      " thrown(function () { ctx.isPointInPath(); }), thrown(function () { ctx.isPointInStroke(1); })].join())"),
+              "false,false,false,false,false,TypeError,TypeError,TypeError");
 }
 
 // A point on the path's own outline, corners and slanted sides included, is inside under either
