@@ -521,6 +521,8 @@ int main(int argc, char** argv) {
     if (const platform::ui::Screen turned = app::launchScreen(args.held, supported);
         turned.bounds != screen.bounds || turned.orientation != screen.orientation) {
         application.setScreen(turned);
+        // The game's views are laid out on the screen the engine is given: the turned one.
+        environment.screen = larch::playerEnvironmentFrom(*services).screen;
         if (window) {
             windowConfig.viewWidth = static_cast<float>(turned.bounds.size.width);
             windowConfig.viewHeight = static_cast<float>(turned.bounds.size.height);

@@ -150,6 +150,10 @@ TEST(AppScreenOrientation, TheProgramRunsOnTheTurnedScreen) {
         const auto game = std::find_if(windows.begin(), windows.end(), [](const auto& w) { return w.value("id", "") == "app.window"; });
         ASSERT_NE(game, windows.end()) << output;
         EXPECT_EQ((*game)["frame"], nlohmann::json::array({0.0, 0.0, c.width, c.height})) << c.declared << " " << c.held;
+        // And the engine lays the game out on the same screen.
+        const auto engine = std::find_if(windows.begin(), windows.end(), [](const auto& w) { return w.value("id", "") == "larch.rootView"; });
+        ASSERT_NE(engine, windows.end()) << output;
+        EXPECT_EQ((*engine)["frame"], nlohmann::json::array({0.0, 0.0, c.width, c.height})) << c.declared << " " << c.held;
     }
     std::string output;
     EXPECT_EQ(WEXITSTATUS(runApp(std::string("'") + LARCH_APP_PROGRAM + "' --orientation sideways", output)), 2) << output;
