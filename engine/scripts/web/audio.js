@@ -250,6 +250,8 @@ Audio.prototype.load = function () {};
 Audio.prototype.cloneNode = function () {
     var from = loaders.get(this);
     var copy = new Audio();
+    // As a browser's: the element's own settings go with it (loop), not its state (volume).
+    copy.loop = this.loop;
     var to = loaders.get(copy);
     if (from.loadState === 2) to.loadState = 2;
     if (!from.source) return copy;

@@ -126,6 +126,10 @@ TEST_F(MediaTest, MutedSilencesAndKeepsTheVolume) {
     js("m.muted = false; log(m.muted + ' ' + m.volume + ' ' + m.cloneNode().muted);");
     runFrames(2);
     EXPECT_EQ(js("take() + ' ' + changes"), "false 0.25 false 4");
+    // The loop is the element's own setting and goes with a clone; the volume does not.
+    js("m.loop = true; var k = m.cloneNode(); log(k.loop + ' ' + k.volume + ' ' + new Audio().cloneNode().loop);");
+    runFrames(2);
+    EXPECT_EQ(js("take()"), "true 1 false");
 }
 
 TEST_F(MediaTest, AudioLoadsPlaysAndEnds) {
