@@ -64,10 +64,12 @@ oop.defineAccessors(ClassList.prototype, {
 });
 
 // The dataset: the data-* attributes by their names after "data-", camel-cased ("data-max-score"
-// is maxScore), read and written through the attributes at each use.
+// is maxScore), read and written through the attributes at each use. A name with a dash before a
+// lower-case letter is no camel-cased name: none of the map's.
 function dataAttribute(key) {
-    return typeof key === 'string' ? 'data-' + key.replace(/[A-Z]/g, function (c) { return '-' + c.toLowerCase(); })
-                                   : null;
+    return typeof key === 'string' && !/-[a-z]/.test(key)
+        ? 'data-' + key.replace(/[A-Z]/g, function (c) { return '-' + c.toLowerCase(); })
+        : null;
 }
 function dataKey(attribute) {
     return attribute.slice(5).replace(/-([a-z])/g, function (all, c) { return c.toUpperCase(); });
@@ -87,14 +89,23 @@ function dataset(element, getAttribute, setAttribute) {
         }
         return found;
     }
+    // Over a plain object, so that what is not a data attribute is an object's (hasOwnProperty, toString).
     return new Proxy({}, {
-        get: function (target, key) { return value(key); },
+        get: function (target, key) {
+            var text = value(key);
+            return text !== undefined ? text : target[key];
+        },
         set: function (target, key, written) {
+            if (typeof key !== 'string') return false;
             var name = dataAttribute(key);
-            if (name !== null) setAttribute.call(element, name, String(written));
+            if (name === null) {
+                throw new window.DOMException("Failed to set a named property '" + key + "' on 'DOMStringMap': '" +
+                                              key + "' is not a valid property name.", 'SyntaxError');
+            }
+            setAttribute.call(element, name, String(written));
             return true;
         },
-        has: function (target, key) { return value(key) !== undefined; },
+        has: function (target, key) { return value(key) !== undefined || key in target; },
         deleteProperty: function (target, key) {
             var name = dataAttribute(key);
             if (name !== null) window.HTMLElement.prototype.removeAttribute.call(element, name);

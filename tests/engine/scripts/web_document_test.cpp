@@ -343,6 +343,13 @@ TEST_F(WebDocumentTest, DatasetReadsAndWritesTheDataAttributes) {
         {"delete d.dataset.level; [d.getAttribute('data-level'), d.dataset.level, 'level' in d.dataset].join('|')",
          "||false"},
         {"d.setAttribute('data-x-y', 'z'); d.dataset.xY + '|' + (d.dataset === d.dataset)", "z|true"},
+        // Only the camel-cased names are the map's; it is still an object, and a dashed name before a
+        // lower-case letter cannot be written.
+        {"['x-y' in d.dataset, 'xY' in d.dataset, d.dataset.hasOwnProperty('xY'), 'toString' in d.dataset,"
+         " d.dataset['x-y'] === undefined].join('|')",
+         "false|true|true|true|true"},
+        {"var e; try { d.dataset['a-b'] = 1; e = 'set'; } catch (x) { e = x.name; } e + '|' + (d.getAttribute('data-a-b') === null)",
+         "SyntaxError|true"},
     };
     for (const Case& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
 }
