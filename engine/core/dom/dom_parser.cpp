@@ -158,11 +158,16 @@ void DomParser::runScript(DomTreeNode& script) {
     DomTreeNode* const outerAnchor = writeAnchor_;
     writeAnchor_ = &script;
     if (const DomAttribute* source = script.attribute("src")) {
+        // As a browser takes a URL attribute: without the blanks around it. Nothing left names no
+        // script (not the page's own address): nothing is loaded and the page goes on.
+        const std::string_view address = trimAsciiWhitespace(source->value);
+        if (address.empty()) {
+            if (walking_ > 1) writeAnchor_ = outerAnchor;
+            return;
+        }
         waiting_ = true;
         const uint64_t serial = ++scriptSerial_;
-        // As a browser takes a URL attribute: without the blanks around it.
-        owner_->loadScript(std::string(trimAsciiWhitespace(source->value)),
-                           std::make_unique<ScriptLoadContinuation>(self_, serial));
+        owner_->loadScript(std::string(address), std::make_unique<ScriptLoadContinuation>(self_, serial));
         return;  // the anchor stays with this script until its answer
     }
     // Taken first: the script may change its own element.

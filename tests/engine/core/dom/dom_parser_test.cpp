@@ -367,6 +367,14 @@ TEST_F(DomParserTest, BlanksAroundAScriptsAddressAreStripped) {
     EXPECT_EQ(record.events, (Events{"load:a.js", "file:a.js", "load:b c.js"}));
 }
 
+// An address of blanks only names nothing: nothing is requested (not the page's own address), its
+// inline text does not run either, and the page goes on.
+TEST_F(DomParserTest, AScriptWhoseAddressIsBlankLoadsNothing) {
+    parse("<script src='  \t '>run:note</script><script>run:after</script>");
+    document->start();
+    EXPECT_EQ(record.events, (Events{"inline:after", "complete"}));
+}
+
 // Chains as long as the node budget allows, built down from the page and up from a new element,
 // put one into the other and taken out again: every step answers as on a shallow tree.
 TEST_F(DomParserTest, ChainsAsLongAsTheNodeBudgetAllowsAreBuiltMovedAndCut) {
