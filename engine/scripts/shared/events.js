@@ -158,9 +158,10 @@ function whileReporting(report) {
 
 // Reports what a listener threw as the engine reports an uncaught exception: a console line, then
 // the host object's onError (the window's onerror and "error" event). The dispatch goes on after.
+// One thrown while an error is reported is only logged, as a browser does.
 function reportError(error) {
-    if (reporting) return;
     console.error('Uncaught', error);
+    if (reporting) return;
     var onError = larch_native && larch_native.onError;
     if (typeof onError !== 'function') return;
     try {
@@ -258,4 +259,5 @@ exports.elementName = elementName;
 exports.reportOnce = reportOnce;
 exports.raise = raise;
 exports.whileReporting = whileReporting;
+exports.reportError = reportError;
 exports.raiseAsync = raiseAsync;

@@ -59,7 +59,11 @@ function install(window) {
             // A thrown null or undefined has no members to read.
             var info = exception !== null && exception !== undefined ? exception : {};
             if (typeof window.onerror === 'function') {
-                window.onerror(info.message, info.sourceURL, info.line, info.column, exception);
+                try {
+                    window.onerror(info.message, info.sourceURL, info.line, info.column, exception);
+                } catch (thrown) {
+                    events.reportError(thrown);
+                }
             }
             events.raise(window, 'error', {
                 message: info.message, filename: info.sourceURL, lineno: info.line, colno: info.column, error: exception

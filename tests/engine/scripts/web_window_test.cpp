@@ -132,6 +132,15 @@ TEST_F(WebWindowTest, AnUncaughtErrorCallsOnerrorOnceThenTheErrorListeners) {
          "       (e.error instanceof Error)); });");
     eval("\n\nthrow new Error('boom')", "game.js");
     EXPECT_EQ(notes(), "onerror 5 boom game.js 3 true|listener boom game.js 3 number true");
+    // A handler or listener that throws while the error is reported is logged, not reported again,
+    // and the listeners after it still hear the error.
+    eval("window.onerror = function () { note('onerror'); throw new Error('from onerror'); };"
+         "addEventListener('error', function () { note('thrower'); throw new Error('from listener'); });"
+         "addEventListener('error', function () { note('after'); });");
+    eval("throw new Error('again')", "game.js");
+    EXPECT_EQ(notes(), "onerror|listener again game.js 1 number true|thrower|after");
+    EXPECT_TRUE(log.has("ERROR", "from onerror"));
+    EXPECT_TRUE(log.has("ERROR", "from listener"));
     // Without an "error" listener left, an error event is logged as unhandled.
     eval("window.onerror = null; var t = document.createElement('div');"
          "function g() {} t.addEventListener('error', g); t.removeEventListener('error', g);"
