@@ -30,8 +30,14 @@ function parseFailure(json) {
 
 function loadScriptFile(script, src) {
     var status = 0;
-    // As a browser takes a URL attribute: without the ASCII blanks around it.
-    larch_native.loadResource(String(src).replace(/^[\t\n\f\r ]+|[\t\n\f\r ]+$/g, ''), {
+    // As a browser takes a URL attribute: without the ASCII blanks around it. Nothing left names no
+    // script (not the page's own address): it fails without a request.
+    var address = String(src).replace(/^[\t\n\f\r ]+|[\t\n\f\r ]+$/g, '');
+    if (!address) {
+        events.raiseAsync(script, 'error');
+        return;
+    }
+    larch_native.loadResource(address, {
         onHeader: function (text, code) { status = code; },
         onSuccess: function (url) {
             if (status !== 200) {

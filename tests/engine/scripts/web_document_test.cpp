@@ -238,6 +238,21 @@ TEST_F(WebDocumentTest, AScriptElementRunsOnceHoweverOftenItIsInserted) {
     EXPECT_TRUE(waiting.empty());
 }
 
+// A script given an address of blanks only, before or after its insertion, requests nothing (not
+// the page's own address) and hears "error", as a browser's.
+TEST_F(WebDocumentTest, AScriptWhoseAddressIsBlankFailsWithoutARequest) {
+    startAdapter("<body><div id='a'></div></body>");
+    eval("larch_native.loadResource = function (url) { note('fetch ' + url); };"
+         "var a = document.getElementById('a');"
+         "var s = document.createElement('script'); s.onerror = function () { note('error'); }; s.src = '  \\n';"
+         "a.appendChild(s);"
+         "var u = document.createElement('script'); a.appendChild(u); u.onerror = function () { note('late error'); };"
+         "u.src = ' ';");
+    frame();
+    frame();
+    EXPECT_EQ(notes(), "error|late error");
+}
+
 // The members pages reach for on elements and the document where a browser has them: click() with
 // an anchor's download default, the viewport's size on the document element and the body, the
 // title.
