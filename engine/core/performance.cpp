@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <utility>
 
 namespace larch {
@@ -57,7 +58,9 @@ void Performance::begin() {
 }
 
 void Performance::notBefore(double ms) {
-    if (started_ && runsOn_) floor_ = std::max(floor_, start_ + static_cast<int64_t>(ms * 1000000.0));
+    // Rounded up and a nanosecond on, so that the answer read back in milliseconds is not below ms.
+    if (started_ && runsOn_)
+        floor_ = std::max(floor_, start_ + static_cast<int64_t>(std::ceil(ms * 1000000.0)) + 1);
 }
 
 double Performance::now() const {
