@@ -63,7 +63,7 @@ protected:
 TEST_F(MediaTest, PlayBeforeTheFileArrivesPlaysOnceItCan) {
     js("var a = watch(new Audio('held.wav'), 'a'); a.play(); log('paused ' + a.paused);"
        "var b = watch(new Audio('held.wav?b'), 'b'); b.play(); b.pause(); log('b paused ' + b.paused);");
-    runFrames(2);
+    ASSERT_TRUE(framesUntil("lines.length >= 5")) << js("lines.join(';')");
     // As in a browser, each play() and b's pause() are heard at once.
     EXPECT_EQ(js("take() + ' ' + a.paused"), "paused false;b paused true;a play;b play;b pause false");
     released = true;
@@ -121,14 +121,13 @@ TEST_F(MediaTest, MutedSilencesAndKeepsTheVolume) {
     EXPECT_EQ(js("take()"), "m canplaythrough");
     js("log(JSON.stringify(m.muted)); m.volume = 0.5; m.muted = true; m.muted = true;"
        "log(m.muted + ' ' + m.volume); m.volume = 0.25; log(m.volume);");
-    runFrames(2);
+    ASSERT_TRUE(framesUntil("changes >= 3")) << js("changes");
     EXPECT_EQ(js("take() + ' ' + changes"), "false;true 0.5;0.25 3");
     js("m.muted = false; log(m.muted + ' ' + m.volume + ' ' + m.cloneNode().muted);");
-    runFrames(2);
+    ASSERT_TRUE(framesUntil("changes >= 4")) << js("changes");
     EXPECT_EQ(js("take() + ' ' + changes"), "false 0.25 false 4");
     // The loop is the element's own setting and goes with a clone; the volume does not.
     js("m.loop = true; var k = m.cloneNode(); log(k.loop + ' ' + k.volume + ' ' + new Audio().cloneNode().loop);");
-    runFrames(2);
     EXPECT_EQ(js("take()"), "true 1 false");
 }
 
