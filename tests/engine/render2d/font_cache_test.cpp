@@ -1,9 +1,12 @@
 // The font cache: the family mapping, descriptors as keys, fonts from files, cutting text on
 // composed-character boundaries with a monospace font, and the font description JSON.
 #include "engine/render2d/font_cache.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
 #include <limits>
 #include <rapidjson/document.h>
 
@@ -89,6 +92,77 @@ TEST_F(FontCacheTest, AFamilyThatIsAFontFileUsesThatFile) {
     EXPECT_EQ(cache->getFontFile(kMonoFile), font->fontFile);
     EXPECT_EQ(cache->postScriptNameOfFile(kMonoFile), "DejaVuSansMono");
     EXPECT_EQ(cache->postScriptNameOfFile("/no/such/font.ttf"), "");
+}
+
+// The first and last rows of the bitmap with ink, and the mean x of the ink in the top and bottom
+// quarters between them: how far the text leans right.
+float inkLean(const ::platform::TextBitmap& b) {
+    const auto inked = [&b](int x, int y) {
+        return b.pixels[(static_cast<size_t>(y) * static_cast<size_t>(b.width) + static_cast<size_t>(x)) * 4 + 3] > 127;
+    };
+    int top = -1, bottom = -1;
+    for (int y = 0; y < b.height; y++)
+        for (int x = 0; x < b.width; x++)
+            if (inked(x, y)) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+    const auto meanX = [&](int from, int to) {
+        double sum = 0;
+        int n = 0;
+        for (int y = from; y < to; y++)
+            for (int x = 0; x < b.width; x++)
+                if (inked(x, y)) {
+                    sum += x;
+                    n++;
+                }
+        return n ? sum / n : 0.0;
+    };
+    const int quarter = (bottom - top + 1) / 4;
+    return static_cast<float>(meanX(top, top + quarter) - meanX(bottom + 1 - quarter, bottom + 1));
+}
+
+// A game ships faces of families the machine has too: each file is drawn and measured with its own
+// face, where the machine's regular face of the family was drawn before.
+TEST_F(FontCacheTest, AShippedFontFileIsDrawnWithItsOwnFace) {
+    const larch::testing::TempFolder folder("fonts");
+    ASSERT_TRUE(folder.valid());
+    const std::string installed = "/usr/share/fonts/truetype/dejavu/";
+    const auto ship = [&](const std::string& name) {
+        const std::string path = folder.file(name);
+        std::filesystem::copy_file(installed + name, path);
+        return path;
+    };
+    const std::string text = "Hello, World";
+    const auto bitmap = [&text](const Font& font) {
+        ::platform::TextBitmap b;
+        EXPECT_TRUE(font.textFont->rasterize(text, 0xFFFFFF, false, 0, b));
+        b.pixels.resize(static_cast<size_t>(b.width * b.height) * 4);
+        return b;
+    };
+    // Bold faces: the same glyphs as the machine's bold face of the family, not its regular one.
+    for (const char* family : {"DejaVu Serif", "DejaVu Sans"}) {
+        const std::string file = ship(std::string(family).replace(6, 1, "") + "-Bold.ttf");
+        const std::shared_ptr<Font> shipped = cache->getFont(FontDescriptor(30, 0, file, false, false));
+        ASSERT_TRUE(shipped->fontFile) << file;
+        const std::shared_ptr<Font> bold = cache->getFont(FontDescriptor(30, 0, family, true, false));
+        const std::shared_ptr<Font> regular = cache->getFont(FontDescriptor(30, 0, family, false, false));
+        EXPECT_FLOAT_EQ(shipped->measure(text), bold->measure(text)) << file;
+        EXPECT_GT(shipped->measure(text), regular->measure(text) + 10) << file;
+        const ::platform::TextBitmap drawn = bitmap(*shipped), expected = bitmap(*bold);
+        EXPECT_EQ(drawn.width, expected.width) << file;
+        EXPECT_EQ(drawn.height, expected.height) << file;
+        EXPECT_TRUE(drawn.pixels == expected.pixels) << file;
+        EXPECT_EQ(shipped->familyName, family);
+    }
+    // A slanted face leans as drawn; the family's regular face stands upright.
+    const std::string slanted = ship("DejaVuSansMono-BoldOblique.ttf");
+    ::platform::TextBitmap bar;
+    ASSERT_TRUE(cache->getFont(FontDescriptor(60, 0, slanted, false, false))->textFont->rasterize("|", 0xFFFFFF, false, 0, bar));
+    EXPECT_GT(inkLean(bar), 4);
+    ASSERT_TRUE(cache->getFont(FontDescriptor(60, 0, "DejaVu Sans Mono", false, false))->textFont->rasterize("|", 0xFFFFFF, false, 0, bar));
+    EXPECT_LT(std::abs(inkLean(bar)), 1);
+    EXPECT_EQ(cache->postScriptNameOfFile(slanted), "DejaVuSansMono-BoldOblique");
 }
 
 TEST_F(FontCacheTest, CutTextWithWidthIsExactWithAMonospaceFont) {

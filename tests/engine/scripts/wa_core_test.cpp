@@ -273,6 +273,44 @@ TEST_F(WaCoreTest, APackagedFontReachesCanvasText) {
     EXPECT_EQ(loggedStartingWith("ERROR:staticUnzipFile"), "");
 }
 
+// A game's packaged font is drawn with the face in its file, though the machine has that family
+// too: a bold serif file measures as the bold serif and not the regular one, and text in a slanted
+// file leans (the mean x of a bar's ink rows falls from top to bottom) where the regular face's
+// stands upright.
+TEST_F(WaCoreTest, APackagedFontIsItsOwnFaceNotItsFamilysRegularOne) {
+    const auto fileBytes = [](const std::string& name) {
+        std::ifstream in("/usr/share/fonts/truetype/dejavu/" + name, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    };
+    const std::string bold = fileBytes("DejaVuSerif-Bold.ttf"), slanted = fileBytes("DejaVuSansMono-BoldOblique.ttf");
+    ASSERT_GT(bold.size(), 1000u);
+    ASSERT_GT(slanted.size(), 1000u);
+    startMiniGame({{"fonts/title.ttf", bold},
+                   {"fonts/slant.ttf", slanted},
+                   {"game.js",
+                    "var title = wx.loadFont('fonts/title.ttf'), slant = wx.loadFont('fonts/slant.ttf');"
+                    "var canvas = wx.createCanvas(); canvas.width = 80; canvas.height = 80;"
+                    "var context = canvas.getContext('2d');"
+                    "function width(font) { context.font = font; return context.measureText('Hello, World').width; }"
+                    "function lean(font) { context.clearRect(0, 0, 80, 80); context.font = font;"
+                    "  context.textBaseline = 'middle'; context.fillText('|', 30, 40);"
+                    "  var d = context.getImageData(0, 0, 80, 80).data, rows = [];"
+                    "  for (var y = 0; y < 80; y++) { var sum = 0, n = 0;"
+                    "    for (var x = 0; x < 80; x++) if (d[(y * 80 + x) * 4 + 3] > 127) { sum += x; n++; }"
+                    "    if (n) rows.push(sum / n); }"
+                    "  var q = Math.floor(rows.length / 4), top = 0, bottom = 0;"
+                    "  for (var i = 0; i < q; i++) { top += rows[i]; bottom += rows[rows.length - 1 - i]; }"
+                    "  return q ? (top - bottom) / q : NaN; }"
+                    "record('names ' + title + ' ' + slant);"
+                    "var w = width('30px ' + title);"
+                    "record('bold ' + (w === width('bold 30px serif')) + ' ' + (w > width('30px serif') + 10));"
+                    "record('leans ' + (lean('60px ' + slant) > 4) + ' ' + (Math.abs(lean('60px monospace')) < 1));"}});
+    EXPECT_EQ(records(), (Lines{"launch", "names DejaVuSerif-Bold DejaVuSansMono-BoldOblique", "bold true true",
+                                "leans true true", "onResume"}));
+}
+
 // Pixel reads keep what was drawn before them and see what the frame drew so far: an off-screen
 // canvas read twice keeps its first fill under the second, and the screen canvas read in the
 // middle of its frame gives the fill made just before, and the frame shows both fills.
