@@ -188,7 +188,9 @@ std::shared_ptr<Font> FontCache::getFont(const FontDescriptor& descriptor) {
     request.family = descriptor.family;
     if (const std::string path = fontFilePath(descriptor.family); !path.empty()) {
         file = getFontFile(path);
-        if (file && !file->info.family.empty()) request.family = file->info.family;
+        // The file's own face; its family only when the face could not be named.
+        if (file && !file->info.face.empty()) request.family = file->info.face;
+        else if (file && !file->info.family.empty()) request.family = file->info.family;
     }
     request.size = descriptor.size;
     request.bold = descriptor.bold;

@@ -6,11 +6,14 @@
 #include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace platform {
 
 struct FontLibrary::Impl {
     std::shared_ptr<SharedPango> pango;
+    // The files added, by path: fontconfig keeps every face added, so a file is added once.
+    std::unordered_map<std::string, FontFileInfo> files;
 };
 
 FontLibrary::FontLibrary(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -53,7 +56,34 @@ std::unique_ptr<FontLibrary> FontLibrary::create(std::string* error) {
     return std::unique_ptr<FontLibrary>(new FontLibrary(std::move(impl)));
 }
 
+namespace {
+
+// Gives the first face of the file added from `path` one more family, `name`, that no other face
+// has: fontconfig matches a family before a style, so the file's own family asked for at the
+// request's weight would give an installed face of that family as soon as it has a closer style.
+bool nameFirstFace(FcConfig* config, const std::string& path, const std::string& name) {
+    FcFontSet* added = FcConfigGetFonts(config, FcSetApplication);
+    if (!added) return false;
+    for (int i = 0; i < added->nfont; i++) {
+        FcPattern* face = added->fonts[i];
+        FcChar8* file = nullptr;
+        int index = -1;
+        if (FcPatternGetString(face, FC_FILE, 0, &file) != FcResultMatch || path != reinterpret_cast<char*>(file) ||
+            FcPatternGetInteger(face, FC_INDEX, 0, &index) != FcResultMatch || index != 0)
+            continue;
+        // Appended with a language of its own, so the family and its language lists stay paired
+        // and the face is still described by its own family.
+        const auto text = [](const std::string& value) { return reinterpret_cast<const FcChar8*>(value.c_str()); };
+        return FcPatternAddString(face, FC_FAMILY, text(name)) &&
+               FcPatternAddString(face, FC_FAMILYLANG, text("en"));
+    }
+    return false;
+}
+
+}  // namespace
+
 std::optional<FontFileInfo> FontLibrary::addFontFile(const std::string& path) {
+    if (const auto known = impl_->files.find(path); known != impl_->files.end()) return known->second;
     int count = 0;
     FcPattern* pattern = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(path.c_str()), 0, nullptr, &count);
     if (!pattern) return std::nullopt;
@@ -63,10 +93,13 @@ std::optional<FontFileInfo> FontLibrary::addFontFile(const std::string& path) {
     if (FcPatternGetString(pattern, FC_POSTSCRIPT_NAME, 0, &value) == FcResultMatch)
         info.postScriptName = reinterpret_cast<char*>(value);
     FcPatternDestroy(pattern);
-    if (!FcConfigAppFontAddFile(impl_->pango->config.get(), reinterpret_cast<const FcChar8*>(path.c_str())))
-        return std::nullopt;
+    FcConfig* config = impl_->pango->config.get();
+    if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str()))) return std::nullopt;
+    const std::string face = "larch-font-file-" + std::to_string(impl_->files.size() + 1);
+    if (nameFirstFace(config, path, face)) info.face = face;
     pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(impl_->pango->fontMap.get()));
     ++generation_;
+    impl_->files.emplace(path, info);
     return info;
 }
 

@@ -54,6 +54,9 @@ struct FontRequest {
 struct FontFileInfo {
     std::string family;
     std::string postScriptName;
+    // A family that names the file's first face alone (empty when it could not be named): asked
+    // for, it gives that face, where the file's family can give an installed face of the family.
+    std::string face;
 };
 
 class FontLibrary;
@@ -114,7 +117,8 @@ public:
     FontLibrary(const FontLibrary&) = delete;
     FontLibrary& operator=(const FontLibrary&) = delete;
 
-    // Makes the file's fonts available by their family; nothing when it is not a font file.
+    // Makes the file's fonts available by their family, and its first face by `face`; nothing
+    // when it is not a font file. A path added before answers as it did then.
     std::optional<FontFileInfo> addFontFile(const std::string& path);
     // A font for the request; size clamped to 0 .. kMaxFontSize.
     std::unique_ptr<TextFont> font(const FontRequest& request);

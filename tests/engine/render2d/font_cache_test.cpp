@@ -95,7 +95,8 @@ TEST_F(FontCacheTest, AFamilyThatIsAFontFileUsesThatFile) {
 }
 
 // The first and last rows of the bitmap with ink, and the mean x of the ink in the top and bottom
-// quarters between them: how far the text leans right.
+// quarters between them: how far the text leans right (an 'I', with a bar at either end, stands
+// at 0).
 float inkLean(const ::platform::TextBitmap& b) {
     const auto inked = [&b](int x, int y) {
         return b.pixels[(static_cast<size_t>(y) * static_cast<size_t>(b.width) + static_cast<size_t>(x)) * 4 + 3] > 127;
@@ -157,11 +158,11 @@ TEST_F(FontCacheTest, AShippedFontFileIsDrawnWithItsOwnFace) {
     }
     // A slanted face leans as drawn; the family's regular face stands upright.
     const std::string slanted = ship("DejaVuSansMono-BoldOblique.ttf");
-    ::platform::TextBitmap bar;
-    ASSERT_TRUE(cache->getFont(FontDescriptor(60, 0, slanted, false, false))->textFont->rasterize("|", 0xFFFFFF, false, 0, bar));
-    EXPECT_GT(inkLean(bar), 4);
-    ASSERT_TRUE(cache->getFont(FontDescriptor(60, 0, "DejaVu Sans Mono", false, false))->textFont->rasterize("|", 0xFFFFFF, false, 0, bar));
-    EXPECT_LT(std::abs(inkLean(bar)), 1);
+    ::platform::TextBitmap letter;
+    ASSERT_TRUE(cache->getFont(FontDescriptor(60, 0, slanted, false, false))->textFont->rasterize("I", 0xFFFFFF, false, 0, letter));
+    EXPECT_GT(inkLean(letter), 4);
+    ASSERT_TRUE(cache->getFont(FontDescriptor(60, 0, "DejaVu Sans Mono", false, false))->textFont->rasterize("I", 0xFFFFFF, false, 0, letter));
+    EXPECT_LT(std::abs(inkLean(letter)), 1);
     EXPECT_EQ(cache->postScriptNameOfFile(slanted), "DejaVuSansMono-BoldOblique");
 }
 

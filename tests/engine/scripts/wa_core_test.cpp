@@ -274,9 +274,9 @@ TEST_F(WaCoreTest, APackagedFontReachesCanvasText) {
 }
 
 // A game's packaged font is drawn with the face in its file, though the machine has that family
-// too: a bold serif file measures as the bold serif and not the regular one, and text in a slanted
-// file leans (the mean x of a bar's ink rows falls from top to bottom) where the regular face's
-// stands upright.
+// too: a bold serif file measures as the bold serif and not the regular one, and an 'I' in a
+// slanted file leans (the mean x of its ink falls from its top rows to its bottom ones) where the
+// regular face's stands upright.
 TEST_F(WaCoreTest, APackagedFontIsItsOwnFaceNotItsFamilysRegularOne) {
     const auto fileBytes = [](const std::string& name) {
         std::ifstream in("/usr/share/fonts/truetype/dejavu/" + name, std::ios::binary);
@@ -295,7 +295,7 @@ TEST_F(WaCoreTest, APackagedFontIsItsOwnFaceNotItsFamilysRegularOne) {
                     "var context = canvas.getContext('2d');"
                     "function width(font) { context.font = font; return context.measureText('Hello, World').width; }"
                     "function lean(font) { context.clearRect(0, 0, 80, 80); context.font = font;"
-                    "  context.textBaseline = 'middle'; context.fillText('|', 30, 40);"
+                    "  context.textBaseline = 'middle'; context.fillText('I', 30, 40);"
                     "  var d = context.getImageData(0, 0, 80, 80).data, rows = [];"
                     "  for (var y = 0; y < 80; y++) { var sum = 0, n = 0;"
                     "    for (var x = 0; x < 80; x++) if (d[(y * 80 + x) * 4 + 3] > 127) { sum += x; n++; }"

@@ -171,6 +171,17 @@ TEST_F(TextTest, FontFilesAddTheirFamily) {
     ASSERT_TRUE(info);
     EXPECT_EQ(info->family, "DejaVu Sans Mono");
     EXPECT_EQ(info->postScriptName, "DejaVuSansMono");
+    // The file's face has a family of its own, and is still described by the file's family.
+    ASSERT_FALSE(info->face.empty());
+    EXPECT_NE(info->face, info->family);
+    EXPECT_EQ(font(info->face, 16)->familyName(), "DejaVu Sans Mono");
+    EXPECT_FLOAT_EQ(font(info->face, 16)->measure("iiMM"), font("DejaVu Sans Mono", 16)->measure("iiMM"));
+    // Added again, the file answers as before and fontconfig gains no second copy.
+    const uint64_t generation = library->generation();
+    const std::optional<FontFileInfo> again = library->addFontFile(kMonoFile);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->face, info->face);
+    EXPECT_EQ(library->generation(), generation);
 
     const std::string notFont = testing::TempDir() + "/not-a-font.ttf";
     std::ofstream(notFont) << "plain text";
