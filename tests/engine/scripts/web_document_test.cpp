@@ -338,6 +338,10 @@ TEST_F(WebDocumentTest, InnerHTMLAndTextContentReplaceTheChildren) {
         {"made.innerHTML = '<game-view level=\"2\">x</game-view>'; made.innerHTML + '|' + made.childNodes[0].tagName +"
          " '|' + document.createElement('My-Panel').tagName",
          "<game-view level=\"2\">x</game-view>|GAME-VIEW|MY-PANEL"},
+        // In an attribute, angle brackets are written as references too.
+        {"made.innerHTML = '<i title=\"1<2>0 &amp; &quot;\">x</i>'; made.childNodes[0].setAttribute('alt', '<b>');"
+         " made.innerHTML",
+         "<i title=\"1&lt;2&gt;0 &amp; &quot;\" alt=\"&lt;b&gt;\">x</i>"},
     };
     for (const Case& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
     EXPECT_EQ(notes(), "") << "a script given through innerHTML does not run";
