@@ -369,6 +369,14 @@ TEST_F(WebDocumentTest, DatasetReadsAndWritesTheDataAttributes) {
          "false|true|true|true|true"},
         {"var e; try { d.dataset['a-b'] = 1; e = 'set'; } catch (x) { e = x.name; } e + '|' + (d.getAttribute('data-a-b') === null)",
          "SyntaxError|true"},
+        // Defining a value is writing it; an accessor cannot be defined. The map tells its class.
+        {"Object.defineProperty(d.dataset, 'dp', {value: 'v', enumerable: true, configurable: true, writable: true});"
+         " [d.getAttribute('data-dp'), d.dataset.dp, Object.keys(d.dataset).join()].join('|')",
+         "v|v|maxScore,bestTime,xY,dp"},
+        {"try { Object.defineProperty(d.dataset, 'acc', {get: function () { return 1; }}); e = 'defined'; }"
+         " catch (x) { e = x.name; } e + '|' + d.getAttribute('data-acc')",
+         "TypeError|null"},
+        {"Object.prototype.toString.call(d.dataset) + '|' + String(d.dataset)", "[object DOMStringMap]|[object DOMStringMap]"},
     };
     for (const Case& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
 }
