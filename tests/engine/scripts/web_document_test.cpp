@@ -219,6 +219,27 @@ TEST_F(WebDocumentTest, AScriptElementRunsWhenItGetsItsTextAfterBeingAppended) {
     EXPECT_EQ(notes(), "load event");
 }
 
+// A script made empty runs the first text or address it gets while in the document, as a browser's,
+// by whichever member gives it; text given while it is out of the document waits for its insertion,
+// and once it ran, new text and a new insertion run nothing.
+TEST_F(WebDocumentTest, AnEmptyScriptRunsTheFirstTextItGetsInTheDocumentAndNeverAgain) {
+    startAdapter("<body><div id='a'></div><div id='b'></div></body>");
+    eval("larch_native.loadResource = function (url) { note('fetch ' + url); };"
+         "var a = document.getElementById('a'), b = document.getElementById('b');"
+         "var t = document.createElement('script'); a.appendChild(t); t.text = 'note(\"text\")';"
+         "t.text = 'note(\"text again\")'; b.appendChild(t);"
+         "var c = document.createElement('script'); a.appendChild(c); c.textContent = 'note(\"textContent\")';"
+         "c.textContent = 'note(\"textContent again\")'; a.removeChild(c); b.appendChild(c);"
+         "var h = document.createElement('script'); a.appendChild(h); h.innerHTML = 'note(\"innerHTML\")';"
+         "var blank = document.createElement('script'); a.appendChild(blank); blank.text = '';"
+         "blank.text = 'note(\"after empty text\")';"
+         "var away = document.createElement('script'); a.appendChild(away); a.removeChild(away);"
+         "away.text = 'note(\"away\")'; note('inserting'); b.appendChild(away); away.text = 'note(\"away again\")';"
+         "var s = document.createElement('script'); a.appendChild(s); s.textContent = 'note(\"then src\")';"
+         "s.src = 'late.js';");
+    EXPECT_EQ(notes(), "text|textContent|innerHTML|after empty text|inserting|away|then src");
+}
+
 // A script element runs once however often it is put into the document, as a browser's: moved,
 // re-inserted, its source set again, or the page's own moved.
 TEST_F(WebDocumentTest, AScriptElementRunsOnceHoweverOftenItIsInserted) {
@@ -238,8 +259,8 @@ TEST_F(WebDocumentTest, AScriptElementRunsOnceHoweverOftenItIsInserted) {
     EXPECT_TRUE(waiting.empty());
 }
 
-// A script given an address of blanks only, before or after its insertion, requests nothing (not
-// the page's own address) and hears "error", as a browser's.
+// A script given an empty address or one of blanks only, before or after its insertion, requests
+// nothing (not the page's own address) and hears "error", as a browser's.
 TEST_F(WebDocumentTest, AScriptWhoseAddressIsBlankFailsWithoutARequest) {
     startAdapter("<body><div id='a'></div></body>");
     eval("larch_native.loadResource = function (url) { note('fetch ' + url); };"
@@ -247,10 +268,13 @@ TEST_F(WebDocumentTest, AScriptWhoseAddressIsBlankFailsWithoutARequest) {
          "var s = document.createElement('script'); s.onerror = function () { note('error'); }; s.src = '  \\n';"
          "a.appendChild(s);"
          "var u = document.createElement('script'); a.appendChild(u); u.onerror = function () { note('late error'); };"
-         "u.src = ' ';");
+         "u.src = ' ';"
+         // An empty address fails too, and the text of a script with an address does not run.
+         "var e = document.createElement('script'); e.onerror = function () { note('empty error'); };"
+         "e.text = 'note(\"text of a script with an address\")'; e.src = ''; a.appendChild(e);");
     frame();
     frame();
-    EXPECT_EQ(notes(), "error|late error");
+    EXPECT_EQ(notes(), "error|late error|empty error");
 }
 
 // The members pages reach for on elements and the document where a browser has them: click() with
