@@ -96,6 +96,18 @@ function childText(element) {
     return text;
 }
 
+// A script of the page that names no script hears "error" in a later task, one whose load failed
+// where the parser stands, as a browser's; an unheard event is not reported: the load failure was.
+function onPageScriptFailed(script, queued) {
+    function fail() {
+        var event = new events.Event('error');
+        event.target = script;
+        events.deliver(script, event);
+    }
+    if (queued) window.setTimeout(fail, 0);
+    else fail();
+}
+
 // A script element runs once, as a browser's "already started": the page's own ran when the page
 // was parsed, one a script made runs when it is first in the document with an address or text.
 var startedScripts = new WeakSet();
@@ -447,6 +459,7 @@ function install(window) {
     }
     if (window.HTMLScriptElement) {
         window.HTMLScriptElement.prototype.onAddToDocument = onScriptAdded;
+        larch_native.onPageScriptFailed = onPageScriptFailed;
         oop.defineAccessors(window.HTMLScriptElement.prototype, {
             text: scriptTextAccessor(), textContent: scriptTextAccessor(), innerHTML: scriptTextAccessor(),
             // What the page gave, as it gave it.

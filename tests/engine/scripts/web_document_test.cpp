@@ -277,6 +277,25 @@ TEST_F(WebDocumentTest, AScriptWhoseAddressIsBlankFailsWithoutARequest) {
     EXPECT_EQ(notes(), "error|late error|empty error");
 }
 
+// A script of the page whose address is empty or blank hears "error" in a later task, one whose load
+// fails hears it where the parser stands, as a browser's, and the page goes on; no request is made
+// for the first two.
+TEST_F(WebDocumentTest, APageScriptWithoutAnAddressOrWhoseLoadFailsHearsError) {
+    startAdapter("<body><script src='  ' onerror=\"note('blank ' + event.type)\"></script>"
+                 "<script>note('between')</script>"
+                 "<script src='' onerror=\"note('empty ' + this.getAttribute('src').length)\"></script>"
+                 "<script src='missing.js' onerror=\"note('missing ' + event.type)\" onload=\"note('load')\"></script>"
+                 "<script>note('after')</script></body>");
+    EXPECT_EQ(notes(), "between");
+    frame();
+    EXPECT_EQ(notes(), "blank error|empty 0");
+    ASSERT_EQ(waiting.size(), 1u);
+    std::unique_ptr<ScriptLoadContinuation> missing = std::move(waiting.front());
+    waiting.clear();
+    missing->failed(R"({"url":"missing.js","code":404})");
+    EXPECT_EQ(notes(), "missing error|after");
+}
+
 // The members pages reach for on elements and the document where a browser has them: click() with
 // an anchor's download default, the viewport's size on the document element and the body, the
 // title.
