@@ -115,6 +115,7 @@ void DomParser::close() {
     detached_.clear();
     walkOrder_.clear();
     writeAnchor_ = nullptr;
+    waitingScript_ = {};
     root_.reset();
     self_.reset();
     owner_.reset();
@@ -123,6 +124,7 @@ void DomParser::close() {
 
 void DomParser::onScriptAnswered(uint64_t serial, const std::string* loadedUrl) {
     if (serial != scriptSerial_ || !waiting_ || !owner_) return;
+    NativeRef<DomNode> script = std::move(waitingScript_);
     if (loadedUrl) {
         if (!started_) {
             pendingScript_ = *loadedUrl;
@@ -133,8 +135,14 @@ void DomParser::onScriptAnswered(uint64_t serial, const std::string* loadedUrl) 
         if (waiting_) return;
     }
     waiting_ = false;
+    if (!loadedUrl && script && script->node()) failScript(*script.get(), false);
     spliceWrittenText();
     if (walking_ == 0) walk(nullptr);
+}
+
+void DomParser::failScript(DomNode& script, bool queued) {
+    if (owner_) owner_->scriptFailed(script, queued);
+    spliceWrittenText();
 }
 
 void DomParser::walk(const DomTreeNode* stopAfter) {
@@ -162,10 +170,15 @@ void DomParser::runScript(DomTreeNode& script) {
         // script (not the page's own address): nothing is loaded and the page goes on.
         const std::string_view address = trimAsciiWhitespace(source->value);
         if (address.empty()) {
+            if (DomNode* wrapper = wrapperFor(&script)) failScript(*wrapper, true);
             if (walking_ > 1) writeAnchor_ = outerAnchor;
             return;
         }
         waiting_ = true;
+        if (DomNode* wrapper = wrapperFor(&script)) {
+            wrapper->addPlainRef();
+            waitingScript_ = NativeRef<DomNode>::adopt(wrapper);
+        }
         const uint64_t serial = ++scriptSerial_;
         owner_->loadScript(std::string(address), std::make_unique<ScriptLoadContinuation>(self_, serial));
         return;  // the anchor stays with this script until its answer

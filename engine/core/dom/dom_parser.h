@@ -53,6 +53,9 @@ public:
     virtual void evaluateInline(std::string_view text, std::string_view documentUrl, int line) = 0;
     // Whether the text of a script that a script wrote is compiled; the page's own always is.
     virtual bool runsWrittenScriptText() const { return true; }
+    // A script of the page named no script (queued: the element hears "error" in a later task) or
+    // its load failed (it hears it now).
+    virtual void scriptFailed(DomNode& /*script*/, bool /*queued*/) {}
     // The whole page has been walked.
     virtual void documentComplete() = 0;
 };
@@ -116,6 +119,8 @@ private:
     // reaches the end (which finishes the document when stopAfter is null).
     void walk(const DomTreeNode* stopAfter);
     void runScript(DomTreeNode& script);
+    // Tells the owner a script of the page failed, then places what its handlers wrote.
+    void failScript(DomNode& script, bool queued);
     void runScriptFile(const std::string& url, DomTreeNode* script);
     // Runs the external script the walk waited for.
     void runLoadedScript(const std::string& url);
@@ -151,6 +156,8 @@ private:
     bool hasPendingWrite_ = false;
     DomTreeNode* writeAnchor_ = nullptr;  // written text goes after this node
     std::optional<std::string> pendingScript_;
+    // The external script waited for, held so that its element can hear a failure.
+    NativeRef<DomNode> waitingScript_;
     uint64_t scriptSerial_ = 0;
     size_t nodeBudget_ = DomLimits::kMaxNodes;
     size_t createdSinceFree_ = 0;

@@ -1,6 +1,7 @@
 // The engine context's document owner.
 #include "engine/core/dom/dom_parser_delegate.h"
 
+#include "engine/core/dom/dom_node.h"
 #include "engine/core/native_context.h"
 #include "engine/core/script/script_engine.h"
 
@@ -23,6 +24,12 @@ void DomParserDelegate::evaluateInline(std::string_view text, std::string_view d
 }
 
 bool DomParserDelegate::runsWrittenScriptText() const { return context_.mode != 2; }
+
+void DomParserDelegate::scriptFailed(DomNode& script, bool queued) {
+    if (!context_.hostObject) return;
+    const ScriptValue args[] = {ScriptValue::fromObject(&script), ScriptValue::fromBool(queued)};
+    ScriptObject::invoke(context_.hostObject.get(), kValueUndefined, "onPageScriptFailed", args);
+}
 
 void DomParserDelegate::documentComplete() {
     if (context_.hostObject) ScriptObject::invoke(context_.hostObject.get(), kValueUndefined, "onHtmlLoaded");

@@ -28,6 +28,8 @@ public:
     void evaluateInline(std::string_view text, std::string_view documentUrl, int line) override;
     // Not in mode 2, where the mini-game adapter's lock holds.
     bool runsWrittenScriptText() const override;
+    // The host object's "onPageScriptFailed" with the element and whether the event is queued.
+    void scriptFailed(DomNode& script, bool queued) override;
     // The host object's "onHtmlLoaded", then run state 2 ("starting").
     void documentComplete() override;
 

@@ -34,8 +34,8 @@ void appendEscaped(std::string& out, std::string_view text, bool inAttribute) {
         if (c == '&') out += "&amp;";
         else if (c == '\xC2' && i + 1 < text.size() && text[i + 1] == '\xA0') out += "&nbsp;", ++i;
         else if (inAttribute && c == '"') out += "&quot;";
-        else if (!inAttribute && c == '<') out += "&lt;";
-        else if (!inAttribute && c == '>') out += "&gt;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
         else out += c;
     }
 }

@@ -74,6 +74,10 @@ function dataAttribute(key) {
 function dataKey(attribute) {
     return attribute.slice(5).replace(/-([a-z])/g, function (all, c) { return c.toUpperCase(); });
 }
+// What the map's class reads as: Object.prototype.toString tells "[object DOMStringMap]".
+var DATASET_PROTOTYPE = Object.create(Object.prototype);
+Object.defineProperty(DATASET_PROTOTYPE, Symbol.toStringTag, { value: 'DOMStringMap', configurable: true });
+
 function dataset(element, getAttribute, setAttribute) {
     function value(key) {
         var name = dataAttribute(key);
@@ -89,20 +93,33 @@ function dataset(element, getAttribute, setAttribute) {
         }
         return found;
     }
+    function write(key, written) {
+        var name = dataAttribute(key);
+        if (name === null) {
+            throw new window.DOMException("Failed to set a named property '" + key + "' on 'DOMStringMap': '" +
+                                          key + "' is not a valid property name.", 'SyntaxError');
+        }
+        setAttribute.call(element, name, String(written));
+    }
     // Over a plain object, so that what is not a data attribute is an object's (hasOwnProperty, toString).
-    return new Proxy({}, {
+    return new Proxy(Object.create(DATASET_PROTOTYPE), {
         get: function (target, key) {
             var text = value(key);
             return text !== undefined ? text : target[key];
         },
         set: function (target, key, written) {
             if (typeof key !== 'string') return false;
-            var name = dataAttribute(key);
-            if (name === null) {
-                throw new window.DOMException("Failed to set a named property '" + key + "' on 'DOMStringMap': '" +
-                                              key + "' is not a valid property name.", 'SyntaxError');
+            write(key, written);
+            return true;
+        },
+        // As a browser's: a value defined is written; an accessor is refused. Symbols stay the object's,
+        // configurable so that the keys and descriptors the map answers hold.
+        defineProperty: function (target, key, descriptor) {
+            if (typeof key !== 'string') {
+                return Reflect.defineProperty(target, key, Object.assign({}, descriptor, { configurable: true }));
             }
-            setAttribute.call(element, name, String(written));
+            if ('get' in descriptor || 'set' in descriptor) return false;
+            write(key, descriptor.value);
             return true;
         },
         has: function (target, key) { return value(key) !== undefined || key in target; },
@@ -111,10 +128,10 @@ function dataset(element, getAttribute, setAttribute) {
             if (name !== null) window.HTMLElement.prototype.removeAttribute.call(element, name);
             return true;
         },
-        ownKeys: function () { return keys(); },
+        ownKeys: function (target) { return keys().concat(Object.getOwnPropertySymbols(target)); },
         getOwnPropertyDescriptor: function (target, key) {
             var text = value(key);
-            return text === undefined ? undefined
+            return text === undefined ? Reflect.getOwnPropertyDescriptor(target, key)
                                       : { value: text, writable: true, enumerable: true, configurable: true };
         }
     });

@@ -96,58 +96,65 @@ function childText(element) {
     return text;
 }
 
+// A script of the page that names no script hears "error" in a later task, one whose load failed
+// where the parser stands, as a browser's; an unheard event is not reported: the load failure was.
+function onPageScriptFailed(script, queued) {
+    function fail() {
+        var event = new events.Event('error');
+        event.target = script;
+        events.deliver(script, event);
+    }
+    if (queued) window.setTimeout(fail, 0);
+    else fail();
+}
+
+// A script element runs once, as a browser's "already started": the page's own ran when the page
+// was parsed, one a script made runs when it is first in the document with an address or text.
+var startedScripts = new WeakSet();
+
+// An address, even an empty one, makes the script an external one: its text never runs.
+function scriptAddress(script) {
+    if (script.$src !== undefined) return String(script.$src);
+    var attribute = script.getAttribute('src');
+    return typeof attribute === 'string' ? attribute : null;
+}
+
+// As a browser prepares a script it made: nothing yet when it has neither address nor text, so
+// that it runs when it is given one; otherwise it starts, once.
+function prepareScript(script) {
+    if (!documentModule.isCreatedElement(script) || startedScripts.has(script)) return;
+    if (!isJavaScript(script)) return;
+    var src = scriptAddress(script);
+    if (src !== null) {
+        startedScripts.add(script);
+        loadScriptFile(script, src);
+        return;
+    }
+    var text = presentText(script.$text) || presentText(script.getAttribute('text'));
+    if (!text) return;
+    startedScripts.add(script);
+    runScriptText(script, text);
+}
+
+function onScriptAdded() {
+    prepareScript(this);
+}
+
+// An address or text given while the script is in the document (it has a parent: only an insertion
+// gives it one) prepares it, as a browser's.
+function preparedWhenPlaced(script) {
+    if (script.parentNode) prepareScript(script);
+}
+
 // text, textContent and innerHTML read the element's text; text given by a script replaces it.
 function scriptTextAccessor() {
     return {
         get: function () { return this.$text !== undefined ? this.$text : childText(this); },
-        set: function (value) { this.$text = String(value); }
+        set: function (value) {
+            this.$text = String(value);
+            preparedWhenPlaced(this);
+        }
     };
-}
-
-// A script element runs once, as a browser's "already started": the page's own ran when the page
-// was parsed, one a script made runs at the first insertion that finds its source.
-var startedScripts = new WeakSet();
-
-function startScript(script) {
-    if (startedScripts.has(script)) return false;
-    startedScripts.add(script);
-    return true;
-}
-
-function onScriptAdded() {
-    var script = this;
-    if (!documentModule.isCreatedElement(script) || startedScripts.has(script)) return;
-    if (!isJavaScript(script)) return;
-    var src = presentText(script.src) || presentText(script.getAttribute('src'));
-    if (src) {
-        if (startScript(script)) loadScriptFile(script, src);
-        return;
-    }
-    // Only text a script gave runs: the page's own scripts ran when the page was parsed.
-    var text = presentText(script.$text) || presentText(script.getAttribute('text'));
-    if (text) {
-        if (startScript(script)) runScriptText(script, text);
-        return;
-    }
-    // No source yet: the script runs when it is given one.
-    var storedSrc;
-    var storedText;
-    Object.defineProperty(script, 'src', {
-        get: function () { return storedSrc; },
-        set: function (value) {
-            storedSrc = value;
-            if (startScript(script)) loadScriptFile(script, String(value));
-        },
-        enumerable: true, configurable: true
-    });
-    Object.defineProperty(script, 'innerHTML', {
-        get: function () { return storedText; },
-        set: function (value) {
-            storedText = value;
-            if (startScript(script)) runScriptText(script, String(value));
-        },
-        enumerable: true, configurable: true
-    });
 }
 
 // ---- text inputs
@@ -452,8 +459,17 @@ function install(window) {
     }
     if (window.HTMLScriptElement) {
         window.HTMLScriptElement.prototype.onAddToDocument = onScriptAdded;
+        larch_native.onPageScriptFailed = onPageScriptFailed;
         oop.defineAccessors(window.HTMLScriptElement.prototype, {
-            text: scriptTextAccessor(), textContent: scriptTextAccessor(), innerHTML: scriptTextAccessor()
+            text: scriptTextAccessor(), textContent: scriptTextAccessor(), innerHTML: scriptTextAccessor(),
+            // What the page gave, as it gave it.
+            src: {
+                get: function () { return this.$src; },
+                set: function (value) {
+                    this.$src = value;
+                    preparedWhenPlaced(this);
+                }
+            }
         });
     }
     if (window.HTMLAnchorElement) {

@@ -219,6 +219,27 @@ TEST_F(WebDocumentTest, AScriptElementRunsWhenItGetsItsTextAfterBeingAppended) {
     EXPECT_EQ(notes(), "load event");
 }
 
+// A script made empty runs the first text or address it gets while in the document, as a browser's,
+// by whichever member gives it; text given while it is out of the document waits for its insertion,
+// and once it ran, new text and a new insertion run nothing.
+TEST_F(WebDocumentTest, AnEmptyScriptRunsTheFirstTextItGetsInTheDocumentAndNeverAgain) {
+    startAdapter("<body><div id='a'></div><div id='b'></div></body>");
+    eval("larch_native.loadResource = function (url) { note('fetch ' + url); };"
+         "var a = document.getElementById('a'), b = document.getElementById('b');"
+         "var t = document.createElement('script'); a.appendChild(t); t.text = 'note(\"text\")';"
+         "t.text = 'note(\"text again\")'; b.appendChild(t);"
+         "var c = document.createElement('script'); a.appendChild(c); c.textContent = 'note(\"textContent\")';"
+         "c.textContent = 'note(\"textContent again\")'; a.removeChild(c); b.appendChild(c);"
+         "var h = document.createElement('script'); a.appendChild(h); h.innerHTML = 'note(\"innerHTML\")';"
+         "var blank = document.createElement('script'); a.appendChild(blank); blank.text = '';"
+         "blank.text = 'note(\"after empty text\")';"
+         "var away = document.createElement('script'); a.appendChild(away); a.removeChild(away);"
+         "away.text = 'note(\"away\")'; note('inserting'); b.appendChild(away); away.text = 'note(\"away again\")';"
+         "var s = document.createElement('script'); a.appendChild(s); s.textContent = 'note(\"then src\")';"
+         "s.src = 'late.js';");
+    EXPECT_EQ(notes(), "text|textContent|innerHTML|after empty text|inserting|away|then src");
+}
+
 // A script element runs once however often it is put into the document, as a browser's: moved,
 // re-inserted, its source set again, or the page's own moved.
 TEST_F(WebDocumentTest, AScriptElementRunsOnceHoweverOftenItIsInserted) {
@@ -238,8 +259,8 @@ TEST_F(WebDocumentTest, AScriptElementRunsOnceHoweverOftenItIsInserted) {
     EXPECT_TRUE(waiting.empty());
 }
 
-// A script given an address of blanks only, before or after its insertion, requests nothing (not
-// the page's own address) and hears "error", as a browser's.
+// A script given an empty address or one of blanks only, before or after its insertion, requests
+// nothing (not the page's own address) and hears "error", as a browser's.
 TEST_F(WebDocumentTest, AScriptWhoseAddressIsBlankFailsWithoutARequest) {
     startAdapter("<body><div id='a'></div></body>");
     eval("larch_native.loadResource = function (url) { note('fetch ' + url); };"
@@ -247,10 +268,32 @@ TEST_F(WebDocumentTest, AScriptWhoseAddressIsBlankFailsWithoutARequest) {
          "var s = document.createElement('script'); s.onerror = function () { note('error'); }; s.src = '  \\n';"
          "a.appendChild(s);"
          "var u = document.createElement('script'); a.appendChild(u); u.onerror = function () { note('late error'); };"
-         "u.src = ' ';");
+         "u.src = ' ';"
+         // An empty address fails too, and the text of a script with an address does not run.
+         "var e = document.createElement('script'); e.onerror = function () { note('empty error'); };"
+         "e.text = 'note(\"text of a script with an address\")'; e.src = ''; a.appendChild(e);");
     frame();
     frame();
-    EXPECT_EQ(notes(), "error|late error");
+    EXPECT_EQ(notes(), "error|late error|empty error");
+}
+
+// A script of the page whose address is empty or blank hears "error" in a later task, one whose load
+// fails hears it where the parser stands, as a browser's, and the page goes on; no request is made
+// for the first two.
+TEST_F(WebDocumentTest, APageScriptWithoutAnAddressOrWhoseLoadFailsHearsError) {
+    startAdapter("<body><script src='  ' onerror=\"note('blank ' + event.type)\"></script>"
+                 "<script>note('between')</script>"
+                 "<script src='' onerror=\"note('empty ' + this.getAttribute('src').length)\"></script>"
+                 "<script src='missing.js' onerror=\"note('missing ' + event.type)\" onload=\"note('load')\"></script>"
+                 "<script>note('after')</script></body>");
+    EXPECT_EQ(notes(), "between");
+    frame();
+    EXPECT_EQ(notes(), "blank error|empty 0");
+    ASSERT_EQ(waiting.size(), 1u);
+    std::unique_ptr<ScriptLoadContinuation> missing = std::move(waiting.front());
+    waiting.clear();
+    missing->failed(R"({"url":"missing.js","code":404})");
+    EXPECT_EQ(notes(), "missing error|after");
 }
 
 // The members pages reach for on elements and the document where a browser has them: click() with
@@ -338,6 +381,10 @@ TEST_F(WebDocumentTest, InnerHTMLAndTextContentReplaceTheChildren) {
         {"made.innerHTML = '<game-view level=\"2\">x</game-view>'; made.innerHTML + '|' + made.childNodes[0].tagName +"
          " '|' + document.createElement('My-Panel').tagName",
          "<game-view level=\"2\">x</game-view>|GAME-VIEW|MY-PANEL"},
+        // In an attribute, angle brackets are written as references too.
+        {"made.innerHTML = '<i title=\"1<2>0 &amp; &quot;\">x</i>'; made.childNodes[0].setAttribute('alt', '<b>');"
+         " made.innerHTML",
+         "<i title=\"1&lt;2&gt;0 &amp; &quot;\" alt=\"&lt;b&gt;\">x</i>"},
     };
     for (const Case& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
     EXPECT_EQ(notes(), "") << "a script given through innerHTML does not run";
@@ -365,6 +412,14 @@ TEST_F(WebDocumentTest, DatasetReadsAndWritesTheDataAttributes) {
          "false|true|true|true|true"},
         {"var e; try { d.dataset['a-b'] = 1; e = 'set'; } catch (x) { e = x.name; } e + '|' + (d.getAttribute('data-a-b') === null)",
          "SyntaxError|true"},
+        // Defining a value is writing it; an accessor cannot be defined. The map tells its class.
+        {"Object.defineProperty(d.dataset, 'dp', {value: 'v', enumerable: true, configurable: true, writable: true});"
+         " [d.getAttribute('data-dp'), d.dataset.dp, Object.keys(d.dataset).join()].join('|')",
+         "v|v|maxScore,bestTime,xY,dp"},
+        {"try { Object.defineProperty(d.dataset, 'acc', {get: function () { return 1; }}); e = 'defined'; }"
+         " catch (x) { e = x.name; } e + '|' + d.getAttribute('data-acc')",
+         "TypeError|null"},
+        {"Object.prototype.toString.call(d.dataset) + '|' + String(d.dataset)", "[object DOMStringMap]|[object DOMStringMap]"},
     };
     for (const Case& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
 }
