@@ -281,8 +281,7 @@ function requestBody(record, body) {
 // As a browser's: the answer as the response type asks (JSON parsed, null when it does not parse).
 function finish(request, data) {
     var record = privates.get(request);
-    record.send = null;
-    record.download = null;
+    var send = record.send;
     if (data instanceof ArrayBuffer && request.responseType !== 'arraybuffer' && readsBytesAsText(record)) {
         data = userDefinedText(data);
     }
@@ -293,12 +292,18 @@ function finish(request, data) {
     var announced = parseInt(request.getResponseHeader('content-length'), 10);
     var total = announced >= 0 ? announced : record.expected;
     var end = progressOf(loaded, total);
+    // The request is in flight until its last progress: a handler aborting it there ends it so.
     if (request.readyState !== 3) setState(request, 3);
+    if (record.send !== send) return;
     // The last bytes go unsaid only when a progress event told them already.
     if (record.async && !(record.shownAt >= 0 && record.shownLoaded === loaded)) raise(request, 'progress', end);
+    if (record.send !== send) return;
+    record.send = null;
+    record.download = null;
     setState(request, 4);
     raise(request, 'load', end);
-    raise(request, 'loadend', end);
+    // A load handler that opened the request again leaves no bytes to tell.
+    raise(request, 'loadend', request.readyState === 4 ? end : progressOf(0, 0));
 }
 
 // Bytes received so far, as a browser tells them: with the state LOADING, the first at once and

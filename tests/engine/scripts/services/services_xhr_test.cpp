@@ -684,6 +684,50 @@ TEST_F(XhrTest, AbortEndsARequestInFlightAndNoLoadFollows) {
     EXPECT_EQ(js("take()"), "done after 0 0 []");
 }
 
+// As in a browser, abort() from a progress handler ends the request there: abort and loadend, no
+// later event, UNSENT and no status, whether more bytes are due or the progress told the last.
+TEST_F(XhrTest, AbortInsideAProgressHandlerEndsTheRequestThere) {
+    js("function trace(x, name) {"
+       "  ['readystatechange', 'progress', 'load', 'abort', 'error', 'loadend'].forEach(function (type) {"
+       "    x.addEventListener(type, function (e) {"
+       "      log(name + ' ' + type + (type === 'readystatechange' ? x.readyState : ' ' + e.loaded + '/' + e.total)); });"
+       "  });"
+       "}"
+       "function abortInProgress(name, url) {"
+       "  var x = new XMLHttpRequest(); trace(x, name); x.open('GET', url);"
+       "  x.addEventListener('progress', function () {"
+       "    x.abort(); log(name + ' after ' + x.readyState + ' ' + x.status + ' [' + x.responseText + ']'); });"
+       "  x.send(); return x;"
+       "}"
+       "abortInProgress('mid', 'big.bin');");
+    // Aborted at its first bytes while the server holds the rest, which then comes unheard.
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('mid after') >= 0"));
+    released = true;
+    js("request('GET', 'data.txt?after', 'next').send();");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('next load') >= 0"));
+    const std::string mid = js("lines.filter(function (l) { return l.indexOf('mid ') === 0; }).join(';')");
+    EXPECT_TRUE(mid.ends_with("mid readystatechange4;mid abort 0/0;mid loadend 0/0;mid after 0 0 []")) << mid;
+    EXPECT_EQ(mid.find("mid load "), std::string::npos) << mid;
+    // A body of no announced length is told once, at its end, where the handler aborts it.
+    js("take(); abortInProgress('last', 'held.txt');");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('last after') >= 0"));
+    EXPECT_EQ(js("take()"), "last readystatechange1;last readystatechange2;last readystatechange3;last progress 4/0;"
+                            "last readystatechange4;last abort 0/0;last loadend 0/0;last after 0 0 []");
+}
+
+// As in a browser, a request opened again from its load handler still ends the first with
+// loadend, which tells no bytes of the new one.
+TEST_F(XhrTest, ARequestOpenedAgainInsideLoadEndsTheFirstWithNoBytes) {
+    js("var again = new XMLHttpRequest(); var round = 0; again.open('GET', 'data.txt');"
+       "again.onload = function (e) {"
+       "  log('load ' + e.loaded);"
+       "  if (round++ === 0) { again.open('GET', 'd1.txt'); log('opened ' + again.readyState); again.send(); } };"
+       "again.onloadend = function (e) { log('loadend ' + e.loaded + '/' + e.total); };"
+       "again.send();");
+    ASSERT_TRUE(framesUntil("lines.length >= 5"));
+    EXPECT_EQ(js("take()"), "load 5;opened 1;loadend 0/0;load 5;loadend 5/5");
+}
+
 // Two requests share one download: aborting one leaves the other its answer.
 TEST_F(XhrTest, AbortingOneOfTwoSharingRequestsLeavesTheOther) {
     js("var first = request('GET', 'data.txt', 'first'); first.send();"
