@@ -183,6 +183,14 @@ int guardedProgress(void* user, curl_off_t receiveTotal, curl_off_t received, cu
     }
 }
 
+// The delegate hears the bytes of a body sent as they go out.
+void watchSending(Transfer& transfer) {
+    CURL* easy = transfer.easy.get();
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, guardedProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+}
+
 bool attachForm(Transfer& transfer) {
     CURL* easy = transfer.easy.get();
     transfer.mime.reset(curl_mime_init(easy));
@@ -195,9 +203,7 @@ bool attachForm(Transfer& transfer) {
         if (set != CURLE_OK) return false;
     }
     curl_easy_setopt(easy, CURLOPT_MIMEPOST, transfer.mime.get());
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, guardedProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    watchSending(transfer);
     return true;
 }
 
@@ -365,6 +371,7 @@ bool UrlSession::Impl::configure(Transfer& transfer) {
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        watchSending(transfer);
     }
     if (!plain) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     for (const auto& [name, value] : request.headers) {

@@ -172,6 +172,11 @@ protected:
         });
         s.Post("/game/seen", seen);
         s.Put("/game/seen", seen);
+        // Takes the body, then answers after a while: long past a short time limit.
+        s.Post("/game/slowpost", [](const httplib::Request&, httplib::Response& response) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            response.set_content("late", "text/plain");
+        });
         // 20000 bytes with their length announced: the first 4000 at once, the rest once `released`.
         s.Get("/game/big.bin", [this](const httplib::Request&, httplib::Response& response) {
             response.set_content_provider(20000, "application/octet-stream",
@@ -713,6 +718,39 @@ TEST_F(XhrTest, AbortInsideAProgressHandlerEndsTheRequestThere) {
     ASSERT_TRUE(framesUntil("lines.join().indexOf('last after') >= 0"));
     EXPECT_EQ(js("take()"), "last readystatechange1;last readystatechange2;last readystatechange3;last progress 4/0;"
                             "last readystatechange4;last abort 0/0;last loadend 0/0;last after 0 0 []");
+}
+
+// As in a browser, a request's body ends on its upload before the request itself ends: an abort
+// from the upload's progress, a refused connection and a time limit reached after the body went
+// out each tell the upload first, then the request, whose event carries no bytes.
+TEST_F(XhrTest, TheUploadHearsHowARequestEndedBeforeTheRequest) {
+    js("function traceBoth(x, name) {"
+       "  ['loadstart', 'progress', 'load', 'abort', 'error', 'timeout', 'loadend'].forEach(function (type) {"
+       "    function note(side) { return function (e) {"
+       "      log(name + ' ' + side + type + ' ' + e.loaded + '/' + e.total + ' ' + e.lengthComputable); }; }"
+       "    x.addEventListener(type, note(''));"
+       "    x.upload.addEventListener(type, note('up.'));"
+       "  });"
+       "}"
+       "var ab = new XMLHttpRequest(); ab.open('POST', 'seen'); traceBoth(ab, 'ab');"
+       "ab.upload.addEventListener('progress', function () { ab.abort(); });"
+       "ab.send('h\u00e9llo');");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('ab loadend') >= 0"));
+    EXPECT_EQ(js("take()"), "ab loadstart 0/0 false;ab up.loadstart 0/6 true;ab up.progress 6/6 true;"
+                            "ab up.abort 6/6 true;ab up.loadend 6/6 true;ab abort 0/0 false;ab loadend 0/0 false");
+    EXPECT_EQ(js("ab.readyState + ' ' + ab.status"), "0 0");
+
+    js("var refused = new XMLHttpRequest(); refused.open('POST', 'http://127.0.0.1:1/'); traceBoth(refused, 'rf');"
+       "refused.send('abc');");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('rf loadend') >= 0"));
+    EXPECT_EQ(js("take()"), "rf loadstart 0/0 false;rf up.loadstart 0/3 true;rf up.error 0/0 false;"
+                            "rf up.loadend 0/0 false;rf error 0/0 false;rf loadend 0/0 false");
+
+    js("var late = new XMLHttpRequest(); late.open('POST', 'slowpost'); late.timeout = 300; traceBoth(late, 'tl');"
+       "late.send('abc');");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('tl loadend') >= 0"));
+    EXPECT_EQ(js("take()"), "tl loadstart 0/0 false;tl up.loadstart 0/3 true;tl up.progress 3/3 true;"
+                            "tl up.load 3/3 true;tl up.loadend 3/3 true;tl timeout 0/0 false;tl loadend 0/0 false");
 }
 
 // As in a browser, a request opened again from its load handler still ends the first with
