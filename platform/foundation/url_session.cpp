@@ -5,6 +5,7 @@
 #include "platform/foundation/url_session_cache.h"
 
 #include "platform/foundation/cookie_file.h"
+#include "platform/foundation/cookie_use.h"
 
 #include <curl/curl.h>
 
@@ -289,6 +290,8 @@ struct UrlSession::Impl {
     std::unique_ptr<CURLSH, ShareDeleter> cookies;
     // The cookie lines last written to options.cookieFile.
     std::vector<std::string> savedCookies;
+    // When each cookie was last used, which decides the ones kept.
+    CookieUse cookieUse;
     std::unique_ptr<CURLM, MultiDeleter> multi;
     mutable std::mutex mutex;
     std::vector<std::unique_ptr<Transfer>> starts;
@@ -404,6 +407,24 @@ void UrlSession::Impl::leaveShared(bool& shared) {
     options.sharedActive->fetch_sub(1);
 }
 
+namespace {
+
+// `line` with an expiry long past: given to the store, it removes the cookie. Empty for a line
+// that is not a cookie.
+std::string expiredLine(std::string_view line) {
+    size_t at = 0;
+    for (int tab = 0; tab < 4; ++tab) {
+        at = line.find('\t', at);
+        if (at == std::string_view::npos) return {};
+        ++at;
+    }
+    const size_t end = line.find('\t', at);
+    if (end == std::string_view::npos) return {};
+    return std::string(line.substr(0, at)) + "1" + std::string(line.substr(end));
+}
+
+}  // namespace
+
 // The cookies of the file go into the session's store through a handle that shares it.
 void UrlSession::Impl::loadCookies() {
     if (options.cookieFile.empty() || !cookies) return;
@@ -412,6 +433,7 @@ void UrlSession::Impl::loadCookies() {
     if (!easy) return;
     curl_easy_setopt(easy.get(), CURLOPT_SHARE, cookies.get());
     for (const std::string& line : savedCookies) curl_easy_setopt(easy.get(), CURLOPT_COOKIELIST, line.c_str());
+    cookieUse.load(savedCookies);
 }
 
 void UrlSession::Impl::saveCookies(CURL* easy) {
@@ -421,7 +443,16 @@ void UrlSession::Impl::saveCookies(CURL* easy) {
     std::vector<std::string> lines;
     for (curl_slist* item = list; item; item = item->next) lines.emplace_back(item->data);
     curl_slist_free_all(list);
-    std::vector<std::string> lasting = lastingCookies(lines, static_cast<int64_t>(wallSeconds()));
+    const char* url = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url);
+    const int64_t now = static_cast<int64_t>(wallSeconds());
+    CookieUse::Kept kept = cookieUse.update(lines, url ? url : "", now);
+    // The store forgets an evicted cookie as it forgets one that expired.
+    for (const std::string& line : kept.dropped) {
+        if (const std::string gone = expiredLine(line); !gone.empty())
+            curl_easy_setopt(easy, CURLOPT_COOKIELIST, gone.c_str());
+    }
+    std::vector<std::string> lasting = lastingCookies(kept.lines, now);
     if (lasting == savedCookies) return;
     if (writeCookieFile(options.cookieFile, lasting, static_cast<int64_t>(wallSeconds()))) savedCookies = std::move(lasting);
 }
