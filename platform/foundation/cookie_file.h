@@ -9,14 +9,15 @@
 
 namespace platform {
 
-// Most cookies kept, and the longest line and file read back.
-inline constexpr size_t kMaxKeptCookies = 300;
+// Most cookies kept, and the longest line and file read back: room for a browser's count of
+// cookies a host, each of the longest a browser takes.
+inline constexpr size_t kMaxKeptCookies = 3000;
 inline constexpr size_t kMaxCookieLine = 8 * 1024;
-inline constexpr size_t kMaxCookieFile = 512 * 1024;
+inline constexpr size_t kMaxCookieFile = 4 * 1024 * 1024;
 
 // The lines of `lines` that are cookies alive after `nowSeconds` with an expiry of their own
 // (session cookies end with the run), at most kMaxKeptCookies of them in at most kMaxCookieFile
-// bytes, the last ones given first kept.
+// bytes, the last ones given first kept: the file lists them least recently used first.
 std::vector<std::string> lastingCookies(const std::vector<std::string>& lines, int64_t nowSeconds);
 
 // The lasting cookies of the file at `path` (none when it is missing, damaged or too big).

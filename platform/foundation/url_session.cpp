@@ -5,6 +5,7 @@
 #include "platform/foundation/url_session_cache.h"
 
 #include "platform/foundation/cookie_file.h"
+#include "platform/foundation/cookie_use.h"
 
 #include <curl/curl.h>
 
@@ -183,6 +184,14 @@ int guardedProgress(void* user, curl_off_t receiveTotal, curl_off_t received, cu
     }
 }
 
+// The delegate hears the bytes of a body sent as they go out.
+void watchSending(Transfer& transfer) {
+    CURL* easy = transfer.easy.get();
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, guardedProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+}
+
 bool attachForm(Transfer& transfer) {
     CURL* easy = transfer.easy.get();
     transfer.mime.reset(curl_mime_init(easy));
@@ -195,9 +204,7 @@ bool attachForm(Transfer& transfer) {
         if (set != CURLE_OK) return false;
     }
     curl_easy_setopt(easy, CURLOPT_MIMEPOST, transfer.mime.get());
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, guardedProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    watchSending(transfer);
     return true;
 }
 
@@ -283,6 +290,8 @@ struct UrlSession::Impl {
     std::unique_ptr<CURLSH, ShareDeleter> cookies;
     // The cookie lines last written to options.cookieFile.
     std::vector<std::string> savedCookies;
+    // When each cookie was last used, which decides the ones kept.
+    CookieUse cookieUse;
     std::unique_ptr<CURLM, MultiDeleter> multi;
     mutable std::mutex mutex;
     std::vector<std::unique_ptr<Transfer>> starts;
@@ -365,6 +374,7 @@ bool UrlSession::Impl::configure(Transfer& transfer) {
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        watchSending(transfer);
     }
     if (!plain) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     for (const auto& [name, value] : request.headers) {
@@ -397,6 +407,24 @@ void UrlSession::Impl::leaveShared(bool& shared) {
     options.sharedActive->fetch_sub(1);
 }
 
+namespace {
+
+// `line` with an expiry long past: given to the store, it removes the cookie. Empty for a line
+// that is not a cookie.
+std::string expiredLine(std::string_view line) {
+    size_t at = 0;
+    for (int tab = 0; tab < 4; ++tab) {
+        at = line.find('\t', at);
+        if (at == std::string_view::npos) return {};
+        ++at;
+    }
+    const size_t end = line.find('\t', at);
+    if (end == std::string_view::npos) return {};
+    return std::string(line.substr(0, at)) + "1" + std::string(line.substr(end));
+}
+
+}  // namespace
+
 // The cookies of the file go into the session's store through a handle that shares it.
 void UrlSession::Impl::loadCookies() {
     if (options.cookieFile.empty() || !cookies) return;
@@ -405,6 +433,7 @@ void UrlSession::Impl::loadCookies() {
     if (!easy) return;
     curl_easy_setopt(easy.get(), CURLOPT_SHARE, cookies.get());
     for (const std::string& line : savedCookies) curl_easy_setopt(easy.get(), CURLOPT_COOKIELIST, line.c_str());
+    cookieUse.load(savedCookies);
 }
 
 void UrlSession::Impl::saveCookies(CURL* easy) {
@@ -414,7 +443,16 @@ void UrlSession::Impl::saveCookies(CURL* easy) {
     std::vector<std::string> lines;
     for (curl_slist* item = list; item; item = item->next) lines.emplace_back(item->data);
     curl_slist_free_all(list);
-    std::vector<std::string> lasting = lastingCookies(lines, static_cast<int64_t>(wallSeconds()));
+    const char* url = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url);
+    const int64_t now = static_cast<int64_t>(wallSeconds());
+    CookieUse::Kept kept = cookieUse.update(lines, url ? url : "", now);
+    // The store forgets an evicted cookie as it forgets one that expired.
+    for (const std::string& line : kept.dropped) {
+        if (const std::string gone = expiredLine(line); !gone.empty())
+            curl_easy_setopt(easy, CURLOPT_COOKIELIST, gone.c_str());
+    }
+    std::vector<std::string> lasting = lastingCookies(kept.lines, now);
     if (lasting == savedCookies) return;
     if (writeCookieFile(options.cookieFile, lasting, static_cast<int64_t>(wallSeconds()))) savedCookies = std::move(lasting);
 }

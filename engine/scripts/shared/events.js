@@ -70,14 +70,41 @@ EventTarget.prototype.addEventListener = function (type, listener, options) {
     }
     var once = options !== null && typeof options === 'object' && !!options.once;
     var store = recordOf(this, true).listeners;
-    (store[type] || (store[type] = [])).push({ listener: listener, removed: false, once: once });
+    var list = store[type] || (store[type] = []);
+    placeHandler(this, type, list);
+    list.push({ listener: listener, removed: false, once: once });
 };
+
+// As in a browser, the handler property ("on" + type, or its attribute) runs in the place among
+// the listeners where it was first set, a later function taking the same place; once cleared, it
+// goes last when set again. A mark in the list holds that place, checked whenever the list changes
+// or is dispatched.
+function placeHandler(target, type, list) {
+    var set = hasHandler(target, type);
+    var at = -1;
+    for (var i = 0; i < list.length && at < 0; ++i) {
+        if (list[i].handler) at = i;
+    }
+    if (set && at < 0) list.push({ handler: true, removed: false, once: false });
+    if (!set && at >= 0) removeEntry(list, list[at]);
+}
+function hasHandler(target, type) {
+    var handler = target['on' + type];
+    if (typeof handler === 'function') return true;
+    if (handler !== undefined && handler !== null) return false;
+    var Element = window.HTMLElement;
+    if (typeof Element !== 'function' || !(target instanceof Element) || typeof target.getAttribute !== 'function') {
+        return false;
+    }
+    var text = target.getAttribute('on' + type);
+    return typeof text === 'string' && text !== '';
+}
 EventTarget.prototype.removeEventListener = function (type, listener) {
     var record = recordOf(this, false);
     var list = record && record.listeners[type];
     if (!list) return;
     for (var i = 0; i < list.length; ++i) {
-        if (list[i].listener !== listener) continue;
+        if (list[i].handler || list[i].listener !== listener) continue;
         removeEntry(list, list[i]);
         return;
     }
@@ -91,7 +118,7 @@ function removeEntry(list, entry) {
 function hasListeners(target, type) {
     var record = recordOf(target, false);
     var list = record && record.listeners[type];
-    return !!list && list.length > 0;
+    return !!list && list.some(function (entry) { return !entry.handler; });
 }
 
 EventTarget.prototype.dispatchEvent = function (event) {
@@ -204,26 +231,24 @@ function dispatch(target, event, skipHandler) {
 // event passing on to the object its target belongs to. False when neither a handler property nor
 // a listener heard it. onThrow, when given, hears each error a handler or listener threw, after its report.
 function deliver(target, event, skipHandler, onThrow) {
-    var heard = false;
-    if (!skipHandler) {
-        try {
-            heard = callHandlerProperty(target, event);
-        } catch (error) {
-            heard = true;
-            reportError(error);
-            if (onThrow) onThrow(error);
-        }
-    }
     var record = recordOf(target, false);
-    if (!record) return true;
-    var list = record.listeners[event.type];
-    if (!list || list.length === 0) return heard;
+    var list = record && record.listeners[event.type];
+    if (!list) {
+        var called = !skipHandler && callHandler(target, event, onThrow);
+        return called || !record;
+    }
+    if (!skipHandler) placeHandler(target, event.type, list);
     // As in a browser: one added meanwhile waits for the next dispatch, one removed is not called,
     // and one that throws is reported without keeping the others from the event.
+    var heard = hasListeners(target, event.type);
     var snapshot = list.slice();
     for (var i = 0; i < snapshot.length; ++i) {
         var entry = snapshot[i];
         if (entry.removed) continue;
+        if (entry.handler) {
+            if (!skipHandler && callHandler(target, event, onThrow)) heard = true;
+            continue;
+        }
         if (entry.once) removeEntry(list, entry);
         try {
             callListener(target, entry.listener, event);
@@ -232,7 +257,18 @@ function deliver(target, event, skipHandler, onThrow) {
             if (onThrow) onThrow(error);
         }
     }
-    return true;
+    return heard;
+}
+
+// The handler property's call; true when there was one.
+function callHandler(target, event, onThrow) {
+    try {
+        return callHandlerProperty(target, event);
+    } catch (error) {
+        reportError(error);
+        if (onThrow) onThrow(error);
+        return true;
+    }
 }
 
 function callListener(target, listener, event) {

@@ -28,7 +28,8 @@ function XMLHttpRequest() {
     this.responseURL = '';
     privates.set(this, {
         requestHeaders: null, responseHeaders: {}, url: '', method: '', methodName: '', async: false, heard: false,
-        mimeType: null, send: null, download: null, received: 0, expected: 0, shownAt: -1, uploadLength: -1
+        mimeType: null, send: null, download: null, received: 0, expected: 0, shownAt: -1, uploadLength: -1,
+        uploadSent: 0, uploadTotal: 0
     });
 }
 oop.inherit(XMLHttpRequest, EventTarget);
@@ -61,19 +62,52 @@ function byteLength(data) {
 }
 
 // The end of a body's upload, told once: progress and load when it went out, else the way the
-// request ended.
+// request ended, with the bytes last told sent, as a browser tells them. An abort from the last
+// progress ends the upload with abort instead.
 function endUpload(request, type) {
     var record = privates.get(request);
     var length = record.uploadLength;
     if (length < 0) return;
-    record.uploadLength = -1;
     if (type === 'load') {
+        var send = record.send;
+        record.uploadSent = record.uploadTotal = length;
         raise(request.upload, 'progress', progressOf(length, length));
+        if (record.send !== send || record.uploadLength < 0) return;
+        record.uploadLength = -1;
         raise(request.upload, 'load', progressOf(length, length));
-    } else {
-        raise(request.upload, type, progressOf(0, 0));
+        raise(request.upload, 'loadend', progressOf(length, length));
+        return;
     }
-    raise(request.upload, 'loadend', type === 'load' ? progressOf(length, length) : progressOf(0, 0));
+    record.uploadLength = -1;
+    var sent = progressOf(record.uploadSent, record.uploadTotal);
+    raise(request.upload, type, sent);
+    raise(request.upload, 'loadend', sent);
+}
+
+// Bytes of the body sent so far; all of them end the upload, as a browser ends it then.
+function showUploadProgress(request, loaded, total) {
+    var record = privates.get(request);
+    if (record.uploadLength <= 0) return;
+    if (loaded >= total) {
+        endUpload(request, 'load');
+        return;
+    }
+    record.uploadSent = loaded;
+    record.uploadTotal = total;
+    raise(request.upload, 'progress', progressOf(loaded, total));
+}
+
+// As in a browser, a request ending otherwise than with its answer tells its upload first, then
+// itself, with no bytes.
+function endWith(request, type, detail) {
+    setState(request, 4);
+    endUpload(request, type);
+    var event = progressOf(0, 0);
+    for (var key in detail) {
+        if (Object.prototype.hasOwnProperty.call(detail, key)) event[key] = detail[key];
+    }
+    raise(request, type, event);
+    raise(request, 'loadend', progressOf(0, 0));
 }
 for (var state in states) {
     XMLHttpRequest[state] = states[state];
@@ -171,10 +205,7 @@ XMLHttpRequest.prototype.abort = function () {
     if (sending) {
         clearResponse(this);
         record.responseHeaders = {};
-        setState(this, 4);
-        raise(this, 'abort', progressOf(0, 0));
-        raise(this, 'loadend', progressOf(0, 0));
-        endUpload(this, 'abort');
+        endWith(this, 'abort');
     }
     // A handler that opened the request again keeps it opened.
     if (this.readyState === 4 && record.send === null) {
@@ -281,8 +312,7 @@ function requestBody(record, body) {
 // As a browser's: the answer as the response type asks (JSON parsed, null when it does not parse).
 function finish(request, data) {
     var record = privates.get(request);
-    record.send = null;
-    record.download = null;
+    var send = record.send;
     if (data instanceof ArrayBuffer && request.responseType !== 'arraybuffer' && readsBytesAsText(record)) {
         data = userDefinedText(data);
     }
@@ -293,12 +323,18 @@ function finish(request, data) {
     var announced = parseInt(request.getResponseHeader('content-length'), 10);
     var total = announced >= 0 ? announced : record.expected;
     var end = progressOf(loaded, total);
+    // The request is in flight until its last progress: a handler aborting it there ends it so.
     if (request.readyState !== 3) setState(request, 3);
+    if (record.send !== send) return;
     // The last bytes go unsaid only when a progress event told them already.
     if (record.async && !(record.shownAt >= 0 && record.shownLoaded === loaded)) raise(request, 'progress', end);
+    if (record.send !== send) return;
+    record.send = null;
+    record.download = null;
     setState(request, 4);
     raise(request, 'load', end);
-    raise(request, 'loadend', end);
+    // A load handler that opened the request again leaves no bytes to tell.
+    raise(request, 'loadend', request.readyState === 4 ? end : progressOf(0, 0));
 }
 
 // Bytes received so far, as a browser tells them: with the state LOADING, the first at once and
@@ -328,10 +364,7 @@ function fail(request, failure) {
         record.syncFailed = true;
         return;
     }
-    setState(request, 4);
-    raise(request, 'error', failure);
-    raise(request, 'loadend', progressOf(0, 0));
-    endUpload(request, 'error');
+    endWith(request, 'error', failure);
 }
 
 function failure(code, url) {
@@ -449,9 +482,7 @@ function makeListener(request, key) {
         onProgress: function (loaded, total) {
             if (!(loaded >= 0 && total >= 0)) return;
             if (!entry.header) {
-                forEachRequest(function (r) {
-                    if (privates.get(r).uploadLength > 0) raise(r.upload, 'progress', progressOf(loaded, total));
-                });
+                forEachRequest(function (r) { showUploadProgress(r, loaded, total); });
                 return;
             }
             each(function (r) { showProgress(r, loaded, total); });
@@ -481,10 +512,7 @@ function makeListener(request, key) {
                 own.send = null;
                 own.download = null;
                 r.status = 0;
-                setState(r, 4);
-                raise(r, 'timeout', progressOf(0, 0));
-                raise(r, 'loadend', progressOf(0, 0));
-                endUpload(r, 'timeout');
+                endWith(r, 'timeout');
             });
         },
         // Only an abort asked for by every request sharing the download ends it so.
@@ -511,6 +539,8 @@ XMLHttpRequest.prototype.send = function (body) {
     record.expected = 0;
     record.shownAt = -1;
     record.uploadLength = -1;
+    record.uploadSent = 0;
+    record.uploadTotal = 0;
     var send = record.send = {};
     if (record.async) {
         raise(this, 'loadstart', progressOf(0, 0));

@@ -156,7 +156,8 @@ TEST_F(WebDocumentTest, AThrowingDOMContentLoadedListenerLeavesTheLoadToComplete
     EXPECT_EQ(notes(), "onerror bug at start|next ready|onerror bug at load|load complete");
 }
 
-// The body's onload attribute is the window's load handler, as in a browser.
+// The body's onload attribute is the window's load handler, as in a browser, which runs it after
+// the listeners a script added before the body was read.
 TEST_F(WebDocumentTest, TheBodysOnloadAttributeHandlesTheWindowsLoad) {
     startAdapter();
     eval("addEventListener('load', function () { note('listener'); });");
@@ -164,7 +165,7 @@ TEST_F(WebDocumentTest, TheBodysOnloadAttributeHandlesTheWindowsLoad) {
                         "<body onload=\"note('body onload ' + (this === window) + ' ' + event.type + ' ' +"
                         " document.readyState)\"></body>");
     document->start();
-    EXPECT_EQ(notes(), "body onload true load complete|listener");
+    EXPECT_EQ(notes(), "listener|body onload true load complete");
 }
 
 // A handler attribute that does not compile is reported once, as a browser reports it, and the

@@ -27,6 +27,33 @@ TEST_F(WebWindowTest, DispatchCallsTheHandlerPropertyThenListenersInOrderOnACopy
     EXPECT_EQ(notes(), "handler ping true undefined|first|object true|late");
 }
 
+// As in a browser, a handler property runs in the place among the listeners where it was first
+// set; a new function keeps that place, and one set again after it was cleared goes last.
+TEST_F(WebWindowTest, AHandlerPropertyRunsWhereItWasFirstSet) {
+    startAdapter("<body></body>");
+    struct Case {
+        const char* steps;
+        const char* heard;
+    };
+    const Case cases[] = {
+        {"add('a'); t.onping = prop('p'); add('b');", "a|p|b"},
+        {"add('a'); add('b'); t.onping = prop('p');", "a|b|p"},
+        {"t.onping = prop('p'); add('a'); t.onping = prop('q');", "q|a"},
+        {"t.onping = prop('p'); add('a'); t.onping = null; add('b'); t.onping = prop('q');", "a|b|q"},
+        {"add('a'); t.onping = prop('p'); fire(); add('b');", "a|p|b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        eval(std::string("var t = document.createElement('div');"
+                         "function add(name) { t.addEventListener('ping', function () { note(name); }); }"
+                         "function prop(name) { return function () { note(name); }; }"
+                         "function fire() { t.dispatchEvent(new Event('ping')); }") + c.steps);
+        notes();
+        eval("fire()");
+        EXPECT_EQ(notes(), c.heard);
+    }
+}
+
 // As in a browser, an event's options are an object: a text there is refused rather than copied
 // a character a member, and the classes are constructed only with new.
 TEST_F(WebWindowTest, EventsTakeAnObjectOfOptionsAndAreMadeOnlyWithNew) {

@@ -5,6 +5,7 @@
 #include "tests/support/temp_folder.h"
 
 #include "platform/foundation/cookie_file.h"
+#include "platform/foundation/cookie_use.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -148,6 +149,32 @@ protected:
             response.set_header("Set-Cookie", "gone=4; Max-Age=0; Path=/");
             response.set_content("set", "text/plain");
         });
+        s.Get("/login", [](const httplib::Request&, httplib::Response& response) {
+            response.set_header("Set-Cookie", "login=L; Max-Age=3600; Path=/");
+            response.set_content("in", "text/plain");
+        });
+        // 15 lasting cookies of 3.9 KB for /flood, a request.
+        s.Get(R"(/flood/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+            for (int k = 0; k < 15; ++k) {
+                response.set_header("Set-Cookie", "b" + std::string(request.matches[1]) + "_" + std::to_string(k) + "=" +
+                                                      std::string(3900, 'w') + "; Max-Age=3600; Path=/flood");
+            }
+            response.set_content("flood", "text/plain");
+        });
+        // 20 small lasting cookies for /few, a request; the answer is the cookies it came with.
+        s.Get(R"(/few/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+            for (int k = 0; k < 20; ++k) {
+                response.set_header("Set-Cookie", "f" + std::string(request.matches[1]) + "_" + std::to_string(k) +
+                                                      "=v; Max-Age=3600; Path=/few");
+            }
+            response.set_content("[" + request.get_header_value("Cookie") + "]", "text/plain");
+        });
+        // name + value of 4096 bytes, a browser's longest, and of 4097.
+        s.Get("/long", [](const httplib::Request&, httplib::Response& response) {
+            response.set_header("Set-Cookie", "fits=" + std::string(4092, 'v') + "; Path=/");
+            response.set_header("Set-Cookie", "over=" + std::string(4093, 'v') + "; Path=/");
+            response.set_content("long", "text/plain");
+        });
         s.Get("/cookie", [](const httplib::Request& request, httplib::Response& response) {
             response.set_content("[" + request.get_header_value("Cookie") + "]", "text/plain");
         });
@@ -219,6 +246,121 @@ TEST_F(UrlSessionTest, LastingCookiesOutliveTheSessionThroughItsCookieFile) {
     EXPECT_EQ(sortedCookies(run(next, requestFor(http.url("/cookie")))->body), "day=3; hour=2");
     UrlSession without;
     EXPECT_EQ(run(without, requestFor(http.url("/cookie")))->body, "[]");
+}
+
+// As a browser keeps them: a login cookie sent with every request outlives a flood of big cookies
+// that a browser's count a host still holds, in the session's file, where the newest that fit the
+// file were kept; every flood cookie stays too.
+TEST_F(UrlSessionTest, ACookieSentWithEveryRequestOutlivesAFloodOfBigOnes) {
+    larch::testing::TempFolder folder("cookies");
+    const std::string file = folder.file("#cookies");
+    {
+        UrlSession first(UrlSession::Options{.cookieFile = file});
+        EXPECT_EQ(run(first, requestFor(http.url("/login")))->body, "in");
+        for (int i = 0; i < 11; ++i) {
+            EXPECT_EQ(run(first, requestFor(http.url("/flood/" + std::to_string(i))))->body, "flood");
+            EXPECT_EQ(run(first, requestFor(http.url("/cookie")))->body, "[login=L]");
+        }
+    }
+    UrlSession next(UrlSession::Options{.cookieFile = file});
+    EXPECT_EQ(run(next, requestFor(http.url("/cookie")))->body, "[login=L]");
+    const auto lines = readCookieFile(file, static_cast<int64_t>(std::time(nullptr)));
+    EXPECT_EQ(lines.size(), 166u);
+}
+
+// As a browser evicts them: past a host's cap the least recently used cookie of that host goes,
+// a cookie sent with a request or set by its answer counting as used, and other hosts keep theirs.
+TEST(CookieUse, AHostOverItsCapLosesItsLeastRecentlyUsedCookie) {
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    const std::string later = std::to_string(now + 3600);
+    const auto cookie = [&](const std::string& host, const std::string& path, const std::string& name) {
+        return host + "\tFALSE\t" + path + "\tFALSE\t" + later + "\t" + name + "\tv";
+    };
+    std::vector<std::string> stored = {cookie("h.test", "/", "login"), cookie("o.test", "/", "other")};
+    for (size_t i = 0; i + 1 < kMaxCookiesPerHost; ++i) stored.push_back(cookie("h.test", "/x", "a" + std::to_string(i)));
+    CookieUse use;
+    use.load(stored);
+    // The login cookie goes with a request to h.test/, whose answer sets one more for /x.
+    std::vector<std::string> after = stored;
+    after.push_back(cookie("h.test", "/x", "new"));
+    const auto kept = use.update(after, "http://h.test/page", now);
+    ASSERT_EQ(kept.dropped.size(), 1u);
+    EXPECT_EQ(kept.dropped[0], cookie("h.test", "/x", "a0"));
+    ASSERT_EQ(kept.lines.size(), kMaxCookiesPerHost + 1);
+    // Least recently used first: the other host's, the unsent ones, the login sent, the new one.
+    EXPECT_EQ(kept.lines.front(), cookie("o.test", "/", "other"));
+    EXPECT_EQ(kept.lines[kept.lines.size() - 2], cookie("h.test", "/", "login"));
+    EXPECT_EQ(kept.lines.back(), cookie("h.test", "/x", "new"));
+    // A value changed by a server counts as used too.
+    after = kept.lines;
+    after[0] = cookie("o.test", "/", "other") + "2";
+    after.push_back(cookie("h.test", "/x", "newer"));
+    const auto again = use.update(after, "http://o.test/", now);
+    ASSERT_EQ(again.dropped.size(), 1u);
+    EXPECT_EQ(again.dropped[0], cookie("h.test", "/x", "a1"));
+}
+
+// A cookie goes with a request to its host (and the host's subdomains when it says so), on its
+// path and below, to https only when secure, and not once expired.
+TEST(CookieUse, ACookieGoesWhereABrowserSendsIt) {
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    const std::string later = std::to_string(now + 3600);
+    const auto line = [&](const std::string& domain, const char* sub, const std::string& path, const char* secure,
+                          const std::string& expiry) {
+        return domain + "\t" + sub + "\t" + path + "\t" + secure + "\t" + expiry + "\tn\tv";
+    };
+    struct Case {
+        std::string line;
+        const char* url;
+        bool goes;
+    };
+    const Case cases[] = {
+        {line("h.test", "FALSE", "/", "FALSE", later), "http://h.test/a?q", true},
+        {line("h.test", "FALSE", "/", "FALSE", later), "http://H.TEST:8080", true},
+        {line("h.test", "FALSE", "/", "FALSE", later), "http://sub.h.test/", false},
+        {line(".h.test", "TRUE", "/", "FALSE", later), "http://sub.h.test/", true},
+        {line(".h.test", "TRUE", "/", "FALSE", later), "http://xh.test/", false},
+        {line("h.test", "FALSE", "/a", "FALSE", later), "http://h.test/a/b", true},
+        {line("h.test", "FALSE", "/a", "FALSE", later), "http://h.test/ab", false},
+        {line("h.test", "FALSE", "/a/", "FALSE", later), "http://h.test/a/b", true},
+        {line("h.test", "FALSE", "/", "TRUE", later), "http://h.test/", false},
+        {line("h.test", "FALSE", "/", "TRUE", later), "https://h.test/", true},
+        {line("h.test", "FALSE", "/", "FALSE", std::to_string(now - 1)), "http://h.test/", false},
+        {line("h.test", "FALSE", "/", "FALSE", "0"), "http://h.test/", true},
+        {"#HttpOnly_" + line("h.test", "FALSE", "/", "FALSE", later), "http://h.test/", true},
+        {"# comment", "http://h.test/", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cookieGoesTo(c.line, c.url, now), c.goes) << c.line << " to " << c.url;
+}
+
+// As a browser holds them: a host past its cap loses its least recently used cookies, which are
+// then neither sent nor written.
+TEST_F(UrlSessionTest, AHostPastItsCapLosesItsLeastRecentlyUsedCookies) {
+    larch::testing::TempFolder folder("cookies");
+    const std::string file = folder.file("#cookies");
+    UrlSession session(UrlSession::Options{.cookieFile = file});
+    for (int i = 0; i < 10; ++i) run(session, requestFor(http.url("/few/" + std::to_string(i))));
+    const std::string sent = run(session, requestFor(http.url("/few/99")))->body;
+    EXPECT_EQ(sent.find("f0_"), std::string::npos) << sent.substr(0, 200);
+    const auto lines = readCookieFile(file, static_cast<int64_t>(std::time(nullptr)));
+    EXPECT_EQ(lines.size(), kMaxCookiesPerHost);
+    const auto named = [&](const std::string& prefix) {
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find("\t" + prefix) != std::string::npos;
+        });
+    };
+    // The first requests' twenty each went (sent with every later one, they are its oldest).
+    EXPECT_EQ(named("f0_"), 0);
+    EXPECT_EQ(named("f1_"), 0);
+    EXPECT_EQ(named("f2_"), 20);
+    EXPECT_EQ(named("f99_"), 20);
+}
+
+// As a browser takes them: a cookie of 4096 bytes of name and value is kept, a longer one refused.
+TEST_F(UrlSessionTest, ACookieLongerThanABrowserTakesIsRefused) {
+    UrlSession session;
+    EXPECT_EQ(run(session, requestFor(http.url("/long")))->body, "long");
+    EXPECT_EQ(run(session, requestFor(http.url("/cookie")))->body, "[fits=" + std::string(4092, 'v') + "]");
 }
 
 // The file is the server's words: only well-formed, unexpired, lasting lines are read back, at most

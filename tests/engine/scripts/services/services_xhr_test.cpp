@@ -172,6 +172,11 @@ protected:
         });
         s.Post("/game/seen", seen);
         s.Put("/game/seen", seen);
+        // Takes the body, then answers after a while: long past a short time limit.
+        s.Post("/game/slowpost", [](const httplib::Request&, httplib::Response& response) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            response.set_content("late", "text/plain");
+        });
         // 20000 bytes with their length announced: the first 4000 at once, the rest once `released`.
         s.Get("/game/big.bin", [this](const httplib::Request&, httplib::Response& response) {
             response.set_content_provider(20000, "application/octet-stream",
@@ -682,6 +687,83 @@ TEST_F(XhrTest, AbortEndsARequestInFlightAndNoLoadFollows) {
     js("take();");
     js("done.abort(); log('done after ' + done.readyState + ' ' + done.status + ' [' + done.responseText + ']');");
     EXPECT_EQ(js("take()"), "done after 0 0 []");
+}
+
+// As in a browser, abort() from a progress handler ends the request there: abort and loadend, no
+// later event, UNSENT and no status, whether more bytes are due or the progress told the last.
+TEST_F(XhrTest, AbortInsideAProgressHandlerEndsTheRequestThere) {
+    js("function trace(x, name) {"
+       "  ['readystatechange', 'progress', 'load', 'abort', 'error', 'loadend'].forEach(function (type) {"
+       "    x.addEventListener(type, function (e) {"
+       "      log(name + ' ' + type + (type === 'readystatechange' ? x.readyState : ' ' + e.loaded + '/' + e.total)); });"
+       "  });"
+       "}"
+       "function abortInProgress(name, url) {"
+       "  var x = new XMLHttpRequest(); trace(x, name); x.open('GET', url);"
+       "  x.addEventListener('progress', function () {"
+       "    x.abort(); log(name + ' after ' + x.readyState + ' ' + x.status + ' [' + x.responseText + ']'); });"
+       "  x.send(); return x;"
+       "}"
+       "abortInProgress('mid', 'big.bin');");
+    // Aborted at its first bytes while the server holds the rest, which then comes unheard.
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('mid after') >= 0"));
+    released = true;
+    js("request('GET', 'data.txt?after', 'next').send();");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('next load') >= 0"));
+    const std::string mid = js("lines.filter(function (l) { return l.indexOf('mid ') === 0; }).join(';')");
+    EXPECT_TRUE(mid.ends_with("mid readystatechange4;mid abort 0/0;mid loadend 0/0;mid after 0 0 []")) << mid;
+    EXPECT_EQ(mid.find("mid load "), std::string::npos) << mid;
+    // A body of no announced length is told once, at its end, where the handler aborts it.
+    js("take(); abortInProgress('last', 'held.txt');");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('last after') >= 0"));
+    EXPECT_EQ(js("take()"), "last readystatechange1;last readystatechange2;last readystatechange3;last progress 4/0;"
+                            "last readystatechange4;last abort 0/0;last loadend 0/0;last after 0 0 []");
+}
+
+// As in a browser, a request's body ends on its upload before the request itself ends: an abort
+// from the upload's progress, a refused connection and a time limit reached after the body went
+// out each tell the upload first, then the request, whose event carries no bytes.
+TEST_F(XhrTest, TheUploadHearsHowARequestEndedBeforeTheRequest) {
+    js("function traceBoth(x, name) {"
+       "  ['loadstart', 'progress', 'load', 'abort', 'error', 'timeout', 'loadend'].forEach(function (type) {"
+       "    function note(side) { return function (e) {"
+       "      log(name + ' ' + side + type + ' ' + e.loaded + '/' + e.total + ' ' + e.lengthComputable); }; }"
+       "    x.addEventListener(type, note(''));"
+       "    x.upload.addEventListener(type, note('up.'));"
+       "  });"
+       "}"
+       "var ab = new XMLHttpRequest(); ab.open('POST', 'seen'); traceBoth(ab, 'ab');"
+       "ab.upload.addEventListener('progress', function () { ab.abort(); });"
+       "ab.send('h\u00e9llo');");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('ab loadend') >= 0"));
+    EXPECT_EQ(js("take()"), "ab loadstart 0/0 false;ab up.loadstart 0/6 true;ab up.progress 6/6 true;"
+                            "ab up.abort 6/6 true;ab up.loadend 6/6 true;ab abort 0/0 false;ab loadend 0/0 false");
+    EXPECT_EQ(js("ab.readyState + ' ' + ab.status"), "0 0");
+
+    js("var refused = new XMLHttpRequest(); refused.open('POST', 'http://127.0.0.1:1/'); traceBoth(refused, 'rf');"
+       "refused.send('abc');");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('rf loadend') >= 0"));
+    EXPECT_EQ(js("take()"), "rf loadstart 0/0 false;rf up.loadstart 0/3 true;rf up.error 0/0 false;"
+                            "rf up.loadend 0/0 false;rf error 0/0 false;rf loadend 0/0 false");
+
+    js("var late = new XMLHttpRequest(); late.open('POST', 'slowpost'); late.timeout = 300; traceBoth(late, 'tl');"
+       "late.send('abc');");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('tl loadend') >= 0"));
+    EXPECT_EQ(js("take()"), "tl loadstart 0/0 false;tl up.loadstart 0/3 true;tl up.progress 3/3 true;"
+                            "tl up.load 3/3 true;tl up.loadend 3/3 true;tl timeout 0/0 false;tl loadend 0/0 false");
+}
+
+// As in a browser, a request opened again from its load handler still ends the first with
+// loadend, which tells no bytes of the new one.
+TEST_F(XhrTest, ARequestOpenedAgainInsideLoadEndsTheFirstWithNoBytes) {
+    js("var again = new XMLHttpRequest(); var round = 0; again.open('GET', 'data.txt');"
+       "again.onload = function (e) {"
+       "  log('load ' + e.loaded);"
+       "  if (round++ === 0) { again.open('GET', 'd1.txt'); log('opened ' + again.readyState); again.send(); } };"
+       "again.onloadend = function (e) { log('loadend ' + e.loaded + '/' + e.total); };"
+       "again.send();");
+    ASSERT_TRUE(framesUntil("lines.length >= 5"));
+    EXPECT_EQ(js("take()"), "load 5;opened 1;loadend 0/0;load 5;loadend 5/5");
 }
 
 // Two requests share one download: aborting one leaves the other its answer.

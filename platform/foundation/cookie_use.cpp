@@ -1,0 +1,148 @@
+// Least-recently-used keeping of a session's cookies, by host and in all.
+#include "platform/foundation/cookie_use.h"
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+
+#include "platform/foundation/cookie_file.h"
+
+namespace platform {
+namespace {
+
+// domain, subdomains, path, secure, expiry, name, value; empty when the line is not a cookie.
+struct Fields {
+    std::string_view domain, subdomains, path, secure, expiry, name;
+};
+
+bool split(std::string_view line, Fields& out) {
+    if (line.starts_with("#HttpOnly_")) line.remove_prefix(10);
+    else if (line.starts_with("#")) return false;
+    std::string_view fields[7];
+    size_t count = 0;
+    for (size_t at = 0; count < 7;) {
+        const size_t tab = line.find('\t', at);
+        fields[count++] = line.substr(at, tab == std::string_view::npos ? std::string_view::npos : tab - at);
+        if (tab == std::string_view::npos) break;
+        at = tab + 1;
+    }
+    if (count != 7 || fields[0].empty() || fields[5].empty()) return false;
+    out = {fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]};
+    return true;
+}
+
+std::string keyOf(const Fields& fields) {
+    std::string key(fields.domain);
+    key += '\t';
+    key += fields.path;
+    key += '\t';
+    key += fields.name;
+    return key;
+}
+
+std::string lowered(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+std::string_view hostOf(const Fields& fields) {
+    std::string_view host = fields.domain;
+    if (host.starts_with('.')) host.remove_prefix(1);
+    return host;
+}
+
+}  // namespace
+
+bool cookieGoesTo(std::string_view line, std::string_view url, int64_t nowSeconds) {
+    Fields fields;
+    if (!split(line, fields)) return false;
+    int64_t expiry = 0;
+    const auto [end, error] = std::from_chars(fields.expiry.data(), fields.expiry.data() + fields.expiry.size(), expiry);
+    if (error != std::errc() || (expiry != 0 && expiry <= nowSeconds)) return false;
+    const size_t scheme = url.find("://");
+    if (scheme == std::string_view::npos) return false;
+    const bool secure = lowered(url.substr(0, scheme)) == "https";
+    if (fields.secure == "TRUE" && !secure) return false;
+    std::string_view rest = url.substr(scheme + 3);
+    const size_t slash = rest.find_first_of("/?#");
+    std::string_view authority = rest.substr(0, slash);
+    std::string_view path = slash == std::string_view::npos || rest[slash] != '/' ? "/" : rest.substr(slash);
+    path = path.substr(0, path.find_first_of("?#"));
+    if (const size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+    if (authority.starts_with('[')) authority = authority.substr(0, authority.find(']') + 1);
+    else authority = authority.substr(0, authority.find(':'));
+    const std::string host = lowered(authority);
+    const std::string domain = lowered(hostOf(fields));
+    const bool hostMatches = host == domain || (fields.subdomains == "TRUE" && host.size() > domain.size() &&
+                                                host.ends_with(domain) && host[host.size() - domain.size() - 1] == '.');
+    if (!hostMatches) return false;
+    if (path == fields.path) return true;
+    return path.starts_with(fields.path) && (fields.path.ends_with('/') || path[fields.path.size()] == '/');
+}
+
+void CookieUse::load(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        Fields fields;
+        if (split(line, fields)) uses_[keyOf(fields)] = {++clock_, line};
+    }
+}
+
+CookieUse::Kept CookieUse::update(const std::vector<std::string>& lines, std::string_view url, int64_t nowSeconds) {
+    std::map<std::string, Use> now;
+    std::vector<std::pair<std::string, std::string>> set;
+    std::vector<std::pair<uint64_t, std::string>> sent;
+    for (const std::string& line : lines) {
+        Fields fields;
+        if (!split(line, fields)) continue;
+        std::string key = keyOf(fields);
+        const auto known = uses_.find(key);
+        if (known == uses_.end() || known->second.line != line) {
+            set.emplace_back(std::move(key), line);
+            continue;
+        }
+        if (cookieGoesTo(line, url, nowSeconds)) sent.emplace_back(known->second.at, key);
+        now[key] = {known->second.at, line};
+    }
+    // Sent together, they keep their order among themselves (the older use first, as a browser
+    // ranks cookies used at one time by their age); set by the answer, after the request went.
+    std::sort(sent.begin(), sent.end());
+    for (const auto& [at, key] : sent) now[key].at = ++clock_;
+    for (auto& [key, line] : set) now[key] = {++clock_, std::move(line)};
+
+    std::vector<std::pair<uint64_t, const std::string*>> order;
+    order.reserve(now.size());
+    for (const auto& [key, use] : now) order.emplace_back(use.at, &key);
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    // The most recent first, within each host's cap and the count and file caps.
+    Kept kept;
+    std::map<std::string, size_t, std::less<>> perHost;
+    size_t count = 0;
+    size_t bytes = 0;
+    std::vector<const std::string*> keep;
+    for (const auto& [at, key] : order) {
+        const std::string& line = now[*key].line;
+        Fields fields;
+        split(line, fields);
+        const std::string host = lowered(hostOf(fields));
+        size_t& ofHost = perHost[host];
+        const size_t size = line.size() + 1;
+        if (ofHost >= kMaxCookiesPerHost || count >= kMaxKeptCookies || bytes + size > kMaxCookieFile) {
+            kept.dropped.push_back(line);
+            continue;
+        }
+        ++ofHost;
+        ++count;
+        bytes += size;
+        keep.push_back(key);
+    }
+    std::map<std::string, Use> remembered;
+    for (auto key = keep.rbegin(); key != keep.rend(); ++key) {
+        kept.lines.push_back(now[**key].line);
+        remembered.emplace(**key, now[**key]);
+    }
+    uses_ = std::move(remembered);
+    return kept;
+}
+
+}  // namespace platform
