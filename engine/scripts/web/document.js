@@ -311,8 +311,14 @@ function makeDocumentClass() {
     };
     proto.createElement = function (name) {
         var tag = String(name).toLowerCase();
-        // An image element is the adapter's own, which loads.
+        // An image or audio element is the adapter's own, which loads (and plays); made here, an
+        // audio has no attributes, where new Audio() asks to preload.
         if (tag === 'img' && typeof window.Image === 'function') return new window.Image();
+        if (tag === 'audio' && typeof window.Audio === 'function') {
+            var audio = new window.Audio();
+            audio.removeAttribute('preload');
+            return styled(audio);
+        }
         var element = styled(query('createElement', tag));
         if (element && typeof element === 'object') createdElements.add(element);
         if (element && typeof element.nativeDomInit === 'function') element.nativeDomInit();
