@@ -55,15 +55,20 @@ function sizeOf(value, windowSide) {
 }
 
 // A size member: read through the owner's getter when it has one, written as an integer that
-// tells the owner when it changed.
+// tells the owner when it changed. A percentage reads back as written, as a browser's, while the
+// size is still the one it gave.
 function sizeAccessor(field, getter, changed, windowSide) {
+    var percentField = field + 'Percent';
     return {
         get: function () {
             var owner = this.owner;
-            return lengthText(owner && typeof owner[getter] === 'function' ? Number(owner[getter]()) : this[field]);
+            var number = owner && typeof owner[getter] === 'function' ? Number(owner[getter]()) : this[field];
+            return this[percentField] && number === this[field] ? this[percentField] : lengthText(number);
         },
         set: function (value) {
             var number = sizeOf(value, windowSide);
+            var text = String(value).trim();
+            this[percentField] = number && /%$/.test(text) ? text : '';
             if (number === this[field]) return;
             this[field] = number;
             callOwner(this.owner, changed, number);

@@ -365,8 +365,8 @@ function extendCanvas(proto) {
     oop.defineAccessors(proto, {
         width: canvasSize('width'),
         height: canvasSize('height'),
-        clientWidth: { get: function () { return canvasScreen.size(this, 'width'); } },
-        clientHeight: { get: function () { return canvasScreen.size(this, 'height'); } }
+        clientWidth: { get: function () { return canvasScreen.clientSize(window, this, 'width'); } },
+        clientHeight: { get: function () { return canvasScreen.clientSize(window, this, 'height'); } }
     });
     proto.nativeDomInit = function () { canvasScreen.replaceFpsPanel(window); };
     // The size attributes are the size, as in a browser.
