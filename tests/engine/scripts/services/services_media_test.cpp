@@ -279,6 +279,14 @@ TEST_F(AudioPageTest, ACreatedAudioElementPlaysAndClones) {
     js("b.play();");
     ASSERT_TRUE(framesUntil("lines.join().indexOf('b ended') >= 0")) << js("lines.join(';')");
     EXPECT_EQ(js("take()"), "b play;b ended");
+    // Put into the page and taken out, it knows its parent as the element made by the engine did;
+    // an image alike.
+    EXPECT_EQ(js("[document.body.appendChild(b) === b, b.parentNode === document.body,"
+                 " document.body.removeChild(b) === b, b.parentNode].join()"),
+              "true,true,true,");
+    EXPECT_EQ(js("var i = document.createElement('img'); [document.body.appendChild(i) === i,"
+                 " i.parentNode === document.body, document.body.removeChild(i) === i, i.parentNode].join()"),
+              "true,true,true,");
 }
 
 TEST_F(MediaTest, BlobSizesAndBytes) {
