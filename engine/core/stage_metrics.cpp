@@ -46,10 +46,20 @@ void stageRecompute() {
     const float tx = s.transform[4];
     const float ty = s.transform[5];
     const bool canvasSized = s.canvasWidth != 0 && s.canvasHeight != 0;
-    // A canvas without a style size shows at its own size, as in a browser; a scale of 0 would
-    // map every viewport and scissor to nothing.
-    const int64_t styleWidth = s.canvasStyleWidth != 0 ? s.canvasStyleWidth : s.canvasWidth;
-    const int64_t styleHeight = s.canvasStyleHeight != 0 ? s.canvasStyleHeight : s.canvasHeight;
+    // A canvas without a style size shows at its own size, and a side without one follows the
+    // other by the canvas's aspect, as in a browser; a scale of 0 would map every viewport and
+    // scissor to nothing.
+    const double aspect = canvasSized ? static_cast<double>(s.canvasHeight) / static_cast<double>(s.canvasWidth) : 1;
+    double styleWidth = static_cast<double>(s.canvasStyleWidth);
+    double styleHeight = static_cast<double>(s.canvasStyleHeight);
+    if (styleWidth == 0 && styleHeight == 0) {
+        styleWidth = s.canvasWidth;
+        styleHeight = s.canvasHeight;
+    } else if (styleWidth == 0) {
+        styleWidth = canvasSized ? styleHeight / aspect : s.canvasWidth;
+    } else if (styleHeight == 0) {
+        styleHeight = canvasSized ? styleWidth * aspect : s.canvasHeight;
+    }
     if (canvasSized && s.windowInnerWidth != 0) {
         s.scaleX = static_cast<float>(s.backingWidth) / static_cast<float>(s.canvasWidth) *
                    static_cast<float>(styleWidth) / static_cast<float>(s.windowInnerWidth);

@@ -70,6 +70,9 @@ function AudioLoader(audio) {
     this.waiting = false;
     this.muted = false;
     this.unmutedVolume = 1;
+    // The element's attributes, by lower-case name in the order given: its settings (src, loop,
+    // autoplay, preload, muted) read them, and a clone takes them.
+    this.attributes = new Map();
     this.audio = audio;
     this.sound = new larch_native.NativeAudio();
     var callbacks = {};
@@ -147,22 +150,53 @@ AudioLoader.prototype.load = function (source) {
     });
 };
 
+// As a browser's Audio(src): the element asks to preload its whole file.
 function Audio(src) {
     var loader = new AudioLoader(this);
     EventTarget.call(this, loader);
     loaders.set(this, loader);
-    if (src) loader.load(String(src));
+    loader.attributes.set('preload', 'auto');
+    if (src) {
+        loader.attributes.set('src', String(src));
+        loader.load(String(src));
+    }
 }
 oop.inherit(Audio, EventTarget);
 
+// A boolean setting: whether its attribute is there.
+function flagAttribute(name, changed) {
+    return {
+        get: function () { return loaders.get(this).attributes.has(name); },
+        set: function (value) {
+            var attributes = loaders.get(this).attributes;
+            if (!value) attributes.delete(name);
+            else if (!attributes.has(name)) attributes.set(name, '');
+            if (changed) changed(this);
+        }
+    };
+}
+
+function loopChanged(audio) {
+    var loader = loaders.get(audio);
+    loader.sound.loop = loader.attributes.has('loop');
+}
+
+// The preload keywords, and what a browser reads for a missing or unknown one and for "".
+var PRELOAD_VALUES = { none: 'none', metadata: 'metadata', auto: 'auto', '': 'auto' };
+
 oop.defineAccessors(Audio.prototype, {
     src: {
-        get: function () { return loaders.get(this).source; },
+        get: function () {
+            var loader = loaders.get(this);
+            return loader.attributes.has('src') ? loader.source : '';
+        },
         // As a browser's: a new source stops the sound and loads in its place. Writing the source
         // it has again changes nothing, as games of this engine do that while it plays.
         set: function (value) {
             var loader = loaders.get(this);
-            if (!value || String(value) === loader.source) return;
+            if (!value) return;
+            loader.attributes.set('src', String(value));
+            if (String(value) === loader.source) return;
             if (loader.source) {
                 loader.sound.pause();
                 loader.loadState = 0;
@@ -214,10 +248,19 @@ oop.defineAccessors(Audio.prototype, {
     readyState: { get: function () { return loaders.get(this).readyState; } },
     // As a browser's audio element: music set to loop plays again from the start, and pages read
     // whether it is paused.
-    loop: {
-        get: function () { return loaders.get(this).sound.loop; },
-        set: function (value) { loaders.get(this).sound.loop = !!value; }
+    loop: flagAttribute('loop', loopChanged),
+    autoplay: flagAttribute('autoplay'),
+    // The muted attribute is the default, not the sound's state.
+    defaultMuted: flagAttribute('muted'),
+    preload: {
+        get: function () {
+            var text = loaders.get(this).attributes.get('preload');
+            var value = text === undefined ? undefined : PRELOAD_VALUES[text.toLowerCase()];
+            return value || 'metadata';
+        },
+        set: function (value) { loaders.get(this).attributes.set('preload', String(value)); }
     },
+    tagName: { get: function () { return 'AUDIO'; } },
     paused: {
         get: function () {
             var loader = loaders.get(this);
@@ -247,12 +290,35 @@ Audio.prototype.pause = function () {
     }
 };
 Audio.prototype.load = function () {};
+
+// The attributes, as a browser's element has them; each setting reads its own.
+Audio.prototype.getAttribute = function (name) {
+    var text = loaders.get(this).attributes.get(String(name).toLowerCase());
+    return text === undefined ? null : text;
+};
+Audio.prototype.hasAttribute = function (name) {
+    return loaders.get(this).attributes.has(String(name).toLowerCase());
+};
+Audio.prototype.setAttribute = function (name, value) {
+    var key = String(name).toLowerCase(), text = String(value);
+    if (key === 'src') this.src = text;
+    loaders.get(this).attributes.set(key, text);
+    if (key === 'loop') loopChanged(this);
+};
+// Without its src attribute the audio reads no source; the sound it has goes on, as a browser's.
+Audio.prototype.removeAttribute = function (name) {
+    loaders.get(this).attributes.delete(String(name).toLowerCase());
+    loopChanged(this);
+};
+
 Audio.prototype.cloneNode = function () {
     var from = loaders.get(this);
     var copy = new Audio();
-    // As a browser's: the element's own settings go with it (loop), not its state (volume).
-    copy.loop = this.loop;
     var to = loaders.get(copy);
+    // As a browser's: the element's attributes go with it (loop, autoplay, preload, the source),
+    // not its state (volume, muted).
+    to.attributes = new Map(from.attributes);
+    loopChanged(copy);
     if (from.loadState === 2) to.loadState = 2;
     if (!from.source) return copy;
     if (to.loadState === 2) raiseAsync(copy, 'loadstart');

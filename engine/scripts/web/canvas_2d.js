@@ -353,17 +353,18 @@ exports.install = function (window, proto) {
                  m41: m[4], m42: m[5], is2D: true,
                  isIdentity: m[0] === 1 && m[1] === 0 && m[2] === 0 && m[3] === 1 && m[4] === 0 && m[5] === 0 };
     };
-    // A point that is not a number is in nothing (the native side would take it as 0).
-    function pointArguments(method, args) {
-        if (args.length < 2) {
-            throw new TypeError("Failed to execute '" + method + "' on 'CanvasRenderingContext2D': 2 arguments" +
-                                ' required, but only ' + args.length + ' present.');
-        }
+    // A point that is not a number is in nothing (the native side would take it as 0). More
+    // arguments than the point form takes (pathForm) are a browser's form with a path first, and
+    // there are no path objects here to be one.
+    function pointArguments(method, args, pathForm) {
+        var refused = "Failed to execute '" + method + "' on 'CanvasRenderingContext2D': ";
+        if (args.length < 2) throw new TypeError(refused + '2 arguments required, but only ' + args.length + ' present.');
+        if (args.length >= pathForm) throw new TypeError(refused + "parameter 1 is not of type 'Path2D'.");
         var x = Number(args[0]), y = Number(args[1]);
         return isFinite(x) && isFinite(y) ? [x, y] : null;
     }
     proto.isPointInPath = function (x, y, rule) {
-        var point = pointArguments('isPointInPath', arguments);
+        var point = pointArguments('isPointInPath', arguments, 4);
         if (rule !== undefined && rule !== 'nonzero' && rule !== 'evenodd') {
             throw new TypeError("Failed to execute 'isPointInPath' on 'CanvasRenderingContext2D': The provided value '" +
                                 rule + "' is not a valid enum value of type CanvasFillRule.");
@@ -371,7 +372,7 @@ exports.install = function (window, proto) {
         return point !== null && this.nativeIsPointInPath(point[0], point[1], rule === 'evenodd');
     };
     proto.isPointInStroke = function (x, y) {
-        var point = pointArguments('isPointInStroke', arguments);
+        var point = pointArguments('isPointInStroke', arguments, 3);
         return point !== null && this.nativeIsPointInStroke(point[0], point[1]);
     };
     proto.roundRect = function (x, y, width, height, radii) {

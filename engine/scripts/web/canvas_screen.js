@@ -110,16 +110,34 @@ exports.addToDocument = function (window, canvas) {
 
 // canvas.getBoundingClientRect(): the stage's canvas box, whichever canvas asks, with a browser's
 // eight members (pages lay out by right and bottom). A style left free shows the screen canvas at
-// its own size.
-exports.boundingClientRect = function (window) {
+// its own size; a side left free follows the other by the canvas's aspect, as in a browser.
+function boundingClientRect(window) {
     var native = window.larch_native, screen = contexts.screenCanvas();
     var width = native.getCanvasStyleWidth(), height = native.getCanvasStyleHeight();
-    if (!width && screen) width = size(screen, 'width');
-    if (!height && screen) height = size(screen, 'height');
+    if (screen) {
+        var canvasWidth = size(screen, 'width'), canvasHeight = size(screen, 'height');
+        var sized = canvasWidth > 0 && canvasHeight > 0;
+        if (!width && !height) {
+            width = canvasWidth;
+            height = canvasHeight;
+        } else if (!width) {
+            width = sized ? height * canvasWidth / canvasHeight : canvasWidth;
+        } else if (!height) {
+            height = sized ? width * canvasHeight / canvasWidth : canvasHeight;
+        }
+    }
     var top = native.getCanvasStyleTop(), left = native.getCanvasStyleLeft();
     return {
         x: left, y: top, width: width, height: height, top: top, right: left + width, bottom: top + height, left: left
     };
+}
+exports.boundingClientRect = boundingClientRect;
+
+// canvas.clientWidth and clientHeight: the screen canvas's box in whole pixels, as a browser
+// rounds it; another canvas, shown nowhere, its own size.
+exports.clientSize = function (window, canvas, which) {
+    if (canvas !== contexts.screenCanvas()) return size(canvas, which);
+    return Math.round(boundingClientRect(window)[which]);
 };
 
 // canvas.toDataURL(type, quality): its context's picture, a JPEG for "image/jpeg" and a PNG

@@ -55,15 +55,20 @@ function sizeOf(value, windowSide) {
 }
 
 // A size member: read through the owner's getter when it has one, written as an integer that
-// tells the owner when it changed.
+// tells the owner when it changed. A percentage reads back as written, as a browser's, while the
+// size is still the one it gave.
 function sizeAccessor(field, getter, changed, windowSide) {
+    var percentField = field + 'Percent';
     return {
         get: function () {
             var owner = this.owner;
-            return lengthText(owner && typeof owner[getter] === 'function' ? Number(owner[getter]()) : this[field]);
+            var number = owner && typeof owner[getter] === 'function' ? Number(owner[getter]()) : this[field];
+            return this[percentField] && number === this[field] ? this[percentField] : lengthText(number);
         },
         set: function (value) {
             var number = sizeOf(value, windowSide);
+            var text = String(value).trim();
+            this[percentField] = number && /%$/.test(text) ? text : '';
             if (number === this[field]) return;
             this[field] = number;
             callOwner(this.owner, changed, number);
@@ -311,8 +316,14 @@ function makeDocumentClass() {
     };
     proto.createElement = function (name) {
         var tag = String(name).toLowerCase();
-        // An image element is the adapter's own, which loads.
+        // An image or audio element is the adapter's own, which loads (and plays); made here, an
+        // audio has no attributes, where new Audio() asks to preload.
         if (tag === 'img' && typeof window.Image === 'function') return new window.Image();
+        if (tag === 'audio' && typeof window.Audio === 'function') {
+            var audio = new window.Audio();
+            audio.removeAttribute('preload');
+            return styled(audio);
+        }
         var element = styled(query('createElement', tag));
         if (element && typeof element === 'object') createdElements.add(element);
         if (element && typeof element.nativeDomInit === 'function') element.nativeDomInit();

@@ -372,8 +372,8 @@ function extendCanvas(proto) {
     oop.defineAccessors(proto, {
         width: canvasSize('width'),
         height: canvasSize('height'),
-        clientWidth: { get: function () { return canvasScreen.size(this, 'width'); } },
-        clientHeight: { get: function () { return canvasScreen.size(this, 'height'); } }
+        clientWidth: { get: function () { return canvasScreen.clientSize(window, this, 'width'); } },
+        clientHeight: { get: function () { return canvasScreen.clientSize(window, this, 'height'); } }
     });
     proto.nativeDomInit = function () { canvasScreen.replaceFpsPanel(window); };
     // The size attributes are the size, as in a browser.
@@ -427,6 +427,11 @@ function clientSide(element, windowSide, styleField) {
     return style instanceof documentModule.ElementStyle ? style[styleField] : 0;
 }
 
+function isAdapterElement(value) {
+    return (typeof window.Image === 'function' && value instanceof window.Image) ||
+           (typeof window.Audio === 'function' && value instanceof window.Audio);
+}
+
 function install(window) {
     var Node = window.Node;
     var HTMLElement = window.HTMLElement;
@@ -438,10 +443,18 @@ function install(window) {
         ['appendChild', 'insertBefore', 'removeChild'].forEach(function (name) {
             var change = Node.prototype[name];
             if (typeof change !== 'function') return;
-            // Called on what is no node, or with what is no node, it answers as the engine's does.
+            // Called on what is no node, or with what is no node, it answers as the engine's does;
+            // but the adapter's own elements (an image, an audio), which the engine's tree does
+            // not hold, know their parent and are answered as nodes are.
             Node.prototype[name] = function (child) {
                 var answer = change.apply(this, arguments);
-                return this instanceof Node && child instanceof Node ? child : answer;
+                if (!(this instanceof Node)) return answer;
+                if (!isAdapterElement(child)) return child instanceof Node ? child : answer;
+                // An own value: an image's prototype has the engine's read-only one.
+                Object.defineProperty(child, 'parentNode', {
+                    value: name === 'removeChild' ? null : this, writable: true, configurable: true
+                });
+                return child;
             };
         });
     }

@@ -85,6 +85,49 @@ function download(window, element, native, url) {
     window.larch_native.loadResource(url, listener);
 }
 
+// The decodes waiting for the element's picture fail: its source changed.
+function failDecodes(element) {
+    var waiting = element.$decodes;
+    element.$decodes = [];
+    waiting.forEach(function (settle) { settle(false); });
+}
+
+// The candidates of a srcset text ("a.png 1x, b.png 2x" or widths "a.png 300w"), each with the
+// pixel density it is for; one whose descriptor is not understood is left out, as a browser drops it.
+function srcsetCandidates(text, viewportWidth) {
+    var candidates = [], rest = String(text);
+    for (;;) {
+        rest = rest.replace(/^[\s,]+/, '');
+        if (!rest) return candidates;
+        var url = /^\S+/.exec(rest)[0], descriptor = '';
+        rest = rest.slice(url.length);
+        if (/,$/.test(url)) {
+            url = url.replace(/,+$/, '');
+        } else {
+            descriptor = /^[^,]*/.exec(rest)[0];
+            rest = rest.slice(descriptor.length);
+            descriptor = descriptor.trim();
+        }
+        var density = descriptor ? NaN : 1, match = /^(\d*\.?\d+)([xw])$/.exec(descriptor);
+        if (match) density = match[2] === 'x' ? Number(match[1]) : Number(match[1]) / (viewportWidth || 1);
+        if (url && density > 0 && isFinite(density)) candidates.push({ url: url, density: density });
+    }
+}
+
+// The source a browser selects: of the srcset, the candidate with the least density that still
+// covers the screen's (else the densest); src when the srcset has none.
+function selectedSource(element, window) {
+    var candidates = srcsetCandidates(element.$srcset || '', Number(window.innerWidth));
+    if (!candidates.length) return element.$src;
+    var ratio = Number(window.devicePixelRatio) || 1, best = null;
+    candidates.forEach(function (candidate) {
+        if (!best) best = candidate;
+        else if (best.density < ratio ? candidate.density > best.density
+                                      : candidate.density >= ratio && candidate.density < best.density) best = candidate;
+    });
+    return best.url;
+}
+
 function failed(element) {
     element.complete = true;
     element.$broken = true;
@@ -129,38 +172,61 @@ exports.install = function (window) {
         this.complete = false;
         this.style = {};
         this.$src = '';
+        this.$hasSrc = false;
+        this.$srcset = '';
         // Sources given so far: an empty one fails only if it is still the last.
         this.$sources = 0;
+        // The settle functions of the decodes waiting for the picture.
+        this.$decodes = [];
         attach(this, new NativeImage());
     }
     oop.inherit(HTMLImageElement, Base);
+    // Loads the source the element now selects (its srcset's candidate, else src), as a browser
+    // does on any change of either: the load in flight is abandoned and the decodes waiting for it
+    // fail.
+    function update(element) {
+        var given = ++element.$sources;
+        element.$broken = false;
+        failDecodes(element);
+        var value = selectedSource(element, window);
+        if (value === undefined || value === null || value === '') {
+            imageSource.abandonLoad(element, NativeImage, attach);
+            element.complete = true;
+            // As in a browser: an empty src is a failed load, unless a later source (`img.src = '';
+            // img.src = url`, a page's reset) replaced it first; no src at all is none.
+            if (element.$hasSrc) {
+                window.setTimeout(function () {
+                    if (element.$sources === given) events.raise(element, 'error');
+                }, 0);
+            }
+            return;
+        }
+        var native = imageSource.forNewSource(element, NativeImage, attach);
+        element.complete = false;
+        if (typeof value === 'string' || value instanceof String) {
+            var text = String(value);
+            if (text.indexOf('base64,') >= 0) native.loadByBase64(text);
+            else download(window, element, native, text);
+        } else {
+            loadBlob(window, native, value);
+        }
+    }
+
     oop.defineAccessors(HTMLImageElement.prototype, {
         src: {
             get: function () { return this.$src; },
             set: function (value) {
-                var element = this, given = ++this.$sources;
-                this.$broken = false;
-                if (value === undefined || value === null || value === '') {
-                    // As in a browser: nothing to load is a failed load, unless a later source
-                    // (`img.src = ''; img.src = url`, a page's reset) replaced it first.
-                    imageSource.abandonLoad(this, NativeImage, attach);
-                    this.$src = '';
-                    this.complete = true;
-                    window.setTimeout(function () {
-                        if (element.$sources === given) events.raise(element, 'error');
-                    }, 0);
-                    return;
-                }
-                var native = imageSource.forNewSource(this, NativeImage, attach);
-                this.$src = value;
-                this.complete = false;
-                if (typeof value === 'string' || value instanceof String) {
-                    var text = String(value);
-                    if (text.indexOf('base64,') >= 0) native.loadByBase64(text);
-                    else download(window, this, native, text);
-                } else {
-                    loadBlob(window, native, value);
-                }
+                var empty = value === undefined || value === null || value === '';
+                this.$src = empty ? '' : value;
+                this.$hasSrc = true;
+                update(this);
+            }
+        },
+        srcset: {
+            get: function () { return this.$srcset; },
+            set: function (value) {
+                this.$srcset = String(value);
+                update(this);
             }
         },
         // The size given to the element, else the picture's.
@@ -171,24 +237,40 @@ exports.install = function (window) {
         naturalHeight: { get: function () { return this.nativeImage.height; } }
     });
     HTMLImageElement.prototype.setAttribute = function () {};
+    // Removing src or srcset is a change of source as writing one is.
+    HTMLImageElement.prototype.removeAttribute = function (name) {
+        var key = String(name).toLowerCase();
+        if (key === 'src') {
+            this.$src = '';
+            this.$hasSrc = false;
+        } else if (key === 'srcset') {
+            this.$srcset = '';
+        } else {
+            return;
+        }
+        update(this);
+    };
 
     // Settles once the picture is loaded (or at once if it is): EncodingError for a broken one,
-    // for an element with no source, or for one whose source changed while it waited (the picture
-    // that loads is not the one asked for).
+    // for an element with no source, or, at once, when the element's source changes while it
+    // waits (the picture that loads is not the one asked for).
     HTMLImageElement.prototype.decode = function () {
         var element = this, asked = element.$sources;
         return new Promise(function (resolve, reject) {
             function settle(decoded) {
                 element.removeEventListener('load', loaded);
                 element.removeEventListener('error', broken);
+                var at = element.$decodes.indexOf(settle);
+                if (at >= 0) element.$decodes.splice(at, 1);
                 if (decoded && element.$sources === asked) resolve();
                 else reject(new DOMException('The source image cannot be decoded.', 'EncodingError'));
             }
             function loaded() { settle(true); }
             function broken() { settle(false); }
-            if (!element.$src || element.$broken) settle(false);
+            if (!selectedSource(element, window) || element.$broken) settle(false);
             else if (element.complete) settle(true);
             else {
+                element.$decodes.push(settle);
                 element.addEventListener('load', loaded);
                 element.addEventListener('error', broken);
             }

@@ -81,11 +81,23 @@ TEST_F(StageMetricsTest, ACanvasWithoutAStyleSizeShowsAtItsOwnSize) {
     EXPECT_EQ(StageMetrics::getCanvasStyleWidth(), 0);
     EXPECT_FLOAT_EQ(StageMetrics::getScaleX(), 2);
     EXPECT_FLOAT_EQ(StageMetrics::getScaleY(), 2);
-    // One side styled: the other still follows the canvas.
+    // One side styled: the other follows it by the canvas's aspect, as a browser sizes it.
     StageMetrics::setCanvasStyleWidth(200);
-    // 800 backing pixels / 1 canvas pixel x 200 / 400 points.
+    // 800 backing pixels / 1 canvas pixel x 200 / 400 points; 600 / 1 x 200 / 300.
     EXPECT_FLOAT_EQ(StageMetrics::getScaleX(), 400);
-    EXPECT_FLOAT_EQ(StageMetrics::getScaleY(), 2);
+    EXPECT_FLOAT_EQ(StageMetrics::getScaleY(), 400);
+    EXPECT_EQ(StageMetrics::getCanvasStyleHeight(), 0);
+    // A 200 x 100 canvas: 300 wide shows 150 high, 50 high shows 100 wide.
+    StageMetrics::setCanvasWidth(200);
+    StageMetrics::setCanvasHeight(100);
+    StageMetrics::setCanvasStyleWidth(300);
+    StageMetrics::setCanvasStyleHeight(0);
+    EXPECT_FLOAT_EQ(StageMetrics::getScaleX(), 3);
+    EXPECT_FLOAT_EQ(StageMetrics::getScaleY(), 3);
+    StageMetrics::setCanvasStyleWidth(0);
+    StageMetrics::setCanvasStyleHeight(50);
+    EXPECT_FLOAT_EQ(StageMetrics::getScaleX(), 1);
+    EXPECT_FLOAT_EQ(StageMetrics::getScaleY(), 1);
 }
 
 TEST_F(StageMetricsTest, CanvasSizeFillsAnUnsetStyleOnce) {

@@ -126,6 +126,13 @@ TEST_P(WebCanvas2DPathMethodsTest, IsPointInPathAndInStrokeTestTheCurrentPath) {
                       " ctx.isPointInStroke(NaN, 0), thrown(function () { ctx.isPointInPath(5, 5, 'bogus'); }),"
                       " thrown(function () { ctx.isPointInPath(); }), thrown(function () { ctx.isPointInStroke(1); })].join())"),
               "false,false,false,false,false,TypeError,TypeError,TypeError");
+    // One argument more than the point form takes is the path form, whose first argument is no
+    // path here: refused as a browser refuses it, even when the extra one is undefined.
+    EXPECT_EQ(inFrame("[thrown(function () { ctx.isPointInPath(5, 5, 'nonzero', 9); }),"
+                      " thrown(function () { ctx.isPointInPath(5, 5, 'nonzero', undefined); }),"
+                      " thrown(function () { ctx.isPointInStroke(0, 0, 9); }),"
+                      " thrown(function () { ctx.isPointInStroke(0, 0, undefined); }), ctx.isPointInPath(5, 5, 'nonzero')].join()"),
+              "TypeError,TypeError,TypeError,TypeError,true");
 }
 
 // A point on the path's own outline, corners and slanted sides included, is inside under either

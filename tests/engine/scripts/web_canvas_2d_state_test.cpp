@@ -571,6 +571,31 @@ TEST_P(WebCanvas2DStateTest, ImageDecodeResolvesWhenLoadedAndRejectsABrokenImage
               "again|bad EncodingError true true|good 8 true|none EncodingError|reused EncodingError");
 }
 
+// A decode waiting for its picture fails with an EncodingError when the page takes the source away
+// or gives the element a srcset, as a browser's: the picture that loads is no longer the one asked
+// for. A srcset's candidate is the picture then; a removed source leaves no picture and no event.
+TEST_P(WebCanvas2DStateTest, ImageDecodeFailsWhenTheSourceIsRemovedOrASrcsetGivenWhileItWaits) {
+    startStatePage();
+    js("function tileOf(w, h) { var t = document.createElement('canvas'); t.width = w; t.height = h;"
+       "  t.getContext('2d').fillRect(0, 0, w, h); return t.toDataURL(); }"
+       "var small = tileOf(8, 6), large = tileOf(30, 20), settled = {}, heard = [];"
+       "function outcome(name, image, promise) { promise.then(function () { return 'resolved'; },"
+       "  function (e) { return e.name; }).then(function (how) { settled[name] = how + ' ' + image.naturalWidth; }); }"
+       "function listen(name, image) { image.onload = function () { heard.push(name + ' load'); };"
+       "  image.onerror = function () { heard.push(name + ' error'); }; return image; }"
+       "var removed = listen('removed', new Image()); removed.src = small; outcome('removed', removed, removed.decode());"
+       "removed.removeAttribute('src');"
+       "var given = listen('given', new Image()); given.src = small; outcome('given', given, given.decode());"
+       "given.srcset = large + ' 1x'; outcome('given again', given, given.decode());"
+       "var later = listen('later', new Image()); later.src = small;"
+       "later.decode().then(function () { later.removeAttribute('src'); settled.later = later.naturalWidth + ' ' + later.complete; });");
+    ASSERT_TRUE(framesUntil("Object.keys(settled).length === 4 && heard.indexOf('given load') >= 0"));
+    EXPECT_EQ(js("[settled.removed, removed.complete, removed.src === '', settled.given, settled['given again'],"
+                 " settled.later].join('|')"),
+              "EncodingError 0|true|true|EncodingError 30|resolved 30|0 true");
+    EXPECT_EQ(js("heard.slice().sort().join()"), "given load,later load");
+}
+
 INSTANTIATE_TEST_SUITE_P(Batching, WebCanvas2DStateTest, ::testing::Bool(), batchingName);
 
 }  // namespace

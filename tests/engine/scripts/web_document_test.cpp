@@ -580,10 +580,11 @@ TEST_F(WebDocumentTest, TheFirstCanvasAppendedTiesItsStyleToTheStage) {
     eval("var a = document.createElement('canvas'), b = document.createElement('canvas');"
          "document.body.appendChild(a); document.body.appendChild(b);"
          "a.style.width = '300px'; a.style.height = 200; b.style.width = 10; a.width = 30; b.height = 7;");
-    // The screen canvas's style reads the stage; the other keeps its own; both keep their sizes.
+    // The screen canvas's style reads the stage and its client size is its box, as a browser's; the
+    // other keeps its own style and client size; both keep their sizes.
     EXPECT_EQ(evalString("[a.style.width, a.style.height, larch_native.getCanvasStyleWidth(), b.style.width,"
-                         " a.width, a.clientWidth, b.height].join()"),
-              "300px,200px,300,10px,30,30,7");
+                         " a.width, a.clientWidth, a.clientHeight, b.height, b.clientHeight].join()"),
+              "300px,200px,300,10px,30,300,200,7,7");
     EXPECT_EQ(evalString("JSON.stringify(b.getBoundingClientRect()) === JSON.stringify(a.getBoundingClientRect()) &&"
                          " a.getBoundingClientRect().width"),
               "300");

@@ -345,6 +345,55 @@ TEST_F(WebScreenCanvasTest, AScreenCanvasSizedAgainShowsAtItsNewSize) {
         }
 }
 
+// A screen canvas given a CSS size on one side only shows with the other side its aspect gives, as
+// a browser shows it: the canvas of 100 x 50 at 200 x 100, or at 160 x 80 for half the window's
+// width, which reads back as written; its box and client size are that size.
+TEST_F(WebScreenCanvasTest, AScreenCanvasStyledOnOneSideKeepsItsAspect) {
+    useScreenAroundTheCanvas();
+    const struct {
+        const char* style;
+        const char* size;  // its size, its style, its box, its client size
+        int boxWidth, boxHeight;
+    } cases[] = {
+        {"canvas.style.width = '200px';", "100x50 200pxx 200x100 200x100", 200, 100},
+        {"canvas.style.height = '100px';", "100x50 x100px 200x100 200x100", 200, 100},
+        {"canvas.style.width = '50%';", "100x50 50%x 160x80 160x80", 160, 80},
+    };
+    for (const auto& c : cases)
+        for (int batching = 0; batching < 2; ++batching) {
+            const std::string what = std::string(c.style) + " batching " + std::to_string(batching);
+            // Blue, with the canvas's bottom-right quarter red.
+            startPage(batching == 1,
+                      std::string("<html><body><script>\nvar frames = 0, size = '';\n"
+                                  "window.addEventListener('load', function () {\n"
+                                  "var canvas = document.createElement('canvas'); document.body.appendChild(canvas);"
+                                  " canvas.width = 100; canvas.height = 50; var ctx = canvas.getContext('2d');\n") +
+                          c.style +
+                          "\nvar box = canvas.getBoundingClientRect();\n"
+                          "size = canvas.width + 'x' + canvas.height + ' ' + canvas.style.width + 'x' +"
+                          " canvas.style.height + ' ' + box.width + 'x' + box.height + ' ' + canvas.clientWidth + 'x' +"
+                          " canvas.clientHeight;\n"
+                          "requestAnimationFrame(function frame() {\n"
+                          "  ctx.fillStyle = '#0000ff'; ctx.fillRect(0, 0, 100, 50);\n"
+                          "  ctx.fillStyle = '#ff0000'; ctx.fillRect(50, 25, 50, 25);\n"
+                          "  frames++; requestAnimationFrame(frame);\n"
+                          "});\n});\n</script></body></html>");
+            ASSERT_TRUE(framesUntil("frames >= 3")) << what;
+            EXPECT_EQ(js("size"), c.size) << what;
+            using P = std::array<uint8_t, 4>;
+            const std::vector<uint8_t> pixels = shownPixels();
+            const int w = c.boxWidth, h = c.boxHeight;
+            EXPECT_EQ(pixelAt(pixels, w / 4, h / 4), (P{0, 0, 255, 255})) << what;
+            EXPECT_EQ(pixelAt(pixels, w * 3 / 4, h / 4), (P{0, 0, 255, 255})) << what;
+            EXPECT_EQ(pixelAt(pixels, w * 3 / 4, h * 3 / 4), (P{255, 0, 0, 255})) << what;
+            EXPECT_EQ(pixelAt(pixels, w - 2, h - 2), (P{255, 0, 0, 255})) << what;
+            // Beside and below the box the screen is not the page's drawing.
+            EXPECT_EQ(pixelAt(pixels, w + 4, h / 2), (P{0, 0, 0, 0})) << what;
+            EXPECT_EQ(pixelAt(pixels, w / 2, h + 4), (P{0, 0, 0, 0})) << what;
+            closePage();
+        }
+}
+
 // A paused game asks for frames and draws nothing: the screen keeps its last picture.
 TEST_F(WebScreenCanvasTest, TheLastPictureStaysWhileTheGameDrawsNothing) {
     useScreenAroundTheCanvas();

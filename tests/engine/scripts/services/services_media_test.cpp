@@ -210,6 +210,85 @@ TEST_F(VideoPageTest, AVideoWhoseFileIsMissingRaisesError) {
     EXPECT_TRUE(loggedContaining("missing.mp4 FAILED. errorCode: 404"));
 }
 
+// As a browser's audio element: its settings (loop, autoplay, preload, the muted default, the
+// source) are its attributes, read and written either way, and a clone takes every attribute but
+// none of the state (volume).
+TEST_F(MediaTest, AudioSettingsAreItsAttributesAndACloneTakesThem) {
+    struct Case {
+        const char* steps;
+        const char* read;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", "[x.hasAttribute('preload'), x.getAttribute('preload'), x.preload, x.autoplay, x.getAttribute('src'), x.src]",
+         R"([true,"auto","auto",false,null,""])"},
+        {"x.setAttribute('LOOP', ''); x.setAttribute('autoplay', 'false'); x.setAttribute('preload', 'None');"
+         " x.setAttribute('muted', ''); x.setAttribute('data-k', 'v');",
+         "[x.loop, x.autoplay, x.preload, x.muted, x.defaultMuted, x.getAttribute('autoplay'), x.getAttribute('data-k')]",
+         R"([true,true,"none",false,true,"false","v"])"},
+        {"x.loop = true; x.autoplay = true; x.preload = 'metadata'; x.defaultMuted = true;",
+         "[x.getAttribute('loop'), x.getAttribute('autoplay'), x.getAttribute('preload'), x.getAttribute('muted'), x.muted]",
+         R"(["","","metadata","",false])"},
+        {"x.src = 'tone.wav'; x.loop = true; x.removeAttribute('loop'); x.removeAttribute('preload');"
+         " x.removeAttribute('src'); x.autoplay = true; x.autoplay = false;",
+         "[x.loop, x.preload, x.src, x.hasAttribute('src'), x.hasAttribute('autoplay'), x.getAttribute('none')]",
+         R"([false,"metadata","",false,false,null])"},
+        {"", "['', 'bogus', 'AUTO', 'none'].map(function (v) { x.setAttribute('preload', v); return x.preload; })",
+         R"(["auto","metadata","auto","none"])"},
+        {"x.src = 'tone.wav'; x.loop = true; x.volume = 0.3; x.autoplay = true; x.preload = 'none';"
+         " x.setAttribute('data-k', 'v'); var c = x.cloneNode(); x.loop = false;",
+         "[c.loop, c.volume, c.autoplay, c.preload, c.getAttribute('data-k'), c.src, x.loop, c.tagName]",
+         R"([true,1,true,"none","v","tone.wav",false,"AUDIO"])"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(js(std::string("(function () { var x = new Audio(); ") + c.steps + " return JSON.stringify(" + c.read +
+                     "); })()"),
+                  c.expected)
+            << c.steps;
+    }
+}
+
+// An audio element of a page: document.createElement('audio') is an audio that loads and plays, as
+// in a browser, with no attributes of its own; cloned, it takes them.
+class AudioPageTest : public WebPageFixture {
+protected:
+    void SetUp() override {
+        WebPageFixture::SetUp();
+        testing::waveOutputPath();
+        const std::string path = root + "/tone.wav";
+        ASSERT_TRUE(testing::writeToneWav(path, 22050, 1, 2205, 440.0));
+        wav = testing::readFileBytes(path);
+        http.server().Get("/game/tone.wav", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content(wav, "audio/wav");
+        });
+        startWeb();
+        installPageDocument("");
+        parsePage("<html><body></body></html>");
+        js(kAudioHarness);
+    }
+
+    std::string wav;
+};
+
+TEST_F(AudioPageTest, ACreatedAudioElementPlaysAndClones) {
+    js("var b = watch(document.createElement('audio'), 'b'); b.setAttribute('loop', ''); b.src = 'tone.wav';"
+       "var d = b.cloneNode(true); b.removeAttribute('loop');"
+       "log(JSON.stringify([d.loop, b.loop, d.getAttribute('loop'), b.hasAttribute('preload'), b.preload, b.tagName]));");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('b canplaythrough') >= 0")) << js("lines.join(';')");
+    EXPECT_EQ(js("take()"), R"([true,false,"",false,"metadata","AUDIO"];b canplaythrough)");
+    js("b.play();");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('b ended') >= 0")) << js("lines.join(';')");
+    EXPECT_EQ(js("take()"), "b play;b ended");
+    // Put into the page and taken out, it knows its parent as the element made by the engine did;
+    // an image alike.
+    EXPECT_EQ(js("[document.body.appendChild(b) === b, b.parentNode === document.body,"
+                 " document.body.removeChild(b) === b, b.parentNode].join()"),
+              "true,true,true,");
+    EXPECT_EQ(js("var i = document.createElement('img'); [document.body.appendChild(i) === i,"
+                 " i.parentNode === document.body, document.body.removeChild(i) === i, i.parentNode].join()"),
+              "true,true,true,");
+}
+
 TEST_F(MediaTest, BlobSizesAndBytes) {
     struct Case {
         const char* parts;
