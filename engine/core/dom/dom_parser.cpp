@@ -1,6 +1,7 @@
 // The document: page set-up, the script walk, written text, queries and tree changes.
 #include "engine/core/dom/dom_parser.h"
 
+#include "engine/core/dom/dom_char_refs.h"
 #include "engine/core/dom/dom_node.h"
 #include "engine/core/logger.h"
 
@@ -205,7 +206,7 @@ void DomParser::runScript(DomTreeNode& script) {
     for (const auto& [text, line] : texts)
         if (owner_) owner_->evaluateInline(text, documentUrl_, line);
     spliceWrittenText();
-    insertionPoints_.pop_back();
+    popInsertionPoint();
     if (walking_ > 1) writeAnchor_ = outerAnchor;
 }
 
@@ -217,6 +218,13 @@ void DomParser::runLoadedScript(const std::string& url) {
     runScriptFile(url, writeAnchor_);
     // A script it wrote, run by one of its queries, is awaited: the text waits for that one.
     if (!waiting_) spliceWrittenText();
+    popInsertionPoint();
+}
+
+void DomParser::popInsertionPoint() {
+    // Text written after the script, from outside any script, goes after what it wrote, unless the
+    // walk now waits for a script it wrote.
+    if (!waiting_) anchorPoint_ = insertionPoints_.back();
     insertionPoints_.pop_back();
 }
 
@@ -268,14 +276,15 @@ bool DomParser::streamWrittenText() {
     if (!hasPendingWrite_ || finished_ || !streaming_ || !root_ || point == kNoPoint || point > stream_.size())
         return false;
     // The elements open where the parser stands: those it met before the point and closes at or
-    // after it.
+    // after it, among those walked (a formatting element the parser made again further on keeps
+    // the place of the first).
     std::vector<DomTreeNode*> path{root_.get()};
     for (bool deeper = root_->generation == generation_; deeper;) {
         deeper = false;
         const DomTreeNode& parent = *path.back();
         for (auto child = parent.children.rbegin(); child != parent.children.rend(); ++child) {
             DomTreeNode* node = child->get();
-            if (node->isElement() && node->generation == generation_ && node->sourceStart < point &&
+            if (node->isElement() && node->reached && node->generation == generation_ && node->sourceStart < point &&
                 node->sourceClose >= point) {
                 path.push_back(node);
                 deeper = path.size() < static_cast<size_t>(DomLimits::kMaxDepth);
@@ -302,14 +311,18 @@ bool DomParser::streamWrittenText() {
         text += '<' + domElementName(*path[i]) + '>';
     }
     const size_t headLength = text.size();
-    const size_t restStart = headLength + pendingWrite_.size();
+    // Numeric references past Unicode are written out as the page's were.
+    const std::optional<std::string> rewritten = domReplaceOverflowingReferences(pendingWrite_);
+    const std::string_view written = rewritten ? std::string_view(*rewritten) : std::string_view(pendingWrite_);
+    const size_t restStart = headLength + written.size();
     const size_t length = restStart + (stream_.size() - point);
     if (length > DomLimits::kMaxStreamBytes || reparsedBytes_ + length > DomLimits::kMaxReparsedBytes) {
-        LARCH_LOGW("DomParser: written text past %zu bytes of page read again is parsed apart from the page",
-                   DomLimits::kMaxReparsedBytes);
+        LARCH_LOGW("DomParser: written text is parsed apart from the page: reading the rest of the page again "
+                   "passes %zu bytes",
+                   length > DomLimits::kMaxStreamBytes ? DomLimits::kMaxStreamBytes : DomLimits::kMaxReparsedBytes);
         return false;
     }
-    text += pendingWrite_;
+    text += written;
     text.append(stream_, point, std::string::npos);
     reparsedBytes_ += length;
 
@@ -317,13 +330,16 @@ bool DomParser::streamWrittenText() {
     std::unordered_set<const DomTreeNode*> unwalked(walkOrder_.begin() + static_cast<ptrdiff_t>(position_),
                                                      walkOrder_.end());
     std::vector<DomTreeNode*> dropped;
-    size_t droppedCount = 0;
+    std::unordered_set<const DomTreeNode*> goneNodes;
     for (size_t i = position_; i < walkOrder_.size(); ++i) {
         DomTreeNode* node = walkOrder_[i];
         if (node->parent && unwalked.contains(node->parent)) continue;
         dropped.push_back(node);
-        droppedCount += domPreorder(node).size();
+        for (const DomTreeNode* below : domPreorder(node)) goneNodes.insert(below);
     }
+    const size_t droppedCount = goneNodes.size();
+    for (const DomTreeNode* node : real)
+        if (goneNodes.contains(node)) return false;
     // Parsed into holders first, so that a parse that fails changes nothing.
     std::vector<std::unique_ptr<DomTreeNode>> holders;
     for (DomOpenElement& entry : open) {
@@ -364,10 +380,10 @@ bool DomParser::streamWrittenText() {
     const auto moved = [&](size_t at) { return at == kNoPoint || at < point ? kNoPoint : at - point + restStart; };
     for (size_t& at : insertionPoints_) at = moved(at);
     anchorPoint_ = moved(anchorPoint_);
-    std::vector<std::pair<size_t, size_t>> written{{headLength, restStart}};
+    std::vector<std::pair<size_t, size_t>> ranges{{headLength, restStart}};
     for (const auto& [begin, end] : writtenRanges_)
-        if (end > point) written.emplace_back(std::max(begin, point) - point + restStart, end - point + restStart);
-    writtenRanges_ = std::move(written);
+        if (end > point) ranges.emplace_back(std::max(begin, point) - point + restStart, end - point + restStart);
+    writtenRanges_ = std::move(ranges);
     restLine_ = pageLineAt(point);
     restStart_ = restStart;
     lineCursor_ = restStart;

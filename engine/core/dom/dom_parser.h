@@ -130,6 +130,8 @@ private:
     // there are opened again ahead of it and the rest of the page is parsed again behind it, in
     // place of the nodes not walked yet. False, nothing changed, when it cannot be.
     bool streamWrittenText();
+    // Ends a script's run: its insertion point, moved past what it wrote, becomes the last script's.
+    void popInsertionPoint();
     // Where written text goes now: the innermost running script's point, else the last script's.
     size_t insertionPoint() const { return insertionPoints_.empty() ? anchorPoint_ : insertionPoints_.back(); }
     size_t insertionPointAt(int level) const {

@@ -216,6 +216,8 @@ bool parseDomContinuation(std::string_view text, size_t headLength, const std::v
                           size_t& nodeBudget, std::vector<DomTreeNode*>& added) {
     const GumboParse parse(text, GUMBO_TAG_LAST);
     const GumboNode* root = parse.root();
+    // A text the library's reading had to rewrite has its positions shifted.
+    if (parse.text().data() != text.data()) return false;
     if (open.empty() || !root || root->type != GUMBO_NODE_ELEMENT ||
         root->v.element.start_pos.offset != open.front().tagOffset)
         return false;

@@ -217,7 +217,7 @@ TEST_F(DomParserTest, WritesPastTheCapOnReadingAgainAreParsedApartAndEveryScript
     expected.insert(expected.end(), {"inline:end", "complete"});
     parse(page);
     EXPECT_EQ(record.events, expected);
-    EXPECT_TRUE(log.has("WARN", "is parsed apart from the page"));
+    EXPECT_TRUE(log.has("WARN", "written text is parsed apart from the page"));
     EXPECT_EQ(chainOf("w0"), "w0<BODY<HTML");
     EXPECT_EQ(chainOf("w23"), "w23<BODY<HTML");
     EXPECT_EQ(chainOf("tail"), "tail<BODY<HTML");
@@ -386,6 +386,10 @@ TEST_F(DomParserTest, NumericReferencesPastUnicodeAreTheReplacementCharacter) {
     parse("<body><script id=s>var s = '&#x100000041;';</script><p id=p>&amp;#x100000041;</p></body>");
     EXPECT_EQ(byId("s")->innerText(), "var s = '&#x100000041;';");
     EXPECT_EQ(byId("p")->innerText(), "&#x100000041;");
+    // Written text too; the page behind it is still read where the written text left off.
+    parse("<body><script>write:<div id=w>&#99999999999;</script><p id=after></p></body>");
+    EXPECT_EQ(byId("w")->innerText(), replacement);
+    EXPECT_EQ(chainOf("after"), "after<w<BODY<HTML");
 }
 
 TEST_F(DomParserTest, WrapperClassFollowsTheTag) {
