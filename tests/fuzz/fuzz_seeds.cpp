@@ -585,6 +585,11 @@ std::vector<FuzzSeed> seedsHtmlPage() {
         seedOfText("frameset", "<frameset><frame></frameset><noscript><div>n</div></noscript>", false),
         seedOfText("deep", "<body>" + deep + "<script>d</script>"),
         seedOfText("head-script", "<head><script>#x</script><title>t</title></head>"),
+        // Scripts write their own text: open elements, end tags and rows the page goes on inside.
+        seedOfText("open-writes", "<head><script><div id=h></script><meta></head><body><b id=b><script></b><i>"
+                                  "</script>t</i><table><script><tr><td id=c></script>cell<script></td><td>"
+                                  "</script></table><select><script><option>o</script></select><div><script>"
+                                  "</div></div><p></script><script src=a.js></script><p id=z>z</p></body>"),
         seedOfText("empty", "", true),
     };
 }

@@ -1,12 +1,14 @@
 // The document: page set-up, the script walk, written text, queries and tree changes.
 #include "engine/core/dom/dom_parser.h"
 
+#include "engine/core/dom/dom_char_refs.h"
 #include "engine/core/dom/dom_node.h"
 #include "engine/core/logger.h"
 
 #include <gumbo.h>
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 namespace larch {
@@ -92,8 +94,13 @@ void DomParser::parseText(std::string_view url, std::string_view text) {
     }
     parsed_ = true;
     documentUrl_ = url;
-    root_ = parseDomDocument(text, nodeBudget_);
+    DomDocumentParse parse = parseDomDocument(text, nodeBudget_);
+    root_ = std::move(parse.root);
+    stream_ = std::move(parse.text);
+    standardsMode_ = parse.standardsMode;
+    generation_ = 1;
     if (root_) walkOrder_ = domPreorder(root_.get());
+    for (DomTreeNode* node : walkOrder_) node->generation = generation_;
     walk(nullptr);
 }
 
@@ -116,6 +123,9 @@ void DomParser::close() {
     walkOrder_.clear();
     writeAnchor_ = nullptr;
     waitingScript_ = {};
+    stream_.clear();
+    stream_.shrink_to_fit();
+    insertionPoints_.clear();
     root_.reset();
     self_.reset();
     owner_.reset();
@@ -145,16 +155,22 @@ void DomParser::failScript(DomNode& script, bool queued) {
     spliceWrittenText();
 }
 
-void DomParser::walk(const DomTreeNode* stopAfter) {
+void DomParser::walk(const DomTreeNode* stopAfter, int stopLevel) {
     const WalkScope scope(*this);
     while (!waiting_ && owner_ && position_ < walkOrder_.size()) {
+        if (stopLevel != kNoLevel) {
+            // Read from the point on is the rest of the page, behind what the script wrote.
+            const DomTreeNode* next = walkOrder_[position_];
+            if (next->generation == generation_ && next->sourceStart >= insertionPointAt(stopLevel)) return;
+        }
         DomTreeNode* node = walkOrder_[position_++];
         node->reached = true;
         if (node->hasTag(GUMBO_TAG_SCRIPT) && !node->ran && root_ && root_->isAncestorOf(node)) runScript(*node);
         // A script consumes its own content, which may hold stopAfter.
         if (stopAfter && stopAfter->reached) return;
     }
-    if (!stopAfter && !waiting_ && walking_ == 1 && position_ >= walkOrder_.size()) finish();
+    if (!stopAfter && stopLevel == kNoLevel && !waiting_ && walking_ == 1 && position_ >= walkOrder_.size())
+        finish();
 }
 
 void DomParser::runScript(DomTreeNode& script) {
@@ -165,6 +181,7 @@ void DomParser::runScript(DomTreeNode& script) {
     if (!isJavaScriptBlock(script)) return;  // data such as shader text, read by the page's scripts
     DomTreeNode* const outerAnchor = writeAnchor_;
     writeAnchor_ = &script;
+    anchorPoint_ = pointAfter(script);
     if (const DomAttribute* source = script.attribute("src")) {
         // As a browser takes a URL attribute: without the blanks around it. Nothing left names no
         // script (not the page's own address): nothing is loaded and the page goes on.
@@ -185,8 +202,12 @@ void DomParser::runScript(DomTreeNode& script) {
     }
     // Taken first: the script may change its own element.
     std::vector<std::pair<std::string, int>> texts;
-    for (const std::unique_ptr<DomTreeNode>& child : script.children)
-        if (child->isText()) texts.emplace_back(child->text, static_cast<int>(child->startLine));
+    for (const std::unique_ptr<DomTreeNode>& child : script.children) {
+        if (!child->isText()) continue;
+        // Past written text the parser's lines count in the stream, not in the page.
+        const bool streamed = child->generation > 1 && child->generation == generation_;
+        texts.emplace_back(child->text, streamed ? pageLineAt(child->sourceStart) : static_cast<int>(child->startLine));
+    }
     if (!texts.empty() && script.written && !owner_->runsWrittenScriptText()) {
         const DomAttribute* id = script.attribute("id");
         const std::string name = id && !id->value.empty() ? "#" + id->value : std::string("<script>");
@@ -194,9 +215,11 @@ void DomParser::runScript(DomTreeNode& script) {
                    name.c_str());
         texts.clear();
     }
+    insertionPoints_.push_back(anchorPoint_);
     for (const auto& [text, line] : texts)
         if (owner_) owner_->evaluateInline(text, documentUrl_, line);
     spliceWrittenText();
+    popInsertionPoint();
     if (walking_ > 1) writeAnchor_ = outerAnchor;
 }
 
@@ -204,7 +227,18 @@ void DomParser::runLoadedScript(const std::string& url) {
     // No longer waiting while it runs: its queries parse and walk what it writes, as an inline
     // script's do.
     waiting_ = false;
+    insertionPoints_.push_back(anchorPoint_);
     runScriptFile(url, writeAnchor_);
+    // A script it wrote, run by one of its queries, is awaited: the text waits for that one.
+    if (!waiting_) spliceWrittenText();
+    popInsertionPoint();
+}
+
+void DomParser::popInsertionPoint() {
+    // Text written after the script, from outside any script, goes after what it wrote, unless the
+    // walk now waits for a script it wrote.
+    if (!waiting_) anchorPoint_ = insertionPoints_.back();
+    insertionPoints_.pop_back();
 }
 
 void DomParser::runScriptFile(const std::string& url, DomTreeNode* script) {
@@ -223,8 +257,166 @@ void DomParser::write(std::string_view text) {
     hasPendingWrite_ = true;
 }
 
-const DomTreeNode* DomParser::spliceWrittenText() {
+void DomParser::spliceWrittenText() {
+    if (!streamWrittenText()) spliceWrittenFragment();
+}
+
+size_t DomParser::pointAfter(const DomTreeNode& script) const {
+    if (!streaming_ || script.generation != generation_ || script.sourceClose < script.sourceStart ||
+        script.sourceClose > stream_.size())
+        return kNoPoint;
+    const size_t close = script.sourceClose;
+    if (stream_.compare(close, 2, "</") != 0) return close;  // closed by the end of the text
+    const size_t end = stream_.find('>', close);
+    return end == std::string::npos ? stream_.size() : end + 1;
+}
+
+int DomParser::pageLineAt(size_t offset) {
+    if (offset <= restStart_) return restLine_;
+    offset = std::min(offset, stream_.size());
+    if (offset < lineCursor_ || lineCursor_ < restStart_) {
+        lineCursor_ = restStart_;
+        lineAtCursor_ = restLine_;
+    }
+    lineAtCursor_ += static_cast<int>(std::count(stream_.begin() + static_cast<ptrdiff_t>(lineCursor_),
+                                                 stream_.begin() + static_cast<ptrdiff_t>(offset), '\n'));
+    lineCursor_ = offset;
+    return lineAtCursor_;
+}
+
+bool DomParser::streamWrittenText() {
+    const size_t point = insertionPoint();
+    if (!hasPendingWrite_ || finished_ || !streaming_ || !root_ || point == kNoPoint || point > stream_.size())
+        return false;
+    // The elements open where the parser stands: those it met before the point and closes at or
+    // after it, among those walked (a formatting element the parser made again further on keeps
+    // the place of the first).
+    std::vector<DomTreeNode*> path{root_.get()};
+    for (bool deeper = root_->generation == generation_; deeper;) {
+        deeper = false;
+        const DomTreeNode& parent = *path.back();
+        for (auto child = parent.children.rbegin(); child != parent.children.rend(); ++child) {
+            DomTreeNode* node = child->get();
+            if (node->isElement() && node->reached && node->generation == generation_ && node->sourceStart < point &&
+                node->sourceClose >= point) {
+                path.push_back(node);
+                deeper = path.size() < static_cast<size_t>(DomLimits::kMaxDepth);
+                break;
+            }
+        }
+    }
+    if (path.size() > 1 && !path[1]->hasTag(GUMBO_TAG_HEAD) && !path[1]->hasTag(GUMBO_TAG_BODY)) return false;
+    std::string text = standardsMode_ ? "<!DOCTYPE html>" : "";
+    std::vector<DomOpenElement> open;
+    std::vector<DomTreeNode*> real;
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (i == 1 && path[1]->hasTag(GUMBO_TAG_BODY)) {
+            // The head, closed before the body opened.
+            DomTreeNode* head = nullptr;
+            for (const std::unique_ptr<DomTreeNode>& child : root_->children)
+                if (child->hasTag(GUMBO_TAG_HEAD)) head = child.get();
+            open.push_back({nullptr, text.size(), 2});
+            real.push_back(head);
+            text += "<head></head>";
+        }
+        open.push_back({nullptr, text.size(), static_cast<int>(i + 1)});
+        real.push_back(path[i]);
+        text += '<' + domElementName(*path[i]) + '>';
+    }
+    const size_t headLength = text.size();
+    // Numeric references past Unicode are written out as the page's were.
+    const std::optional<std::string> rewritten = domReplaceOverflowingReferences(pendingWrite_);
+    const std::string_view written = rewritten ? std::string_view(*rewritten) : std::string_view(pendingWrite_);
+    const size_t restStart = headLength + written.size();
+    const size_t length = restStart + (stream_.size() - point);
+    if (length > DomLimits::kMaxStreamBytes || reparsedBytes_ + length > DomLimits::kMaxReparsedBytes) {
+        LARCH_LOGW("DomParser: written text is parsed apart from the page: reading the rest of the page again "
+                   "passes %zu bytes",
+                   length > DomLimits::kMaxStreamBytes ? DomLimits::kMaxStreamBytes : DomLimits::kMaxReparsedBytes);
+        return false;
+    }
+    text += written;
+    text.append(stream_, point, std::string::npos);
+    reparsedBytes_ += length;
+
+    // What was not walked yet is read again: its nodes go, and give their budget back.
+    std::unordered_set<const DomTreeNode*> unwalked(walkOrder_.begin() + static_cast<ptrdiff_t>(position_),
+                                                     walkOrder_.end());
+    std::vector<DomTreeNode*> dropped;
+    std::unordered_set<const DomTreeNode*> goneNodes;
+    for (size_t i = position_; i < walkOrder_.size(); ++i) {
+        DomTreeNode* node = walkOrder_[i];
+        if (node->parent && unwalked.contains(node->parent)) continue;
+        dropped.push_back(node);
+        for (const DomTreeNode* below : domPreorder(node)) goneNodes.insert(below);
+    }
+    const size_t droppedCount = goneNodes.size();
+    for (const DomTreeNode* node : real)
+        if (goneNodes.contains(node)) return false;
+    // Parsed into holders first, so that a parse that fails changes nothing.
+    std::vector<std::unique_ptr<DomTreeNode>> holders;
+    for (DomOpenElement& entry : open) {
+        holders.push_back(std::make_unique<DomTreeNode>(DomTreeNode::Kind::Element));
+        entry.target = holders.back().get();
+    }
+    size_t budget = nodeBudget_ + droppedCount;
+    std::vector<DomTreeNode*> added;
+    if (!parseDomContinuation(text, headLength, open, budget, added)) return false;
+
+    const std::unordered_set<const DomTreeNode*> gone(dropped.begin(), dropped.end());
+    std::unordered_set<DomTreeNode*> parents;
+    for (DomTreeNode* node : dropped) {
+        if (node->parent) parents.insert(node->parent);
+        else detached_.erase(node);
+    }
+    for (DomTreeNode* parent : parents)
+        std::erase_if(parent->children, [&](const std::unique_ptr<DomTreeNode>& child) { return gone.contains(child.get()); });
+    nodeBudget_ = budget;
+    pendingWrite_.clear();
+    hasPendingWrite_ = false;
+    for (size_t i = 0; i < open.size(); ++i) {
+        DomTreeNode* target = real[i];
+        DomTreeNode& holder = *holders[i];
+        if (!target) continue;  // a page without head: nothing goes there
+        target->sourceStart = holder.sourceStart;
+        target->sourceClose = holder.sourceClose;
+        target->generation = generation_ + 1;
+        for (DomAttribute& attribute : holder.attributes)
+            if (!target->attribute(attribute.name)) target->attributes.push_back(std::move(attribute));
+        for (std::unique_ptr<DomTreeNode>& child : holder.children) {
+            child->parent = target;
+            target->children.push_back(std::move(child));
+        }
+        holder.children.clear();
+    }
+    // Positions at or after the point move behind the written text; those before it were read.
+    const auto moved = [&](size_t at) { return at == kNoPoint || at < point ? kNoPoint : at - point + restStart; };
+    for (size_t& at : insertionPoints_) at = moved(at);
+    anchorPoint_ = moved(anchorPoint_);
+    std::vector<std::pair<size_t, size_t>> ranges{{headLength, restStart}};
+    for (const auto& [begin, end] : writtenRanges_)
+        if (end > point) ranges.emplace_back(std::max(begin, point) - point + restStart, end - point + restStart);
+    writtenRanges_ = std::move(ranges);
+    restLine_ = pageLineAt(point);
+    restStart_ = restStart;
+    lineCursor_ = restStart;
+    lineAtCursor_ = restLine_;
+    stream_ = std::move(text);
+    ++generation_;
+    for (DomTreeNode* node : added) {
+        node->generation = generation_;
+        for (const auto& [begin, end] : writtenRanges_)
+            if (node->sourceStart >= begin && node->sourceStart < end) node->written = true;
+    }
+    walkOrder_.resize(position_);
+    walkOrder_.insert(walkOrder_.end(), added.begin(), added.end());
+    return true;
+}
+
+const DomTreeNode* DomParser::spliceWrittenFragment() {
     if (!hasPendingWrite_ || !writeAnchor_ || finished_) return nullptr;
+    // From here on written text is parsed apart; nodes the walk stops at must not be parsed again.
+    streaming_ = false;
     const std::string text = std::move(pendingWrite_);
     pendingWrite_.clear();
     hasPendingWrite_ = false;
@@ -275,7 +467,9 @@ void DomParser::settle() {
     // Scripts that write scripts that query nest walks; past the cap the text waits for the walk
     // already under way.
     if (!hasPendingWrite_ || walking_ >= DomLimits::kMaxNestedWalks) return;
-    if (const DomTreeNode* last = spliceWrittenText()) walk(last);
+    // The walk goes up to the end of the written text; the rest of the page waits.
+    if (streamWrittenText()) walk(nullptr, static_cast<int>(insertionPoints_.size()) - 1);
+    else if (const DomTreeNode* last = spliceWrittenFragment()) walk(last);
 }
 
 void DomParser::finish() {
@@ -286,6 +480,9 @@ void DomParser::finish() {
     walkOrder_.clear();
     walkOrder_.shrink_to_fit();
     position_ = 0;
+    stream_.clear();
+    stream_.shrink_to_fit();
+    writtenRanges_.clear();
     owner_->documentComplete();
 }
 

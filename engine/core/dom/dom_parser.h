@@ -114,19 +114,41 @@ private:
     friend class ScriptLoadContinuation;
     class WalkScope;
 
+    static constexpr size_t kNoPoint = static_cast<size_t>(-1);
+    static constexpr int kNoLevel = -2;
+
     void onScriptAnswered(uint64_t serial, const std::string* loadedUrl);
-    // Visits nodes in document order until the walk waits for a script, reaches stopAfter, or
-    // reaches the end (which finishes the document when stopAfter is null).
-    void walk(const DomTreeNode* stopAfter);
+    // Visits nodes in document order until the walk waits for a script, reaches stopAfter, meets
+    // a node the parser reads at or after the insertion point of stopLevel (-1: the last script's),
+    // or reaches the end (which finishes the document when there is no stop).
+    void walk(const DomTreeNode* stopAfter, int stopLevel = kNoLevel);
     void runScript(DomTreeNode& script);
     // Tells the owner a script of the page failed, then places what its handlers wrote.
     void failScript(DomNode& script, bool queued);
     void runScriptFile(const std::string& url, DomTreeNode* script);
     // Runs the external script the walk waited for.
     void runLoadedScript(const std::string& url);
-    // Splices pending written text after the writing script; the last new node in document
-    // order, or null when nothing was spliced.
-    const DomTreeNode* spliceWrittenText();
+    // Puts pending written text into the page at the insertion point, by streaming or, where the
+    // stream cannot go on, as a fragment after the writing script.
+    void spliceWrittenText();
+    // Pending written text read where the parser stands, as part of the page: the elements open
+    // there are opened again ahead of it and the rest of the page is parsed again behind it, in
+    // place of the nodes not walked yet. False, nothing changed, when it cannot be.
+    bool streamWrittenText();
+    // Ends a script's run: its insertion point, moved past what it wrote, becomes the last script's.
+    void popInsertionPoint();
+    // Where written text goes now: the innermost running script's point, else the last script's.
+    size_t insertionPoint() const { return insertionPoints_.empty() ? anchorPoint_ : insertionPoints_.back(); }
+    size_t insertionPointAt(int level) const {
+        return level < 0 ? anchorPoint_ : insertionPoints_[static_cast<size_t>(level)];
+    }
+    // Just after the script's end tag in the stream; kNoPoint when its place is not known.
+    size_t pointAfter(const DomTreeNode& script) const;
+    // The page line of a position in the stream.
+    int pageLineAt(size_t offset);
+    // The old way, once the stream is given up: pending written text parsed apart and spliced
+    // after the writing script; the last new node in document order, or null.
+    const DomTreeNode* spliceWrittenFragment();
     // Written text that ends in text runs on into the page's text after it, as the page's parser
     // reads the two as one: the page's text node goes into the written one.
     void joinFollowingText(DomTreeNode& written);
@@ -155,6 +177,23 @@ private:
     std::string pendingWrite_;
     bool hasPendingWrite_ = false;
     DomTreeNode* writeAnchor_ = nullptr;  // written text goes after this node
+    // The text the parser reads on in: the page, or, once a script wrote, the start tags of the
+    // elements open there, the written text and what of the page was still to be read. The
+    // positions of the nodes of the current generation count in it.
+    std::string stream_;
+    uint32_t generation_ = 0;
+    bool streaming_ = true;  // false once written text had to be parsed apart
+    bool standardsMode_ = false;
+    size_t reparsedBytes_ = 0;
+    std::vector<std::pair<size_t, size_t>> writtenRanges_;  // [begin, end) in the stream
+    // Where each running script's written text goes, innermost last, and the last script's.
+    std::vector<size_t> insertionPoints_;
+    size_t anchorPoint_ = kNoPoint;
+    // The page's line numbers past the written text: the line at restStart_, and a cursor.
+    size_t restStart_ = 0;
+    int restLine_ = 1;
+    size_t lineCursor_ = 0;
+    int lineAtCursor_ = 1;
     std::optional<std::string> pendingScript_;
     // The external script waited for, held so that its element can hear a failure.
     NativeRef<DomNode> waitingScript_;

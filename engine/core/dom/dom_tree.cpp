@@ -25,6 +25,7 @@ class GumboParse {
 public:
     GumboParse(std::string_view text, GumboTag context) : rewritten_(domReplaceOverflowingReferences(text)) {
         if (rewritten_) text = *rewritten_;
+        text_ = text;
         options_.fragment_context = context;
         output_ = gumbo_parse_with_options(&options_, text.data(), text.size());
     }
@@ -34,13 +35,23 @@ public:
     GumboParse(const GumboParse&) = delete;
     GumboParse& operator=(const GumboParse&) = delete;
     const GumboNode* root() const { return output_ ? output_->root : nullptr; }
+    const GumboOutput* output() const { return output_; }
+    // What the positions in the output count in.
+    std::string_view text() const { return text_; }
 
 private:
     // The output points into the text it read.
     std::optional<std::string> rewritten_;
+    std::string_view text_;
     GumboOptions options_ = kGumboDefaultOptions;
     GumboOutput* output_ = nullptr;
 };
+
+// Where the token that closed the element begins. The library keeps no end for a body or html
+// closed by its own end tag, as both stay open to the end of the text: neither is closed before.
+uint32_t closeOffset(const GumboElement& element) {
+    return element.end_pos.offset < element.start_pos.offset ? UINT32_MAX : element.end_pos.offset;
+}
 
 std::unique_ptr<DomTreeNode> copyShallow(const GumboNode& source) {
     std::unique_ptr<DomTreeNode> node;
@@ -50,6 +61,8 @@ std::unique_ptr<DomTreeNode> copyShallow(const GumboNode& source) {
         node = std::make_unique<DomTreeNode>(DomTreeNode::Kind::Element);
         node->tag = element.tag;
         node->startLine = element.start_pos.line;
+        node->sourceStart = element.start_pos.offset;
+        node->sourceClose = closeOffset(element);
         if (element.tag == GUMBO_TAG_UNKNOWN) {
             GumboStringPiece name = element.original_tag;
             gumbo_tag_from_original_text(&name);
@@ -72,20 +85,21 @@ std::unique_ptr<DomTreeNode> copyShallow(const GumboNode& source) {
     }
     node->text = source.v.text.text ? source.v.text.text : "";
     node->startLine = source.v.text.start_pos.line;
+    node->sourceStart = source.v.text.start_pos.offset;
     return node;
 }
 
-// Copies the element children of an element into target, depth first without recursion; content
-// below the depth cap goes, in order, under the deepest element allowed, and content past the
-// node budget is left out.
-void copyChildren(const GumboNode& source, DomTreeNode& target, size_t& nodeBudget) {
+// Copies nodes into target (whose depth is given), depth first without recursion; content below
+// the depth cap goes, in order, under the deepest element allowed, and content past the node
+// budget is left out.
+void copyNodes(const GumboVector& nodes, DomTreeNode& target, int depth, size_t& nodeBudget) {
     struct Frame {
         const GumboVector* children;
         unsigned next;
         DomTreeNode* target;
         int depth;
     };
-    std::vector<Frame> stack{{&source.v.element.children, 0, &target, 1}};
+    std::vector<Frame> stack{{&nodes, 0, &target, depth}};
     bool cut = false;
     while (!stack.empty()) {
         Frame& frame = stack.back();
@@ -115,6 +129,10 @@ void copyChildren(const GumboNode& source, DomTreeNode& target, size_t& nodeBudg
         stack.push_back({&child->v.element.children, 0, made, depth});
     }
     if (cut) LARCH_LOGW("DomParser: page content beyond the node limit is left out");
+}
+
+void copyChildren(const GumboNode& source, DomTreeNode& target, size_t& nodeBudget) {
+    copyNodes(source.v.element.children, target, 1, nodeBudget);
 }
 
 }  // namespace
@@ -180,14 +198,100 @@ std::string domElementName(const DomTreeNode& element) {
 
 bool domTagIsScript(int tag) { return tag == GUMBO_TAG_SCRIPT; }
 
-std::unique_ptr<DomTreeNode> parseDomDocument(std::string_view text, size_t& nodeBudget) {
+DomDocumentParse parseDomDocument(std::string_view text, size_t& nodeBudget) {
+    const GumboParse parse(text, GUMBO_TAG_LAST);
+    DomDocumentParse result;
+    const GumboNode* root = parse.root();
+    if (!root || root->type != GUMBO_NODE_ELEMENT || nodeBudget == 0) return result;
+    --nodeBudget;
+    result.root = copyShallow(*root);
+    copyChildren(*root, *result.root, nodeBudget);
+    result.text = parse.text();
+    const GumboNode* document = parse.output()->document;
+    result.standardsMode = document && document->v.document.doc_type_quirks_mode != GUMBO_DOCTYPE_QUIRKS;
+    return result;
+}
+
+bool parseDomContinuation(std::string_view text, size_t headLength, const std::vector<DomOpenElement>& open,
+                          size_t& nodeBudget, std::vector<DomTreeNode*>& added) {
     const GumboParse parse(text, GUMBO_TAG_LAST);
     const GumboNode* root = parse.root();
-    if (!root || root->type != GUMBO_NODE_ELEMENT || nodeBudget == 0) return nullptr;
-    --nodeBudget;
-    std::unique_ptr<DomTreeNode> copy = copyShallow(*root);
-    copyChildren(*root, *copy, nodeBudget);
-    return copy;
+    // A text the library's reading had to rewrite has its positions shifted.
+    if (parse.text().data() != text.data()) return false;
+    if (open.empty() || !root || root->type != GUMBO_NODE_ELEMENT ||
+        root->v.element.start_pos.offset != open.front().tagOffset)
+        return false;
+    // Every node the head made must be one of the open elements, each met once.
+    struct Mapped {
+        const GumboNode* node;
+        const DomOpenElement* open;
+    };
+    std::vector<Mapped> mapped{{root, &open.front()}};
+    for (size_t i = 0; i < mapped.size(); ++i) {
+        const GumboVector& children = mapped[i].node->v.element.children;
+        for (unsigned c = 0; c < children.length; ++c) {
+            const auto* child = static_cast<const GumboNode*>(children.data[c]);
+            const size_t offset = child->type == GUMBO_NODE_ELEMENT || child->type == GUMBO_NODE_TEMPLATE
+                                      ? child->v.element.start_pos.offset
+                                      : child->v.text.start_pos.offset;
+            if (offset >= headLength) continue;
+            const auto match = std::find_if(open.begin(), open.end(),
+                                            [offset](const DomOpenElement& entry) { return entry.tagOffset == offset; });
+            if (child->type != GUMBO_NODE_ELEMENT || match == open.end()) return false;
+            mapped.push_back({child, &*match});
+        }
+    }
+    if (mapped.size() != open.size()) return false;
+    // In document order: an open element's subtree, with what was added below it, comes before
+    // what its parent gets after it.
+    struct Visit {
+        const GumboNode* node;
+        DomTreeNode* target;
+        int depth;
+        unsigned next;
+    };
+    const auto entryOf = [&](const GumboNode* node) {
+        for (const Mapped& entry : mapped)
+            if (entry.node == node) return entry.open;
+        return static_cast<const DomOpenElement*>(nullptr);
+    };
+    std::vector<Visit> stack{{root, open.front().target, open.front().depth, 0}};
+    while (!stack.empty()) {
+        Visit& visit = stack.back();
+        const GumboVector& children = visit.node->v.element.children;
+        if (visit.next >= children.length) {
+            stack.pop_back();
+            continue;
+        }
+        void** at = &children.data[visit.next++];
+        const auto* child = static_cast<const GumboNode*>(*at);
+        if (const DomOpenElement* entry = entryOf(child)) {
+            // Attributes a later <html> or <body> tag gave the open element.
+            if (DomTreeNode* target = entry->target) {
+                const GumboVector& attributes = child->v.element.attributes;
+                for (unsigned a = 0; a < attributes.length; ++a) {
+                    const auto* attribute = static_cast<const GumboAttribute*>(attributes.data[a]);
+                    if (!target->attribute(attribute->name)) target->attributes.push_back({attribute->name, attribute->value});
+                }
+            }
+            if (DomTreeNode* target = entry->target) {
+                target->sourceStart = child->v.element.start_pos.offset;
+                target->sourceClose = closeOffset(child->v.element);
+            }
+            stack.push_back({child, entry->target, entry->depth, 0});
+            continue;
+        }
+        if (!visit.target) continue;
+        DomTreeNode& target = *visit.target;
+        const size_t before = target.children.size();
+        const GumboVector one{at, 1, 1};
+        copyNodes(one, target, visit.depth, nodeBudget);
+        for (size_t i = before; i < target.children.size(); ++i) {
+            const std::vector<DomTreeNode*> subtree = domPreorder(target.children[i].get());
+            added.insert(added.end(), subtree.begin(), subtree.end());
+        }
+    }
+    return true;
 }
 
 DomNodeList parseDomFragment(std::string_view text, int contextTag, size_t& nodeBudget) {

@@ -26,6 +26,10 @@ struct DomLimits {
     // As a browser's tree builder: deeper elements go under the deepest one allowed.
     static constexpr int kMaxDepth = 512;
     static constexpr int kMaxNestedWalks = 16;                // queries inside written scripts
+    // Written text is read on from where the parser stands by parsing the rest of the page again
+    // behind it: the text parsed so, at once and in all.
+    static constexpr size_t kMaxStreamBytes = 2 * kMaxTextBytes;
+    static constexpr size_t kMaxReparsedBytes = 16 * kMaxTextBytes;
     static constexpr size_t kMaxAttributes = 1024;            // set by scripts on one element
 };
 
@@ -58,6 +62,11 @@ struct DomTreeNode {
     DomTreeNode* parent = nullptr;
     DomNode* wrapper = nullptr;  // the script wrapper, once one was made
     uint32_t startLine = 0;      // 1-based line in the parsed text
+    // Where the parser met the node in the text it last read, and (elements) the token that closed
+    // it; good only while generation is the document's current one (0: made by a script).
+    uint32_t sourceStart = 0;
+    uint32_t sourceClose = 0;
+    uint32_t generation = 0;
     bool reached = false;        // the page walk has passed it (unreached nodes are not yet parsed)
     bool ran = false;            // a script element that was run
     bool written = false;        // parsed from text a script wrote, not from the page
@@ -73,9 +82,29 @@ int domTagOf(std::string_view name);
 std::string domElementName(const DomTreeNode& element);
 bool domTagIsScript(int tag);
 
-// Parses a whole page; the root (html) element, null when the node budget is spent. Every node made
-// is taken from the budget.
-std::unique_ptr<DomTreeNode> parseDomDocument(std::string_view text, size_t& nodeBudget);
+struct DomDocumentParse {
+    std::unique_ptr<DomTreeNode> root;  // the html element; null when the node budget is spent
+    std::string text;                   // the text the positions of the nodes count in
+    bool standardsMode = false;         // the page's doctype asked for no quirks
+};
+
+// Parses a whole page. Every node made is taken from the budget.
+DomDocumentParse parseDomDocument(std::string_view text, size_t& nodeBudget);
+
+// An element left open where the parser stands, and the start tag standing for it at the head of a
+// text parsed again from there.
+struct DomOpenElement {
+    DomTreeNode* target;  // where what the parse puts below it goes; null: dropped
+    size_t tagOffset;     // where its start tag begins in the text
+    int depth;            // of target, the html element being 1
+};
+
+// Parses text whose head re-opens the chain of open elements (html first; an element closed again
+// at once, such as an emptied head, is one too) and appends what the rest of the text made below
+// each of them to its target; added gets the new nodes, each subtree in document order. False,
+// nothing added, when the parse does not open the chain as given.
+bool parseDomContinuation(std::string_view text, size_t headLength, const std::vector<DomOpenElement>& open,
+                          size_t& nodeBudget, std::vector<DomTreeNode*>& added);
 // Parses text as the content of an element of the context tag.
 DomNodeList parseDomFragment(std::string_view text, int contextTag, size_t& nodeBudget);
 

@@ -43,6 +43,20 @@ TEST_F(WebDocumentTest, WrittenTextJoinsThePageTextThatFollows) {
     EXPECT_EQ(notes(), "[\"A\",\"SCRIPT\",\"BC\"]|[\"A\",\"SCRIPT\",\"I\",\"C\"]|[\"SCRIPT\",\"B \\n\",\"B\"]");
 }
 
+// Ad and analytics snippets write a script tag, and a written wrapper takes the page's canvas until
+// a written end tag closes it: written and page markup form one tree, as in a browser.
+TEST_F(WebDocumentTest, WrittenScriptTagsAndWrappersJoinThePagesTree) {
+    sources["ad.js"] = "document.write('<div id=\"adbox\">ad</div>'); note('ad ran')";
+    startAdapter(
+        "<html><head><script>document.write('<script src=\"ad.js\"><\\/script>');</script></head><body>"
+        "<script>document.write('<div id=\"wrap\">');</script><canvas id='c'></canvas>"
+        "<script>document.write('</div>'); note('closing')</script><p id='p2'></p>"
+        "<script>function pid(id) { var p = document.getElementById(id).parentNode; return p.id || p.tagName; }"
+        "note(pid('adbox') + ' ' + pid('c') + ' ' + pid('p2'))</script></body></html>");
+    answerScript("ad.js");
+    EXPECT_EQ(notes(), "ad ran|closing|BODY wrap BODY");
+}
+
 // An external script sees what it wrote at once, as an inline one does: queries and node
 // operations parse the written text first.
 TEST_F(WebDocumentTest, AnExternalScriptFindsWhatItJustWrote) {

@@ -31,6 +31,13 @@ protected:
         return out;
     }
     DomNode* byId(const char* id) { return document->getElementById(id); }
+    // The element's id (its tag name when it has none) and its ancestors', up to the root.
+    std::string chainOf(const char* id) {
+        std::string chain;
+        for (DomNode* node = byId(id); node; node = node->parentNode())
+            chain += (chain.empty() ? "" : "<") + node->getAttribute("id").value_or(node->tagName().value_or("?"));
+        return chain.empty() ? "missing" : chain;
+    }
     // A reference such as a script's variable holds: the wrapper stays while it is held.
     static NativeRef<DomNode> hold(DomNode* node) {
         if (node) node->addPlainRef();
@@ -127,12 +134,93 @@ TEST_F(DomParserTest, ScriptChangingItsOwnElementRunsOnceAndTheWalkGoesOn) {
     EXPECT_EQ(byId("s")->childNodes().size(), 65u);
 }
 
-TEST_F(DomParserTest, UnbalancedWrittenMarkupCannotSwallowTheRestOfThePage) {
-    parse("<body><div id=host><script>write:<div id=open><span><table><tr>x</script><p id=rest></p></div></body>");
-    ASSERT_NE(byId("open"), nullptr);
-    ASSERT_NE(byId("rest"), nullptr);
-    EXPECT_EQ(byId("rest")->parentNode(), byId("host"));
-    EXPECT_EQ(byId("open")->parentNode(), byId("host"));
+// Elements written open take the rest of the page, as a browser's parser reads on: the page's <p>
+// in an open table row goes before the table, into the open span.
+TEST_F(DomParserTest, UnbalancedWrittenMarkupTakesTheRestOfThePage) {
+    parse("<body><div id=host><script>write:<div id=open><span><table><tr>x</script><p id=rest></p></div>"
+          "<p id=last></p><script>run:end</script></body>");
+    EXPECT_EQ(chainOf("rest"), "rest<SPAN<open<host<BODY<HTML");
+    EXPECT_EQ(chainOf("last"), "last<SPAN<open<host<BODY<HTML");
+    EXPECT_EQ(record.events, (Events{"inline:end", "complete"}));
+}
+
+struct WrittenTreeCase {
+    const char* name;
+    const char* page;
+    std::vector<std::pair<const char*, const char*>> chains;  // id, its chain up to the root
+};
+
+// Written and page markup form one tree, each as a browser builds it from the same pages.
+const WrittenTreeCase kWrittenTreeCases[] = {
+    {"WrappingDiv",
+     "<body><script>write:<div id=w class=game></script><canvas id=c></canvas><p id=in></p>"
+     "<script>write:<\\/div></script><p id=out></p></body>",
+     {{"c", "c<w<BODY<HTML"}, {"in", "in<w<BODY<HTML"}, {"out", "out<BODY<HTML"}}},
+    {"WrittenEndTagsClosePageElements",
+     "<body><div id=outer><script>write:<\\/div></script><p id=x1></p></div>"
+     "<b id=bb><script>write:<\\/b><i id=ii></script>tail</i></body>",
+     {{"x1", "x1<BODY<HTML"}, {"ii", "ii<BODY<HTML"}}},
+    {"TableRowsAcrossScripts",
+     "<body><table id=t><script>write:<tr id=r1><td id=c1></script>text"
+     "<script>write:<\\/td><td id=c2><\\/td><\\/tr></script></table><p id=after></p>"
+     "<select id=sel><script>write:<option id=o1>one</script></select></body>",
+     {{"c1", "c1<r1<TBODY<t<BODY<HTML"}, {"c2", "c2<r1<TBODY<t<BODY<HTML"}, {"after", "after<BODY<HTML"},
+      {"o1", "o1<sel<BODY<HTML"}}},
+    {"WrittenInTheHead",
+     "<html><head><script>write:<div id=d></script><meta id=m></head><body id=b><p id=p></p></body></html>",
+     {{"d", "d<b<HTML"}, {"m", "m<d<b<HTML"}, {"p", "p<d<b<HTML"}}},
+    {"WrittenAfterAQueryGoesOnWhereTheFirstEnded",
+     "<body><script>write:<div id=a>;find:a;write:<span id=s></script><i id=i></i></span></div><p id=p></p></body>",
+     {{"s", "s<a<BODY<HTML"}, {"i", "i<s<a<BODY<HTML"}, {"p", "p<BODY<HTML"}}},
+};
+
+void PrintTo(const WrittenTreeCase& c, std::ostream* out) { *out << c.name; }
+
+class DomWrittenTreeTest : public DomParserTest, public ::testing::WithParamInterface<WrittenTreeCase> {};
+
+TEST_P(DomWrittenTreeTest, WrittenAndPageMarkupFormOneTree) {
+    parse(GetParam().page);
+    for (const auto& [id, chain] : GetParam().chains) EXPECT_EQ(chainOf(id), chain) << id;
+    EXPECT_EQ(record.events.back(), "complete");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, DomWrittenTreeTest, ::testing::ValuesIn(kWrittenTreeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A written script runs once, where its end tag is read, before the page markup behind it; the
+// page's own scripts keep their page lines.
+TEST_F(DomParserTest, ScriptsBehindWrittenTextRunOnceInOrderWithTheirPageLines) {
+    parse("<body>\n<script>write:<div id=w>\n\n<script>run:written<\\/script>;run:writer</script>\n"
+          "<script>run:page;find:w</script>\n\n<script>run:last</script></div></body>");
+    EXPECT_EQ(record.events,
+              (Events{"inline:writer", "inline:written", "inline:page", "found:w", "inline:last", "complete"}));
+    ASSERT_EQ(record.inlineLines.size(), 4u);
+    EXPECT_EQ(record.inlineLines[0], 2);
+    EXPECT_EQ(record.inlineLines[2], 5);
+    EXPECT_EQ(record.inlineLines[3], 7);
+    EXPECT_EQ(chainOf("w"), "w<BODY<HTML");
+    EXPECT_EQ(document->getElementsByTagName("script").size(), 4u);
+}
+
+// Each write reads the rest of the page again; past a cap on what is read again, later writes are
+// parsed apart from the page, and every script still runs once, in order.
+TEST_F(DomParserTest, WritesPastTheCapOnReadingAgainAreParsedApartAndEveryScriptRunsOnce) {
+    LogCapture log;
+    std::string page = "<body>";
+    Events expected;
+    for (int i = 0; i < 24; ++i) {
+        const std::string n = std::to_string(i);
+        page += "<script>write:<b id=w" + n + "><\\/b>;run:s" + n + "</script>";
+        expected.push_back("inline:s" + n);
+    }
+    page += "<p id=tail>" + std::string(3 * 1024 * 1024, 'x') + "</p><script>run:end</script></body>";
+    expected.insert(expected.end(), {"inline:end", "complete"});
+    parse(page);
+    EXPECT_EQ(record.events, expected);
+    EXPECT_TRUE(log.has("WARN", "written text is parsed apart from the page"));
+    EXPECT_EQ(chainOf("w0"), "w0<BODY<HTML");
+    EXPECT_EQ(chainOf("w23"), "w23<BODY<HTML");
+    EXPECT_EQ(chainOf("tail"), "tail<BODY<HTML");
 }
 
 TEST_F(DomParserTest, TextWrittenBeforeAnyScriptIsSplicedAfterTheFirstScript) {
@@ -298,6 +386,10 @@ TEST_F(DomParserTest, NumericReferencesPastUnicodeAreTheReplacementCharacter) {
     parse("<body><script id=s>var s = '&#x100000041;';</script><p id=p>&amp;#x100000041;</p></body>");
     EXPECT_EQ(byId("s")->innerText(), "var s = '&#x100000041;';");
     EXPECT_EQ(byId("p")->innerText(), "&#x100000041;");
+    // Written text too; the page behind it is still read where the written text left off.
+    parse("<body><script>write:<div id=w>&#99999999999;</script><p id=after></p></body>");
+    EXPECT_EQ(byId("w")->innerText(), replacement);
+    EXPECT_EQ(chainOf("after"), "after<w<BODY<HTML");
 }
 
 TEST_F(DomParserTest, WrapperClassFollowsTheTag) {
