@@ -96,6 +96,35 @@ TEST_P(WebCanvas2DPathMethodsTest, RoundRectAddsARoundedSubpath) {
               "RangeError,RangeError,RangeError,RangeError");
 }
 
+// A move nothing has drawn from yet is the path's like any other point: beginPath forgets it (and
+// roundRect's, which ends on one), and a rectangle after it starts from its own corner, so the
+// lines after either start where a browser's do. Ink at two points of the segment from (4, 4) to
+// (30, 30) and at one of the line on from there to (60, 30).
+TEST_P(WebCanvas2DPathMethodsTest, ALineAfterBeginPathOrRectIgnoresAnEarlierMove) {
+    startMethodsPage();
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"ctx.roundRect(4, 4, 40, 20, 6); ctx.fill(); ctx.clearRect(0, 0, 64, 48); ctx.beginPath();", "0 0 1"},
+        {"ctx.moveTo(4, 4); ctx.beginPath();", "0 0 1"},
+        {"ctx.moveTo(4, 4); ctx.rect(30, 30, 10, 10);", "0 0 1"},
+        {"ctx.roundRect(4, 4, 40, 20, 6); ctx.fill(); ctx.clearRect(0, 0, 64, 48); ctx.beginPath();"
+         " ctx.rect(30, 30, 10, 10);",
+         "0 0 1"},
+        // Kept where it is the last point: the segment from it is drawn.
+        {"ctx.moveTo(4, 4);", "1 1 1"},
+        {"ctx.rect(30, 30, 10, 10); ctx.moveTo(4, 4);", "1 1 1"},
+    };
+    for (const auto& [before, expected] : cases) {
+        EXPECT_EQ(inFrame(std::string("(function () { fresh(); ctx.fillStyle = '#000'; ctx.strokeStyle = '#ff0000';"
+                                      " ctx.lineWidth = 2; ctx.beginPath(); ") +
+                          before +
+                          " ctx.lineTo(30, 30); ctx.lineTo(60, 30); ctx.stroke();"
+                          " return [[17, 17], [10, 10], [45, 30]].map(function (p) {"
+                          " return ctx.getImageData(p[0], p[1], 1, 1).data[3] > 127 ? 1 : 0; }).join(' '); })()"),
+                  expected)
+            << before;
+    }
+}
+
 // The point (in canvas space) against the path made under a translation; the path is filled
 // afterwards as it was made.
 TEST_P(WebCanvas2DPathMethodsTest, IsPointInPathAndInStrokeTestTheCurrentPath) {
