@@ -329,7 +329,11 @@ void VGContext::fill(bool evenOdd) {
     paint.xform = vgMultiply(paint.xform, state.xform);
     paint = paintWithAlpha(paint, state.alpha);
     flatten();
+    // Turned only for the fill's edges: the points keep the ways they were drawn for the winding,
+    // the coverage fill and later tests of the path.
+    const std::vector<size_t> turned = turnToFillRule(cache_, evenOdd);
     expandFill(cache_, tol_, fringeFor(cache_, true), kVGMiter, 2.4f);
+    turnBack(cache_, turned);
     if (cache_.paths.empty()) return;
     clearBeforeCopy();
     if (fillByCoverage(paint, evenOdd)) return;

@@ -375,6 +375,43 @@ TEST_P(WebCanvas2DPathMethodsTest, RectWindsTheWayABrowsersDoes) {
               "255 0 0 255,255 0 0 255,255 0 0 255");
 }
 
+// A path of several subpaths fills with each edge where a browser puts it, whichever way each
+// subpath runs: a hole by the even-odd rule as large as its outline, a shape apart drawn the other
+// way round from a larger one no fatter than alone, and a roof on a wall sharing its edge. Ink
+// (alpha past half) at pixels either side of the edges; the overlaps keep what the rule fills.
+TEST_P(WebCanvas2DPathMethodsTest, EachSubpathOfAFillHasItsEdgesOnItsOutline) {
+    startMethodsPage();
+    js("function ink(points) { return points.map(function (p) {"
+       " return ctx.getImageData(p[0], p[1], 1, 1).data[3] > 127 ? 1 : 0; }).join(' '); }");
+    struct Case {
+        const char* path;
+        const char* rule;
+        const char* points;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"ctx.rect(8, 8, 48, 32); ctx.rect(20, 16, 24, 16);", "evenodd",
+         "[19, 24], [20, 24], [43, 24], [44, 24], [30, 15], [30, 16], [30, 31], [30, 32]", "1 0 0 1 1 0 0 1"},
+        {"ctx.rect(8, 8, 48, 32); ctx.rect(44, 16, -24, 16);", "nonzero",
+         "[19, 24], [20, 24], [43, 24], [44, 24], [30, 15], [30, 16], [30, 31], [30, 32]", "1 0 0 1 1 0 0 1"},
+        {"ctx.moveTo(4, 4); ctx.lineTo(4, 44); ctx.lineTo(30, 44); ctx.lineTo(30, 4); ctx.closePath();"
+         " ctx.rect(40, 10, 10, 10);",
+         "nonzero", "[39, 15], [40, 15], [49, 15], [50, 15], [45, 9], [45, 10], [45, 19], [45, 20], [29, 30], [30, 30]",
+         "0 1 1 0 0 1 1 0 1 0"},
+        {"ctx.moveTo(10, 24); ctx.lineTo(30, 4); ctx.lineTo(50, 24); ctx.closePath();"
+         " ctx.lineTo(10, 44); ctx.lineTo(50, 44); ctx.lineTo(50, 24); ctx.closePath();",
+         "nonzero", "[19, 13], [21, 13], [40, 13], [38, 13], [9, 30], [10, 30], [30, 24]", "0 1 0 1 0 1 1"},
+        {"ctx.rect(4, 4, 30, 30); ctx.rect(54, 14, -30, 30);", "nonzero",
+         "[10, 10], [29, 24], [45, 40], [23, 24], [24, 24], [34, 24], [33, 24]", "1 0 1 1 0 1 0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(inFrame(std::string("(function () { fresh(); ctx.fillStyle = '#00f'; ctx.beginPath(); ") + c.path +
+                          " ctx.fill('" + c.rule + "'); return ink([" + c.points + "]); })()"),
+                  c.expected)
+            << c.path << " " << c.rule;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Batching, WebCanvas2DPathMethodsTest, ::testing::Bool(), batchingName);
 
 }  // namespace
