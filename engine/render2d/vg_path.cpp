@@ -368,6 +368,38 @@ void finishPaths(VGPathCache& cache, float distTol) {
 
 namespace {
 
+// True when b is the far end of a line from a that comes back from it towards c.
+bool isSpurTip(const VGPoint& a, const VGPoint& b, const VGPoint& c) {
+    const double abx = b.x - a.x, aby = b.y - a.y, bcx = c.x - b.x, bcy = c.y - b.y;
+    const double cross = abx * bcy - aby * bcx, dot = abx * bcx + aby * bcy;
+    return dot < 0 && std::fabs(cross) <= 1e-3 * std::hypot(abx, aby) * std::hypot(bcx, bcy);
+}
+
+bool samePoint(const VGPoint& a, const VGPoint& b, float distTol) {
+    const float dx = a.x - b.x, dy = a.y - b.y;
+    return dx * dx + dy * dy < distTol * distTol;
+}
+
+// The points of one closed path with every spur taken off, and a point the spur's base then
+// repeats.
+void dropSpurs(std::span<const VGPoint> pts, std::vector<VGPoint>& kept, float distTol) {
+    kept.clear();
+    for (const VGPoint& p : pts) {
+        if (!kept.empty() && samePoint(kept.back(), p, distTol)) continue;
+        while (kept.size() >= 2 && isSpurTip(kept[kept.size() - 2], kept.back(), p)) kept.pop_back();
+        if (kept.empty() || !samePoint(kept.back(), p, distTol)) kept.push_back(p);
+    }
+    // Round the closing segment, where the path's ends meet.
+    while (kept.size() >= 3) {
+        if (samePoint(kept.back(), kept.front(), distTol) || isSpurTip(kept[kept.size() - 2], kept.back(), kept.front()))
+            kept.pop_back();
+        else if (isSpurTip(kept.back(), kept.front(), kept[1]))
+            kept.erase(kept.begin());
+        else
+            break;
+    }
+}
+
 // The box of each path's points (min x, min y, max x, max y); empty for one without an area.
 std::vector<std::array<float, 4>> pathBoxes(const VGPathCache& cache) {
     std::vector<std::array<float, 4>> boxes(cache.paths.size(), {1, 1, 0, 0});
@@ -408,6 +440,32 @@ int windingAt(const VGPathCache& cache, std::span<const std::array<float, 4>> bo
 }
 
 }  // namespace
+
+bool withoutSpurs(const VGPathCache& cache, VGPathCache& out, float distTol) {
+    bool found = false;
+    for (const VGPath& path : cache.paths) {
+        const size_t first = static_cast<size_t>(path.first), count = static_cast<size_t>(path.count);
+        for (size_t i = 0; i < count && count >= 3 && !found; i++)
+            found = isSpurTip(cache.points[first + (i + count - 1) % count], cache.points[first + i],
+                              cache.points[first + (i + 1) % count]);
+        if (found) break;
+    }
+    if (!found) return false;
+    out.clear();
+    std::vector<VGPoint> kept;
+    for (const VGPath& path : cache.paths) {
+        dropSpurs(std::span<const VGPoint>(cache.points).subspan(static_cast<size_t>(path.first),
+                                                                 static_cast<size_t>(path.count)),
+                  kept, distTol);
+        out.addPath();
+        if (out.paths.empty()) break;
+        out.paths.back().closed = path.closed;
+        out.paths.back().winding = path.winding;
+        for (const VGPoint& p : kept) out.addPoint(p.x, p.y, p.flags, distTol);
+    }
+    finishPaths(out, distTol);
+    return true;
+}
 
 std::vector<size_t> turnToFillRule(VGPathCache& cache, bool evenOdd) {
     std::vector<size_t> turned;

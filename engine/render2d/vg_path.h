@@ -51,6 +51,10 @@ void flattenPaths(VGPathCache& cache, std::span<const float> commands, size_t& c
 // solid ones all turned together so that the largest runs counter-clockwise), and computes
 // segment directions, lengths and the bounds.
 void finishPaths(VGPathCache& cache, float distTol);
+// A spur, where a path runs out along a line and back along it, encloses nothing, but the fringes
+// of its two sides would paint it as a line. False when the cache has none; else true with `out`
+// holding the cache's paths without them, finished.
+bool withoutSpurs(const VGPathCache& cache, VGPathCache& out, float distTol);
 // Turns each subpath of a path of several so that the side the fill rule fills lies on the side
 // expandFill insets the fill and fades the fringe towards; judged from its longest segment. Paths
 // turned the other way round by finishPaths' guess (a hole by the even-odd rule drawn the way of

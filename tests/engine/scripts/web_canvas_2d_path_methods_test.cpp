@@ -412,6 +412,40 @@ TEST_P(WebCanvas2DPathMethodsTest, EachSubpathOfAFillHasItsEdgesOnItsOutline) {
     }
 }
 
+// A path that runs out along a line and back along it (a moveTo away from a circle, then the
+// circle) encloses nothing there, so a fill leaves the line unpainted, as a browser's does: the
+// most alpha on three pixels of the line, then ink at pixels either side of the shape's edges. A
+// stroke of the same path after the fill still draws the line.
+TEST_P(WebCanvas2DPathMethodsTest, AFillLeavesALineThePathRunsOutAndBackAlongUnpainted) {
+    startMethodsPage();
+    js("function most(points) { return Math.max.apply(null, points.map(function (p) {"
+       " return ctx.getImageData(p[0], p[1], 1, 1).data[3]; })); }"
+       "function ink(points) { return points.map(function (p) {"
+       " return ctx.getImageData(p[0], p[1], 1, 1).data[3] > 127 ? 1 : 0; }).join(' '); }");
+    const char* const square = "ctx.moveTo(4, 4); ctx.lineTo(40, 30); ctx.lineTo(40, 44); ctx.lineTo(26, 44);"
+                               " ctx.lineTo(26, 30); ctx.lineTo(40, 30);";
+    const std::vector<std::pair<std::string, const char*>> cases = {
+        {"ctx.moveTo(4, 4); ctx.arc(40, 30, 8, 0, Math.PI * 2); ctx.fill();"
+         " return most([[15, 10], [26, 17], [9, 8]]) + '|' + ink([[40, 30], [47, 30], [48, 30], [40, 21]]);",
+         "0|1 1 0 0"},
+        {"ctx.moveTo(4, 4); ctx.arc(40, 30, 8, 0, Math.PI * 2, true); ctx.fill('evenodd');"
+         " return most([[15, 10], [26, 17], [9, 8]]) + '|' + ink([[40, 30], [47, 30], [48, 30], [40, 21]]);",
+         "0|1 1 0 0"},
+        {std::string(square) + " ctx.fill(); return most([[13, 10], [22, 17], [9, 8]]) + '|' +"
+                               " ink([[33, 37], [26, 37], [25, 37], [39, 43], [40, 43]]);",
+         "0|1 1 0 1 0"},
+        {std::string(square) + " ctx.fill(); ctx.lineWidth = 2; ctx.stroke();"
+                               " return most([[13, 10], [22, 17]]) + '|' + ink([[33, 37]]);",
+         "255|1"},
+    };
+    for (const auto& [calls, expected] : cases) {
+        EXPECT_EQ(inFrame("(function () { fresh(); ctx.fillStyle = '#00f'; ctx.strokeStyle = '#f00'; ctx.beginPath(); " +
+                          calls + " })()"),
+                  expected)
+            << calls;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Batching, WebCanvas2DPathMethodsTest, ::testing::Bool(), batchingName);
 
 }  // namespace
