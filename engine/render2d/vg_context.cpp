@@ -329,20 +329,26 @@ void VGContext::fill(bool evenOdd) {
     paint.xform = vgMultiply(paint.xform, state.xform);
     paint = paintWithAlpha(paint, state.alpha);
     flatten();
-    expandFill(cache_, tol_, fringeFor(cache_, true), kVGMiter, 2.4f);
-    if (cache_.paths.empty()) return;
+    // Spurs are taken off a copy: a stroke of the same path draws them.
+    VGPathCache& shape = withoutSpurs(cache_, spurless_, tol_.distTol) ? spurless_ : cache_;
+    // Turned only for the fill's edges: the points keep the ways they were drawn for the winding,
+    // the coverage fill and later tests of the path.
+    const std::vector<size_t> turned = turnToFillRule(shape, evenOdd);
+    expandFill(shape, tol_, fringeFor(shape, true), kVGMiter, 2.4f);
+    turnBack(shape, turned);
+    if (shape.paths.empty()) return;
     clearBeforeCopy();
-    if (fillByCoverage(paint, evenOdd)) return;
-    backend_->fill(paint, state.composite, state.scissor, tol_.fringeWidth, cache_.bounds, cache_, evenOdd);
+    if (fillByCoverage(shape, paint, evenOdd)) return;
+    backend_->fill(paint, state.composite, state.scissor, tol_.fringeWidth, shape.bounds, shape, evenOdd);
 }
 
-bool VGContext::fillByCoverage(const VGPaint& paint, bool evenOdd) {
-    if (!coverageIsCheaper(fillStencilArea(cache_, viewWidth_, viewHeight_), cache_.bounds, viewWidth_, viewHeight_) ||
-        !coverage_.begin(cache_.bounds, viewWidth_, viewHeight_))
+bool VGContext::fillByCoverage(const VGPathCache& cache, const VGPaint& paint, bool evenOdd) {
+    if (!coverageIsCheaper(fillStencilArea(cache, viewWidth_, viewHeight_), cache.bounds, viewWidth_, viewHeight_) ||
+        !coverage_.begin(cache.bounds, viewWidth_, viewHeight_))
         return false;
-    for (const VGPath& path : cache_.paths)
-        coverage_.addPolygon(std::span<const VGPoint>(cache_.points).subspan(static_cast<size_t>(path.first),
-                                                                             static_cast<size_t>(path.count)));
+    for (const VGPath& path : cache.paths)
+        coverage_.addPolygon(std::span<const VGPoint>(cache.points).subspan(static_cast<size_t>(path.first),
+                                                                            static_cast<size_t>(path.count)));
     const VGState& state = top();
     return backend_->coverage(paint, state.composite, state.scissor, coverage_.finish(evenOdd));
 }

@@ -152,7 +152,7 @@ private:
     // would draw many times its box (a path that crosses itself again and again); false when it is
     // to be drawn as usual. A stroke's cache holds its strips with the half width `fringedHalf` (a
     // fringe's half included), and is measured with `half`.
-    bool fillByCoverage(const VGPaint& paint, bool evenOdd);
+    bool fillByCoverage(const VGPathCache& cache, const VGPaint& paint, bool evenOdd);
     bool strokeByCoverage(const VGPaint& paint, float half, float fringedHalf);
 
     std::unique_ptr<VGBackend> backend_;
@@ -175,6 +175,8 @@ private:
     int stateCount_ = 0;
     VGPathCache cache_;
     VGPathCache scratch_;
+    // The path being filled, when its spurs had to be taken off.
+    VGPathCache spurless_;
     VGTolerances tol_;
     float devicePxRatio_ = 1;
     // The frame's size: shapes measured on the CPU are measured within it.

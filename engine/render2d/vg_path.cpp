@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace larch {
@@ -211,6 +212,22 @@ std::span<VGPoint> pathPoints(VGPathCache& cache, const VGPath& path) {
     return std::span<VGPoint>(cache.points).subspan(static_cast<size_t>(path.first), static_cast<size_t>(path.count));
 }
 
+// Each point's direction and length to the next, round the closed path.
+void setSegments(std::span<VGPoint> pts) {
+    for (size_t i = 0; i < pts.size(); i++) {
+        VGPoint& p0 = pts[i];
+        const VGPoint& p1 = pts[(i + 1) % pts.size()];
+        p0.dx = p1.x - p0.x;
+        p0.dy = p1.y - p0.y;
+        p0.len = normalize(p0.dx, p0.dy);
+    }
+}
+
+void turnPoints(std::span<VGPoint> pts) {
+    std::reverse(pts.begin(), pts.end());
+    setSegments(pts);
+}
+
 }  // namespace
 
 VGPathCache::VGPathCache() {
@@ -339,17 +356,164 @@ void finishPaths(VGPathCache& cache, float distTol) {
         if ((path.winding == kVGSolid && path.count > 2 && largest < 0) ||
             (path.winding == kVGHole && areas[k] > 0))
             std::reverse(pts.begin(), pts.end());
-        for (size_t i = 0; i < pts.size(); i++) {
-            VGPoint& p0 = pts[i];
-            const VGPoint& p1 = pts[(i + 1) % pts.size()];
-            p0.dx = p1.x - p0.x;
-            p0.dy = p1.y - p0.y;
-            p0.len = normalize(p0.dx, p0.dy);
+        setSegments(pts);
+        for (const VGPoint& p0 : pts) {
             cache.bounds[0] = std::min(cache.bounds[0], p0.x);
             cache.bounds[1] = std::min(cache.bounds[1], p0.y);
             cache.bounds[2] = std::max(cache.bounds[2], p0.x);
             cache.bounds[3] = std::max(cache.bounds[3], p0.y);
         }
+    }
+}
+
+namespace {
+
+// True when b is the far end of a line from a that comes back from it towards c.
+bool isSpurTip(const VGPoint& a, const VGPoint& b, const VGPoint& c) {
+    const double abx = b.x - a.x, aby = b.y - a.y, bcx = c.x - b.x, bcy = c.y - b.y;
+    const double cross = abx * bcy - aby * bcx, dot = abx * bcx + aby * bcy;
+    return dot < 0 && std::fabs(cross) <= 1e-3 * std::hypot(abx, aby) * std::hypot(bcx, bcy);
+}
+
+bool samePoint(const VGPoint& a, const VGPoint& b, float distTol) {
+    const float dx = a.x - b.x, dy = a.y - b.y;
+    return dx * dx + dy * dy < distTol * distTol;
+}
+
+// The points of one closed path with every spur taken off, and a point the spur's base then
+// repeats.
+void dropSpurs(std::span<const VGPoint> pts, std::vector<VGPoint>& kept, float distTol) {
+    kept.clear();
+    for (const VGPoint& p : pts) {
+        if (!kept.empty() && samePoint(kept.back(), p, distTol)) continue;
+        while (kept.size() >= 2 && isSpurTip(kept[kept.size() - 2], kept.back(), p)) kept.pop_back();
+        if (kept.empty() || !samePoint(kept.back(), p, distTol)) kept.push_back(p);
+    }
+    // Round the closing segment, where the path's ends meet.
+    while (kept.size() >= 3) {
+        if (samePoint(kept.back(), kept.front(), distTol) || isSpurTip(kept[kept.size() - 2], kept.back(), kept.front()))
+            kept.pop_back();
+        else if (isSpurTip(kept.back(), kept.front(), kept[1]))
+            kept.erase(kept.begin());
+        else
+            break;
+    }
+}
+
+// The box of each path's points (min x, min y, max x, max y); empty for one without an area.
+std::vector<std::array<float, 4>> pathBoxes(const VGPathCache& cache) {
+    std::vector<std::array<float, 4>> boxes(cache.paths.size(), {1, 1, 0, 0});
+    for (size_t k = 0; k < cache.paths.size(); k++) {
+        const VGPath& path = cache.paths[k];
+        if (path.count <= 2) continue;
+        std::array<float, 4>& box = boxes[k];
+        constexpr float kFar = std::numeric_limits<float>::infinity();
+        box = {kFar, kFar, -kFar, -kFar};
+        for (int i = 0; i < path.count; i++) {
+            const VGPoint& p = cache.points[static_cast<size_t>(path.first + i)];
+            box = {std::min(box[0], p.x), std::min(box[1], p.y), std::max(box[2], p.x), std::max(box[3], p.y)};
+        }
+    }
+    return boxes;
+}
+
+// The winding number of the paths round (x, y), counted along a half-line to the right; paths
+// whose boxes it misses are passed over. Adds the points looked at to `work`.
+int windingAt(const VGPathCache& cache, std::span<const std::array<float, 4>> boxes, double x, double y,
+              double& work) {
+    int winding = 0;
+    for (size_t k = 0; k < cache.paths.size(); k++) {
+        const std::array<float, 4>& box = boxes[k];
+        if (!(y >= box[1] && y <= box[3] && x <= box[2])) continue;
+        const VGPath& path = cache.paths[k];
+        const size_t first = static_cast<size_t>(path.first), count = static_cast<size_t>(path.count);
+        work += static_cast<double>(count);
+        for (size_t i = 0; i < count; i++) {
+            const VGPoint& a = cache.points[first + i];
+            const VGPoint& b = cache.points[first + (i + 1) % count];
+            const double side = (b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y);
+            if (a.y <= y && b.y > y && side > 0) winding++;
+            else if (b.y <= y && a.y > y && side < 0) winding--;
+        }
+    }
+    return winding;
+}
+
+}  // namespace
+
+bool withoutSpurs(const VGPathCache& cache, VGPathCache& out, float distTol) {
+    bool found = false;
+    for (const VGPath& path : cache.paths) {
+        const size_t first = static_cast<size_t>(path.first), count = static_cast<size_t>(path.count);
+        for (size_t i = 0; i < count && count >= 3 && !found; i++)
+            found = isSpurTip(cache.points[first + (i + count - 1) % count], cache.points[first + i],
+                              cache.points[first + (i + 1) % count]);
+        if (found) break;
+    }
+    if (!found) return false;
+    out.clear();
+    std::vector<VGPoint> kept;
+    for (const VGPath& path : cache.paths) {
+        dropSpurs(std::span<const VGPoint>(cache.points).subspan(static_cast<size_t>(path.first),
+                                                                 static_cast<size_t>(path.count)),
+                  kept, distTol);
+        out.addPath();
+        if (out.paths.empty()) break;
+        out.paths.back().closed = path.closed;
+        out.paths.back().winding = path.winding;
+        for (const VGPoint& p : kept) out.addPoint(p.x, p.y, p.flags, distTol);
+    }
+    finishPaths(out, distTol);
+    return true;
+}
+
+std::vector<size_t> turnToFillRule(VGPathCache& cache, bool evenOdd) {
+    std::vector<size_t> turned;
+    if (cache.paths.size() < 2) return turned;
+    // Past this many points looked at, the paths left keep finishPaths' guess.
+    constexpr double kMaxWork = 1e6;
+    double work = 0;
+    const std::vector<std::array<float, 4>> boxes = pathBoxes(cache);
+    const auto filled = [&](double x, double y) {
+        work += static_cast<double>(cache.paths.size());
+        const int winding = windingAt(cache, boxes, x, y, work);
+        return evenOdd ? (winding & 1) != 0 : winding != 0;
+    };
+    // A segment that two subpaths share, or one inside another's area, is filled on both sides
+    // or neither: the next longest then tells.
+    constexpr size_t kMostSegments = 4;
+    std::vector<const VGPoint*> longest;
+    for (size_t k = 0; k < cache.paths.size() && work < kMaxWork; k++) {
+        const std::span<VGPoint> pts = pathPoints(cache, cache.paths[k]);
+        if (pts.size() <= 2) continue;
+        longest.clear();
+        for (const VGPoint& p : pts) longest.push_back(&p);
+        const size_t tried = std::min(kMostSegments, longest.size());
+        std::partial_sort(longest.begin(), longest.begin() + static_cast<std::ptrdiff_t>(tried), longest.end(),
+                          [](const VGPoint* a, const VGPoint* b) { return a->len > b->len; });
+        for (size_t i = 0; i < tried && longest[i]->len > 0; i++) {
+            const VGPoint& p = *longest[i];
+            // Just either side of the segment's middle; the fringe side is (dy, -dx).
+            const double offset = std::min(0.05, static_cast<double>(p.len) * 0.25);
+            const double mx = p.x + p.dx * p.len * 0.5, my = p.y + p.dy * p.len * 0.5;
+            const double nx = p.dy * offset, ny = -p.dx * offset;
+            const bool left = filled(mx + nx, my + ny), right = filled(mx - nx, my - ny);
+            if (left == right) continue;
+            if (right) turned.push_back(k);
+            break;
+        }
+    }
+    for (const size_t k : turned) turnPoints(pathPoints(cache, cache.paths[k]));
+    return turned;
+}
+
+void turnBack(VGPathCache& cache, std::span<const size_t> paths) {
+    for (const size_t k : paths) {
+        const VGPath& path = cache.paths[k];
+        turnPoints(pathPoints(cache, path));
+        if (path.fill < 0 || path.nfill <= 0) continue;
+        const auto fill = cache.verts.begin() + path.fill;
+        std::reverse(fill, fill + path.nfill);
     }
 }
 

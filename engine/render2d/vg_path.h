@@ -51,6 +51,19 @@ void flattenPaths(VGPathCache& cache, std::span<const float> commands, size_t& c
 // solid ones all turned together so that the largest runs counter-clockwise), and computes
 // segment directions, lengths and the bounds.
 void finishPaths(VGPathCache& cache, float distTol);
+// A spur, where a path runs out along a line and back along it, encloses nothing, but the fringes
+// of its two sides would paint it as a line. False when the cache has none; else true with `out`
+// holding the cache's paths without them, finished.
+bool withoutSpurs(const VGPathCache& cache, VGPathCache& out, float distTol);
+// Turns each subpath of a path of several so that the side the fill rule fills lies on the side
+// expandFill insets the fill and fades the fringe towards; judged from its longest segment. Paths
+// turned the other way round by finishPaths' guess (a hole by the even-odd rule drawn the way of
+// the shape round it, or a shape apart drawn against the largest) would have their edges a pixel
+// off. Returns the paths turned, to be handed to turnBack after expandFill.
+std::vector<size_t> turnToFillRule(VGPathCache& cache, bool evenOdd);
+// Turns the paths back, their fill polygons with them: the fill winds as drawn (the non-zero rule
+// counts it so) while its edges keep the sides turnToFillRule chose.
+void turnBack(VGPathCache& cache, std::span<const size_t> paths);
 void calculateJoins(VGPathCache& cache, float w, int lineJoin, float miterLimit);
 // w: the fringe width, or 0 for no fringe.
 void expandFill(VGPathCache& cache, const VGTolerances& tol, float w, int lineJoin, float miterLimit);

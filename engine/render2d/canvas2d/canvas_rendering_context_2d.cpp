@@ -481,7 +481,9 @@ void CanvasRenderingContext2D::nativeSetMiterLimit(float limit) {
 }
 // Kept for the images drawn from now on; no frame is needed for it.
 void CanvasRenderingContext2D::nativeSetImageSmoothingEnabled(bool enabled) { drawState_.imageSmoothing = enabled; }
+// A move nothing drew from yet is part of the path it forgets.
 void CanvasRenderingContext2D::beginPath() {
+    pendingMove_ = false;
     if (beginDrawing()) vgCanvas_->beginPath();
 }
 void CanvasRenderingContext2D::closePath() {
@@ -500,8 +502,11 @@ void CanvasRenderingContext2D::fill(bool evenOdd) {
 void CanvasRenderingContext2D::stroke() {
     if (beginDrawing()) vgCanvas_->stroke();
 }
+// The rectangle starts its own subpath: a move before it no longer says where the next line starts.
 void CanvasRenderingContext2D::rect(float x, float y, float w, float h) {
-    if (allFinite({x, y, w, h}) && beginDrawing()) vgCanvas_->rect(x, y, w, h);
+    if (!allFinite({x, y, w, h}) || !beginDrawing()) return;
+    pendingMove_ = false;
+    vgCanvas_->rect(x, y, w, h);
 }
 void CanvasRenderingContext2D::fillRect(float x, float y, float w, float h) {
     if (allFinite({x, y, w, h}) && beginDrawing()) vgCanvas_->fillRect(x, y, w, h);

@@ -96,6 +96,35 @@ TEST_P(WebCanvas2DPathMethodsTest, RoundRectAddsARoundedSubpath) {
               "RangeError,RangeError,RangeError,RangeError");
 }
 
+// A move nothing has drawn from yet is the path's like any other point: beginPath forgets it (and
+// roundRect's, which ends on one), and a rectangle after it starts from its own corner, so the
+// lines after either start where a browser's do. Ink at two points of the segment from (4, 4) to
+// (30, 30) and at one of the line on from there to (60, 30).
+TEST_P(WebCanvas2DPathMethodsTest, ALineAfterBeginPathOrRectIgnoresAnEarlierMove) {
+    startMethodsPage();
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"ctx.roundRect(4, 4, 40, 20, 6); ctx.fill(); ctx.clearRect(0, 0, 64, 48); ctx.beginPath();", "0 0 1"},
+        {"ctx.moveTo(4, 4); ctx.beginPath();", "0 0 1"},
+        {"ctx.moveTo(4, 4); ctx.rect(30, 30, 10, 10);", "0 0 1"},
+        {"ctx.roundRect(4, 4, 40, 20, 6); ctx.fill(); ctx.clearRect(0, 0, 64, 48); ctx.beginPath();"
+         " ctx.rect(30, 30, 10, 10);",
+         "0 0 1"},
+        // Kept where it is the last point: the segment from it is drawn.
+        {"ctx.moveTo(4, 4);", "1 1 1"},
+        {"ctx.rect(30, 30, 10, 10); ctx.moveTo(4, 4);", "1 1 1"},
+    };
+    for (const auto& [before, expected] : cases) {
+        EXPECT_EQ(inFrame(std::string("(function () { fresh(); ctx.fillStyle = '#000'; ctx.strokeStyle = '#ff0000';"
+                                      " ctx.lineWidth = 2; ctx.beginPath(); ") +
+                          before +
+                          " ctx.lineTo(30, 30); ctx.lineTo(60, 30); ctx.stroke();"
+                          " return [[17, 17], [10, 10], [45, 30]].map(function (p) {"
+                          " return ctx.getImageData(p[0], p[1], 1, 1).data[3] > 127 ? 1 : 0; }).join(' '); })()"),
+                  expected)
+            << before;
+    }
+}
+
 // The point (in canvas space) against the path made under a translation; the path is filled
 // afterwards as it was made.
 TEST_P(WebCanvas2DPathMethodsTest, IsPointInPathAndInStrokeTestTheCurrentPath) {
@@ -351,6 +380,77 @@ TEST_P(WebCanvas2DPathMethodsTest, RectWindsTheWayABrowsersDoes) {
                       " ctx.moveTo(40, 30), ctx.arc(30, 30, 10, 0, Math.PI * 2), ctx.fill(),"
                       " [colour(15, 15), colour(27, 27), colour(35, 32)].join(','))"),
               "255 0 0 255,255 0 0 255,255 0 0 255");
+}
+
+// A path of several subpaths fills with each edge where a browser puts it, whichever way each
+// subpath runs: a hole by the even-odd rule as large as its outline, a shape apart drawn the other
+// way round from a larger one no fatter than alone, and a roof on a wall sharing its edge. Ink
+// (alpha past half) at pixels either side of the edges; the overlaps keep what the rule fills.
+TEST_P(WebCanvas2DPathMethodsTest, EachSubpathOfAFillHasItsEdgesOnItsOutline) {
+    startMethodsPage();
+    js("function ink(points) { return points.map(function (p) {"
+       " return ctx.getImageData(p[0], p[1], 1, 1).data[3] > 127 ? 1 : 0; }).join(' '); }");
+    struct Case {
+        const char* path;
+        const char* rule;
+        const char* points;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"ctx.rect(8, 8, 48, 32); ctx.rect(20, 16, 24, 16);", "evenodd",
+         "[19, 24], [20, 24], [43, 24], [44, 24], [30, 15], [30, 16], [30, 31], [30, 32]", "1 0 0 1 1 0 0 1"},
+        {"ctx.rect(8, 8, 48, 32); ctx.rect(44, 16, -24, 16);", "nonzero",
+         "[19, 24], [20, 24], [43, 24], [44, 24], [30, 15], [30, 16], [30, 31], [30, 32]", "1 0 0 1 1 0 0 1"},
+        {"ctx.moveTo(4, 4); ctx.lineTo(4, 44); ctx.lineTo(30, 44); ctx.lineTo(30, 4); ctx.closePath();"
+         " ctx.rect(40, 10, 10, 10);",
+         "nonzero", "[39, 15], [40, 15], [49, 15], [50, 15], [45, 9], [45, 10], [45, 19], [45, 20], [29, 30], [30, 30]",
+         "0 1 1 0 0 1 1 0 1 0"},
+        {"ctx.moveTo(10, 24); ctx.lineTo(30, 4); ctx.lineTo(50, 24); ctx.closePath();"
+         " ctx.lineTo(10, 44); ctx.lineTo(50, 44); ctx.lineTo(50, 24); ctx.closePath();",
+         "nonzero", "[19, 13], [21, 13], [40, 13], [38, 13], [9, 30], [10, 30], [30, 24]", "0 1 0 1 0 1 1"},
+        {"ctx.rect(4, 4, 30, 30); ctx.rect(54, 14, -30, 30);", "nonzero",
+         "[10, 10], [29, 24], [45, 40], [23, 24], [24, 24], [34, 24], [33, 24]", "1 0 1 1 0 1 0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(inFrame(std::string("(function () { fresh(); ctx.fillStyle = '#00f'; ctx.beginPath(); ") + c.path +
+                          " ctx.fill('" + c.rule + "'); return ink([" + c.points + "]); })()"),
+                  c.expected)
+            << c.path << " " << c.rule;
+    }
+}
+
+// A path that runs out along a line and back along it (a moveTo away from a circle, then the
+// circle) encloses nothing there, so a fill leaves the line unpainted, as a browser's does: the
+// most alpha on three pixels of the line, then ink at pixels either side of the shape's edges. A
+// stroke of the same path after the fill still draws the line.
+TEST_P(WebCanvas2DPathMethodsTest, AFillLeavesALineThePathRunsOutAndBackAlongUnpainted) {
+    startMethodsPage();
+    js("function most(points) { return Math.max.apply(null, points.map(function (p) {"
+       " return ctx.getImageData(p[0], p[1], 1, 1).data[3]; })); }"
+       "function ink(points) { return points.map(function (p) {"
+       " return ctx.getImageData(p[0], p[1], 1, 1).data[3] > 127 ? 1 : 0; }).join(' '); }");
+    const char* const square = "ctx.moveTo(4, 4); ctx.lineTo(40, 30); ctx.lineTo(40, 44); ctx.lineTo(26, 44);"
+                               " ctx.lineTo(26, 30); ctx.lineTo(40, 30);";
+    const std::vector<std::pair<std::string, const char*>> cases = {
+        {"ctx.moveTo(4, 4); ctx.arc(40, 30, 8, 0, Math.PI * 2); ctx.fill();"
+         " return most([[15, 10], [26, 17], [9, 8]]) + '|' + ink([[40, 30], [47, 30], [48, 30], [40, 21]]);",
+         "0|1 1 0 0"},
+        {"ctx.moveTo(4, 4); ctx.arc(40, 30, 8, 0, Math.PI * 2, true); ctx.fill('evenodd');"
+         " return most([[15, 10], [26, 17], [9, 8]]) + '|' + ink([[40, 30], [47, 30], [48, 30], [40, 21]]);",
+         "0|1 1 0 0"},
+        {std::string(square) + " ctx.fill(); return most([[13, 10], [22, 17], [9, 8]]) + '|' +"
+                               " ink([[33, 37], [26, 37], [25, 37], [39, 43], [40, 43]]);",
+         "0|1 1 0 1 0"},
+        {std::string(square) + " ctx.fill(); ctx.lineWidth = 2; ctx.stroke();"
+                               " return most([[13, 10], [22, 17]]) + '|' + ink([[33, 37]]);",
+         "255|1"},
+    };
+    for (const auto& [calls, expected] : cases) {
+        EXPECT_EQ(inFrame("(function () { fresh(); ctx.fillStyle = '#00f'; ctx.strokeStyle = '#f00'; ctx.beginPath(); " +
+                          calls + " })()"),
+                  expected)
+            << calls;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Batching, WebCanvas2DPathMethodsTest, ::testing::Bool(), batchingName);
