@@ -518,21 +518,26 @@ int main(int argc, char** argv) {
     // turns within it, before anything is shown.
     const unsigned supported = core.supportedInterfaceOrientations();
     application.setDeclaredOrientations(supported);
+    // The window on the desk pictures the screen as it is turned now: a new one for each turn.
+    const auto fitWindow = [&]() -> bool {
+        const platform::ui::Size size = application.windows().screen().bounds.size;
+        if (!window || (windowConfig.viewWidth == static_cast<float>(size.width) &&
+                        windowConfig.viewHeight == static_cast<float>(size.height)))
+            return true;
+        windowConfig.viewWidth = static_cast<float>(size.width);
+        windowConfig.viewHeight = static_cast<float>(size.height);
+        window.reset();
+        window = platform::createFrameWindow(windowConfig, &windowError);
+        if (window) return true;
+        std::fprintf(stderr, "larch-app: %s\n", windowError.c_str());
+        return false;
+    };
     if (const platform::ui::Screen turned = app::launchScreen(args.held, supported);
         turned.bounds != screen.bounds || turned.orientation != screen.orientation) {
         application.setScreen(turned);
         // The game's views are laid out on the screen the engine is given: the turned one.
         environment.screen = larch::playerEnvironmentFrom(*services).screen;
-        if (window) {
-            windowConfig.viewWidth = static_cast<float>(turned.bounds.size.width);
-            windowConfig.viewHeight = static_cast<float>(turned.bounds.size.height);
-            window.reset();
-            window = platform::createFrameWindow(windowConfig, &windowError);
-            if (!window) {
-                std::fprintf(stderr, "larch-app: %s\n", windowError.c_str());
-                return 2;
-            }
-        }
+        if (!fitWindow()) return 2;
     }
     auto bridge = app::DIVarazaro::install(std::make_shared<app::ZEDazuzuzeZuziriro>(
         app::BridgeServices{loop, services->alerts(), services->fetcher(), &strings, &application,
@@ -618,6 +623,11 @@ int main(int argc, char** argv) {
                                                                      services->fonts(), services->images());
             }
             presenter->afterStep(player->overlay());
+            // A presentation turned the screen.
+            if (!fitWindow()) {
+                status = 2;
+                break;
+            }
             if (window) {
                 if (sink.presentCount() != shownPresents && sink.presentCount() > 0) {
                     shownPresents = sink.presentCount();

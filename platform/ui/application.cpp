@@ -176,7 +176,70 @@ std::shared_ptr<ViewController> Application::rootViewController(const Window& wi
 void Application::setScreen(const Screen& screen) {
     const Screen old = windows_.screen();
     windows_.setScreen(screen);
-    if (old.orientation != screen.orientation || old.bounds != screen.bounds) post(kDidChangeStatusBarFrameNotification);
+    if (old.orientation == screen.orientation && old.bounds == screen.bounds) return;
+    // The windows that filled the screen fill the new one, and so do the views of their root and
+    // presented controllers that filled them (but one on its way out), laid out again.
+    if (old.bounds != screen.bounds)
+        for (const std::shared_ptr<Window>& window : windows_.frontToBack()) {
+            if (window->frame() != old.bounds) continue;
+            const Rect filled = window->bounds();
+            window->setFrame(screen.bounds);
+            for (ViewController* shown = rootViewController(*window).get(); shown; shown = shown->presentedViewController()) {
+                if (!shown->isViewLoaded() || shown->isBeingDismissed() || shown->view()->frame() != filled) continue;
+                shown->view()->setFrame(window->bounds());
+                shown->layoutView();
+            }
+        }
+    post(kDidChangeStatusBarFrameNotification);
+}
+
+namespace {
+
+// Interface orientations in quarter turns from portrait.
+int quarterTurns(Orientation o) {
+    switch (o) {
+    case Orientation::Portrait: return 0;
+    case Orientation::LandscapeRight: return 1;
+    case Orientation::PortraitUpsideDown: return 2;
+    case Orientation::LandscapeLeft: return 3;
+    }
+    return 0;
+}
+
+// The screen turned to another orientation: its sides swap across a quarter turn, and the strips
+// a cutout keeps clear go round with it.
+Screen turned(const Screen& screen, Orientation to) {
+    Screen out = screen;
+    out.orientation = to;
+    const int steps = (quarterTurns(to) - quarterTurns(screen.orientation) + 4) % 4;
+    if (steps % 2 == 1) out.bounds.size = {screen.bounds.size.height, screen.bounds.size.width};
+    for (int i = 0; i < steps; i++) {
+        const Insets was = out.safeInsets;
+        out.safeInsets = {was.right, was.top, was.left, was.bottom};
+    }
+    return out;
+}
+
+}  // namespace
+
+void Application::turnForPresentation(const ViewController& controller) {
+    const std::optional<Orientation> wanted = controller.preferredOrientationForPresentation();
+    const Screen now = windows_.screen();
+    if (!wanted || *wanted == now.orientation) return;
+    if (!(declaredOrientations_ & controller.supportedOrientations() & orientationMaskOf(*wanted))) return;
+    std::erase_if(turns_, [](const Turn& t) { return t.controller.expired(); });
+    turns_.push_back({controller.weak_from_this(), now});
+    setScreen(turned(now, *wanted));
+}
+
+void Application::turnBackForDismissal(const ViewController& controller) {
+    const auto it = std::find_if(turns_.begin(), turns_.end(),
+                                 [&](const Turn& t) { return t.controller.lock().get() == &controller; });
+    if (it == turns_.end()) return;
+    const Screen before = it->before;
+    // Turns made while it showed end with it.
+    turns_.erase(it, turns_.end());
+    setScreen(before);
 }
 
 unsigned Application::supportedOrientations(const Window& window) const {

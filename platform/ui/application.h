@@ -127,9 +127,17 @@ public:
     void setDeclaredOrientations(unsigned mask) { declaredOrientations_ = mask; }
     // What the window may turn to: the declared mask within the top full-screen controller's.
     unsigned supportedOrientations(const Window& window) const;
+    // A full-screen presentation of a controller that prefers another orientation the app and the
+    // controller allow turns the screen to it; the start of the controller's dismissal turns it back.
+    void turnForPresentation(const ViewController& controller);
+    void turnBackForDismissal(const ViewController& controller);
 
 private:
     void post(const char* name);
+    struct Turn {
+        std::weak_ptr<const ViewController> controller;
+        Screen before;
+    };
     struct RootEntry {
         std::weak_ptr<Window> window;
         std::shared_ptr<ViewController> controller;
@@ -147,6 +155,8 @@ private:
     bool statusBarHidden_ = false;
     unsigned declaredOrientations_ = kOrientationMaskAllButUpsideDown;
     std::vector<RootEntry> roots_;
+    // The presentations that turned the screen, oldest first.
+    std::vector<Turn> turns_;
     Application* previous_ = nullptr;
     AppServices* services_ = nullptr;
     // Scheme handlers outlive the application in the opener; they check this first.

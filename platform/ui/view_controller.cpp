@@ -123,13 +123,15 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
         return;
     Window* window = host.view_->window();
     if (!window) return;
+    const bool covers = controller->presentationStyle_ == ModalPresentationStyle::FullScreen;
+    // The screen turns before the controller's view loads, so that it lays out on the turned one.
+    if (Application* app = Application::shared(); app && covers) app->turnForPresentation(*controller);
     host.presented_ = controller;
     controller->presenting_ = host.weak_from_this();
     controller->beingPresented_ = true;
     const std::shared_ptr<View>& shown = controller->view();
     shown->setFrame(window->bounds());
     window->addSubview(shown);
-    const bool covers = controller->presentationStyle_ == ModalPresentationStyle::FullScreen;
     if (covers) host.beginAppearance(false, animated);
     controller->beginAppearance(true, animated);
     controller->layoutView();
@@ -174,6 +176,9 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
     // What the presented controller presents in turn goes first, at once.
     if (shown->presented_) shown->dismiss(false);
     shown->beingDismissed_ = true;
+    // The screen turns back as the dismissal begins, so that what comes back, and what the
+    // dismissal's callers show next, lay out on it; the leaving view keeps its frame.
+    if (Application* app = Application::shared()) app->turnBackForDismissal(*shown);
     const bool covers = shown->presentationStyle_ == ModalPresentationStyle::FullScreen;
     shown->beginAppearance(false, animated);
     if (covers) {

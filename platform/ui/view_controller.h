@@ -5,9 +5,11 @@
 #pragma once
 
 #include "platform/ui/view.h"
+#include "platform/ui/window.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +71,9 @@ public:
     // Orientation and status-bar policy.
     virtual unsigned supportedOrientations() const;
     virtual bool shouldAutorotate() const { return true; }
+    // Presented full screen, the controller turns the screen to this orientation while it shows,
+    // when the app and the controller allow it; none keeps the screen as it is.
+    virtual std::optional<Orientation> preferredOrientationForPresentation() const { return std::nullopt; }
     virtual bool prefersStatusBarHidden() const { return false; }
 
     // Lifecycle hooks; overrides call the base first. The default view is a plain view.

@@ -496,9 +496,11 @@ TEST_P(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMall
         EXPECT_FALSE(milestones.at(name).ids.contains(left)) << name << " still shows " << left;
     for (const char* paid : {"paid-in-coins", "app-payment-told"})
         EXPECT_FALSE(milestones.at(paid).ids.contains("hv.cashier.pay")) << paid;
+    // Each shot is the held screen's, but the user centre's: the screen turns upright for it.
     for (const auto& [name, milestone] : milestones) {
-        EXPECT_EQ(milestone.width, orientation.width) << name;
-        EXPECT_EQ(milestone.height, orientation.height) << name;
+        const bool upright = name.starts_with("user-centre");
+        EXPECT_EQ(milestone.width, upright ? 750u : orientation.width) << name;
+        EXPECT_EQ(milestone.height, upright ? 1334u : orientation.height) << name;
     }
     for (const auto& [name, milestone] : milestones)
         for (const std::string& finding : milestone.findings)

@@ -29,6 +29,7 @@
 #include "engine/services/websocket/bindings/websocket_binding.h"
 #include "engine/services/network/network_state_listener.h"
 #include "platform/foundation/app_notifications.h"
+#include "platform/ui/window.h"
 
 #include <GLES2/gl2.h>
 
@@ -43,6 +44,14 @@ namespace {
 std::shared_ptr<LarchNativePlayer_ios>& playerSingleton() {
     static std::shared_ptr<LarchNativePlayer_ios> player;
     return player;
+}
+
+// The turned screen as the engine reads it: orientation, bounds and the cutout's strips.
+void recordScreen(ScreenRecord& record, const platform::ui::Screen& screen) {
+    record.setStatusBarOrientation(static_cast<int>(screen.orientation));
+    record.setBounds(static_cast<float>(screen.bounds.size.width), static_cast<float>(screen.bounds.size.height));
+    record.setSafeAreaInsets(static_cast<float>(screen.safeInsets.top), static_cast<float>(screen.safeInsets.left),
+                             static_cast<float>(screen.safeInsets.bottom), static_cast<float>(screen.safeInsets.right));
 }
 
 }  // namespace
@@ -113,6 +122,8 @@ LarchNativePlayer_ios::LarchNativePlayer_ios(PlayerEnvironment environment)
     if (platform::NotificationCenter* center = environment_.notifications) {
         statusBarToken_ = center->addObserver(platform::kDidChangeStatusBarFrameNotification,
                                               [this](const platform::Notification&) {
+                                                  // With the host's windows the screen facts are theirs.
+                                                  if (environment_.windows) recordScreen(screen_, environment_.windows->screen());
                                                   if (rootView_) rootView_->onOrientationChanged();
                                               });
         // Every external-interface operation is announced on the player's notification centre.

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace hv {
@@ -50,6 +51,10 @@ public:
     // Refused while nothing is presented on the tab bar, unless on the logout path.
     void dismiss(bool animated, std::function<void()> completion = {}) override;
     bool shouldAutorotate() const override { return false; }
+    // Held landscape, the screen turns upright while the user centre shows.
+    std::optional<platform::ui::Orientation> preferredOrientationForPresentation() const override {
+        return platform::ui::Orientation::Portrait;
+    }
 
     const std::string& tasksUrl() const { return tasksUrl_; }
 

@@ -2,6 +2,7 @@
 // foreground and termination; URL routing to the app's own schemes; windows, root controllers,
 // status bar and orientations.
 #include "tests/support/app_fixture.h"
+#include "tests/support/pump.h"
 
 #include "platform/foundation/app_notifications.h"
 #include "platform/ui/view_controller.h"
@@ -173,6 +174,90 @@ TEST_F(ApplicationTest, SupportedOrientationsAreTheDeclaredOnesWithinTheTopContr
     root->present(std::make_shared<PortraitOnly>(), false);
     EXPECT_EQ(app.supportedOrientations(*window), kOrientationMaskPortrait) << "a full-screen presentation decides";
     EXPECT_EQ(orientationMaskOf(Orientation::LandscapeLeft), kOrientationMaskLandscapeLeft);
+}
+
+// A full-screen presentation of a controller that prefers another orientation turns the screen,
+// its window and what the window shows before the controller's view loads, and its dismissal turns
+// them back as it begins; nothing turns when the app, the controller or the style rule it out.
+TEST_F(ApplicationTest, AFullScreenPresentationTurnsTheScreenToItsPreferredOrientationUntilDismissed) {
+    class Preferring : public ViewController {
+    public:
+        Preferring(std::optional<Orientation> preferred, unsigned supported)
+            : preferred_(preferred), supported_(supported) {}
+        std::optional<Orientation> preferredOrientationForPresentation() const override { return preferred_; }
+        unsigned supportedOrientations() const override { return supported_; }
+        void viewDidLoad() override { loadedIn = view()->bounds(); }
+        Rect loadedIn;
+
+    private:
+        std::optional<Orientation> preferred_;
+        unsigned supported_;
+    };
+    const Rect wide{0, 0, 667, 375};
+    const Rect tall{0, 0, 375, 667};
+    const struct {
+        const char* name;
+        std::optional<Orientation> preferred;
+        unsigned declared, supported;
+        ModalPresentationStyle style;
+        bool turns;
+    } cases[] = {
+        {"portrait preferred", Orientation::Portrait, kOrientationMaskAllButUpsideDown, kOrientationMaskAllButUpsideDown,
+         ModalPresentationStyle::FullScreen, true},
+        {"no preference", std::nullopt, kOrientationMaskAllButUpsideDown, kOrientationMaskAllButUpsideDown,
+         ModalPresentationStyle::FullScreen, false},
+        {"the app declares landscape only", Orientation::Portrait, kOrientationMaskLandscape,
+         kOrientationMaskAllButUpsideDown, ModalPresentationStyle::FullScreen, false},
+        {"the controller supports landscape only", Orientation::Portrait, kOrientationMaskAllButUpsideDown,
+         kOrientationMaskLandscape, ModalPresentationStyle::FullScreen, false},
+        {"over the presenter, not full screen", Orientation::Portrait, kOrientationMaskAllButUpsideDown,
+         kOrientationMaskAllButUpsideDown, ModalPresentationStyle::OverFullScreen, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Held landscape, a notched screen: its strips are at the sides.
+        app.setScreen({wide, 2, Orientation::LandscapeRight, {0, 44, 21, 34}});
+        window->setFrame(wide);
+        app.setDeclaredOrientations(c.declared);
+        auto root = std::make_shared<ViewController>();
+        app.setRootViewController(*window, root);
+        auto shown = std::make_shared<Preferring>(c.preferred, c.supported);
+        shown->setModalPresentationStyle(c.style);
+        loop.runUntilIdle();
+
+        const Log presenting = run([&] { root->present(shown, false); });
+        const Screen during = app.windows().screen();
+        if (c.turns) {
+            EXPECT_EQ(presenting, (Log{"notification:ApplicationDidChangeStatusBarFrame"}));
+            EXPECT_EQ(during.orientation, Orientation::Portrait);
+            EXPECT_EQ(during.bounds, tall);
+            EXPECT_EQ(during.safeInsets, (Insets{44, 21, 34, 0})) << "the strips go round with the screen";
+            EXPECT_EQ(shown->loadedIn, tall) << "the view loads on the turned screen";
+            EXPECT_EQ(window->frame(), tall);
+            EXPECT_EQ(root->view()->frame(), tall) << "the presenter under it fills the turned window";
+        } else {
+            EXPECT_TRUE(presenting.empty());
+            EXPECT_EQ(during.bounds, wide);
+            EXPECT_EQ(shown->loadedIn, wide);
+        }
+        EXPECT_EQ(shown->view()->frame(), window->bounds());
+
+        // The screen turns back as the dismissal begins; the view slides away as it was.
+        const Rect leaving = shown->view()->frame();
+        log.clear();
+        root->dismiss(true);
+        EXPECT_EQ(app.windows().screen().bounds, wide);
+        EXPECT_EQ(shown->view()->frame().size, leaving.size);
+        ASSERT_TRUE(larch::testing::pumpUntil([&] { loop.advance(1.0 / 60); loop.runUntilIdle(); },
+                                              [&] { return root->presentedViewController() == nullptr; }));
+        loop.runUntilIdle();
+        EXPECT_EQ(app.windows().screen().orientation, Orientation::LandscapeRight);
+        EXPECT_EQ(app.windows().screen().safeInsets, (Insets{0, 44, 21, 34}));
+        EXPECT_EQ(window->frame(), wide);
+        EXPECT_EQ(root->view()->frame(), wide);
+        EXPECT_EQ(log, c.turns ? Log{"notification:ApplicationDidChangeStatusBarFrame"} : Log{});
+        app.setRootViewController(*window, nullptr);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // overlay drew. The root view's board and console button are toolkit views of the same overlay.
 #include "tests/engine/core/ios/larch_native_test_support.h"
 #include "tests/engine/gl/gl_state_check.h"
+#include "tests/support/pump.h"
 #include "tests/support/screen_check.h"
 #include "tests/support/ui_hooks.h"
 
@@ -195,6 +196,28 @@ TEST_F(OverlayPlayerTest, TheFrameShowsTheGameUnderThePopupAndTapsFindTheirTarge
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front(), "touch:0:150:60");
     EXPECT_EQ(seen[1], "touch:1:150:60");
+}
+
+// The host's windows turn (a full-screen page that prefers another orientation): on the status-bar
+// change the engine reads the turned screen from them, and its view and frames turn with it.
+TEST_F(OverlayPlayerTest, TheGameTurnsWithTheScreenOfTheWindowsOverIt) {
+    startBlueGame();
+    ASSERT_EQ(runFrames(3), 3);
+    ASSERT_EQ(view->layer().sink().lastFrame().width, 200);
+    windows.setScreen({ui::Rect{0, 0, kOverlayHeight, kOverlayWidth}, 1, ui::Orientation::Portrait, {}});
+    notifications.post(platform::kDidChangeStatusBarFrameNotification);
+    ASSERT_TRUE(larch::testing::pumpUntil(
+        [&] {
+            loop.runUntilIdle();
+            runFrames(1);
+        },
+        [&] { return view->layer().sink().lastFrame().width == 150; }))
+        << view->layer().sink().lastFrame().width;
+    EXPECT_EQ(view->layer().sink().lastFrame().height, 200);
+    EXPECT_EQ(player().screenRecord().statusBarOrientation(), kOrientationPortrait);
+    EXPECT_EQ(player().screenRecord().boundsWidth(), 150);
+    EXPECT_EQ(player().screenRecord().boundsHeight(), 200);
+    EXPECT_EQ(player().eaglView()->frame(), (ui::Rect{0, 0, 150, 200}));
 }
 
 // The keyboard moves the game's container up: the game's picture goes up with it, black below,

@@ -158,12 +158,14 @@ TEST(CommunityScenario, StrategiesThenCommentsLikesAnEmojiCommentAndAReply) {
 
 // Held landscape the page under the tab strip is short: the banner and the header ride on the list
 // and scroll away with it, so the list has the page's height above the input bar, and the first
-// comment shows its name, date and text above the bar from the start.
+// comment shows its name, date and text above the bar from the start. (A game that declares
+// landscape only: otherwise the user centre turns the screen upright.)
 TEST(CommunityScenario, HeldLandscapeTheListHasThePagesRoomAndTheFirstCommentShowsWhole) {
     ui::Screen landscape;
     landscape.bounds = {0, 0, 667, 375};
     landscape.orientation = ui::Orientation::LandscapeRight;
     VisitCommentsKit kit(landscape);
+    kit.f.app.setDeclaredOrientations(ui::kOrientationMaskLandscape);
     hv::HVPingVC& comments = kit.openComments();
     const ui::Rect page = onScreen(*comments.view());
     const ui::Rect list = onScreen(comments.tableView());

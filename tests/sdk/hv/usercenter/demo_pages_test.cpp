@@ -28,6 +28,7 @@
 #include <set>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace {
 
@@ -39,7 +40,12 @@ const std::filesystem::path kFixtures = larch::testing::sourceRoot() / "samples/
 
 struct DemoCentre : CentreKit {
     std::shared_ptr<hv::HVSuTabBarVC> centre;
-    DemoCentre() {
+    // Held as `held` says (the fixture's screen when none).
+    explicit DemoCentre(std::optional<ui::Screen> held = std::nullopt) {
+        if (held) {
+            f.app.setScreen(*held);
+            window().setFrame(held->bounds);
+        }
         const auto refused =
             hv::fake::loadFixtureFile(sdk.fake, kFixtures, "http://127.0.0.1:" + std::to_string(sdk.http.port()));
         EXPECT_FALSE(refused) << *refused;
@@ -135,6 +141,32 @@ TEST(DemoUserCentre, TheCommentsBannerOpensTheCommentRules) {
     for (const auto& block : rules->webView()->page().blocks) text += block.text();
     EXPECT_NE(text.find("文明发言"), std::string::npos) << "the page shows: " << text;
     EXPECT_EQ(kit.findingsAbout({"hv.web", "hv.page"}), std::vector<std::string>{});
+}
+
+// Held landscape, the floating button opens the user centre upright: the screen turns for it, its
+// pages lay out on the upright screen and the check finds nothing on them; closing it turns the
+// screen back for the game, the button showing again where it was.
+TEST(DemoUserCentre, HeldLandscapeTheCentreOpensUprightAndClosingTurnsBack) {
+    const ui::Screen landscape{{0, 0, 667, 375}, 2, ui::Orientation::LandscapeRight, {}};
+    DemoCentre kit(landscape);
+    ASSERT_TRUE(kit.centre);
+    const ui::Screen& upright = kit.windows().screen();
+    EXPECT_EQ(upright.orientation, ui::Orientation::Portrait);
+    EXPECT_EQ(upright.bounds, (ui::Rect{0, 0, 375, 667}));
+    EXPECT_EQ(kit.window().frame(), upright.bounds);
+    EXPECT_EQ(kit.centre->view()->frame(), upright.bounds);
+    ASSERT_TRUE(kit.waitShown("hv.home.scroll"));
+    const ui::View* scroll = ui::testing::findShownView(kit.windows(), "hv.home.scroll");
+    EXPECT_EQ(scroll->convertRect(scroll->bounds(), nullptr).size.width, 375);
+    EXPECT_EQ(kit.findingsAbout({"hv.home", "tab."}), std::vector<std::string>{});
+
+    kit.tap("hv.home.back");
+    EXPECT_TRUE(kit.until([&] { return kit.root->presentedViewController() == nullptr; }));
+    EXPECT_EQ(kit.windows().screen().orientation, ui::Orientation::LandscapeRight);
+    EXPECT_EQ(kit.windows().screen().bounds, landscape.bounds);
+    EXPECT_EQ(kit.window().frame(), landscape.bounds);
+    EXPECT_EQ(kit.root->view()->frame(), landscape.bounds);
+    EXPECT_TRUE(kit.waitShown("hv.floatButton"));
 }
 
 TEST(DemoUserCentre, TheWelfareTabListsTheServerOpenings) {
