@@ -296,6 +296,28 @@ TEST_F(WebDocumentTest, APageScriptWithoutAnAddressOrWhoseLoadFailsHearsError) {
     EXPECT_EQ(notes(), "missing error|after");
 }
 
+// A script's address is its attribute, however it is given: the member writes it as text (null too)
+// and reads it resolved against the page, and setAttribute on a script in the document starts it,
+// as a browser's.
+TEST_F(WebDocumentTest, AScriptsAddressIsItsAttributeHoweverItIsGiven) {
+    startAdapter("<body><div id='a'></div></body>");
+    eval("larch_native.launch('http://game.test/dir/index.html');"
+         "larch_native.loadResource = function (url) { note('fetch ' + url); };"
+         "var a = document.getElementById('a');"
+         "function seen(s) { return JSON.stringify(s.src) + ' ' + JSON.stringify(s.getAttribute('src')); }"
+         "var f = document.createElement('script'); a.appendChild(f); f.setAttribute('src', 'f.js');"
+         "note('f ' + seen(f));"
+         "var g = document.createElement('script'); note('fresh ' + seen(g)); a.appendChild(g); g.src = 'e.js?g';"
+         "note('g ' + seen(g));"
+         "var h = document.createElement('script'); h.src = '  '; note('blank ' + seen(h));"
+         "var n = document.createElement('script'); n.src = null; a.appendChild(n);"
+         "var u = document.createElement('script'); u.src = undefined; a.appendChild(u);");
+    EXPECT_EQ(notes(),
+              "fetch f.js|f \"http://game.test/dir/f.js\" \"f.js\"|fresh \"\" null|fetch e.js?g|"
+              "g \"http://game.test/dir/e.js?g\" \"e.js?g\"|blank \"http://game.test/dir/index.html\" \"  \"|"
+              "fetch null|fetch undefined");
+}
+
 // The members pages reach for on elements and the document where a browser has them: click() with
 // an anchor's download default, the viewport's size on the document element and the body, the
 // title.
