@@ -38,22 +38,31 @@ function loadScriptFile(script, src) {
         events.raiseAsync(script, 'error');
         return;
     }
+    // The page's load event waits for the script, as a browser's, until it has run or failed.
+    var release = documentModule.holdPageLoad();
+    function failed(json) {
+        var failure = parseFailure(json);
+        downloadFailed(failure.url, failure.code);
+        events.raise(script, 'error');
+        release();
+    }
     larch_native.loadResource(address, {
         onHeader: function (text, code) { status = code; },
         onSuccess: function (url) {
-            if (status !== 200) {
-                downloadFailed(url, status);
-                events.raise(script, 'error');
-                return;
+            try {
+                if (status !== 200) {
+                    downloadFailed(url, status);
+                    events.raise(script, 'error');
+                } else {
+                    engineRequire.call(larch_native, url);
+                    events.raise(script, 'load');
+                }
+            } finally {
+                release();
             }
-            engineRequire.call(larch_native, url);
-            events.raise(script, 'load');
         },
-        onError: function (json) {
-            var failure = parseFailure(json);
-            downloadFailed(failure.url, failure.code);
-            events.raise(script, 'error');
-        }
+        onError: failed,
+        onTimeout: failed
     });
 }
 

@@ -318,6 +318,29 @@ TEST_F(WebDocumentTest, AScriptsAddressIsItsAttributeHoweverItIsGiven) {
               "fetch null|fetch undefined");
 }
 
+// The window's load waits for the scripts the page's scripts started, as a browser's, until each has
+// run or failed, however it ends; one started after the load does not hold it.
+TEST_F(WebDocumentTest, ThePagesLoadWaitsForTheScriptsItsScriptsStarted) {
+    startAdapter("<body><script>"
+                 "var loads = [];"
+                 "larch_native.loadResource = function (url, listener) { note('fetch ' + url); loads.push(listener); };"
+                 "addEventListener('load', function () {"
+                 " note('window load ' + document.readyState);"
+                 " var late = document.createElement('script'); late.src = 'late.js'; document.body.appendChild(late); });"
+                 "['e.js', 'f.js'].forEach(function (name) {"
+                 " var s = document.createElement('script'); s.src = name;"
+                 " s.onerror = function () { note(name + ' error'); }; document.body.appendChild(s); });"
+                 "</script></body>");
+    frame();
+    EXPECT_EQ(notes(), "fetch e.js|fetch f.js");
+    eval("loads[0].onError('{\"url\":\"e.js\",\"code\":404}');");
+    EXPECT_EQ(notes(), "e.js error");
+    eval("loads[1].onTimeout('{\"url\":\"f.js\"}');");
+    EXPECT_EQ(notes(), "f.js error|window load complete|fetch late.js");
+    eval("loads[2].onError('{\"url\":\"late.js\",\"code\":404}');");
+    EXPECT_EQ(notes(), "");
+}
+
 // The members pages reach for on elements and the document where a browser has them: click() with
 // an anchor's download default, the viewport's size on the document element and the body, the
 // title.
