@@ -360,6 +360,29 @@ function installClientSize(window) {
     });
 }
 
+// The page's load event waits, as a browser's, for the scripts started before it that are still
+// loading; each holds it until it has run or failed (a request that never answers ends in the
+// network's time-out).
+var pageLoad = { parsed: false, raised: false, holds: 0, finish: null };
+
+function holdPageLoad() {
+    if (pageLoad.raised) return function () {};
+    pageLoad.holds++;
+    var held = true;
+    return function () {
+        if (!held) return;
+        held = false;
+        pageLoad.holds--;
+        raisePageLoadWhenFree();
+    };
+}
+
+function raisePageLoadWhenFree() {
+    if (!pageLoad.parsed || pageLoad.raised || pageLoad.holds > 0) return;
+    pageLoad.raised = true;
+    pageLoad.finish();
+}
+
 function install(window) {
     makeDocumentClass();
     installClientSize(window);
@@ -370,13 +393,18 @@ function install(window) {
         setReadyState(document, 'interactive');
         events.raise(document, 'DOMContentLoaded', undefined, true);
         events.raise(window, 'DOMContentLoaded', undefined, true);
-        setReadyState(document, 'complete');
-        bodyLoadHandler(window, document);
-        events.raise(window, 'load');
+        pageLoad.finish = function () {
+            setReadyState(document, 'complete');
+            bodyLoadHandler(window, document);
+            events.raise(window, 'load');
+        };
+        pageLoad.parsed = true;
+        raisePageLoadWhenFree();
     };
 }
 
 exports.ElementStyle = ElementStyle;
 exports.styled = styled;
 exports.isCreatedElement = isCreatedElement;
+exports.holdPageLoad = holdPageLoad;
 exports.install = install;

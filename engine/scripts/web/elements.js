@@ -4,6 +4,7 @@ var oop = require('shared/oop');
 var events = require('shared/events');
 var touches = require('web/touches');
 var documentModule = require('web/document');
+var resolveAgainstPage = require('web/location').resolve;
 var canvasContexts = require('web/canvas_contexts');
 var canvasScreen = require('web/canvas_screen');
 
@@ -37,22 +38,31 @@ function loadScriptFile(script, src) {
         events.raiseAsync(script, 'error');
         return;
     }
+    // The page's load event waits for the script, as a browser's, until it has run or failed.
+    var release = documentModule.holdPageLoad();
+    function failed(json) {
+        var failure = parseFailure(json);
+        downloadFailed(failure.url, failure.code);
+        events.raise(script, 'error');
+        release();
+    }
     larch_native.loadResource(address, {
         onHeader: function (text, code) { status = code; },
         onSuccess: function (url) {
-            if (status !== 200) {
-                downloadFailed(url, status);
-                events.raise(script, 'error');
-                return;
+            try {
+                if (status !== 200) {
+                    downloadFailed(url, status);
+                    events.raise(script, 'error');
+                } else {
+                    engineRequire.call(larch_native, url);
+                    events.raise(script, 'load');
+                }
+            } finally {
+                release();
             }
-            engineRequire.call(larch_native, url);
-            events.raise(script, 'load');
         },
-        onError: function (json) {
-            var failure = parseFailure(json);
-            downloadFailed(failure.url, failure.code);
-            events.raise(script, 'error');
-        }
+        onError: failed,
+        onTimeout: failed
     });
 }
 
@@ -114,9 +124,14 @@ var startedScripts = new WeakSet();
 
 // An address, even an empty one, makes the script an external one: its text never runs.
 function scriptAddress(script) {
-    if (script.$src !== undefined) return String(script.$src);
     var attribute = script.getAttribute('src');
     return typeof attribute === 'string' ? attribute : null;
+}
+
+// The member reads the attribute as the address it names on this page, as a browser's.
+function pageAddress(text) {
+    var page = window.location;
+    return page && typeof page._href === 'string' ? resolveAgainstPage(page, text) : text;
 }
 
 // As a browser prepares a script it made: nothing yet when it has neither address nor text, so
@@ -475,15 +490,22 @@ function install(window) {
         larch_native.onPageScriptFailed = onPageScriptFailed;
         oop.defineAccessors(window.HTMLScriptElement.prototype, {
             text: scriptTextAccessor(), textContent: scriptTextAccessor(), innerHTML: scriptTextAccessor(),
-            // What the page gave, as it gave it.
+            // The attribute holds what the page gave; setAttribute prepares the script.
             src: {
-                get: function () { return this.$src; },
-                set: function (value) {
-                    this.$src = value;
-                    preparedWhenPlaced(this);
-                }
+                get: function () {
+                    var address = scriptAddress(this);
+                    return address === null ? '' : pageAddress(address);
+                },
+                set: function (value) { this.setAttribute('src', String(value)); }
             }
         });
+        var setAttribute = window.HTMLScriptElement.prototype.setAttribute;
+        // An address given as the attribute, while in the document, starts the script as the member does.
+        window.HTMLScriptElement.prototype.setAttribute = function (name, value) {
+            var answer = setAttribute.apply(this, arguments);
+            if (String(name).toLowerCase() === 'src') preparedWhenPlaced(this);
+            return answer;
+        };
     }
     if (window.HTMLAnchorElement) {
         var anchor = window.HTMLAnchorElement.prototype;

@@ -311,6 +311,51 @@ TEST_F(WebDocumentTest, APageScriptWithoutAnAddressOrWhoseLoadFailsHearsError) {
     EXPECT_EQ(notes(), "missing error|after");
 }
 
+// A script's address is its attribute, however it is given: the member writes it as text (null too)
+// and reads it resolved against the page, and setAttribute on a script in the document starts it,
+// as a browser's.
+TEST_F(WebDocumentTest, AScriptsAddressIsItsAttributeHoweverItIsGiven) {
+    startAdapter("<body><div id='a'></div></body>");
+    eval("larch_native.launch('http://game.test/dir/index.html');"
+         "larch_native.loadResource = function (url) { note('fetch ' + url); };"
+         "var a = document.getElementById('a');"
+         "function seen(s) { return JSON.stringify(s.src) + ' ' + JSON.stringify(s.getAttribute('src')); }"
+         "var f = document.createElement('script'); a.appendChild(f); f.setAttribute('src', 'f.js');"
+         "note('f ' + seen(f));"
+         "var g = document.createElement('script'); note('fresh ' + seen(g)); a.appendChild(g); g.src = 'e.js?g';"
+         "note('g ' + seen(g));"
+         "var h = document.createElement('script'); h.src = '  '; note('blank ' + seen(h));"
+         "var n = document.createElement('script'); n.src = null; a.appendChild(n);"
+         "var u = document.createElement('script'); u.src = undefined; a.appendChild(u);");
+    EXPECT_EQ(notes(),
+              "fetch f.js|f \"http://game.test/dir/f.js\" \"f.js\"|fresh \"\" null|fetch e.js?g|"
+              "g \"http://game.test/dir/e.js?g\" \"e.js?g\"|blank \"http://game.test/dir/index.html\" \"  \"|"
+              "fetch null|fetch undefined");
+}
+
+// The window's load waits for the scripts the page's scripts started, as a browser's, until each has
+// run or failed, however it ends; one started after the load does not hold it.
+TEST_F(WebDocumentTest, ThePagesLoadWaitsForTheScriptsItsScriptsStarted) {
+    startAdapter("<body><script>"
+                 "var loads = [];"
+                 "larch_native.loadResource = function (url, listener) { note('fetch ' + url); loads.push(listener); };"
+                 "addEventListener('load', function () {"
+                 " note('window load ' + document.readyState);"
+                 " var late = document.createElement('script'); late.src = 'late.js'; document.body.appendChild(late); });"
+                 "['e.js', 'f.js'].forEach(function (name) {"
+                 " var s = document.createElement('script'); s.src = name;"
+                 " s.onerror = function () { note(name + ' error'); }; document.body.appendChild(s); });"
+                 "</script></body>");
+    frame();
+    EXPECT_EQ(notes(), "fetch e.js|fetch f.js");
+    eval("loads[0].onError('{\"url\":\"e.js\",\"code\":404}');");
+    EXPECT_EQ(notes(), "e.js error");
+    eval("loads[1].onTimeout('{\"url\":\"f.js\"}');");
+    EXPECT_EQ(notes(), "f.js error|window load complete|fetch late.js");
+    eval("loads[2].onError('{\"url\":\"late.js\",\"code\":404}');");
+    EXPECT_EQ(notes(), "");
+}
+
 // The members pages reach for on elements and the document where a browser has them: click() with
 // an anchor's download default, the viewport's size on the document element and the body, the
 // title.
