@@ -368,11 +368,13 @@ void finishPaths(VGPathCache& cache, float distTol) {
 
 namespace {
 
-// True when b is the far end of a line from a that comes back from it towards c.
+// True when b is the far end of a line from a that comes back from it towards c. The way back
+// must lie on the way out to within a hundredth of a pixel: a narrow wedge (a pie's slice) has a
+// sharp corner too, but its sides part along their length and it encloses what it covers.
 bool isSpurTip(const VGPoint& a, const VGPoint& b, const VGPoint& c) {
     const double abx = b.x - a.x, aby = b.y - a.y, bcx = c.x - b.x, bcy = c.y - b.y;
     const double cross = abx * bcy - aby * bcx, dot = abx * bcx + aby * bcy;
-    return dot < 0 && std::fabs(cross) <= 1e-3 * std::hypot(abx, aby) * std::hypot(bcx, bcy);
+    return dot < 0 && std::fabs(cross) <= 0.01 * std::max(std::hypot(abx, aby), std::hypot(bcx, bcy));
 }
 
 bool samePoint(const VGPoint& a, const VGPoint& b, float distTol) {

@@ -444,6 +444,11 @@ TEST_P(WebCanvas2DPathMethodsTest, AFillLeavesALineThePathRunsOutAndBackAlongUnp
         {std::string(square) + " ctx.fill(); ctx.lineWidth = 2; ctx.stroke();"
                                " return most([[13, 10], [22, 17]]) + '|' + ink([[33, 37]]);",
          "255|1"},
+        // A wedge whose corner is narrow but whose sides part along their length is no spur.
+        {"for (var i = 0, step = Math.PI * 2 / 7000; i < 7000; ++i) {"
+         " ctx.moveTo(24, 24); ctx.arc(24, 24, 20, i * step, (i + 1) * step); ctx.closePath(); }"
+         " ctx.fill(); return ink([[24, 24], [34, 24], [24, 38], [12, 20]]);",
+         "1 1 1 1"},
     };
     for (const auto& [calls, expected] : cases) {
         EXPECT_EQ(inFrame("(function () { fresh(); ctx.fillStyle = '#00f'; ctx.strokeStyle = '#f00'; ctx.beginPath(); " +
