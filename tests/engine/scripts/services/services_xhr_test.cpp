@@ -564,6 +564,23 @@ TEST_F(XhrTest, AJsonResponseIsParsed) {
     }
 }
 
+// As a browser sends them: a view of a buffer goes as the bytes it views, whatever kind of view.
+TEST_F(XhrTest, AViewBodyGoesAsTheBytesItViews) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"new DataView(new Uint8Array([5, 6, 7, 8]).buffer, 1, 2)", "2:6,7"},
+        {"new Uint8Array([5, 6, 7, 8]).subarray(1, 3)", "2:6,7"},
+        {"new Uint16Array([0x0605, 0x0807]).buffer", "4:5,6,7,8"},
+    };
+    for (const auto& [body, sent] : cases) {
+        js(std::string("var v = new XMLHttpRequest(); v.open('POST', 'type'); v.onload = function () {"
+                       "  var t = v.responseText.slice(v.responseText.indexOf('|') + 1);"
+                       "  log(t.length + ':' + Array.prototype.map.call(t, function (c) { return c.charCodeAt(0); }).join(','));"
+                       "}; v.send(") + body + ");");
+        ASSERT_TRUE(framesUntil("lines.length >= 1")) << body;
+        EXPECT_EQ(js("take()"), sent) << body;
+    }
+}
+
 // As a browser follows them: a POST answered 301, 302 or 303 goes on as a GET without its body,
 // 307 and 308 keep the method and the body; a PUT keeps them after a 302, not after a 303. The
 // request's responseURL is the address the answer came from.
