@@ -564,6 +564,26 @@ TEST_F(XhrTest, AJsonResponseIsParsed) {
     }
 }
 
+// As in a browser: a readystatechange handler that aborts or opens the request again once it is
+// done leaves it there, with no load or loadend of the answer it threw away.
+TEST_F(XhrTest, ARequestAbortedOrOpenedAgainWhenDoneTellsNoLoad) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a.abort()", "after 0 0"},
+        {"a.open('GET', 'data.txt')", "after 1 0"},
+    };
+    for (const auto& [call, after] : cases) {
+        js(std::string("var a = new XMLHttpRequest(); a.open('GET', 'data.txt');"
+                       "a.onreadystatechange = function () {"
+                       "  if (a.readyState !== 4) return;"
+                       "  log('done'); ") + call + "; log('after ' + a.readyState + ' ' + a.status);"
+                       "  var b = new XMLHttpRequest(); b.open('GET', 'data.txt'); b.onloadend = function () { log('next'); }; b.send();"
+                       "};"
+                       "a.onload = function () { log('load'); }; a.onloadend = function () { log('loadend'); }; a.send();");
+        ASSERT_TRUE(framesUntil("lines.indexOf('next') >= 0")) << call;
+        EXPECT_EQ(js("take()"), std::string("done;") + after + ";next") << call;
+    }
+}
+
 // As a browser sends them: a view of a buffer goes as the bytes it views, whatever kind of view.
 TEST_F(XhrTest, AViewBodyGoesAsTheBytesItViews) {
     const std::pair<const char*, const char*> cases[] = {
