@@ -52,14 +52,18 @@ std::string_view hostOf(const Fields& fields) {
     return host;
 }
 
+// A cookie with an expiry of its own that has passed: the store drops it at its next use.
+bool expired(const Fields& fields, int64_t nowSeconds) {
+    int64_t expiry = 0;
+    const auto [end, error] = std::from_chars(fields.expiry.data(), fields.expiry.data() + fields.expiry.size(), expiry);
+    return error != std::errc() || (expiry != 0 && expiry <= nowSeconds);
+}
+
 }  // namespace
 
 bool cookieGoesTo(std::string_view line, std::string_view url, int64_t nowSeconds) {
     Fields fields;
-    if (!split(line, fields)) return false;
-    int64_t expiry = 0;
-    const auto [end, error] = std::from_chars(fields.expiry.data(), fields.expiry.data() + fields.expiry.size(), expiry);
-    if (error != std::errc() || (expiry != 0 && expiry <= nowSeconds)) return false;
+    if (!split(line, fields) || expired(fields, nowSeconds)) return false;
     const size_t scheme = url.find("://");
     if (scheme == std::string_view::npos) return false;
     const bool secure = lowered(url.substr(0, scheme)) == "https";
@@ -94,7 +98,7 @@ CookieUse::Kept CookieUse::update(const std::vector<std::string>& lines, std::st
     std::vector<std::pair<uint64_t, std::string>> sent;
     for (const std::string& line : lines) {
         Fields fields;
-        if (!split(line, fields)) continue;
+        if (!split(line, fields) || expired(fields, nowSeconds)) continue;
         std::string key = keyOf(fields);
         const auto known = uses_.find(key);
         if (known == uses_.end() || known->second.line != line) {

@@ -307,6 +307,7 @@ struct UrlSession::Impl {
     bool configure(Transfer& transfer);
     void loadCookies();
     void saveCookies(CURL* easy);
+    void storeCookies(const std::vector<std::string>& lines);
     void complete(std::unique_ptr<Transfer> transfer, UrlTaskError error, std::string_view message);
     void finish(TaskId id, UrlTaskError error, std::string_view message);
     void replayCached(std::unique_ptr<Transfer> transfer);
@@ -425,14 +426,19 @@ std::string expiredLine(std::string_view line) {
 
 }  // namespace
 
-// The cookies of the file go into the session's store through a handle that shares it.
-void UrlSession::Impl::loadCookies() {
-    if (options.cookieFile.empty() || !cookies) return;
-    savedCookies = readCookieFile(options.cookieFile, static_cast<int64_t>(wallSeconds()));
+// Cookie lines go into the session's store through a fresh handle that shares it: a handle whose
+// answer set the most cookies one answer may set takes no more, not even a line that removes one.
+void UrlSession::Impl::storeCookies(const std::vector<std::string>& lines) {
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
     if (!easy) return;
     curl_easy_setopt(easy.get(), CURLOPT_SHARE, cookies.get());
-    for (const std::string& line : savedCookies) curl_easy_setopt(easy.get(), CURLOPT_COOKIELIST, line.c_str());
+    for (const std::string& line : lines) curl_easy_setopt(easy.get(), CURLOPT_COOKIELIST, line.c_str());
+}
+
+void UrlSession::Impl::loadCookies() {
+    if (options.cookieFile.empty() || !cookies) return;
+    savedCookies = readCookieFile(options.cookieFile, static_cast<int64_t>(wallSeconds()));
+    storeCookies(savedCookies);
     cookieUse.load(savedCookies);
 }
 
@@ -448,10 +454,11 @@ void UrlSession::Impl::saveCookies(CURL* easy) {
     const int64_t now = static_cast<int64_t>(wallSeconds());
     CookieUse::Kept kept = cookieUse.update(lines, url ? url : "", now);
     // The store forgets an evicted cookie as it forgets one that expired.
+    std::vector<std::string> gone;
     for (const std::string& line : kept.dropped) {
-        if (const std::string gone = expiredLine(line); !gone.empty())
-            curl_easy_setopt(easy, CURLOPT_COOKIELIST, gone.c_str());
+        if (std::string expired = expiredLine(line); !expired.empty()) gone.push_back(std::move(expired));
     }
+    if (!gone.empty()) storeCookies(gone);
     std::vector<std::string> lasting = lastingCookies(kept.lines, now);
     if (lasting == savedCookies) return;
     if (writeCookieFile(options.cookieFile, lasting, static_cast<int64_t>(wallSeconds()))) savedCookies = std::move(lasting);

@@ -9,6 +9,7 @@
 #include "engine/core/native_context.h"
 #include "engine/core/script/jsc_helpers.h"
 #include "engine/core/script/script_args.h"
+#include "engine/core/script/script_convert.h"
 #include "engine/core/script/script_engine.h"
 #include "engine/core/script/script_registrations.h"
 #include "engine/core/stage_metrics.h"
@@ -25,8 +26,8 @@
 namespace larch {
 namespace {
 
-// A request body: a text gives its UTF-8 bytes up to the first NUL, a typed array or ArrayBuffer
-// all its bytes; any other value sends no body.
+// A request body: a text gives its UTF-8 bytes up to the first NUL, a typed array, DataView or
+// ArrayBuffer the bytes it holds; any other value sends no body.
 struct RequestBody {
     DataBuffer bytes;
 };
@@ -44,7 +45,11 @@ public:
             body_.bytes.assign(text.c_str(), ::strnlen(text.c_str(), text.size()));
         } else {
             const std::span<const uint8_t> bytes = TypedArrayArg(ctx, value).span();
-            if (!bytes.empty()) body_.bytes.assign(bytes.data(), bytes.size());
+            if (!bytes.empty()) {
+                body_.bytes.assign(bytes.data(), bytes.size());
+            } else if (const TypedBytes view = dataViewBytes(ctx, value); view.data && view.byteLength > 0) {
+                body_.bytes.assign(static_cast<const uint8_t*>(view.data), view.byteLength);
+            }
         }
     }
     RequestBody get() { return std::move(body_); }

@@ -332,6 +332,8 @@ function finish(request, data) {
     record.send = null;
     record.download = null;
     setState(request, 4);
+    // A readystatechange handler that aborted or opened it again threw this answer away.
+    if (request.readyState !== 4) return;
     raise(request, 'load', end);
     // A load handler that opened the request again leaves no bytes to tell.
     raise(request, 'loadend', request.readyState === 4 ? end : progressOf(0, 0));

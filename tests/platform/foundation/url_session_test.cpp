@@ -175,6 +175,16 @@ protected:
             response.set_header("Set-Cookie", "over=" + std::string(4093, 'v') + "; Path=/");
             response.set_content("long", "text/plain");
         });
+        // 50 small lasting cookies for /pN, the most one answer may set; /pN/e answers with the cookies it came with.
+        s.Get(R"(/set50/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+            const std::string n = request.matches[1];
+            for (int k = 0; k < 50; ++k)
+                response.set_header("Set-Cookie", "p" + n + "_" + std::to_string(k) + "=v; Max-Age=3600; Path=/p" + n);
+            response.set_content("set", "text/plain");
+        });
+        s.Get(R"(/p\d+/e)", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_content(request.get_header_value("Cookie"), "text/plain");
+        });
         s.Get("/cookie", [](const httplib::Request& request, httplib::Response& response) {
             response.set_content("[" + request.get_header_value("Cookie") + "]", "text/plain");
         });
@@ -354,6 +364,32 @@ TEST_F(UrlSessionTest, AHostPastItsCapLosesItsLeastRecentlyUsedCookies) {
     EXPECT_EQ(named("f1_"), 0);
     EXPECT_EQ(named("f2_"), 20);
     EXPECT_EQ(named("f99_"), 20);
+}
+
+// An answer that sets as many cookies as one may, pushing its host past the cap, evicts the least
+// recently used from the store as well as the file: they are not sent again, and a later save
+// does not write them back over others.
+TEST_F(UrlSessionTest, CookiesEvictedByAFullAnswerAreNotSentAgain) {
+    larch::testing::TempFolder folder("cookies");
+    const std::string file = folder.file("#cookies");
+    UrlSession session(UrlSession::Options{.cookieFile = file});
+    EXPECT_EQ(run(session, requestFor(http.url("/login")))->body, "in");
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(run(session, requestFor(http.url("/set50/" + std::to_string(i))))->body, "set");
+    const auto count = [](std::string_view text, std::string_view part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++n;
+        return n;
+    };
+    // 201 set, 180 kept: the first answer's 21 oldest go, the login used after them stays.
+    const std::string sent = run(session, requestFor(http.url("/p0/e")))->body;
+    EXPECT_EQ(count(sent, "p0_"), 29u) << sent;
+    EXPECT_EQ(count(sent, "login=L"), 1u) << sent;
+    const auto lines = readCookieFile(file, static_cast<int64_t>(std::time(nullptr)));
+    std::string all;
+    for (const std::string& line : lines) all += line + "\n";
+    EXPECT_EQ(lines.size(), kMaxCookiesPerHost);
+    EXPECT_EQ(count(all, "\tp0_"), 29u);
+    for (const char* group : {"\tp1_", "\tp2_", "\tp3_"}) EXPECT_EQ(count(all, group), 50u) << group;
 }
 
 // As a browser takes them: a cookie of 4096 bytes of name and value is kept, a longer one refused.

@@ -564,6 +564,43 @@ TEST_F(XhrTest, AJsonResponseIsParsed) {
     }
 }
 
+// As in a browser: a readystatechange handler that aborts or opens the request again once it is
+// done leaves it there, with no load or loadend of the answer it threw away.
+TEST_F(XhrTest, ARequestAbortedOrOpenedAgainWhenDoneTellsNoLoad) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a.abort()", "after 0 0"},
+        {"a.open('GET', 'data.txt')", "after 1 0"},
+    };
+    for (const auto& [call, after] : cases) {
+        js(std::string("var a = new XMLHttpRequest(); a.open('GET', 'data.txt');"
+                       "a.onreadystatechange = function () {"
+                       "  if (a.readyState !== 4) return;"
+                       "  log('done'); ") + call + "; log('after ' + a.readyState + ' ' + a.status);"
+                       "  var b = new XMLHttpRequest(); b.open('GET', 'data.txt'); b.onloadend = function () { log('next'); }; b.send();"
+                       "};"
+                       "a.onload = function () { log('load'); }; a.onloadend = function () { log('loadend'); }; a.send();");
+        ASSERT_TRUE(framesUntil("lines.indexOf('next') >= 0")) << call;
+        EXPECT_EQ(js("take()"), std::string("done;") + after + ";next") << call;
+    }
+}
+
+// As a browser sends them: a view of a buffer goes as the bytes it views, whatever kind of view.
+TEST_F(XhrTest, AViewBodyGoesAsTheBytesItViews) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"new DataView(new Uint8Array([5, 6, 7, 8]).buffer, 1, 2)", "2:6,7"},
+        {"new Uint8Array([5, 6, 7, 8]).subarray(1, 3)", "2:6,7"},
+        {"new Uint16Array([0x0605, 0x0807]).buffer", "4:5,6,7,8"},
+    };
+    for (const auto& [body, sent] : cases) {
+        js(std::string("var v = new XMLHttpRequest(); v.open('POST', 'type'); v.onload = function () {"
+                       "  var t = v.responseText.slice(v.responseText.indexOf('|') + 1);"
+                       "  log(t.length + ':' + Array.prototype.map.call(t, function (c) { return c.charCodeAt(0); }).join(','));"
+                       "}; v.send(") + body + ");");
+        ASSERT_TRUE(framesUntil("lines.length >= 1")) << body;
+        EXPECT_EQ(js("take()"), sent) << body;
+    }
+}
+
 // As a browser follows them: a POST answered 301, 302 or 303 goes on as a GET without its body,
 // 307 and 308 keep the method and the body; a PUT keeps them after a 302, not after a 303. The
 // request's responseURL is the address the answer came from.
