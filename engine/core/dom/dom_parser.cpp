@@ -110,7 +110,7 @@ void DomParser::start() {
     if (!pendingScript_ || finished_) return;
     const std::string url = std::move(*pendingScript_);
     pendingScript_.reset();
-    runLoadedScript(url);
+    runAwaitedScript(std::move(waitingScript_), url);
     if (waiting_) return;
     spliceWrittenText();
     walk(nullptr);
@@ -138,9 +138,10 @@ void DomParser::onScriptAnswered(uint64_t serial, const std::string* loadedUrl) 
     if (loadedUrl) {
         if (!started_) {
             pendingScript_ = *loadedUrl;
+            waitingScript_ = std::move(script);
             return;
         }
-        runLoadedScript(*loadedUrl);
+        runAwaitedScript(std::move(script), *loadedUrl);
         // A script it wrote, run by one of its queries, is awaited now.
         if (waiting_) return;
     }
@@ -153,6 +154,15 @@ void DomParser::onScriptAnswered(uint64_t serial, const std::string* loadedUrl) 
 void DomParser::failScript(DomNode& script, bool queued) {
     if (owner_) owner_->scriptFailed(script, queued);
     spliceWrittenText();
+}
+
+void DomParser::runAwaitedScript(NativeRef<DomNode> script, const std::string& url) {
+    runLoadedScript(url);
+    // A browser's "load" follows the run, before the parser goes on; what its handlers write is
+    // placed as the script's own writing is.
+    if (!owner_ || !script || !script->node()) return;
+    owner_->scriptLoaded(*script.get());
+    if (!waiting_) spliceWrittenText();
 }
 
 void DomParser::walk(const DomTreeNode* stopAfter, int stopLevel) {

@@ -56,6 +56,8 @@ public:
     // A script of the page named no script (queued: the element hears "error" in a later task) or
     // its load failed (it hears it now).
     virtual void scriptFailed(DomNode& /*script*/, bool /*queued*/) {}
+    // An external script of the page ran from the file it loaded.
+    virtual void scriptLoaded(DomNode& /*script*/) {}
     // The whole page has been walked.
     virtual void documentComplete() = 0;
 };
@@ -125,6 +127,8 @@ private:
     void runScript(DomTreeNode& script);
     // Tells the owner a script of the page failed, then places what its handlers wrote.
     void failScript(DomNode& script, bool queued);
+    // Runs the loaded file of the awaited script, then tells the owner its element loaded.
+    void runAwaitedScript(NativeRef<DomNode> script, const std::string& url);
     void runScriptFile(const std::string& url, DomTreeNode* script);
     // Runs the external script the walk waited for.
     void runLoadedScript(const std::string& url);

@@ -31,6 +31,12 @@ void DomParserDelegate::scriptFailed(DomNode& script, bool queued) {
     ScriptObject::invoke(context_.hostObject.get(), kValueUndefined, "onPageScriptFailed", args);
 }
 
+void DomParserDelegate::scriptLoaded(DomNode& script) {
+    if (!context_.hostObject) return;
+    const ScriptValue args[] = {ScriptValue::fromObject(&script)};
+    ScriptObject::invoke(context_.hostObject.get(), kValueUndefined, "onPageScriptLoaded", args);
+}
+
 void DomParserDelegate::documentComplete() {
     if (context_.hostObject) ScriptObject::invoke(context_.hostObject.get(), kValueUndefined, "onHtmlLoaded");
     context_.setState(NativeContext::kStateStarting);

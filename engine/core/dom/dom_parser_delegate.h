@@ -30,6 +30,8 @@ public:
     bool runsWrittenScriptText() const override;
     // The host object's "onPageScriptFailed" with the element and whether the event is queued.
     void scriptFailed(DomNode& script, bool queued) override;
+    // The host object's "onPageScriptLoaded" with the element.
+    void scriptLoaded(DomNode& script) override;
     // The host object's "onHtmlLoaded", then run state 2 ("starting").
     void documentComplete() override;
 

@@ -118,6 +118,11 @@ function onPageScriptFailed(script, queued) {
     else fail();
 }
 
+// A script of the page whose file loaded hears "load" after it ran, before the page goes on.
+function onPageScriptLoaded(script) {
+    events.raise(script, 'load');
+}
+
 // A script element runs once, as a browser's "already started": the page's own ran when the page
 // was parsed, one a script made runs when it is first in the document with an address or text.
 var startedScripts = new WeakSet();
@@ -488,6 +493,7 @@ function install(window) {
     if (window.HTMLScriptElement) {
         window.HTMLScriptElement.prototype.onAddToDocument = onScriptAdded;
         larch_native.onPageScriptFailed = onPageScriptFailed;
+        larch_native.onPageScriptLoaded = onPageScriptLoaded;
         oop.defineAccessors(window.HTMLScriptElement.prototype, {
             text: scriptTextAccessor(), textContent: scriptTextAccessor(), innerHTML: scriptTextAccessor(),
             // The attribute holds what the page gave; setAttribute prepares the script.

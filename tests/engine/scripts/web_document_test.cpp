@@ -356,6 +356,22 @@ TEST_F(WebDocumentTest, ThePagesLoadWaitsForTheScriptsItsScriptsStarted) {
     EXPECT_EQ(notes(), "");
 }
 
+// A script of the page whose file loaded hears "load" after it ran and before the page goes on,
+// through its onload attribute and a listener an earlier script added.
+TEST_F(WebDocumentTest, APageScriptWhoseFileLoadedHearsLoadBeforeThePageGoesOn) {
+    sources["ok.js"] = "note('ran'); document.getElementById('ok').addEventListener('load', "
+                       "function (e) { note('listener ' + e.type); });";
+    sources["thr.js"] = "throw new Error('boom')";
+    startAdapter("<body><script id='ok' src='ok.js' onload=\"note('attr ' + event.type + ' ' + (this.id))\"></script>"
+                 "<script>note('after ok')</script>"
+                 "<script src='thr.js' onload=\"note('thr load')\" onerror=\"note('thr error')\"></script>"
+                 "<script>note('after thr')</script></body>");
+    answerScript("ok.js");
+    EXPECT_EQ(notes(), "ran|attr load ok|listener load|after ok");
+    answerScript("thr.js");
+    EXPECT_EQ(notes(), "thr load|after thr");
+}
+
 // The members pages reach for on elements and the document where a browser has them: click() with
 // an anchor's download default, the viewport's size on the document element and the body, the
 // title.
