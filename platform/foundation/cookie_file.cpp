@@ -7,23 +7,27 @@
 #include "platform/foundation/output_file.h"
 
 namespace platform {
-namespace {
 
-// domain, subdomains, path, secure, expiry, name, value: the expiry in seconds, 0 for a session
-// cookie. An HttpOnly cookie's domain carries the "#HttpOnly_" mark the library reads back.
-bool isLasting(std::string_view line, int64_t nowSeconds) {
-    if (line.empty() || line.size() > kMaxCookieLine) return false;
-    if (line.front() == '#' && !line.starts_with("#HttpOnly_")) return false;
-    if (line.find_first_of("\r\n") != std::string_view::npos) return false;
-    std::string_view fields[7];
+bool splitCookieLine(std::string_view line, std::array<std::string_view, 7>& fields) {
+    if (line.starts_with("#HttpOnly_")) line.remove_prefix(10);
+    else if (line.starts_with("#")) return false;
     size_t count = 0;
-    for (size_t at = 0; count < 7;) {
+    for (size_t at = 0; count < fields.size();) {
         const size_t tab = line.find('\t', at);
         fields[count++] = line.substr(at, tab == std::string_view::npos ? std::string_view::npos : tab - at);
         if (tab == std::string_view::npos) break;
         at = tab + 1;
     }
-    if (count != 7 || fields[0].empty() || fields[5].empty()) return false;
+    return count == fields.size() && !fields[0].empty() && !fields[5].empty();
+}
+
+namespace {
+
+bool isLasting(std::string_view line, int64_t nowSeconds) {
+    if (line.empty() || line.size() > kMaxCookieLine) return false;
+    if (line.find_first_of("\r\n") != std::string_view::npos) return false;
+    std::array<std::string_view, 7> fields;
+    if (!splitCookieLine(line, fields)) return false;
     int64_t expiry = 0;
     const auto [end, error] = std::from_chars(fields[4].data(), fields[4].data() + fields[4].size(), expiry);
     return error == std::errc() && end == fields[4].data() + fields[4].size() && expiry > nowSeconds;

@@ -16,17 +16,8 @@ struct Fields {
 };
 
 bool split(std::string_view line, Fields& out) {
-    if (line.starts_with("#HttpOnly_")) line.remove_prefix(10);
-    else if (line.starts_with("#")) return false;
-    std::string_view fields[7];
-    size_t count = 0;
-    for (size_t at = 0; count < 7;) {
-        const size_t tab = line.find('\t', at);
-        fields[count++] = line.substr(at, tab == std::string_view::npos ? std::string_view::npos : tab - at);
-        if (tab == std::string_view::npos) break;
-        at = tab + 1;
-    }
-    if (count != 7 || fields[0].empty() || fields[5].empty()) return false;
+    std::array<std::string_view, 7> fields;
+    if (!splitCookieLine(line, fields)) return false;
     out = {fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]};
     return true;
 }
