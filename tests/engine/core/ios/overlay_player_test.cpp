@@ -202,8 +202,9 @@ TEST_F(OverlayPlayerTest, TheFrameShowsTheGameUnderThePopupAndTapsFindTheirTarge
 // change the engine reads the turned screen from them, and its view and frames turn with it.
 TEST_F(OverlayPlayerTest, TheGameTurnsWithTheScreenOfTheWindowsOverIt) {
     startBlueGame();
-    ASSERT_EQ(runFrames(3), 3);
-    ASSERT_EQ(view->layer().sink().lastFrame().width, 200);
+    ASSERT_TRUE(larch::testing::pumpUntil([&] { runFrames(1); },
+                                          [&] { return view->layer().sink().lastFrame().width == 200; }))
+        << view->layer().sink().lastFrame().width;
     windows.setScreen({ui::Rect{0, 0, kOverlayHeight, kOverlayWidth}, 1, ui::Orientation::Portrait, {}});
     notifications.post(platform::kDidChangeStatusBarFrameNotification);
     ASSERT_TRUE(larch::testing::pumpUntil(

@@ -172,9 +172,9 @@ protected:
         });
         s.Post("/game/seen", seen);
         s.Put("/game/seen", seen);
-        // Takes the body, then answers after a while: long past a short time limit.
-        s.Post("/game/slowpost", [](const httplib::Request&, httplib::Response& response) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        // Takes the body, then answers once `released` (or after a minute): past any time limit.
+        s.Post("/game/slowpost", [this](const httplib::Request&, httplib::Response& response) {
+            for (int i = 0; i < 600 && !released; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
             response.set_content("late", "text/plain");
         });
         // 20000 bytes with their length announced: the first 4000 at once, the rest once `released`.
@@ -788,6 +788,7 @@ TEST_F(XhrTest, TheUploadHearsHowARequestEndedBeforeTheRequest) {
     ASSERT_TRUE(framesUntil("lines.join().indexOf('tl loadend') >= 0"));
     EXPECT_EQ(js("take()"), "tl loadstart 0/0 false;tl up.loadstart 0/3 true;tl up.progress 3/3 true;"
                             "tl up.load 3/3 true;tl up.loadend 3/3 true;tl timeout 0/0 false;tl loadend 0/0 false");
+    released = true;
 }
 
 // As in a browser, a request opened again from its load handler still ends the first with
