@@ -413,15 +413,10 @@ namespace {
 // `line` with an expiry long past: given to the store, it removes the cookie. Empty for a line
 // that is not a cookie.
 std::string expiredLine(std::string_view line) {
-    size_t at = 0;
-    for (int tab = 0; tab < 4; ++tab) {
-        at = line.find('\t', at);
-        if (at == std::string_view::npos) return {};
-        ++at;
-    }
-    const size_t end = line.find('\t', at);
-    if (end == std::string_view::npos) return {};
-    return std::string(line.substr(0, at)) + "1" + std::string(line.substr(end));
+    std::array<std::string_view, 7> fields;
+    if (!splitCookieLine(line, fields)) return {};
+    const size_t at = static_cast<size_t>(fields[4].data() - line.data());
+    return std::string(line.substr(0, at)) + "1" + std::string(line.substr(at + fields[4].size()));
 }
 
 }  // namespace
@@ -461,7 +456,7 @@ void UrlSession::Impl::saveCookies(CURL* easy) {
     if (!gone.empty()) storeCookies(gone);
     std::vector<std::string> lasting = lastingCookies(kept.lines, now);
     if (lasting == savedCookies) return;
-    if (writeCookieFile(options.cookieFile, lasting, static_cast<int64_t>(wallSeconds()))) savedCookies = std::move(lasting);
+    if (writeCookieFile(options.cookieFile, lasting, now)) savedCookies = std::move(lasting);
 }
 
 void UrlSession::Impl::complete(std::unique_ptr<Transfer> transfer, UrlTaskError error, std::string_view message) {
