@@ -78,7 +78,8 @@ EventTarget.prototype.addEventListener = function (type, listener, options) {
 // As in a browser, the handler property ("on" + type, or its attribute) runs in the place among
 // the listeners where it was first set, a later function taking the same place; once cleared, it
 // goes last when set again. A mark in the list holds that place, checked whenever the list changes
-// or is dispatched.
+// or is dispatched; once placed, the property tells each change itself, so a clear followed by a
+// new function before either is still seen.
 function placeHandler(target, type, list) {
     var set = hasHandler(target, type);
     var at = -1;
@@ -87,6 +88,34 @@ function placeHandler(target, type, list) {
     }
     if (set && at < 0) list.push({ handler: true, removed: false, once: false });
     if (!set && at >= 0) removeEntry(list, list[at]);
+    if (set) watchHandler(target, type);
+}
+// Makes the plain property "on" + type of target one that places its handler when set; one the
+// class defines itself, or that cannot be changed, is left as it is.
+function watchHandler(target, type) {
+    var name = 'on' + type;
+    var descriptor = Object.getOwnPropertyDescriptor(target, name);
+    if (!descriptor || !('value' in descriptor) || !descriptor.writable || !descriptor.configurable) return;
+    var value = descriptor.value;
+    try {
+        Object.defineProperty(target, name, {
+            enumerable: descriptor.enumerable,
+            configurable: true,
+            get: function () { return value; },
+            set: function (newValue) {
+                value = newValue;
+                handlerChanged(target, type);
+            }
+        });
+    } catch (ignored) {
+        // An object of the engine's that refuses it keeps its place checked at the next change.
+    }
+}
+// Places target's handler for type again after its property or attribute changed.
+function handlerChanged(target, type) {
+    var record = recordOf(target, false);
+    var list = record && record.listeners[type];
+    if (list) placeHandler(target, type, list);
 }
 function hasHandler(target, type) {
     var handler = target['on' + type];
@@ -290,6 +319,7 @@ exports.EventTarget = EventTarget;
 exports.dispatch = dispatch;
 exports.deliver = deliver;
 exports.hasListeners = hasListeners;
+exports.handlerChanged = handlerChanged;
 exports.compileHandler = compileHandler;
 exports.elementName = elementName;
 exports.reportOnce = reportOnce;

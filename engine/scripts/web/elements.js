@@ -481,6 +481,18 @@ function install(window) {
     if (HTMLElement) {
         // As a browser's: a click event to the element's listeners and its onclick.
         HTMLElement.prototype.click = function () { events.raise(this, 'click'); };
+        // A handler attribute given or removed places its handler among the listeners, as the
+        // property does.
+        ['setAttribute', 'removeAttribute'].forEach(function (name) {
+            var change = HTMLElement.prototype[name];
+            if (typeof change !== 'function') return;
+            HTMLElement.prototype[name] = function (attribute) {
+                var answer = change.apply(this, arguments);
+                var key = String(attribute).toLowerCase();
+                if (key.lastIndexOf('on', 0) === 0) events.handlerChanged(this, key.substring(2));
+                return answer;
+            };
+        });
         // No layout here: the body fills the viewport; another element is as wide and high as
         // its style says.
         oop.defineAccessors(HTMLElement.prototype, {

@@ -54,6 +54,50 @@ TEST_F(WebWindowTest, AHandlerPropertyRunsWhereItWasFirstSet) {
     }
 }
 
+// A handler cleared and then set again goes after the listeners, as in a browser, even when nothing
+// was added or dispatched between the clear and the new handler; on an element, a window, a request,
+// and for a handler attribute removed and given again.
+TEST_F(WebWindowTest, AHandlerClearedAndSetAgainGoesLast) {
+    startAdapter("<body></body>");
+    struct Case {
+        const char* target;
+        const char* type;
+        const char* steps;  // between add('L1') ... add('L2') and the event
+        const char* fire;
+        const char* heard;
+    };
+    const Case cases[] = {
+        {"document.createElement('div')", "click", "t.onclick = null; t.onclick = prop('h2');", "t.click()",
+         "L1|L2|h2"},
+        {"document.createElement('div')", "click", "t.onclick = undefined; t.onclick = prop('h2');", "t.click()",
+         "L1|L2|h2"},
+        {"document.createElement('div')", "click", "t.onclick = prop('h2');", "t.click()", "L1|h2|L2"},
+        {"window", "resize", "t.onresize = null; t.onresize = prop('h2');", "larch_native.onResize(320, 200)",
+         "L1|L2|h2"},
+        {"new XMLHttpRequest()", "load", "t.onload = null; t.onload = prop('h2');",
+         "t.dispatchEvent(new Event('load'))", "L1|L2|h2"},
+        {"document.createElement('div')", "click",
+         "t.removeAttribute('onclick'); t.setAttribute('onclick', \"note('a2')\");", "t.click()", "L1|L2|a2"},
+        {"document.createElement('div')", "click", "t.setAttribute('onclick', \"note('a2')\");", "t.click()",
+         "L1|a2|L2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        const std::string type = c.type;
+        const std::string first = std::string(c.steps).find("Attribute") != std::string::npos
+                                      ? "t.setAttribute('on" + type + "', \"note('a1')\");"
+                                      : "t.on" + type + " = prop('h1');";
+        eval(std::string("var t = ") + c.target + ";" +
+             "function add(name) { var f = function () { note(name); }; t.addEventListener('" + type + "', f);"
+             "  return f; }"
+             "function prop(name) { return function () { note(name); }; }"
+             "var l1 = add('L1');" + first + "var l2 = add('L2');" + c.steps + c.fire + ";"
+             "t.removeEventListener('" + type + "', l1); t.removeEventListener('" + type + "', l2);"
+             "t.on" + type + " = null;");
+        EXPECT_EQ(notes(), c.heard);
+    }
+}
+
 // As in a browser, an event's options are an object: a text there is refused rather than copied
 // a character a member, and the classes are constructed only with new.
 TEST_F(WebWindowTest, EventsTakeAnObjectOfOptionsAndAreMadeOnlyWithNew) {
