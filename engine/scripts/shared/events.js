@@ -227,11 +227,13 @@ function reportError(error) {
     }
 }
 
-// True when a handler was there to call.
-function callHandlerProperty(target, event) {
+// True when a handler was there to call. callWith, when given, calls a handler property in its
+// stead (window.onerror takes the error's parts, not the event).
+function callHandlerProperty(target, event, callWith) {
     var handler = target['on' + event.type];
     if (typeof handler === 'function') {
-        handler.call(target, event);
+        if (callWith) callWith(handler);
+        else handler.call(target, event);
         return true;
     }
     if (handler !== undefined && handler !== null) return false;
@@ -250,20 +252,23 @@ function callHandlerProperty(target, event) {
     return false;
 }
 
-// Dispatches event to target; skipHandler leaves out the "on" + type property.
-function dispatch(target, event, skipHandler) {
+// Dispatches event to target; skipHandler leaves out the "on" + type property, callWith calls it.
+function dispatch(target, event, skipHandler, callWith) {
     event.target = target;
-    if (!deliver(target, event, skipHandler) && event.type === 'error') console.error('unhandled error event', event);
+    if (!deliver(target, event, skipHandler, undefined, callWith) && event.type === 'error') {
+        console.error('unhandled error event', event);
+    }
 }
 
 // Calls target's handler property and listeners with event, whose target stays as it is: for an
 // event passing on to the object its target belongs to. False when neither a handler property nor
-// a listener heard it. onThrow, when given, hears each error a handler or listener threw, after its report.
-function deliver(target, event, skipHandler, onThrow) {
+// a listener heard it. onThrow, when given, hears each error a handler or listener threw, after its report;
+// callWith, when given, calls the handler property in its stead.
+function deliver(target, event, skipHandler, onThrow, callWith) {
     var record = recordOf(target, false);
     var list = record && record.listeners[event.type];
     if (!list) {
-        var called = !skipHandler && callHandler(target, event, onThrow);
+        var called = !skipHandler && callHandler(target, event, onThrow, callWith);
         return called || !record;
     }
     if (!skipHandler) placeHandler(target, event.type, list);
@@ -275,7 +280,7 @@ function deliver(target, event, skipHandler, onThrow) {
         var entry = snapshot[i];
         if (entry.removed) continue;
         if (entry.handler) {
-            if (!skipHandler && callHandler(target, event, onThrow)) heard = true;
+            if (!skipHandler && callHandler(target, event, onThrow, callWith)) heard = true;
             continue;
         }
         if (entry.once) removeEntry(list, entry);
@@ -290,9 +295,9 @@ function deliver(target, event, skipHandler, onThrow) {
 }
 
 // The handler property's call; true when there was one.
-function callHandler(target, event, onThrow) {
+function callHandler(target, event, onThrow, callWith) {
     try {
-        return callHandlerProperty(target, event);
+        return callHandlerProperty(target, event, callWith);
     } catch (error) {
         reportError(error);
         if (onThrow) onThrow(error);

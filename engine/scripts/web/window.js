@@ -58,16 +58,13 @@ function install(window) {
         events.whileReporting(function () {
             // A thrown null or undefined has no members to read.
             var info = exception !== null && exception !== undefined ? exception : {};
-            if (typeof window.onerror === 'function') {
-                try {
-                    window.onerror(info.message, info.sourceURL, info.line, info.column, exception);
-                } catch (thrown) {
-                    events.reportError(thrown);
-                }
-            }
-            events.raise(window, 'error', {
+            // window.onerror runs in its place among the "error" listeners, with the error's parts.
+            var event = new events.Event('error', {
                 message: info.message, filename: info.sourceURL, lineno: info.line, colno: info.column, error: exception
-            }, true);
+            });
+            events.dispatch(window, event, false, function (onerror) {
+                onerror.call(window, info.message, info.sourceURL, info.line, info.column, exception);
+            });
         });
     };
     larch_native.onPause = function () { events.raise(window, 'blur'); };

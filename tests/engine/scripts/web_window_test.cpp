@@ -219,6 +219,36 @@ TEST_F(WebWindowTest, AnUncaughtErrorCallsOnerrorOnceThenTheErrorListeners) {
     EXPECT_TRUE(log.has("ERROR", "unhandled error event"));
 }
 
+// window.onerror hears an uncaught error in its place among the "error" listeners, as a browser
+// runs them, with the error's parts rather than the event.
+TEST_F(WebWindowTest, WindowOnerrorRunsInItsPlaceAmongTheErrorListeners) {
+    startAdapter("<body></body>");
+    eval("var added = [];"
+         "function add(name) { var f = function (e) { note(name + ' ' + e.message); };"
+         "  added.push(f); addEventListener('error', f); }"
+         "function prop(name) { return function (m, s, l, c, e) { note(name + ' ' + m + ' ' + (e instanceof Error)); }; }"
+         "function clear() { added.splice(0).forEach(function (f) { removeEventListener('error', f); });"
+         "  window.onerror = null; }");
+    struct Case {
+        const char* steps;
+        const char* heard;
+    };
+    const Case cases[] = {
+        {"add('L1'); window.onerror = prop('prop'); add('L2');", "L1 boom|prop boom true|L2 boom"},
+        {"add('L1'); add('L2'); window.onerror = prop('prop');", "L1 boom|L2 boom|prop boom true"},
+        {"window.onerror = prop('prop'); add('L1');", "prop boom true|L1 boom"},
+        {"add('L1'); window.onerror = prop('p1'); add('L2'); window.onerror = null; window.onerror = prop('p2');",
+         "L1 boom|L2 boom|p2 boom true"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        eval(c.steps);
+        eval("throw new Error('boom')", "game.js");
+        EXPECT_EQ(notes(), c.heard);
+        eval("clear()");
+    }
+}
+
 // As in a browser, a listener or handler that throws is reported as an uncaught error, the others
 // still run, and dispatchEvent answers true to its caller.
 TEST_F(WebWindowTest, AThrowingListenerIsReportedAndTheDispatchGoesOn) {
