@@ -342,13 +342,52 @@ function setReadyState(document, state) {
     events.raise(document, 'readystatechange');
 }
 
-// The body's onload attribute is the window's load handler, unless the page set one itself.
-function bodyLoadHandler(window, document) {
-    if (window.onload !== undefined && window.onload !== null) return;
-    var body = document.body;
-    var text = body && typeof body.getAttribute === 'function' ? body.getAttribute('onload') : null;
-    var handler = typeof text === 'string' && text ? events.compileHandler(body, 'load', text) : null;
-    if (handler) window.onload = handler;
+// As in a browser, the body's onload attribute is the window's load handler from the moment the
+// body is read, in the place among the load listeners it takes then, replacing a handler a head
+// script set; a window.onload set afterwards replaces it. The engine's parser tells nothing when
+// it reads the body, so the attribute is taken when the page next touches the window's load
+// handling (window.onload, a load listener, the load itself) once the body is there.
+function installBodyOnload(window, document) {
+    var handler = window.onload === undefined ? null : window.onload;
+    var taken = false;
+    function take() {
+        if (taken) return;
+        var body = document.body;
+        if (!body) return;
+        taken = true;
+        var text = typeof body.getAttribute === 'function' ? body.getAttribute('onload') : null;
+        var compiled = typeof text === 'string' && text ? events.compileHandler(body, 'load', text) : null;
+        if (compiled) window.onload = compiled;
+        try {
+            // The body's onload is the window's, as a browser reflects it.
+            Object.defineProperty(body, 'onload', {
+                get: function () { return window.onload; },
+                set: function (value) { window.onload = value; },
+                configurable: true
+            });
+        } catch (ignored) {
+            // An element that keeps its own members answers its own onload.
+        }
+    }
+    Object.defineProperty(window, 'onload', {
+        get: function () {
+            take();
+            return handler;
+        },
+        set: function (value) {
+            take();
+            handler = value;
+            events.handlerChanged(window, 'load');
+        },
+        enumerable: true,
+        configurable: true
+    });
+    var addEventListener = window.addEventListener;
+    window.addEventListener = function (type) {
+        if (type === 'load') take();
+        return addEventListener.apply(this, arguments);
+    };
+    return take;
 }
 
 // The document element is the window here: its client size is the viewport's, as a browser's
@@ -388,6 +427,7 @@ function install(window) {
     installClientSize(window);
     var document = new Document();
     window.document = document;
+    var takeBodyOnload = installBodyOnload(window, document);
     larch_native.onHtmlLoaded = function () {
         console.log('onHtmlLoaded');
         setReadyState(document, 'interactive');
@@ -395,7 +435,7 @@ function install(window) {
         events.raise(window, 'DOMContentLoaded', undefined, true);
         pageLoad.finish = function () {
             setReadyState(document, 'complete');
-            bodyLoadHandler(window, document);
+            takeBodyOnload();
             events.raise(window, 'load');
         };
         pageLoad.parsed = true;

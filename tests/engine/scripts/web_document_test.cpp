@@ -182,6 +182,40 @@ TEST_F(WebDocumentTest, TheBodysOnloadAttributeHandlesTheWindowsLoad) {
     EXPECT_EQ(notes(), "listener|body onload true load complete");
 }
 
+// The body's onload attribute becomes the window's load handler when the body is read, as a
+// browser sets it at the body's start tag: it runs in that place among the load listeners, replaces
+// a handler a head script set, and is replaced by one a later script sets.
+struct BodyOnloadCase {
+    const char* head;  // a script in the head
+    const char* body;  // a script in the body, after the body's start tag
+    const char* heard;
+};
+
+class BodyOnloadTest : public WebAdapterFixture, public ::testing::WithParamInterface<BodyOnloadCase> {};
+
+TEST_P(BodyOnloadTest, TheAttributeTakesItsPlaceWhenTheBodyIsRead) {
+    startAdapter();
+    const BodyOnloadCase& c = GetParam();
+    eval("function listen(name) { addEventListener('load', function () { note(name); }); }");
+    document->parseText("http://game.test/index.html",
+                        std::string("<html><head><script>") + c.head + "</script></head>"
+                        "<body onload=\"note('bodyAttr')\"><script>" + c.body + "</script></body></html>");
+    document->start();
+    EXPECT_EQ(notes(), c.heard);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, BodyOnloadTest,
+    ::testing::Values(
+        BodyOnloadCase{"listen('L1');", "listen('L2'); note(typeof document.body.onload);",
+                       "function|L1|bodyAttr|L2"},
+        BodyOnloadCase{"listen('L1');",
+                       "listen('L2'); window.onload = function () { note('laterProp'); }; listen('L3');",
+                       "L1|laterProp|L2|L3"},
+        BodyOnloadCase{"listen('L1'); window.onload = function () { note('headProp'); }; listen('L2');",
+                       "listen('L3');", "L1|bodyAttr|L2|L3"},
+        BodyOnloadCase{"listen('L1');", "window.onload = function () { note('laterProp'); };", "L1|laterProp"}));
+
 // A handler attribute that does not compile is reported once, as a browser reports it, and the
 // dispatch goes on to the listeners instead of throwing into the script that dispatched.
 TEST_F(WebDocumentTest, AHandlerAttributeThatDoesNotCompileIsReportedOnceAndDispatchGoesOn) {
