@@ -1,6 +1,6 @@
 // The adapters' event model: Event, CustomEvent, the event target members and dispatch. There is
-// no capture or bubbling; a target's record is made at its first addEventListener unless its
-// class passes one to the EventTarget constructor.
+// no bubbling, and of the capture phase only the window's part; a target's record is made at its
+// first addEventListener unless its class passes one to the EventTarget constructor.
 var oop = require('shared/oop');
 
 var records = new WeakMap();
@@ -61,8 +61,8 @@ function EventTarget(record) {
         records.set(this, record);
     }
 }
-// options: a capture flag or an object of them, as a browser takes it; of its members only once
-// changes anything here (there is no capture phase and no default action to keep passive).
+// options: a capture flag or an object of them, as a browser takes it; of its members once and
+// capture change anything here (there is no default action to keep passive).
 EventTarget.prototype.addEventListener = function (type, listener, options) {
     if (listener === null || listener === undefined) return;
     if (typeof listener !== 'function' && typeof listener !== 'object') {
@@ -72,8 +72,11 @@ EventTarget.prototype.addEventListener = function (type, listener, options) {
     var store = recordOf(this, true).listeners;
     var list = store[type] || (store[type] = []);
     placeHandler(this, type, list);
-    list.push({ listener: listener, removed: false, once: once });
+    list.push({ listener: listener, removed: false, once: once, capture: isCapture(options) });
 };
+function isCapture(options) {
+    return options !== null && typeof options === 'object' ? !!options.capture : !!options;
+}
 
 // As in a browser, the handler property ("on" + type, or its attribute) runs in the place among
 // the listeners where it was first set, a later function taking the same place; once cleared, it
@@ -128,12 +131,13 @@ function hasHandler(target, type) {
     var text = target.getAttribute('on' + type);
     return typeof text === 'string' && text !== '';
 }
-EventTarget.prototype.removeEventListener = function (type, listener) {
+EventTarget.prototype.removeEventListener = function (type, listener, options) {
     var record = recordOf(this, false);
     var list = record && record.listeners[type];
     if (!list) return;
+    var capture = isCapture(options);
     for (var i = 0; i < list.length; ++i) {
-        if (list[i].handler || list[i].listener !== listener) continue;
+        if (list[i].handler || list[i].listener !== listener || list[i].capture !== capture) continue;
         removeEntry(list, list[i]);
         return;
     }
@@ -265,11 +269,12 @@ function dispatch(target, event, skipHandler, callWith) {
 // a listener heard it. onThrow, when given, hears each error a handler or listener threw, after its report;
 // callWith, when given, calls the handler property in its stead.
 function deliver(target, event, skipHandler, onThrow, callWith) {
+    var captured = event.target === target && captureAtWindow(target, event, onThrow);
     var record = recordOf(target, false);
     var list = record && record.listeners[event.type];
     if (!list) {
         var called = !skipHandler && callHandler(target, event, onThrow, callWith);
-        return called || !record;
+        return called || captured || !record;
     }
     if (!skipHandler) placeHandler(target, event.type, list);
     // As in a browser: one added meanwhile waits for the next dispatch, one removed is not called,
@@ -283,15 +288,49 @@ function deliver(target, event, skipHandler, onThrow, callWith) {
             if (!skipHandler && callHandler(target, event, onThrow, callWith)) heard = true;
             continue;
         }
-        if (entry.once) removeEntry(list, entry);
-        try {
-            callListener(target, entry.listener, event);
-        } catch (error) {
-            reportError(error);
-            if (onThrow) onThrow(error);
-        }
+        callEntry(target, list, entry, event, onThrow);
     }
-    return heard;
+    return heard || captured;
+}
+
+function callEntry(target, list, entry, event, onThrow) {
+    if (entry.once) removeEntry(list, entry);
+    try {
+        callListener(target, entry.listener, event);
+    } catch (error) {
+        reportError(error);
+        if (onThrow) onThrow(error);
+    }
+}
+
+// The window's share of the capture phase, as a browser's: its capture listeners hear an event of
+// an element in the document (a script's or picture's failed load) before the element does. True
+// when one heard it.
+function captureAtWindow(target, event, onThrow) {
+    if (target === window) return false;
+    var record = recordOf(window, false);
+    var list = record && record.listeners[event.type];
+    var capturing = list ? list.filter(function (entry) { return entry.capture && !entry.handler; }) : [];
+    if (capturing.length === 0 || !inDocument(target)) return false;
+    for (var i = 0; i < capturing.length; ++i) {
+        if (!capturing[i].removed) callEntry(window, list, capturing[i], event, onThrow);
+    }
+    return true;
+}
+
+// True when element is in the page's tree: its ancestors end at the html element. The climb is
+// bounded as the engine's tree depth is.
+var MAX_DEPTH = 4096;
+function inDocument(element) {
+    var Element = window.HTMLElement;
+    if (typeof Element !== 'function' || !(element instanceof Element)) return false;
+    var node = element;
+    for (var depth = 0; depth < MAX_DEPTH; ++depth) {
+        var parent = node.parentNode;
+        if (!parent || typeof parent !== 'object') break;
+        node = parent;
+    }
+    return typeof node.tagName === 'string' && node.tagName.toUpperCase() === 'HTML';
 }
 
 // The handler property's call; true when there was one.

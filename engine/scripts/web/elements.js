@@ -366,8 +366,8 @@ function extendVideo(proto) {
             this._errorListeners.push(fn);
         }
     };
-    proto.removeEventListener = function (type, fn) {
-        this._video.removeEventListener(type, fn);
+    proto.removeEventListener = function (type, fn, options) {
+        this._video.removeEventListener(type, fn, options);
         var at = type === 'error' ? this._errorListeners.indexOf(fn) : -1;
         if (at >= 0) this._errorListeners.splice(at, 1);
     };
@@ -433,8 +433,8 @@ function extendCanvas(proto) {
         add.call(this, type, listener, capture);
         if (TOUCH_NAMES[type] === true) touches.register(this, type);
     };
-    proto.removeEventListener = function (type, listener) {
-        remove.call(this, type, listener);
+    proto.removeEventListener = function (type, listener, options) {
+        remove.call(this, type, listener, options);
         if (TOUCH_NAMES[type] === true) touches.unregister(this, type);
     };
 }

@@ -345,6 +345,40 @@ TEST_F(WebDocumentTest, APageScriptWithoutAnAddressOrWhoseLoadFailsHearsError) {
     EXPECT_EQ(notes(), "missing error|after");
 }
 
+// As in a browser, a window listener for the capture phase hears the error of a page script whose
+// load failed before the script does, with the script as the target; an event of an element outside
+// the document does not reach it, and only a removal for the capture phase takes it away.
+TEST_F(WebDocumentTest, AWindowCaptureListenerHearsAnElementsErrorFirst) {
+    startAdapter("<head><script>"
+                 "function captured(e) { note('capture ' + (e.target === window ? 'window' : e.target.tagName) +"
+                 "  ' ' + (this === window)); }"
+                 "addEventListener('error', captured, true);"
+                 "addEventListener('error', function (e) { if (e.target !== window) note('bubbled'); });"
+                 "</script></head>"
+                 "<body><div id='box'></div>"
+                 "<script src='missing.js' onerror=\"note('script ' + event.target.tagName)\"></script>"
+                 "<script>note('after')</script></body>");
+    ASSERT_EQ(waiting.size(), 1u);
+    std::unique_ptr<ScriptLoadContinuation> missing = std::move(waiting.front());
+    waiting.clear();
+    missing->failed(R"({"url":"missing.js","code":404})");
+    EXPECT_EQ(notes(), "capture SCRIPT true|script SCRIPT|after");
+    eval("var loose = document.createElement('div'); loose.dispatchEvent(new Event('error'));"
+         "var placed = document.createElement('span'); document.getElementById('box').appendChild(placed);"
+         "placed.dispatchEvent(new Event('error'));");
+    EXPECT_EQ(notes(), "capture SPAN true");
+    eval("removeEventListener('error', captured); placed.dispatchEvent(new Event('error'));");
+    EXPECT_EQ(notes(), "capture SPAN true");
+    eval("removeEventListener('error', captured, { capture: true }); placed.dispatchEvent(new Event('error'));");
+    EXPECT_EQ(notes(), "");
+    // A canvas, whose members pass on to the shared ones, takes the flag away with the listener too.
+    eval("var c = document.createElement('canvas'); document.getElementById('box').appendChild(c);"
+         "function heard() { note('canvas'); }"
+         "c.addEventListener('error', heard, true); c.removeEventListener('error', heard, true);"
+         "c.dispatchEvent(new Event('error'));");
+    EXPECT_EQ(notes(), "");
+}
+
 // A script's address is its attribute, however it is given: the member writes it as text (null too)
 // and reads it resolved against the page, and setAttribute on a script in the document starts it,
 // as a browser's.
