@@ -339,6 +339,23 @@ bool isConnectionHeader(std::string_view name) {
     return startsWith("proxy-");
 }
 
+namespace {
+
+bool namesHeader(const UrlRequest& request, const char* name) {
+    return std::any_of(request.headers.begin(), request.headers.end(),
+                       [name](const auto& pair) { return curl_strequal(pair.first.c_str(), name); });
+}
+
+bool appendHeader(Transfer& transfer, const std::string& line) {
+    curl_slist* list = curl_slist_append(transfer.headerList.get(), line.c_str());
+    if (!list) return false;
+    transfer.headerList.release();
+    transfer.headerList.reset(list);
+    return true;
+}
+
+}  // namespace
+
 bool UrlSession::Impl::configure(Transfer& transfer) {
     transfer.easy.reset(curl_easy_init());
     CURL* easy = transfer.easy.get();
@@ -372,6 +389,8 @@ bool UrlSession::Impl::configure(Transfer& transfer) {
     } else if (request.method == "POST" && !request.form.empty()) {
         if (!attachForm(transfer)) return false;
     } else if (request.method == "POST" || request.method == "PUT" || (!plain && !request.body.empty())) {
+        // curl would label the body a form; a browser sends no type its page did not name.
+        if (!namesHeader(request, "Content-Type") && !appendHeader(transfer, "Content-Type:")) return false;
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
@@ -381,21 +400,9 @@ bool UrlSession::Impl::configure(Transfer& transfer) {
     for (const auto& [name, value] : request.headers) {
         if (isConnectionHeader(name)) continue;
         // "Name;" is how curl sends a header with an empty value.
-        const std::string line = value.empty() ? name + ";" : name + ": " + value;
-        curl_slist* list = curl_slist_append(transfer.headerList.get(), line.c_str());
-        if (!list) return false;
-        transfer.headerList.release();
-        transfer.headerList.reset(list);
+        if (!appendHeader(transfer, value.empty() ? name + ";" : name + ": " + value)) return false;
     }
-    const bool namesEncoding = std::any_of(request.headers.begin(), request.headers.end(), [](const auto& pair) {
-        return curl_strequal(pair.first.c_str(), "Accept-Encoding");
-    });
-    if (!namesEncoding) {
-        curl_slist* list = curl_slist_append(transfer.headerList.get(), "Accept-Encoding:");
-        if (!list) return false;
-        transfer.headerList.release();
-        transfer.headerList.reset(list);
-    }
+    if (!namesHeader(request, "Accept-Encoding") && !appendHeader(transfer, "Accept-Encoding:")) return false;
     if (transfer.headerList) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList.get());
     transfer.lastActivity = SteadyClock::now();
     return true;

@@ -124,6 +124,13 @@ protected:
             }
             response.set_content(text, "text/plain");
         });
+        // The Content-Type the body came with, "none" without one.
+        const auto typeSeen = [](const httplib::Request& request, httplib::Response& response) {
+            const std::string type = request.has_header("Content-Type") ? request.get_header_value("Content-Type") : "none";
+            response.set_content(type + " " + std::to_string(request.body.size()), "text/plain");
+        };
+        s.Post("/type", typeSeen);
+        s.Put("/type", typeSeen);
         s.Get("/many", [](const httplib::Request&, httplib::Response& response) {
             for (int i = 0; i < 300; ++i) response.set_header("X-H" + std::to_string(i), "v");
             response.set_content("x", "text/plain");
@@ -483,6 +490,34 @@ TEST_F(UrlSessionTest, MethodsAndBodies) {
         EXPECT_EQ(result->error, UrlTaskError::None) << c.method;
         EXPECT_EQ(result->status, 200) << c.method;
         EXPECT_EQ(result->body, c.expected) << c.method;
+    }
+}
+
+// As a browser sends a body: with the type its caller named, and none where the caller named none,
+// whatever the body holds or however long it is.
+TEST_F(UrlSessionTest, ABodyGoesWithOnlyTheTypeItsCallerNamed) {
+    UrlSession session;
+    struct Case {
+        std::string method;
+        std::string body;
+        std::vector<std::pair<std::string, std::string>> headers;
+        std::string seen;
+    };
+    const Case cases[] = {
+        {"POST", "a=1", {}, "none 3"},
+        {"POST", std::string("\x00\x01\xff", 3), {}, "none 3"},
+        {"POST", "", {}, "none 0"},
+        {"PUT", "data", {}, "none 4"},
+        {"POST", "a=1", {{"content-type", "application/x-www-form-urlencoded"}}, "application/x-www-form-urlencoded 3"},
+        {"POST", "", {{"Content-Type", "text/plain;charset=UTF-8"}}, "text/plain;charset=UTF-8 0"},
+        {"PUT", "{}", {{"CONTENT-TYPE", "application/json"}}, "application/json 2"},
+    };
+    for (const Case& c : cases) {
+        UrlRequest request = requestFor(http.url("/type"), c.method);
+        request.body.assign(c.body.begin(), c.body.end());
+        request.headers = c.headers;
+        const auto result = run(session, request);
+        EXPECT_EQ(result->body, c.seen) << c.method << " [" << c.body << "]";
     }
 }
 
