@@ -85,6 +85,21 @@ bool isEncoded(const std::vector<std::pair<std::string, std::string>>& headers) 
     });
 }
 
+const std::string* headerNamed(const Transfer& transfer, std::string_view name) {
+    for (const auto& [key, value] : transfer.headers) {
+        if (key.size() == name.size() && curl_strnequal(key.c_str(), name.data(), name.size())) return &value;
+    }
+    return nullptr;
+}
+
+// An answer read without a body (a 204 or 304, or to a HEAD) whose headers announce one.
+bool announcesUnreadBody(const Transfer& transfer) {
+    if (transfer.status != 204 && transfer.status != 304 && transfer.request.method != "HEAD") return false;
+    if (headerNamed(transfer, "Transfer-Encoding")) return true;
+    const std::string* length = headerNamed(transfer, "Content-Length");
+    return length && trimmed(*length) != "0";
+}
+
 size_t onHeaderLine(char* buffer, size_t size, size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
     const size_t length = size * count;
@@ -110,6 +125,9 @@ size_t onHeaderLine(char* buffer, size_t size, size_t count, void* user) {
     if (trimmed(line).empty()) {
         if (transfer.status < 200 || transfer.responded) return length;
         transfer.responded = true;
+        // Bytes a server sends after an answer that has none would be read as the next answer on
+        // the connection: one that announced a body gives up its connection.
+        if (announcesUnreadBody(transfer)) curl_easy_setopt(transfer.easy.get(), CURLOPT_FORBID_REUSE, 1L);
         curl_off_t contentLength = -1;
         // A compressed body's length says nothing of the decoded bytes the delegate gets.
         if (!isEncoded(transfer.headers))

@@ -622,6 +622,76 @@ TEST(UrlSession, DroppedConnectionFails) {
     EXPECT_EQ(delegate->body, "only this");
 }
 
+// A request head read from fd, empty once the client has closed the connection.
+std::string requestHeadOf(int fd) {
+    std::string head;
+    char c = 0;
+    while (head.find("\r\n\r\n") == std::string::npos && ::recv(fd, &c, 1, 0) == 1) head += c;
+    return head.find("\r\n\r\n") == std::string::npos ? std::string() : head;
+}
+
+// As a browser takes an answer that has no body but is followed by bytes anyway (a 204 or 304
+// announcing a length, or a HEAD's answer sent with its body): the bytes are not read as the next
+// request's answer, which arrives whole.
+TEST(UrlSession, BytesAfterABodylessAnswerDoNotSpoilTheNextRequest) {
+    struct Case {
+        const char* method;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"GET", "HTTP/1.1 204 No Content\r\nContent-Length: 15\r\n\r\n"},
+        {"POST", "HTTP/1.1 204 No Content\r\nContent-Length: 15\r\n\r\n"},
+        {"GET", "HTTP/1.1 304 Not Modified\r\nContent-Length: 15\r\n\r\n"},
+        {"HEAD", "HTTP/1.1 200 OK\r\nContent-Length: 15\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        // The stray bytes go out once the client has the answer, as a slow server's would.
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool answered = false;
+        bool strayed = false;
+        RawLoopbackServer peer([&](int fd) {
+            for (std::string head = requestHeadOf(fd); !head.empty(); head = requestHeadOf(fd)) {
+                if (head.find(" /after ") != std::string::npos) {
+                    RawLoopbackServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nafter");
+                    continue;
+                }
+                // A POST's body, sent after its head.
+                if (head.starts_with("POST")) {
+                    char body[3];
+                    ::recv(fd, body, sizeof body, MSG_WAITALL);
+                }
+                RawLoopbackServer::send(fd, c.answer);
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return answered; });
+                RawLoopbackServer::send(fd, "status body 204");
+                strayed = true;
+                changed.notify_all();
+            }
+        });
+        UrlSession session;
+        UrlRequest first = requestFor(peer.url("/bodyless"), c.method);
+        if (first.method == "POST") first.body = {'a', 'b', 'c'};
+        const auto bodyless = std::make_shared<RecordingDelegate>();
+        session.start(first, bodyless);
+        bodyless->waitDone();
+        EXPECT_EQ(bodyless->error, UrlTaskError::None) << c.answer;
+        EXPECT_EQ(bodyless->body, "") << c.answer;
+        {
+            std::unique_lock lock(mutex);
+            answered = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return strayed; });
+        }
+        const auto next = std::make_shared<RecordingDelegate>();
+        session.start(requestFor(peer.url("/after")), next);
+        next->waitDone();
+        EXPECT_EQ(next->error, UrlTaskError::None) << c.method << " " << c.answer;
+        EXPECT_EQ(next->status, 200) << c.method << " " << c.answer;
+        EXPECT_EQ(next->body, "after") << c.method << " " << c.answer;
+    }
+}
+
 TEST(UrlSession, CancelEndsARunningTaskOnce) {
     RawLoopbackServer stall([](int fd) {
         RawLoopbackServer::readRequestHead(fd);
