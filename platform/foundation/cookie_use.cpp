@@ -52,22 +52,32 @@ bool expired(const Fields& fields, int64_t nowSeconds) {
 
 }  // namespace
 
-bool cookieGoesTo(std::string_view line, std::string_view url, int64_t nowSeconds) {
-    Fields fields;
-    if (!split(line, fields) || expired(fields, nowSeconds)) return false;
+CookieUrl cookieUrlOf(std::string_view url) {
+    CookieUrl out;
     const size_t scheme = url.find("://");
-    if (scheme == std::string_view::npos) return false;
-    const bool secure = lowered(url.substr(0, scheme)) == "https";
-    if (fields.secure == "TRUE" && !secure) return false;
+    if (scheme == std::string_view::npos) return out;
     std::string_view rest = url.substr(scheme + 3);
     const size_t slash = rest.find_first_of("/?#");
     std::string_view authority = rest.substr(0, slash);
     std::string_view path = slash == std::string_view::npos || rest[slash] != '/' ? "/" : rest.substr(slash);
-    path = path.substr(0, path.find_first_of("?#"));
+    out.path = path.substr(0, path.find_first_of("?#"));
     if (const size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
     if (authority.starts_with('[')) authority = authority.substr(0, authority.find(']') + 1);
     else authority = authority.substr(0, authority.find(':'));
-    const std::string host = lowered(authority);
+    out.host = lowered(authority);
+    // Loopback is trusted as https is, so a page served from it keeps its secure cookies.
+    out.secure = lowered(url.substr(0, scheme)) == "https" || out.host == "localhost" || out.host == "127.0.0.1" ||
+                 out.host == "[::1]";
+    return out;
+}
+
+bool cookieGoesTo(std::string_view line, std::string_view url, int64_t nowSeconds) {
+    Fields fields;
+    if (!split(line, fields) || expired(fields, nowSeconds)) return false;
+    const CookieUrl where = cookieUrlOf(url);
+    if (where.host.empty() || (fields.secure == "TRUE" && !where.secure)) return false;
+    const std::string& host = where.host;
+    const std::string_view path = where.path;
     const std::string domain = lowered(hostOf(fields));
     const bool hostMatches = host == domain || (fields.subdomains == "TRUE" && host.size() > domain.size() &&
                                                 host.ends_with(domain) && host[host.size() - domain.size() - 1] == '.');

@@ -40,6 +40,16 @@ private:
     uint64_t clock_ = 0;
 };
 
+// What of a request's URL decides its cookies: the host in lower case (an IPv6 one in brackets),
+// the path without query, and whether the cookies marked secure may go there. An empty host when
+// the URL has none.
+struct CookieUrl {
+    std::string host;
+    std::string_view path;
+    bool secure = false;
+};
+CookieUrl cookieUrlOf(std::string_view url);
+
 // True when the cookie of `line` goes with a request to `url` (domain, path, secure, expiry).
 bool cookieGoesTo(std::string_view line, std::string_view url, int64_t nowSeconds);
 

@@ -5,6 +5,7 @@
 #include "platform/foundation/url_session_cache.h"
 
 #include "platform/foundation/cookie_file.h"
+#include "platform/foundation/cookie_header.h"
 #include "platform/foundation/cookie_use.h"
 
 #include <curl/curl.h>
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -76,6 +78,8 @@ struct Transfer {
     SteadyClock::time_point started;
     // Counted in the options' sharedActive.
     bool shared = false;
+    // Takes the cookies the answer sets, once its headers are whole.
+    std::function<void(const Transfer&)> takeCookies;
 };
 
 bool isEncoded(const std::vector<std::pair<std::string, std::string>>& headers) {
@@ -83,6 +87,21 @@ bool isEncoded(const std::vector<std::pair<std::string, std::string>>& headers) 
         return pair.first.size() == 16 && curl_strnequal(pair.first.c_str(), "Content-Encoding", 16) &&
                !trimmed(pair.second).empty() && !curl_strequal(std::string(trimmed(pair.second)).c_str(), "identity");
     });
+}
+
+const std::string* headerNamed(const Transfer& transfer, std::string_view name) {
+    for (const auto& [key, value] : transfer.headers) {
+        if (key.size() == name.size() && curl_strnequal(key.c_str(), name.data(), name.size())) return &value;
+    }
+    return nullptr;
+}
+
+// An answer read without a body (a 204 or 304, or to a HEAD) whose headers announce one.
+bool announcesUnreadBody(const Transfer& transfer) {
+    if (transfer.status != 204 && transfer.status != 304 && transfer.request.method != "HEAD") return false;
+    if (headerNamed(transfer, "Transfer-Encoding")) return true;
+    const std::string* length = headerNamed(transfer, "Content-Length");
+    return length && trimmed(*length) != "0";
 }
 
 size_t onHeaderLine(char* buffer, size_t size, size_t count, void* user) {
@@ -110,6 +129,10 @@ size_t onHeaderLine(char* buffer, size_t size, size_t count, void* user) {
     if (trimmed(line).empty()) {
         if (transfer.status < 200 || transfer.responded) return length;
         transfer.responded = true;
+        // Bytes a server sends after an answer that has none would be read as the next answer on
+        // the connection: one that announced a body gives up its connection.
+        if (announcesUnreadBody(transfer)) curl_easy_setopt(transfer.easy.get(), CURLOPT_FORBID_REUSE, 1L);
+        if (transfer.takeCookies) transfer.takeCookies(transfer);
         curl_off_t contentLength = -1;
         // A compressed body's length says nothing of the decoded bytes the delegate gets.
         if (!isEncoded(transfer.headers))
@@ -306,8 +329,10 @@ struct UrlSession::Impl {
 
     bool configure(Transfer& transfer);
     void loadCookies();
-    void saveCookies(CURL* easy);
+    void saveCookies(const Transfer& transfer);
     void storeCookies(const std::vector<std::string>& lines);
+    std::vector<std::string> listCookies();
+    void takeCookies(const Transfer& transfer);
     void complete(std::unique_ptr<Transfer> transfer, UrlTaskError error, std::string_view message);
     void finish(TaskId id, UrlTaskError error, std::string_view message);
     void replayCached(std::unique_ptr<Transfer> transfer);
@@ -339,6 +364,23 @@ bool isConnectionHeader(std::string_view name) {
     return startsWith("proxy-");
 }
 
+namespace {
+
+bool namesHeader(const UrlRequest& request, const char* name) {
+    return std::any_of(request.headers.begin(), request.headers.end(),
+                       [name](const auto& pair) { return curl_strequal(pair.first.c_str(), name); });
+}
+
+bool appendHeader(Transfer& transfer, const std::string& line) {
+    curl_slist* list = curl_slist_append(transfer.headerList.get(), line.c_str());
+    if (!list) return false;
+    transfer.headerList.release();
+    transfer.headerList.reset(list);
+    return true;
+}
+
+}  // namespace
+
 bool UrlSession::Impl::configure(Transfer& transfer) {
     transfer.easy.reset(curl_easy_init());
     CURL* easy = transfer.easy.get();
@@ -354,10 +396,9 @@ bool UrlSession::Impl::configure(Transfer& transfer) {
     // A body a server sent compressed reaches the delegate decoded. No encoding is offered unless
     // the request names one itself (the header line below), so servers answer as they did.
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    if (cookies) {
-        curl_easy_setopt(easy, CURLOPT_SHARE, cookies.get());
-        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
-    }
+    // The cookies go out and come in through the session's own reading, not the library's, which
+    // takes at most 50 from an answer and sends at most 150 in at most 8 KiB.
+    if (cookies) transfer.takeCookies = [this](const Transfer& answered) { takeCookies(answered); };
     const double seconds = std::clamp(request.timeoutSeconds, 0.001, 86400.0 * 365);
     transfer.timeout = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(seconds * 1000));
@@ -372,6 +413,8 @@ bool UrlSession::Impl::configure(Transfer& transfer) {
     } else if (request.method == "POST" && !request.form.empty()) {
         if (!attachForm(transfer)) return false;
     } else if (request.method == "POST" || request.method == "PUT" || (!plain && !request.body.empty())) {
+        // curl would label the body a form; a browser sends no type its page did not name.
+        if (!namesHeader(request, "Content-Type") && !appendHeader(transfer, "Content-Type:")) return false;
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
@@ -381,20 +424,12 @@ bool UrlSession::Impl::configure(Transfer& transfer) {
     for (const auto& [name, value] : request.headers) {
         if (isConnectionHeader(name)) continue;
         // "Name;" is how curl sends a header with an empty value.
-        const std::string line = value.empty() ? name + ";" : name + ": " + value;
-        curl_slist* list = curl_slist_append(transfer.headerList.get(), line.c_str());
-        if (!list) return false;
-        transfer.headerList.release();
-        transfer.headerList.reset(list);
+        if (!appendHeader(transfer, value.empty() ? name + ";" : name + ": " + value)) return false;
     }
-    const bool namesEncoding = std::any_of(request.headers.begin(), request.headers.end(), [](const auto& pair) {
-        return curl_strequal(pair.first.c_str(), "Accept-Encoding");
-    });
-    if (!namesEncoding) {
-        curl_slist* list = curl_slist_append(transfer.headerList.get(), "Accept-Encoding:");
-        if (!list) return false;
-        transfer.headerList.release();
-        transfer.headerList.reset(list);
+    if (!namesHeader(request, "Accept-Encoding") && !appendHeader(transfer, "Accept-Encoding:")) return false;
+    if (cookies && !namesHeader(request, "Cookie")) {
+        const std::string header = cookieHeaderFor(listCookies(), request.url, static_cast<int64_t>(wallSeconds()));
+        if (!header.empty() && !appendHeader(transfer, "Cookie: " + header)) return false;
     }
     if (transfer.headerList) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList.get());
     transfer.lastActivity = SteadyClock::now();
@@ -421,13 +456,35 @@ std::string expiredLine(std::string_view line) {
 
 }  // namespace
 
-// Cookie lines go into the session's store through a fresh handle that shares it: a handle whose
-// answer set the most cookies one answer may set takes no more, not even a line that removes one.
+// Cookie lines go into the session's store through a fresh handle that shares it.
 void UrlSession::Impl::storeCookies(const std::vector<std::string>& lines) {
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
     if (!easy) return;
     curl_easy_setopt(easy.get(), CURLOPT_SHARE, cookies.get());
     for (const std::string& line : lines) curl_easy_setopt(easy.get(), CURLOPT_COOKIELIST, line.c_str());
+}
+
+std::vector<std::string> UrlSession::Impl::listCookies() {
+    std::vector<std::string> lines;
+    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    if (!easy) return lines;
+    curl_easy_setopt(easy.get(), CURLOPT_SHARE, cookies.get());
+    curl_slist* list = nullptr;
+    if (curl_easy_getinfo(easy.get(), CURLINFO_COOKIELIST, &list) != CURLE_OK) return lines;
+    for (curl_slist* item = list; item; item = item->next) lines.emplace_back(item->data);
+    curl_slist_free_all(list);
+    return lines;
+}
+
+// Every cookie the answer sets, as a browser reads them; the caps are applied when it ends.
+void UrlSession::Impl::takeCookies(const Transfer& transfer) {
+    const int64_t now = static_cast<int64_t>(wallSeconds());
+    std::vector<std::string> lines;
+    for (const auto& [name, value] : transfer.headers) {
+        if (!curl_strequal(name.c_str(), "Set-Cookie")) continue;
+        if (std::string line = cookieLineOf(value, transfer.request.url, now); !line.empty()) lines.push_back(std::move(line));
+    }
+    if (!lines.empty()) storeCookies(lines);
 }
 
 void UrlSession::Impl::loadCookies() {
@@ -437,23 +494,18 @@ void UrlSession::Impl::loadCookies() {
     cookieUse.load(savedCookies);
 }
 
-void UrlSession::Impl::saveCookies(CURL* easy) {
-    if (options.cookieFile.empty() || !cookies || !easy) return;
-    curl_slist* list = nullptr;
-    if (curl_easy_getinfo(easy, CURLINFO_COOKIELIST, &list) != CURLE_OK) return;
-    std::vector<std::string> lines;
-    for (curl_slist* item = list; item; item = item->next) lines.emplace_back(item->data);
-    curl_slist_free_all(list);
-    const char* url = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url);
+// The store is held to its caps after every transfer, with or without a file to keep it in.
+void UrlSession::Impl::saveCookies(const Transfer& transfer) {
+    if (!cookies || !transfer.easy) return;
     const int64_t now = static_cast<int64_t>(wallSeconds());
-    CookieUse::Kept kept = cookieUse.update(lines, url ? url : "", now);
+    CookieUse::Kept kept = cookieUse.update(listCookies(), transfer.request.url, now);
     // The store forgets an evicted cookie as it forgets one that expired.
     std::vector<std::string> gone;
     for (const std::string& line : kept.dropped) {
         if (std::string expired = expiredLine(line); !expired.empty()) gone.push_back(std::move(expired));
     }
     if (!gone.empty()) storeCookies(gone);
+    if (options.cookieFile.empty()) return;
     std::vector<std::string> lasting = lastingCookies(kept.lines, now);
     if (lasting == savedCookies) return;
     if (writeCookieFile(options.cookieFile, lasting, now)) savedCookies = std::move(lasting);
@@ -461,7 +513,7 @@ void UrlSession::Impl::saveCookies(CURL* easy) {
 
 void UrlSession::Impl::complete(std::unique_ptr<Transfer> transfer, UrlTaskError error, std::string_view message) {
     if (transfer->easy) curl_multi_remove_handle(multi.get(), transfer->easy.get());
-    saveCookies(transfer->easy.get());
+    saveCookies(*transfer);
     const std::shared_ptr<UrlTaskDelegate> delegate = std::move(transfer->delegate);
     bool shared = std::exchange(transfer->shared, false);
     transfer.reset();

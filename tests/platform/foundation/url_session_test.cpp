@@ -5,6 +5,7 @@
 #include "tests/support/temp_folder.h"
 
 #include "platform/foundation/cookie_file.h"
+#include "platform/foundation/cookie_header.h"
 #include "platform/foundation/cookie_use.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -97,6 +99,13 @@ UrlRequest requestFor(const std::string& url, const std::string& method = "GET")
     return request;
 }
 
+std::shared_ptr<RecordingDelegate> runTask(UrlSession& session, UrlRequest request) {
+    auto delegate = std::make_shared<RecordingDelegate>();
+    EXPECT_NE(session.start(std::move(request), delegate), 0u);
+    delegate->waitDone();
+    return delegate;
+}
+
 class UrlSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -124,6 +133,13 @@ protected:
             }
             response.set_content(text, "text/plain");
         });
+        // The Content-Type the body came with, "none" without one.
+        const auto typeSeen = [](const httplib::Request& request, httplib::Response& response) {
+            const std::string type = request.has_header("Content-Type") ? request.get_header_value("Content-Type") : "none";
+            response.set_content(type + " " + std::to_string(request.body.size()), "text/plain");
+        };
+        s.Post("/type", typeSeen);
+        s.Put("/type", typeSeen);
         s.Get("/many", [](const httplib::Request&, httplib::Response& response) {
             for (int i = 0; i < 300; ++i) response.set_header("X-H" + std::to_string(i), "v");
             response.set_content("x", "text/plain");
@@ -153,11 +169,12 @@ protected:
             response.set_header("Set-Cookie", "login=L; Max-Age=3600; Path=/");
             response.set_content("in", "text/plain");
         });
-        // 15 lasting cookies of 3.9 KB for /flood, a request.
+        // 15 lasting cookies of 3.9 KB for /flooded, a request (none go back with the next: this
+        // server takes no header line over 8 KiB).
         s.Get(R"(/flood/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
             for (int k = 0; k < 15; ++k) {
                 response.set_header("Set-Cookie", "b" + std::string(request.matches[1]) + "_" + std::to_string(k) + "=" +
-                                                      std::string(3900, 'w') + "; Max-Age=3600; Path=/flood");
+                                                      std::string(3900, 'w') + "; Max-Age=3600; Path=/flooded");
             }
             response.set_content("flood", "text/plain");
         });
@@ -175,7 +192,7 @@ protected:
             response.set_header("Set-Cookie", "over=" + std::string(4093, 'v') + "; Path=/");
             response.set_content("long", "text/plain");
         });
-        // 50 small lasting cookies for /pN, the most one answer may set; /pN/e answers with the cookies it came with.
+        // 50 small lasting cookies for /pN; /pN/e answers with the cookies it came with.
         s.Get(R"(/set50/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
             const std::string n = request.matches[1];
             for (int k = 0; k < 50; ++k)
@@ -192,10 +209,7 @@ protected:
     }
 
     std::shared_ptr<RecordingDelegate> run(UrlSession& session, UrlRequest request) {
-        auto delegate = std::make_shared<RecordingDelegate>();
-        EXPECT_NE(session.start(std::move(request), delegate), 0u);
-        delegate->waitDone();
-        return delegate;
+        return runTask(session, std::move(request));
     }
 
     LoopbackHttpServer http;
@@ -366,7 +380,7 @@ TEST_F(UrlSessionTest, AHostPastItsCapLosesItsLeastRecentlyUsedCookies) {
     EXPECT_EQ(named("f99_"), 20);
 }
 
-// An answer that sets as many cookies as one may, pushing its host past the cap, evicts the least
+// An answer that sets 50 cookies, pushing its host past the cap, evicts the least
 // recently used from the store as well as the file: they are not sent again, and a later save
 // does not write them back over others.
 TEST_F(UrlSessionTest, CookiesEvictedByAFullAnswerAreNotSentAgain) {
@@ -486,6 +500,34 @@ TEST_F(UrlSessionTest, MethodsAndBodies) {
     }
 }
 
+// As a browser sends a body: with the type its caller named, and none where the caller named none,
+// whatever the body holds or however long it is.
+TEST_F(UrlSessionTest, ABodyGoesWithOnlyTheTypeItsCallerNamed) {
+    UrlSession session;
+    struct Case {
+        std::string method;
+        std::string body;
+        std::vector<std::pair<std::string, std::string>> headers;
+        std::string seen;
+    };
+    const Case cases[] = {
+        {"POST", "a=1", {}, "none 3"},
+        {"POST", std::string("\x00\x01\xff", 3), {}, "none 3"},
+        {"POST", "", {}, "none 0"},
+        {"PUT", "data", {}, "none 4"},
+        {"POST", "a=1", {{"content-type", "application/x-www-form-urlencoded"}}, "application/x-www-form-urlencoded 3"},
+        {"POST", "", {{"Content-Type", "text/plain;charset=UTF-8"}}, "text/plain;charset=UTF-8 0"},
+        {"PUT", "{}", {{"CONTENT-TYPE", "application/json"}}, "application/json 2"},
+    };
+    for (const Case& c : cases) {
+        UrlRequest request = requestFor(http.url("/type"), c.method);
+        request.body.assign(c.body.begin(), c.body.end());
+        request.headers = c.headers;
+        const auto result = run(session, request);
+        EXPECT_EQ(result->body, c.seen) << c.method << " [" << c.body << "]";
+    }
+}
+
 // The session frames the message and runs the connection itself: a request's own values for
 // those headers are not sent, so a peer reads the body it was sent.
 TEST_F(UrlSessionTest, TheSessionsOwnHeadersAreNotTakenFromTheRequest) {
@@ -585,6 +627,187 @@ TEST(UrlSession, DroppedConnectionFails) {
     delegate->waitDone();
     EXPECT_EQ(delegate->error, UrlTaskError::ConnectionLost);
     EXPECT_EQ(delegate->body, "only this");
+}
+
+// A request head read from fd, empty once the client has closed the connection.
+std::string requestHeadOf(int fd) {
+    std::string head;
+    char c = 0;
+    while (head.find("\r\n\r\n") == std::string::npos && ::recv(fd, &c, 1, 0) == 1) head += c;
+    return head.find("\r\n\r\n") == std::string::npos ? std::string() : head;
+}
+
+// As a browser takes an answer that has no body but is followed by bytes anyway (a 204 or 304
+// announcing a length, or a HEAD's answer sent with its body): the bytes are not read as the next
+// request's answer, which arrives whole.
+TEST(UrlSession, BytesAfterABodylessAnswerDoNotSpoilTheNextRequest) {
+    struct Case {
+        const char* method;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"GET", "HTTP/1.1 204 No Content\r\nContent-Length: 15\r\n\r\n"},
+        {"POST", "HTTP/1.1 204 No Content\r\nContent-Length: 15\r\n\r\n"},
+        {"GET", "HTTP/1.1 304 Not Modified\r\nContent-Length: 15\r\n\r\n"},
+        {"HEAD", "HTTP/1.1 200 OK\r\nContent-Length: 15\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        // The stray bytes go out once the client has the answer, as a slow server's would.
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool answered = false;
+        bool strayed = false;
+        RawLoopbackServer peer([&](int fd) {
+            for (std::string head = requestHeadOf(fd); !head.empty(); head = requestHeadOf(fd)) {
+                if (head.find(" /after ") != std::string::npos) {
+                    RawLoopbackServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nafter");
+                    continue;
+                }
+                // A POST's body, sent after its head.
+                if (head.starts_with("POST")) {
+                    char body[3];
+                    ::recv(fd, body, sizeof body, MSG_WAITALL);
+                }
+                RawLoopbackServer::send(fd, c.answer);
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return answered; });
+                RawLoopbackServer::send(fd, "status body 204");
+                strayed = true;
+                changed.notify_all();
+            }
+        });
+        UrlSession session;
+        UrlRequest first = requestFor(peer.url("/bodyless"), c.method);
+        if (first.method == "POST") first.body = {'a', 'b', 'c'};
+        const auto bodyless = std::make_shared<RecordingDelegate>();
+        session.start(first, bodyless);
+        bodyless->waitDone();
+        EXPECT_EQ(bodyless->error, UrlTaskError::None) << c.answer;
+        EXPECT_EQ(bodyless->body, "") << c.answer;
+        {
+            std::unique_lock lock(mutex);
+            answered = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return strayed; });
+        }
+        const auto next = std::make_shared<RecordingDelegate>();
+        session.start(requestFor(peer.url("/after")), next);
+        next->waitDone();
+        EXPECT_EQ(next->error, UrlTaskError::None) << c.method << " " << c.answer;
+        EXPECT_EQ(next->status, 200) << c.method << " " << c.answer;
+        EXPECT_EQ(next->body, "after") << c.method << " " << c.answer;
+    }
+}
+
+// A peer for cookies: /set/N/TAG/SIZE answers N cookies TAG_k of SIZE bytes for the whole host,
+// any other path the Cookie header it came with.
+void serveCookies(int fd) {
+    const std::string head = requestHeadOf(fd);
+    const size_t start = head.find(' ') + 1;
+    const std::string path = head.substr(start, head.find(' ', start) - start);
+    std::string fields;
+    std::string body;
+    if (path.starts_with("/set/")) {
+        std::istringstream parts(path.substr(5));
+        std::string count, tag, size;
+        std::getline(parts, count, '/');
+        std::getline(parts, tag, '/');
+        std::getline(parts, size, '/');
+        for (int k = 0; k < std::stoi(count); ++k)
+            fields += "Set-Cookie: " + tag + "_" + std::to_string(k) + "=" + std::string(std::stoul(size), 'v') + "; Path=/\r\n";
+    } else if (const size_t at = head.find("\r\nCookie: "); at != std::string::npos) {
+        body = head.substr(at + 10, head.find("\r\n", at + 2) - at - 10);
+    }
+    RawLoopbackServer::send(fd, "HTTP/1.1 200 OK\r\n" + fields + "Content-Length: " + std::to_string(body.size()) +
+                                    "\r\nConnection: close\r\n\r\n" + body);
+}
+
+// As a browser keeps and sends them: every cookie an answer sets is kept (within a host's cap),
+// and a request carries every cookie that applies, a short login cookie among big ones included.
+TEST(UrlSession, EveryCookieThatAppliesIsKeptAndSent) {
+    RawLoopbackServer peer(serveCookies);
+    struct Case {
+        const char* name;
+        std::vector<std::string> setting;  // requests whose answers set cookies, in order
+        size_t sent;
+        const char* among;
+    };
+    const Case cases[] = {
+        {"one answer of 170", {"/set/170/a/1"}, 170, "a_169=v"},
+        {"four answers of 45", {"/set/45/a/1", "/set/45/b/1", "/set/45/c/1", "/set/45/d/1"}, 180, "d_44=v"},
+        {"a login among 45 big ones", {"/set/1/login/1", "/set/15/r0/3900", "/set/15/r1/3900", "/set/15/r2/3900"}, 46, "login_0=v"},
+    };
+    for (const Case& c : cases) {
+        UrlSession session;
+        for (const std::string& path : c.setting) EXPECT_EQ(runTask(session, requestFor(peer.url(path)))->status, 200) << path;
+        const std::string sent = runTask(session, requestFor(peer.url("/read")))->body;
+        const size_t count = sent.empty() ? 0 : std::count(sent.begin(), sent.end(), ';') + 1;
+        EXPECT_EQ(count, c.sent) << c.name;
+        EXPECT_NE(sent.find(c.among), std::string::npos) << c.name << ": " << sent.substr(0, 300);
+    }
+}
+
+// As a browser reads a Set-Cookie header of an answer to http://a.h.test/dir/page.
+TEST(CookieHeader, ASetCookieHeaderIsReadAsABrowserReadsIt) {
+    const int64_t now = 1'000'000'000;
+    const std::string url = "http://a.h.test/dir/page?q=1";
+    struct Case {
+        std::string header;
+        std::string line;  // empty: refused
+    };
+    const Case cases[] = {
+        {"n=v", "a.h.test\tFALSE\t/dir\tFALSE\t0\tn\tv"},
+        {" n = v w ; Path=/x", "a.h.test\tFALSE\t/x\tFALSE\t0\tn\tv w"},
+        {"n=; path=relative", "a.h.test\tFALSE\t/dir\tFALSE\t0\tn\t"},
+        {"n=v; Domain=.H.test; Secure; HttpOnly", ""},
+        {"n=v; Domain=.H.test; HttpOnly", "#HttpOnly_.h.test\tTRUE\t/dir\tFALSE\t0\tn\tv"},
+        {"n=v; domain=a.h.test", ".a.h.test\tTRUE\t/dir\tFALSE\t0\tn\tv"},
+        {"n=v; Domain=other.test", ""},
+        {"n=v; Domain=test", ""},
+        {"n=v; Domain=b.a.h.test", ""},
+        {"n=v; Max-Age=60; Expires=Wed, 01 Jan 2200 00:00:00 GMT", "a.h.test\tFALSE\t/dir\tFALSE\t1000000060\tn\tv"},
+        {"n=v; Expires=Wed, 01 Jan 2200 00:00:00 GMT", "a.h.test\tFALSE\t/dir\tFALSE\t7258118400\tn\tv"},
+        {"n=v; Max-Age=0", "a.h.test\tFALSE\t/dir\tFALSE\t1\tn\tv"},
+        {"n=v; Max-Age=-5", "a.h.test\tFALSE\t/dir\tFALSE\t1\tn\tv"},
+        {"n=v; Max-Age=soon", "a.h.test\tFALSE\t/dir\tFALSE\t0\tn\tv"},
+        {"n=v; Max-Age=99999999999999999999", "a.h.test\tFALSE\t/dir\tFALSE\t9223372036854775807\tn\tv"},
+        {"__Secure-n=v", ""},
+        {"novalue", ""},
+        {"=v", ""},
+        {"n=v\tw", ""},
+        {"n=" + std::string(4095, 'v'), "a.h.test\tFALSE\t/dir\tFALSE\t0\tn\t" + std::string(4095, 'v')},
+        {"n=" + std::string(4096, 'v'), ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cookieLineOf(c.header, url, now), c.line) << c.header.substr(0, 80);
+    // An address names only itself; loopback and https take secure cookies.
+    EXPECT_EQ(cookieLineOf("n=v; Domain=127.0.0.1", "http://127.0.0.1:8/", now), "127.0.0.1\tFALSE\t/\tFALSE\t0\tn\tv");
+    EXPECT_EQ(cookieLineOf("n=v; Domain=0.0.1", "http://127.0.0.1/", now), "");
+    EXPECT_EQ(cookieLineOf("__Host-n=v; Secure; Path=/", "https://h.test/a/b", now), "h.test\tFALSE\t/\tTRUE\t0\t__Host-n\tv");
+    EXPECT_EQ(cookieLineOf("__Host-n=v; Secure", "https://h.test/a/b", now), "");
+    EXPECT_EQ(cookieLineOf("n=v; Secure", "http://127.0.0.1/", now), "127.0.0.1\tFALSE\t/\tTRUE\t0\tn\tv");
+}
+
+// The Cookie header carries what goes to the URL, longer paths first; past its bound the longest
+// cookies are left out, never the short ones.
+TEST(CookieHeader, TheHeaderHoldsWhatAppliesWithinItsBound) {
+    const int64_t now = 1'000'000'000;
+    const auto line = [](const std::string& path, const std::string& name, size_t size) {
+        return "h.test\tFALSE\t" + path + "\tFALSE\t0\t" + name + "\t" + std::string(size, 'v');
+    };
+    const std::vector<std::string> lines = {line("/", "root", 1), line("/a/b", "deep", 1), line("/x", "other", 1),
+                                            line("/a", "mid", 1)};
+    EXPECT_EQ(cookieHeaderFor(lines, "http://h.test/a/b/c", now), "deep=v; mid=v; root=v");
+    EXPECT_EQ(cookieHeaderFor(lines, "http://elsewhere.test/a/b/c", now), "");
+
+    std::vector<std::string> big = {line("/", "login", 1)};
+    const size_t many = kMaxCookieHeader / kMaxCookieNameValue + 20;
+    for (size_t i = 0; i < many; ++i) big.push_back(line("/", "b" + std::to_string(i), kMaxCookieNameValue - 8));
+    big.push_back(line("/", "last", 1));
+    const std::string header = cookieHeaderFor(big, "http://h.test/", now);
+    EXPECT_LE(header.size(), kMaxCookieHeader);
+    EXPECT_TRUE(header.starts_with("login=v; b0=")) << header.substr(0, 40);
+    EXPECT_TRUE(header.ends_with("; last=v"));
+    EXPECT_GT(header.size(), kMaxCookieHeader - kMaxCookieNameValue);
 }
 
 TEST(UrlSession, CancelEndsARunningTaskOnce) {

@@ -631,7 +631,7 @@ TEST_F(XhrTest, RedirectedRequestsGoOnAsABrowserSendsThem) {
 // As in a browser: "loadend" ends every request, after load, error or timeout; overrideMimeType
 // with the x-user-defined charset reads the bytes one character each; a text body the page gave no
 // type goes as text/plain;charset=UTF-8.
-TEST_F(XhrTest, LoadendOverrideMimeTypeAndTheTypeOfATextBody) {
+TEST_F(XhrTest, LoadendOverrideMimeTypeAndTheTypeOfABody) {
     js("['data.txt', 'http://127.0.0.1:1/none.txt'].forEach(function (url, i) {"
        "  var x = request('GET', url, 'e' + i); x.addEventListener('loadend', function (e) { log('e' + i + ' loadend'); }); x.send(); });");
     ASSERT_TRUE(framesUntil("lines.join().indexOf('e0 loadend') >= 0 && lines.join().indexOf('e1 loadend') >= 0"));
@@ -656,6 +656,16 @@ TEST_F(XhrTest, LoadendOverrideMimeTypeAndTheTypeOfATextBody) {
     const std::pair<const char*, const char*> bodies[] = {
         {"x.send('hello');", "text/plain;charset=UTF-8|hello"},
         {"x.setRequestHeader('Content-Type', 'application/json'); x.send('{}');", "application/json|{}"},
+        // Bytes go with no type, as a browser sends them, unless the page names one.
+        {"x.send(new Uint8Array([104, 105]));", "|hi"},
+        {"x.send(new Uint8Array([0, 104, 105, 0]).subarray(1, 3));", "|hi"},
+        {"x.send(new Uint8Array([104, 105]).buffer);", "|hi"},
+        {"x.send(new DataView(new Uint8Array([0, 104, 105]).buffer, 1, 2));", "|hi"},
+        {"x.send();", "|"},
+        {"x.send(null);", "|"},
+        {"x.send(new Blob(['hi'], {type: 'application/x-test'}));", "application/x-test|hi"},
+        {"x.send(new Blob(['hi']));", "|hi"},
+        {"x.setRequestHeader('content-type', 'image/png'); x.send(new Uint8Array([104, 105]));", "image/png|hi"},
     };
     for (const auto& [send, answer] : bodies) {
         js(std::string("var x = new XMLHttpRequest(); x.open('POST', 'type', false);") + send);
