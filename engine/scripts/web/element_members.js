@@ -108,7 +108,8 @@ function dataset(element, getAttribute, setAttribute) {
             return text !== undefined ? text : target[key];
         },
         set: function (target, key, written) {
-            if (typeof key !== 'string') return false;
+            // A symbol is the object's own property, as on any object.
+            if (typeof key !== 'string') return Reflect.set(target, key, written);
             write(key, written);
             return true;
         },
@@ -122,6 +123,8 @@ function dataset(element, getAttribute, setAttribute) {
             write(key, descriptor.value);
             return true;
         },
+        // As a browser's: the map cannot be closed to new names (nor frozen or sealed); it stays open.
+        preventExtensions: function () { return false; },
         has: function (target, key) { return value(key) !== undefined || key in target; },
         deleteProperty: function (target, key) {
             var name = dataAttribute(key);

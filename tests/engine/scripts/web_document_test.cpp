@@ -496,6 +496,14 @@ TEST_F(WebDocumentTest, DatasetReadsAndWritesTheDataAttributes) {
          " catch (x) { e = x.name; } e + '|' + d.getAttribute('data-acc')",
          "TypeError|null"},
         {"Object.prototype.toString.call(d.dataset) + '|' + String(d.dataset)", "[object DOMStringMap]|[object DOMStringMap]"},
+        // A symbol is the object's own; the map cannot be closed to new names, and stays open.
+        {"var sym = Symbol('k'); d.dataset[sym] = 3; [d.dataset[sym], Object.keys(d.dataset).length].join()", "3,4"},
+        {"var refused = [];"
+         "[Object.preventExtensions, Object.freeze, Object.seal].forEach(function (close) {"
+         " try { close(d.dataset); refused.push('closed'); } catch (x) { refused.push(x.name); } });"
+         "d.dataset.after = 'y'; [refused.join(), Object.isExtensible(d.dataset), Object.keys(d.dataset).join(),"
+         " JSON.stringify(d.dataset).length > 2, d.getAttribute('data-after')].join('|')",
+         "TypeError,TypeError,TypeError|true|maxScore,bestTime,xY,dp,after|true|y"},
     };
     for (const Case& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
 }
