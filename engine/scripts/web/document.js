@@ -235,6 +235,10 @@ function isCreatedElement(element) {
     return createdElements.has(element);
 }
 
+function markCreated(element) {
+    if (element && typeof element === 'object') createdElements.add(element);
+}
+
 function query(name, argument) {
     var engine = engineDocument();
     if (!engine || typeof engine[name] !== 'function') return undefined;
@@ -329,6 +333,8 @@ function makeDocumentClass() {
         if (element && typeof element.nativeDomInit === 'function') element.nativeDomInit();
         return element;
     };
+    // A text node outside the tree, of the text as a browser converts it.
+    proto.createTextNode = function (data) { return query('createTextNode', String(data)); };
     proto.createElementNS = function (namespace, name) { return this.createElement(name); };
     proto.createEvent = function (name) {
         if (String(name).toLowerCase() === 'customevent') return new events.CustomEvent('');
@@ -406,5 +412,6 @@ function install(window) {
 exports.ElementStyle = ElementStyle;
 exports.styled = styled;
 exports.isCreatedElement = isCreatedElement;
+exports.markCreated = markCreated;
 exports.holdPageLoad = holdPageLoad;
 exports.install = install;

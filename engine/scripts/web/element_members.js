@@ -17,6 +17,12 @@ function isEngineNode(node) {
     return node !== window.document && typeof node.$textContent === 'function';
 }
 
+// The html element: the parent of the head, which the document holds.
+function isRootElement(element) {
+    var head = window.document && window.document.head;
+    return !!head && head.parentNode === element;
+}
+
 // A text a browser's innerHTML and textContent take: null is the empty text.
 function givenText(value) {
     return value === null ? '' : String(value);
@@ -168,6 +174,14 @@ function install(window) {
             set: function (value) { if (isEngineNode(this)) this.$setTextContent(givenText(value)); }
         }
     });
+    // A text node's text, read and written as its textContent.
+    if (window.Text) {
+        var textData = {
+            get: function () { return isEngineNode(this) ? this.$textContent() : null; },
+            set: function (value) { if (isEngineNode(this)) this.$setTextContent(givenText(value)); }
+        };
+        oop.defineAccessors(window.Text.prototype, { data: textData });
+    }
     // The engine's own, which the element classes that store attributes as members do not reach.
     var getAttribute = HTMLElement.prototype.getAttribute;
     var setAttribute = HTMLElement.prototype.setAttribute;
@@ -179,6 +193,19 @@ function install(window) {
         innerHTML: {
             get: function () { return isEngineNode(this) ? this.$innerHTML() : ''; },
             set: function (value) { if (isEngineNode(this)) this.$setInnerHTML(givenText(value)); }
+        },
+        // Written, the markup takes the element's place; the page's root element has no parent
+        // to take it, as a browser's, whose parent is the document.
+        outerHTML: {
+            get: function () { return isEngineNode(this) ? this.$outerHTML() : ''; },
+            set: function (value) {
+                if (!isEngineNode(this)) return;
+                if (isRootElement(this)) {
+                    throw new window.DOMException("Failed to set the 'outerHTML' property on 'Element': " +
+                                                  'This element has no parent node.', 'NoModificationAllowedError');
+                }
+                this.$setOuterHTML(givenText(value));
+            }
         },
         dataset: {
             get: function () {

@@ -229,6 +229,7 @@ exports.install = function (window) {
                 update(this);
             }
         },
+        tagName: { get: function () { return 'IMG'; } },
         // The size given to the element, else the picture's.
         width: imageSize('width'),
         height: imageSize('height'),

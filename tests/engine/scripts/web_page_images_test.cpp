@@ -1,0 +1,77 @@
+// Image and audio elements a page makes, in the player over a parsed page: where they stand in the
+// tree, as a browser gives them.
+#include "tests/engine/scripts/web_page_fixture.h"
+
+#include "engine/core/platform_files.h"
+#include "engine/gl/image_codec.h"
+
+#include <string>
+#include <vector>
+
+namespace larch::playertest {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class WebPageImagesTest : public WebPageFixture {
+protected:
+    // The page parsed over the player's context; pic.png is a green picture of the size given.
+    void startPage(const std::string& page, int width, int height) {
+        const std::string pngPath = root + "/pic.png";
+        std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+        for (size_t i = 0; i < pixels.size(); i += 4) pixels[i + 1] = 90, pixels[i + 3] = 255;
+        ASSERT_TRUE(ImageCodec::saveToFile(pngPath.c_str(), pixels, width, height, false, width, height, 4, 1, false));
+        const DataBuffer png = IOSPlatform::readFile(pngPath);
+        picture.assign(reinterpret_cast<const char*>(png.data()), png.size());
+        http.server().Get("/game/pic.png", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content(picture, "image/png");
+        });
+        http.start();
+        makeFacade();
+        startGame(0, http.url("/game/index.html"));
+        ASSERT_EQ(installPageDocument("typeof Image"), "function");
+        // As the entry page's load does once the page answered: the page's address is the location.
+        ScriptObject::invokeWithString(context().hostObject.get(), "launch", http.url("/game/index.html"));
+        parsePage(page);
+    }
+
+    std::string picture;
+};
+
+// An image or audio the page made is among its parent's children where it was put, with its tag,
+// and is found by queries; removing one that is not a child is refused with NotFoundError, as a
+// browser's.
+TEST_F(WebPageImagesTest, AnImagePutIntoThePageIsAmongItsParentsChildren) {
+    startPage("<html><body><div id='d'><span id='s'></span></div></body></html>", 1, 1);
+    js("var d = document.getElementById('d'), s = document.getElementById('s');"
+       "function removing(parent, child) { try { parent.removeChild(child); return 'removed'; }"
+       " catch (e) { return e.name + ' ' + (e instanceof DOMException); } }");
+    struct Case {
+        const char* script;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"var img = new Image(); [img.tagName, img.nodeName, img.parentNode, removing(d, img)].join('|')",
+         "IMG|IMG||NotFoundError true"},
+        {"var before = document.body.childNodes.length; document.body.appendChild(img);"
+         "[document.body.childNodes.length - before, document.body.childNodes[before] === img,"
+         " img.parentNode === document.body].join()",
+         "1,true,true"},
+        {"var sound = new Audio(); d.insertBefore(img, s); d.insertBefore(sound, s);"
+         "var c = d.childNodes; [c.length, c[0] === img, c[1] === sound, c[2] === s, img.parentNode === d,"
+         " document.body.childNodes.length - before].join()",
+         "3,true,true,true,true,0"},
+        {"document.getElementsByTagName('img')[0] === img", "true"},
+        {"[removing(d, img), removing(d, img), img.parentNode, d.childNodes.length, d.childNodes[0] === sound].join('|')",
+         "removed|NotFoundError true||2|true"},
+        {"[removing(d, sound), removing(d, sound), removing(d, new Audio())].join('|')",
+         "removed|NotFoundError true|NotFoundError true"},
+        {"var made = document.createElement('img'); d.appendChild(made);"
+         "[made.tagName, d.childNodes[1] === made, made instanceof HTMLImageElement].join()",
+         "IMG,true,true"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(js(c.script), c.expected) << c.script;
+}
+
+}  // namespace
+}  // namespace larch::playertest
