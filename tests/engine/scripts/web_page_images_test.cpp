@@ -1,5 +1,5 @@
 // Image and audio elements a page makes, in the player over a parsed page: where they stand in the
-// tree, as a browser gives them.
+// tree, and the size and source of a srcset's picture, as a browser gives them.
 #include "tests/engine/scripts/web_page_fixture.h"
 
 #include "engine/core/platform_files.h"
@@ -71,6 +71,35 @@ TEST_F(WebPageImagesTest, AnImagePutIntoThePageIsAmongItsParentsChildren) {
          "IMG,true,true"},
     };
     for (const Case& c : cases) EXPECT_EQ(js(c.script), c.expected) << c.script;
+}
+
+// A srcset candidate's picture is as wide as its pixels over the density it is for: a 2x one half
+// its pixels, a width one as wide as sizes says; currentSrc names the chosen source on the page,
+// and the src attribute is there while a source is given, as a browser's.
+TEST_F(WebPageImagesTest, ASrcsetCandidatesSizeIsItsPixelsOverItsDensity) {
+    startPage("<html><body></body></html>", 30, 4);
+    const std::string url = http.url("/game/pic.png");
+    js("function watchSizes(name, image) {"
+       "  image.onload = function () { record(name + ' ' + image.naturalWidth + 'x' + image.naturalHeight + ' ' +"
+       "                                      image.width + ' ' + image.currentSrc); };"
+       "  image.onerror = function () { record(name + ' error ' + image.currentSrc); };"
+       "  return image; }"
+       "var fresh = new Image(); record('fresh [' + fresh.currentSrc + '] ' + fresh.hasAttribute('src'));"
+       "var dense = watchSizes('2x', new Image()); dense.srcset = '" + url + " 2x';"
+       "var wide = watchSizes('w', new Image()); wide.sizes = '(max-width: 1px) 5px, 100px';"
+       "wide.srcset = '" + url + " 30w';"
+       "var plain = watchSizes('src', new Image()); plain.src = '" + url + "';"
+       // A reference is named as it reads on the page, whether or not its picture comes.
+       "var near = watchSizes('near', new Image()); near.srcset = 'gone.png 1x';");
+    const std::string gone = http.url("/game/gone.png");
+    EXPECT_EQ(sortedLines(recordsUntil(5)), (Lines{"2x 15x2 15 " + url, "fresh [] false", "near error " + gone,
+                                                   "src 30x4 30 " + url, "w 100x13 100 " + url}));
+    EXPECT_EQ(js("[plain.getAttribute('src') === '" + url + "', plain.hasAttribute('srcset'),"
+                 " near.getAttribute('srcset')].join('|')"),
+              "true|false|gone.png 1x");
+    js("plain.removeAttribute('src');");
+    EXPECT_EQ(js("[plain.hasAttribute('src'), plain.getAttribute('src'), JSON.stringify(plain.src)].join('|')"),
+              "false||\"\"");
 }
 
 }  // namespace
