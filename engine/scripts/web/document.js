@@ -211,7 +211,8 @@ function applyStyleAttribute(style, text) {
 // Gives the element a style object when it has none, with the declarations of its markup's style
 // attribute; answers the element.
 function styled(element) {
-    if (element && typeof element === 'object' && !(element.style instanceof ElementStyle)) {
+    // An image or audio placed in the page keeps the style it has: a query answers it, not a stand-in.
+    if (element && typeof element === 'object' && !(element.style instanceof ElementStyle) && !element.$standIn) {
         element.style = new ElementStyle(element);
         if (typeof element.getAttribute === 'function') applyStyleAttribute(element.style, element.getAttribute('style'));
     }

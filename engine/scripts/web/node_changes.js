@@ -1,7 +1,8 @@
 // The node members that change and copy the tree as a browser's do: appendChild, insertBefore and
 // removeChild answering the child (NotFoundError for one that is not a child), cloneNode, and the
 // adapter's own elements (an image, an audio) placed in the tree through a stand-in element of
-// their tag, so that the parent's children, queries and markup hold them where they were put.
+// their tag, so that the parent's children and queries hold them where they were put (the markup
+// names their tag).
 var documentModule = require('web/document');
 var DOMException = require('web/dom_exception').DOMException;
 

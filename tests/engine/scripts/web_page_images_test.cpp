@@ -61,7 +61,7 @@ TEST_F(WebPageImagesTest, AnImagePutIntoThePageIsAmongItsParentsChildren) {
          "var c = d.childNodes; [c.length, c[0] === img, c[1] === sound, c[2] === s, img.parentNode === d,"
          " document.body.childNodes.length - before].join()",
          "3,true,true,true,true,0"},
-        {"document.getElementsByTagName('img')[0] === img", "true"},
+        {"img.style.width = '5px'; [document.getElementsByTagName('img')[0] === img, img.style.width].join()", "true,5px"},
         {"[removing(d, img), removing(d, img), img.parentNode, d.childNodes.length, d.childNodes[0] === sound].join('|')",
          "removed|NotFoundError true||2|true"},
         {"[removing(d, sound), removing(d, sound), removing(d, new Audio())].join('|')",
