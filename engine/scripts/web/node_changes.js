@@ -60,6 +60,23 @@ function adapterParent() {
     return parent === undefined ? null : parent;
 }
 
+// A script's text is that of its text children: text put into a script element is its text from
+// then on, as given to its text member, so that a script not yet started runs it once it is in the
+// document, as a browser's.
+function textPutIntoScript(script, child) {
+    if (!(window.HTMLScriptElement && script instanceof window.HTMLScriptElement)) return;
+    if (!(window.Text && child instanceof window.Text)) return;
+    if (script.$text !== undefined) {
+        script.text = script.$text + child.nodeValue;
+        return;
+    }
+    var children = script.childNodes || [], text = '';
+    for (var i = 0; i < children.length; ++i) {
+        if (typeof children[i].nodeValue === 'string') text += children[i].nodeValue;
+    }
+    script.text = text;
+}
+
 function notAChild() {
     return new DOMException("Failed to execute 'removeChild' on 'Node': The node to be removed is not a child of this node.",
                             'NotFoundError');
@@ -108,6 +125,7 @@ function install(window, copyScriptState) {
             var answer = name === 'insertBefore' ? change.call(this, node, treeNode(reference)) : change.call(this, node);
             if (adapter && name === 'removeChild') placed.delete(child);
             else if (adapter) holdPlaced(child);
+            else if (name !== 'removeChild' && node && node.parentNode === this) textPutIntoScript(this, node);
             return adapter || child instanceof Node ? child : answer;
         };
     });

@@ -190,7 +190,7 @@ TEST_F(WebDocumentTest, OuterHTMLReadsAndReplacesTheElement) {
 
 // createTextNode makes a text node that the tree members and the markup see as the page's own.
 TEST_F(WebDocumentTest, ACreatedTextNodeIsPlacedAndReadAsAPagesText) {
-    startAdapter("<body><div id='d'><b>x</b></div></body>");
+    startAdapter("<body><div id='d'><b>x</b></div><script id='own'>note('own')</script></body>");
     struct Case {
         const char* script;
         const char* expected;
@@ -204,8 +204,16 @@ TEST_F(WebDocumentTest, ACreatedTextNodeIsPlacedAndReadAsAPagesText) {
          "3|true|true|1<b>x</b>a&lt;b &amp; c|1xa<b & c"},
         {"t.data = 'z'; d.innerHTML", "1<b>x</b>z"},
         {"d.removeChild(t) === t && [d.childNodes.length, document.createTextNode('').nodeValue].join('|')", "2|"},
+        // A script's text children are its text: it runs once in the document, before or after
+        // getting them; the page's own script never runs again.
+        {"var s1 = document.createElement('script'); s1.appendChild(document.createTextNode('note(\\'one\\')'));"
+         "document.body.appendChild(s1); s1.appendChild(document.createTextNode(';note(2)')); s1.text", "note('one');note(2)"},
+        {"var s2 = document.createElement('script'); document.body.appendChild(s2);"
+         "s2.appendChild(document.createTextNode('note(\\'two\\')')); 'placed'", "placed"},
+        {"document.getElementById('own').appendChild(document.createTextNode('note(3)')); 'placed'", "placed"},
     };
     for (const Case& c : cases) EXPECT_EQ(evalString(c.script), c.expected) << c.script;
+    EXPECT_EQ(notes(), "own|one|two");
 }
 
 // cloneNode copies the element (and, deep, its subtree) outside the tree, as a browser's; a copy
