@@ -16,15 +16,29 @@
 
 namespace larch {
 
+namespace {
+
+// The object a script answers for the node: the one its wrapper names as its face (an element of
+// the adapter's own that the node stands for in the tree), else the wrapper.
+JSValueRef faceOf(JSContextRef ctx, DomNode* node) {
+    static const jsc::CachedString kFace("$face");
+    JSValueRef wrapper = jsc::wrapNativeObject(ctx, node);
+    if (!wrapper || !JSValueIsObject(ctx, wrapper)) return wrapper;
+    JSValueRef face = JSObjectGetProperty(ctx, const_cast<JSObjectRef>(wrapper), kFace.get(), nullptr);
+    return face && JSValueIsObject(ctx, face) ? face : wrapper;
+}
+
+}  // namespace
+
 // Result conversions, found by the trampolines through the argument types.
 JSValueRef toResult(JSContextRef ctx, DomNode* node) {
-    return node ? jsc::wrapNativeObject(ctx, node) : jsc::ScriptNumbers::undefined(ctx);
+    return node ? faceOf(ctx, node) : jsc::ScriptNumbers::undefined(ctx);
 }
 
 JSValueRef toResult(JSContextRef ctx, const std::vector<DomNode*>& nodes) {
     std::vector<JSValueRef> values;
     values.reserve(nodes.size());
-    for (DomNode* node : nodes) values.push_back(jsc::wrapNativeObject(ctx, node));
+    for (DomNode* node : nodes) values.push_back(faceOf(ctx, node));
     JSObjectRef array = jsc::makeArray(ctx, values.size(), values.data());
     if (!array) std::puts("Failed to make array.");
     return array;
@@ -89,6 +103,7 @@ constexpr JSStaticFunction kDomParserFunctions[] = {
     {"getElementById", Forward<&DomParser::getElementById>::call, 0},
     {"write", Forward<&DomParser::write>::call, 0},
     {"createElement", Forward<&DomParser::createElement>::call, 0},
+    {"createTextNode", Forward<&DomParser::createTextNode>::call, 0},
     {nullptr, nullptr, 0},
 };
 
@@ -111,6 +126,9 @@ constexpr JSStaticFunction kNodeFunctions[] = {
     {"$setTextContent", Forward<&DomNode::setTextContent>::call, 0},
     {"$innerHTML", Forward<&DomNode::innerHTML>::call, 0},
     {"$setInnerHTML", Forward<&DomNode::setInnerHTML>::call, 0},
+    {"$outerHTML", Forward<&DomNode::outerHTML>::call, 0},
+    {"$setOuterHTML", Forward<&DomNode::setOuterHTML>::call, 0},
+    {"$cloneNode", Forward<&DomNode::cloneNode>::call, 0},
     {nullptr, nullptr, 0},
 };
 

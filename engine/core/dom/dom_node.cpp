@@ -86,6 +86,22 @@ void DomNode::setInnerHTML(std::string_view markup) {
     if (DomTreeNode* node = settled()) document_->replaceChildren(*node, markup, true);
 }
 
+std::optional<std::string> DomNode::outerHTML() {
+    DomTreeNode* node = settled();
+    if (!node || !node->isElement()) return std::nullopt;
+    return domSerializeNode(*node);
+}
+
+void DomNode::setOuterHTML(std::string_view markup) {
+    DomTreeNode* node = settled();
+    if (node && node->isElement()) document_->replaceWithMarkup(*node, markup);
+}
+
+DomNode* DomNode::cloneNode(bool deep) {
+    DomTreeNode* node = settled();
+    return node ? document_->cloneNode(*node, deep) : nullptr;
+}
+
 std::optional<std::string> DomNode::textContent() {
     DomTreeNode* node = settled();
     if (!node) return std::nullopt;

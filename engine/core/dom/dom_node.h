@@ -34,6 +34,11 @@ public:
     // An element's children as markup; none for text.
     std::optional<std::string> innerHTML();
     void setInnerHTML(std::string_view markup);
+    // An element with its subtree as markup; none for text.
+    std::optional<std::string> outerHTML();
+    void setOuterHTML(std::string_view markup);
+    // A copy outside the tree (with the subtree when deep); none once the document closed.
+    DomNode* cloneNode(bool deep);
     // The text below the node.
     std::optional<std::string> textContent();
     // A text node's text, or an element's children replaced by the text.

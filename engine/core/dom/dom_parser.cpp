@@ -576,6 +576,76 @@ DomNode* DomParser::createElement(std::string_view name) {
     return wrapperFor(node);
 }
 
+DomNode* DomParser::createTextNode(std::string_view text) {
+    if (!parsed_ || !owner_) return nullptr;
+    if (text.size() > DomLimits::kMaxTextBytes) {
+        LARCH_LOGW("DomParser: a text node beyond %zu bytes is refused", DomLimits::kMaxTextBytes);
+        return nullptr;
+    }
+    if (!takeFromBudget(1)) return nullptr;
+    auto made = std::make_unique<DomTreeNode>(DomTreeNode::Kind::Text);
+    made->text = text;
+    made->reached = true;
+    DomTreeNode* node = made.get();
+    detached_.emplace(node, std::move(made));
+    return wrapperFor(node);
+}
+
+bool DomParser::takeFromBudget(size_t count) {
+    if (count > nodeBudget_ && lastFreeFrame_ != ScriptObject::frameCounter()) freeDropped();
+    if (count > nodeBudget_) return false;
+    nodeBudget_ -= count;
+    return true;
+}
+
+DomNode* DomParser::cloneNode(const DomTreeNode& source, bool deep) {
+    if (!parsed_ || !owner_ || (!source.isElement() && !source.isText())) return nullptr;
+    // Only what scripts can see is copied: nodes the walk has not reached are not parsed yet.
+    const auto copied = [&](const DomTreeNode& node) { return node.reached || node.kind == DomTreeNode::Kind::Other; };
+    size_t count = 1;
+    if (deep) {
+        std::vector<const DomTreeNode*> stack{&source};
+        while (!stack.empty()) {
+            const DomTreeNode* node = stack.back();
+            stack.pop_back();
+            for (const std::unique_ptr<DomTreeNode>& child : node->children)
+                if (copied(*child)) ++count, stack.push_back(child.get());
+        }
+    }
+    if (!takeFromBudget(count)) {
+        LARCH_LOGW("DomParser: a copy of %zu nodes does not fit in the node limit", count);
+        return nullptr;
+    }
+    const auto shallow = [](const DomTreeNode& node) {
+        auto copy = std::make_unique<DomTreeNode>(node.kind);
+        copy->tag = node.tag;
+        copy->text = node.text;
+        copy->attributes = node.attributes;
+        copy->reached = true;
+        copy->ran = true;  // whether a copied script may run is the script loader's to decide
+        return copy;
+    };
+    std::unique_ptr<DomTreeNode> root = shallow(source);
+    if (deep) {
+        // Without recursion: a page's tree may be deeper than the stack.
+        std::vector<std::pair<const DomTreeNode*, DomTreeNode*>> stack{{&source, root.get()}};
+        while (!stack.empty()) {
+            const auto [from, to] = stack.back();
+            stack.pop_back();
+            for (const std::unique_ptr<DomTreeNode>& child : from->children) {
+                if (!copied(*child)) continue;
+                std::unique_ptr<DomTreeNode> copy = shallow(*child);
+                copy->parent = to;
+                stack.emplace_back(child.get(), copy.get());
+                to->children.push_back(std::move(copy));
+            }
+        }
+    }
+    DomTreeNode* node = root.get();
+    detached_.emplace(node, std::move(root));
+    return wrapperFor(node);
+}
+
 DomNode* DomParser::wrapperFor(DomTreeNode* node) {
     if (!node || !owner_ || (!node->isElement() && !node->isText())) return nullptr;
     if (node->wrapper) return node->wrapper;
@@ -667,20 +737,44 @@ void DomParser::replaceChildren(DomTreeNode& parent, std::string_view text, bool
     if (nodeBudget_ == 0 && lastFreeFrame_ != ScriptObject::frameCounter()) freeDropped();
     DomNodeList nodes;
     if (asMarkup) {
-        nodes = parseDomFragment(text, parent.tag, nodeBudget_);
+        nodes = parseScriptMarkup(text, parent.tag);
     } else if (!text.empty() && nodeBudget_ > 0) {
         --nodeBudget_;
         nodes.push_back(std::make_unique<DomTreeNode>(DomTreeNode::Kind::Text));
         nodes.back()->text = text;
+        nodes.back()->reached = true;
     }
+    for (std::unique_ptr<DomTreeNode>& node : nodes) {
+        node->parent = &parent;
+        parent.children.push_back(std::move(node));
+    }
+}
+
+DomNodeList DomParser::parseScriptMarkup(std::string_view text, int contextTag) {
+    DomNodeList nodes = parseDomFragment(text, contextTag, nodeBudget_);
     for (std::unique_ptr<DomTreeNode>& node : nodes) {
         for (DomTreeNode* made : domPreorder(node.get())) {
             made->reached = true;
             made->ran = true;  // as a browser's: markup given to an element never runs its scripts
         }
-        node->parent = &parent;
-        parent.children.push_back(std::move(node));
     }
+    return nodes;
+}
+
+void DomParser::replaceWithMarkup(DomTreeNode& node, std::string_view text) {
+    DomTreeNode* parent = node.parent;
+    if (!parent || !owner_) return;
+    if (text.size() > DomLimits::kMaxTextBytes) {
+        LARCH_LOGW("DomParser: content beyond %zu bytes is refused", DomLimits::kMaxTextBytes);
+        return;
+    }
+    if (nodeBudget_ == 0 && lastFreeFrame_ != ScriptObject::frameCounter()) freeDropped();
+    DomNodeList nodes = parseScriptMarkup(text, parent->tag);
+    const ptrdiff_t at = parent->indexOf(&node);
+    for (std::unique_ptr<DomTreeNode>& made : nodes) made->parent = parent;
+    parent->children.insert(parent->children.begin() + at, std::make_move_iterator(nodes.begin()),
+                            std::make_move_iterator(nodes.end()));
+    removeChild(node);
 }
 
 }  // namespace larch

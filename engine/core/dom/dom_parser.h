@@ -93,6 +93,8 @@ public:
     // The whole argument is taken as an id: "#x" looks for the id "#x".
     DomNode* querySelector(std::string_view value);
     DomNode* createElement(std::string_view name);
+    // A text node outside the tree; none for text past the size cap or when the node budget is spent.
+    DomNode* createTextNode(std::string_view text);
 
     // The operations of node wrappers.
     // The node's wrapper, made on first use; none for nodes scripts do not see.
@@ -108,6 +110,12 @@ public:
     // Replaces the element's children with text parsed as its content (innerHTML) or with one text
     // node (textContent). Scripts among them never run. Text past the size cap changes nothing.
     void replaceChildren(DomTreeNode& parent, std::string_view text, bool asMarkup);
+    // Puts text parsed as content of the node's parent in the node's place and takes the node out
+    // (outerHTML). Nothing for a node without parent or text past the size cap; scripts never run.
+    void replaceWithMarkup(DomTreeNode& node, std::string_view text);
+    // A copy of the node outside the tree, with its subtree when deep; none when the copy does not
+    // fit in the node budget.
+    DomNode* cloneNode(const DomTreeNode& node, bool deep);
 
     bool finished() const { return finished_; }
     bool waitingForScript() const { return waiting_; }
@@ -160,6 +168,11 @@ private:
     template <class Match>
     std::vector<DomNode*> findAll(Match&& match, bool firstOnly);
     std::unique_ptr<DomTreeNode> takeDetached(DomTreeNode& node);
+    // Takes count nodes from the budget, freeing what scripts dropped first when it is short;
+    // false, nothing taken, when they still do not fit.
+    bool takeFromBudget(size_t count);
+    // Parsed content for an element of the context tag, marked as met and never run as scripts.
+    DomNodeList parseScriptMarkup(std::string_view text, int contextTag);
     // Lets go of the wrappers nothing else holds and frees the detached subtrees no script can
     // reach any more, giving their nodes back to the budget. Only between walks: a walk keeps
     // pointers into the tree.

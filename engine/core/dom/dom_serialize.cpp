@@ -44,6 +44,29 @@ bool isBlank(std::string_view text) {
     return text.find_first_not_of(" \t\n\f\r") == std::string_view::npos;
 }
 
+void appendStartTag(std::string& out, const DomTreeNode& element) {
+    out.append("<").append(domElementName(element));
+    for (const DomAttribute& attribute : element.attributes) {
+        out.append(" ").append(attribute.name) += "=\"";
+        appendEscaped(out, attribute.value, true);
+        out += '"';
+    }
+    out += '>';
+}
+
+// A child that is no element: text escaped unless its parent holds raw text; blank text as it is;
+// the rest as the comments it was.
+void appendLeaf(std::string& out, const DomTreeNode& child, const DomTreeNode* parent) {
+    if (child.isText()) {
+        if (parent && domIsRawText(parent->tag)) out += child.text;
+        else appendEscaped(out, child.text, false);
+    } else if (isBlank(child.text)) {
+        out += child.text;
+    } else {
+        out.append("<!--").append(child.text) += "-->";
+    }
+}
+
 }  // namespace
 
 std::string domSerializeChildren(const DomTreeNode& node) {
@@ -63,24 +86,27 @@ std::string domSerializeChildren(const DomTreeNode& node) {
         }
         const DomTreeNode& child = *parent->children[frame.next++];
         if (!child.reached) continue;
-        if (child.isText()) {
-            if (domIsRawText(parent->tag)) out += child.text;
-            else appendEscaped(out, child.text, false);
-        } else if (!child.isElement()) {
-            // The tree keeps blank text and comments alike: blank text is written as it is.
-            if (isBlank(child.text)) out += child.text;
-            else out.append("<!--").append(child.text) += "-->";
+        // The tree keeps blank text and comments alike: blank text is written as it is.
+        if (!child.isElement()) {
+            appendLeaf(out, child, parent);
         } else {
-            out.append("<").append(domElementName(child));
-            for (const DomAttribute& attribute : child.attributes) {
-                out.append(" ").append(attribute.name) += "=\"";
-                appendEscaped(out, attribute.value, true);
-                out += '"';
-            }
-            out += '>';
+            appendStartTag(out, child);
             if (!domIsVoid(child.tag)) stack.push_back({&child, 0});
         }
     }
+    return out;
+}
+
+std::string domSerializeNode(const DomTreeNode& node) {
+    std::string out;
+    if (!node.isElement()) {
+        appendLeaf(out, node, node.parent);
+        return out;
+    }
+    appendStartTag(out, node);
+    if (domIsVoid(node.tag)) return out;
+    out += domSerializeChildren(node);
+    out.append("</").append(domElementName(node)) += '>';
     return out;
 }
 

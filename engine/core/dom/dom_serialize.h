@@ -10,6 +10,8 @@ namespace larch {
 
 // The reached children of node as HTML markup.
 std::string domSerializeChildren(const DomTreeNode& node);
+// The node itself with its subtree as HTML markup (outerHTML).
+std::string domSerializeNode(const DomTreeNode& node);
 
 // The text nodes below node (node itself when it is text), in document order.
 std::string domSubtreeText(const DomTreeNode& node);

@@ -211,7 +211,8 @@ function applyStyleAttribute(style, text) {
 // Gives the element a style object when it has none, with the declarations of its markup's style
 // attribute; answers the element.
 function styled(element) {
-    if (element && typeof element === 'object' && !(element.style instanceof ElementStyle)) {
+    // An image or audio placed in the page keeps the style it has: a query answers it, not a stand-in.
+    if (element && typeof element === 'object' && !(element.style instanceof ElementStyle) && !element.$standIn) {
         element.style = new ElementStyle(element);
         if (typeof element.getAttribute === 'function') applyStyleAttribute(element.style, element.getAttribute('style'));
     }
@@ -233,6 +234,10 @@ var createdElements = new WeakSet();
 
 function isCreatedElement(element) {
     return createdElements.has(element);
+}
+
+function markCreated(element) {
+    if (element && typeof element === 'object') createdElements.add(element);
 }
 
 function query(name, argument) {
@@ -329,6 +334,8 @@ function makeDocumentClass() {
         if (element && typeof element.nativeDomInit === 'function') element.nativeDomInit();
         return element;
     };
+    // A text node outside the tree, of the text as a browser converts it.
+    proto.createTextNode = function (data) { return query('createTextNode', String(data)); };
     proto.createElementNS = function (namespace, name) { return this.createElement(name); };
     proto.createEvent = function (name) {
         if (String(name).toLowerCase() === 'customevent') return new events.CustomEvent('');
@@ -446,5 +453,6 @@ function install(window) {
 exports.ElementStyle = ElementStyle;
 exports.styled = styled;
 exports.isCreatedElement = isCreatedElement;
+exports.markCreated = markCreated;
 exports.holdPageLoad = holdPageLoad;
 exports.install = install;

@@ -17,6 +17,12 @@ function isEngineNode(node) {
     return node !== window.document && typeof node.$textContent === 'function';
 }
 
+// The html element: the parent of the head, which the document holds.
+function isRootElement(element) {
+    var head = window.document && window.document.head;
+    return !!head && head.parentNode === element;
+}
+
 // A text a browser's innerHTML and textContent take: null is the empty text.
 function givenText(value) {
     return value === null ? '' : String(value);
@@ -108,7 +114,8 @@ function dataset(element, getAttribute, setAttribute) {
             return text !== undefined ? text : target[key];
         },
         set: function (target, key, written) {
-            if (typeof key !== 'string') return false;
+            // A symbol is the object's own property, as on any object.
+            if (typeof key !== 'string') return Reflect.set(target, key, written);
             write(key, written);
             return true;
         },
@@ -122,6 +129,8 @@ function dataset(element, getAttribute, setAttribute) {
             write(key, descriptor.value);
             return true;
         },
+        // As a browser's: the map cannot be closed to new names (nor frozen or sealed); it stays open.
+        preventExtensions: function () { return false; },
         has: function (target, key) { return value(key) !== undefined || key in target; },
         deleteProperty: function (target, key) {
             var name = dataAttribute(key);
@@ -165,6 +174,14 @@ function install(window) {
             set: function (value) { if (isEngineNode(this)) this.$setTextContent(givenText(value)); }
         }
     });
+    // A text node's text, read and written as its textContent.
+    if (window.Text) {
+        var textData = {
+            get: function () { return isEngineNode(this) ? this.$textContent() : null; },
+            set: function (value) { if (isEngineNode(this)) this.$setTextContent(givenText(value)); }
+        };
+        oop.defineAccessors(window.Text.prototype, { data: textData });
+    }
     // The engine's own, which the element classes that store attributes as members do not reach.
     var getAttribute = HTMLElement.prototype.getAttribute;
     var setAttribute = HTMLElement.prototype.setAttribute;
@@ -176,6 +193,19 @@ function install(window) {
         innerHTML: {
             get: function () { return isEngineNode(this) ? this.$innerHTML() : ''; },
             set: function (value) { if (isEngineNode(this)) this.$setInnerHTML(givenText(value)); }
+        },
+        // Written, the markup takes the element's place; the page's root element has no parent
+        // to take it, as a browser's, whose parent is the document.
+        outerHTML: {
+            get: function () { return isEngineNode(this) ? this.$outerHTML() : ''; },
+            set: function (value) {
+                if (!isEngineNode(this)) return;
+                if (isRootElement(this)) {
+                    throw new window.DOMException("Failed to set the 'outerHTML' property on 'Element': " +
+                                                  'This element has no parent node.', 'NoModificationAllowedError');
+                }
+                this.$setOuterHTML(givenText(value));
+            }
         },
         dataset: {
             get: function () {

@@ -156,6 +156,14 @@ function prepareScript(script) {
     runScriptText(script, text);
 }
 
+// A copy of a script (cloneNode) is one a script made, started when its original was: the page's
+// own scripts were, as a browser's "already started" carries over to the copy.
+function copyScriptState(original, copy) {
+    if (!(window.HTMLScriptElement && copy instanceof window.HTMLScriptElement)) return;
+    if (original.$text !== undefined) copy.$text = original.$text;
+    if (!documentModule.isCreatedElement(original) || startedScripts.has(original)) startedScripts.add(copy);
+}
+
 function onScriptAdded() {
     prepareScript(this);
 }
@@ -447,36 +455,12 @@ function clientSide(element, windowSide, styleField) {
     return style instanceof documentModule.ElementStyle ? style[styleField] : 0;
 }
 
-function isAdapterElement(value) {
-    return (typeof window.Image === 'function' && value instanceof window.Image) ||
-           (typeof window.Audio === 'function' && value instanceof window.Audio);
-}
-
 function install(window) {
     var Node = window.Node;
     var HTMLElement = window.HTMLElement;
     if (Node) {
         Object.setPrototypeOf(Node.prototype, events.EventTarget.prototype);
         Node.prototype.hasAttribute = function (name) { return this.getAttribute(name) !== null; };
-        // As in a browser, these answer the child, which pages keep:
-        // `var canvas = document.body.appendChild(document.createElement('canvas'))`.
-        ['appendChild', 'insertBefore', 'removeChild'].forEach(function (name) {
-            var change = Node.prototype[name];
-            if (typeof change !== 'function') return;
-            // Called on what is no node, or with what is no node, it answers as the engine's does;
-            // but the adapter's own elements (an image, an audio), which the engine's tree does
-            // not hold, know their parent and are answered as nodes are.
-            Node.prototype[name] = function (child) {
-                var answer = change.apply(this, arguments);
-                if (!(this instanceof Node)) return answer;
-                if (!isAdapterElement(child)) return child instanceof Node ? child : answer;
-                // An own value: an image's prototype has the engine's read-only one.
-                Object.defineProperty(child, 'parentNode', {
-                    value: name === 'removeChild' ? null : this, writable: true, configurable: true
-                });
-                return child;
-            };
-        });
     }
     if (HTMLElement) {
         // As a browser's: a click event to the element's listeners and its onclick.
@@ -549,3 +533,4 @@ function install(window) {
 }
 
 exports.install = install;
+exports.copyScriptState = copyScriptState;

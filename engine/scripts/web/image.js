@@ -6,6 +6,7 @@ var events = require('shared/events');
 var imageSource = require('shared/image_source');
 var blobs = require('web/blob');
 var DOMException = require('web/dom_exception').DOMException;
+var resolveAgainstPage = require('web/location').resolve;
 
 // URL -> { waiting: [{ element, native image }] } of the download in flight.
 var downloads = {};
@@ -92,9 +93,45 @@ function failDecodes(element) {
     waiting.forEach(function (settle) { settle(false); });
 }
 
+// A length of a sizes attribute in CSS pixels (px, vw, em and rem); NaN for another.
+function sizesLength(text, viewportWidth) {
+    var match = /^(\d*\.?\d+)(px|vw|r?em)$/i.exec(text.trim());
+    if (!match) return NaN;
+    var number = Number(match[1]), unit = match[2].toLowerCase();
+    return unit === 'px' ? number : unit === 'vw' ? number * viewportWidth / 100 : number * 16;
+}
+
+// Whether a media condition of widths ("(max-width: 600px)", joined by "and") holds for the
+// viewport; any other condition is not known to hold.
+function widthConditionHolds(condition, viewportWidth) {
+    var parts = condition.split(/\s+and\s+/i);
+    for (var i = 0; i < parts.length; ++i) {
+        var match = /^\(\s*(min|max)-width\s*:\s*([^)]+)\)$/i.exec(parts[i].trim());
+        var width = match ? sizesLength(match[2], viewportWidth) : NaN;
+        if (width !== width) return false;
+        if (match[1].toLowerCase() === 'min' ? viewportWidth < width : viewportWidth > width) return false;
+    }
+    return true;
+}
+
+// The width, in CSS pixels, the sizes text gives the picture: its first entry whose condition
+// holds, else the viewport's width, as a browser's default.
+function sizesWidth(text, viewportWidth) {
+    var entries = String(text || '').split(',');
+    for (var i = 0; i < entries.length; ++i) {
+        var entry = entries[i].trim();
+        var match = /^(.*?)\s*(\S+)$/.exec(entry);
+        if (!match) continue;
+        var width = sizesLength(match[2], viewportWidth);
+        if (width === width && width >= 0 && (!match[1] || widthConditionHolds(match[1], viewportWidth))) return width;
+    }
+    return viewportWidth;
+}
+
 // The candidates of a srcset text ("a.png 1x, b.png 2x" or widths "a.png 300w"), each with the
-// pixel density it is for; one whose descriptor is not understood is left out, as a browser drops it.
-function srcsetCandidates(text, viewportWidth) {
+// pixel density it is for (a width over the picture's width on the page); one whose descriptor is
+// not understood is left out, as a browser drops it.
+function srcsetCandidates(text, slotWidth) {
     var candidates = [], rest = String(text);
     for (;;) {
         rest = rest.replace(/^[\s,]+/, '');
@@ -109,23 +146,44 @@ function srcsetCandidates(text, viewportWidth) {
             descriptor = descriptor.trim();
         }
         var density = descriptor ? NaN : 1, match = /^(\d*\.?\d+)([xw])$/.exec(descriptor);
-        if (match) density = match[2] === 'x' ? Number(match[1]) : Number(match[1]) / (viewportWidth || 1);
+        if (match) density = match[2] === 'x' ? Number(match[1]) : Number(match[1]) / (slotWidth || 1);
         if (url && density > 0 && isFinite(density)) candidates.push({ url: url, density: density });
     }
 }
 
-// The source a browser selects: of the srcset, the candidate with the least density that still
-// covers the screen's (else the densest); src when the srcset has none.
-function selectedSource(element, window) {
-    var candidates = srcsetCandidates(element.$srcset || '', Number(window.innerWidth));
-    if (!candidates.length) return element.$src;
+// The source a browser selects, with the density the picture is for: of the srcset, the candidate
+// with the least density that still covers the screen's (else the densest); src when the srcset
+// has none.
+function selectedCandidate(element, window) {
+    var viewportWidth = Number(window.innerWidth) || 0;
+    var candidates = srcsetCandidates(element.$srcset || '', sizesWidth(element.$sizes, viewportWidth));
+    if (!candidates.length) return { url: element.$src, density: 1 };
     var ratio = Number(window.devicePixelRatio) || 1, best = null;
     candidates.forEach(function (candidate) {
         if (!best) best = candidate;
         else if (best.density < ratio ? candidate.density > best.density
                                       : candidate.density >= ratio && candidate.density < best.density) best = candidate;
     });
-    return best.url;
+    return best;
+}
+
+function selectedSource(element, window) {
+    return selectedCandidate(element, window).url;
+}
+
+// The address the chosen source names on this page, as a browser's currentSrc reads it.
+function addressOnPage(window, value) {
+    if (typeof value !== 'string' && !(value instanceof String)) return '';
+    var text = String(value), page = window.location;
+    if (!text || /^data:/i.test(text) || !page || typeof page._href !== 'string') return text;
+    return resolveAgainstPage(page, text);
+}
+
+// A size of the picture as the page sees it: its pixels over the density its source is for.
+function naturalSize(element, which) {
+    var pixels = element.nativeImage[which];
+    var density = element.$density > 0 ? element.$density : 1;
+    return pixels ? Math.round(pixels / density) : pixels;
 }
 
 function failed(element) {
@@ -138,7 +196,7 @@ function failed(element) {
 function imageSize(which) {
     var key = '$' + which;
     return {
-        get: function () { return this[key] !== undefined ? this[key] : this.nativeImage[which]; },
+        get: function () { return this[key] !== undefined ? this[key] : naturalSize(this, which); },
         set: function (value) { this[key] = Number(value) >>> 0; }
     };
 }
@@ -174,6 +232,10 @@ exports.install = function (window) {
         this.$src = '';
         this.$hasSrc = false;
         this.$srcset = '';
+        this.$hasSrcset = false;
+        this.$sizes = '';
+        this.$density = 1;
+        this.$currentSrc = '';
         // Sources given so far: an empty one fails only if it is still the last.
         this.$sources = 0;
         // The settle functions of the decodes waiting for the picture.
@@ -188,7 +250,9 @@ exports.install = function (window) {
         var given = ++element.$sources;
         element.$broken = false;
         failDecodes(element);
-        var value = selectedSource(element, window);
+        var candidate = selectedCandidate(element, window), value = candidate.url;
+        element.$density = candidate.density;
+        element.$currentSrc = addressOnPage(window, value);
         if (value === undefined || value === null || value === '') {
             imageSource.abandonLoad(element, NativeImage, attach);
             element.complete = true;
@@ -226,17 +290,46 @@ exports.install = function (window) {
             get: function () { return this.$srcset; },
             set: function (value) {
                 this.$srcset = String(value);
+                this.$hasSrcset = true;
                 update(this);
             }
         },
+        // The width the picture takes on the page, which width descriptors of the srcset are over.
+        sizes: {
+            get: function () { return this.$sizes; },
+            set: function (value) {
+                this.$sizes = String(value);
+                if (this.$srcset) update(this);
+            }
+        },
+        currentSrc: { get: function () { return this.$currentSrc; } },
+        tagName: { get: function () { return 'IMG'; } },
         // The size given to the element, else the picture's.
         width: imageSize('width'),
         height: imageSize('height'),
         // The decoded picture's size; 0 until it is known.
-        naturalWidth: { get: function () { return this.nativeImage.width; } },
-        naturalHeight: { get: function () { return this.nativeImage.height; } }
+        naturalWidth: { get: function () { return naturalSize(this, 'width'); } },
+        naturalHeight: { get: function () { return naturalSize(this, 'height'); } }
     });
     HTMLImageElement.prototype.setAttribute = function () {};
+    // The attributes the members gave; the element has no other.
+    HTMLImageElement.prototype.getAttribute = function (name) {
+        var key = String(name).toLowerCase();
+        if (key === 'src') return this.$hasSrc ? String(this.$src) : null;
+        if (key === 'srcset') return this.$hasSrcset ? this.$srcset : null;
+        if (key === 'sizes') return this.$sizes ? this.$sizes : null;
+        if (key === 'width' || key === 'height') return this['$' + key] !== undefined ? String(this['$' + key]) : null;
+        return null;
+    };
+    HTMLImageElement.prototype.cloneNode = function () {
+        var copy = new HTMLImageElement();
+        if (this.$width !== undefined) copy.width = this.$width;
+        if (this.$height !== undefined) copy.height = this.$height;
+        copy.$sizes = this.$sizes;
+        if (this.$hasSrcset) copy.srcset = this.$srcset;
+        if (this.$hasSrc) copy.src = this.$src;
+        return copy;
+    };
     // Removing src or srcset is a change of source as writing one is.
     HTMLImageElement.prototype.removeAttribute = function (name) {
         var key = String(name).toLowerCase();
@@ -245,6 +338,7 @@ exports.install = function (window) {
             this.$hasSrc = false;
         } else if (key === 'srcset') {
             this.$srcset = '';
+            this.$hasSrcset = false;
         } else {
             return;
         }

@@ -26,6 +26,7 @@ var windowModule = require('web/window');
 var documentModule = require('web/document');
 var elements = require('web/elements');
 var elementMembers = require('web/element_members');
+var nodeChanges = require('web/node_changes');
 var touches = require('web/touches');
 var hostBridge = require('web/host_bridge');
 
@@ -53,6 +54,8 @@ websocket.install(window);
 storage.install(window);
 indexeddb.install(window);
 image.install(window);
+// After the image and audio classes, whose elements it places in the tree.
+nodeChanges.install(window, elements.copyScriptState);
 locationModule.install(window);
 timers.install(window, { thisArg: undefined });
 animationFrames.install(window, { flushBatch: function () { canvasContexts.flushBatch(); } });

@@ -143,6 +143,113 @@ TEST_F(WebDocumentTest, AddingOrRemovingAChildAnswersTheChild) {
     EXPECT_EQ(notes(), "function true true true|true 1 undefined");
 }
 
+// As a browser's removeChild: a node that is not a child (never placed, taken out already, or a
+// grandchild) is refused with NotFoundError and stays where it is.
+TEST_F(WebDocumentTest, RemovingANodeThatIsNotAChildThrowsNotFoundError) {
+    startAdapter("<body><div id='d'><span id='s'><i id='i'></i></span></div></body>");
+    eval("var d = document.getElementById('d'), s = document.getElementById('s'), i = document.getElementById('i');"
+         "function removing(parent, child) { try { parent.removeChild(child); return 'removed'; }"
+         " catch (e) { return e.name + ' ' + (e instanceof DOMException) + ' ' + e.code; } }");
+    struct Case {
+        const char* script;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"removing(d, document.createElement('p'))", "NotFoundError true 8"},
+        {"removing(d, i) + '|' + (i.parentNode === s)", "NotFoundError true 8|true"},
+        {"removing(d, s) + '|' + removing(d, s)", "removed|NotFoundError true 8"},
+        {"removing(d, document.createTextNode('t'))", "NotFoundError true 8"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evalString(c.script), c.expected) << c.script;
+}
+
+// outerHTML is the element's own markup; written, the markup takes the element's place (its
+// scripts never run) and the element leaves the tree.
+TEST_F(WebDocumentTest, OuterHTMLReadsAndReplacesTheElement) {
+    startAdapter("<body><div id='d' title='a&quot;b'>x<b>y</b><br></div><p id='p'>1</p></body>");
+    struct Case {
+        const char* script;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"var d = document.getElementById('d'); d.outerHTML", "<div id=\"d\" title=\"a&quot;b\">x<b>y</b><br></div>"},
+        {"document.createElement('br').outerHTML + '|' + document.createElement('i').outerHTML", "<br>|<i></i>"},
+        {"var p = document.getElementById('p');"
+         "p.outerHTML = '<i id=\"n1\">new</i>text<script>note(\"ran\")</script>';"
+         "var b = document.body.childNodes; [b.length, b[1].id, b[2].nodeValue, b[3].tagName,"
+         " p.parentNode === undefined, document.getElementById('p') === undefined, p.outerHTML].join('|')",
+         "4|n1|text|SCRIPT|true|true|<p id=\"p\">1</p>"},
+        // Without a parent there is nothing to replace; the root element's parent is the document.
+        {"var lone = document.createElement('div'); lone.outerHTML = '<b></b>'; lone.outerHTML", "<div></div>"},
+        {"try { document.body.parentNode.outerHTML = '<html></html>'; e = 'replaced'; } catch (x) { e = x.name; } e",
+         "NoModificationAllowedError"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evalString(c.script), c.expected) << c.script;
+    EXPECT_EQ(notes(), "") << "a script given through outerHTML does not run";
+}
+
+// createTextNode makes a text node that the tree members and the markup see as the page's own.
+TEST_F(WebDocumentTest, ACreatedTextNodeIsPlacedAndReadAsAPagesText) {
+    startAdapter("<body><div id='d'><b>x</b></div><script id='own'>note('own')</script></body>");
+    struct Case {
+        const char* script;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"var d = document.getElementById('d'), t = document.createTextNode('a<b & c');"
+         "[t.nodeType, t.nodeName, t.data, t.textContent, t.parentNode === undefined].join('|')",
+         "3|#text|a<b & c|a<b & c|true"},
+        {"d.appendChild(t) === t && d.insertBefore(document.createTextNode(1), d.childNodes[0]).nodeValue", "1"},
+        {"[d.childNodes.length, d.childNodes[2] === t, t.parentNode === d, d.innerHTML, d.textContent].join('|')",
+         "3|true|true|1<b>x</b>a&lt;b &amp; c|1xa<b & c"},
+        {"t.data = 'z'; d.innerHTML", "1<b>x</b>z"},
+        {"d.removeChild(t) === t && [d.childNodes.length, document.createTextNode('').nodeValue].join('|')", "2|"},
+        // A script's text children are its text: it runs once in the document, before or after
+        // getting them; the page's own script never runs again.
+        {"var s1 = document.createElement('script'); s1.appendChild(document.createTextNode('note(\\'one\\')'));"
+         "document.body.appendChild(s1); s1.appendChild(document.createTextNode(';note(2)')); s1.text", "note('one');note(2)"},
+        {"var s2 = document.createElement('script'); document.body.appendChild(s2);"
+         "s2.appendChild(document.createTextNode('note(\\'two\\')')); 'placed'", "placed"},
+        {"document.getElementById('own').appendChild(document.createTextNode('note(3)')); 'placed'", "placed"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evalString(c.script), c.expected) << c.script;
+    EXPECT_EQ(notes(), "own|one|two");
+}
+
+// cloneNode copies the element (and, deep, its subtree) outside the tree, as a browser's; a copy
+// of a script that ran never runs again, one of a script not yet started runs once placed.
+TEST_F(WebDocumentTest, CloneNodeCopiesTheElementAndAScriptThatRanNeverRunsAgain) {
+    startAdapter(
+        "<body><div id='d' class='k' style='width: 30px'>x<b title='t'>y</b></div>"
+        "<script id='page'>note('page ran')</script></body>");
+    EXPECT_EQ(notes(), "page ran");
+    struct Case {
+        const char* script;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"var d = document.getElementById('d'), shallow = d.cloneNode(), deep = d.cloneNode(true);"
+         "[shallow.outerHTML, deep.outerHTML, deep.parentNode === undefined, deep.style.width,"
+         " deep.childNodes[1] !== d.childNodes[1]].join('|')",
+         "<div id=\"d\" class=\"k\" style=\"width: 30px\"></div>|"
+         "<div id=\"d\" class=\"k\" style=\"width: 30px\">x<b title=\"t\">y</b></div>|true|30px|true"},
+        {"deep.setAttribute('id', 'copy'); document.body.appendChild(deep);"
+         "[document.getElementById('copy') === deep, d.outerHTML.indexOf('copy')].join()",
+         "true,-1"},
+        {"document.body.appendChild(document.getElementById('page').cloneNode(true)); 'placed'", "placed"},
+        {"var made = document.createElement('script'); made.text = 'note(\"made ran\")';"
+         "var copy = made.cloneNode(true); document.body.appendChild(made); document.body.appendChild(copy);"
+         "document.body.appendChild(made.cloneNode(true)); 'placed'",
+         "placed"},
+        {"var later = document.createElement('script'); later.text = 'note(\"later ran\")';"
+         "var early = later.cloneNode(true); document.body.appendChild(early); 'placed'",
+         "placed"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evalString(c.script), c.expected) << c.script;
+    EXPECT_EQ(notes(), "made ran|made ran|later ran")
+        << "the page's script and the copy of a started script never run; copies of unstarted ones run once";
+}
+
 TEST_F(WebDocumentTest, PageEventsRunInOrderOnceTheWalkEnds) {
     startAdapter();
     eval("document.addEventListener('readystatechange', function () { note('state ' + document.readyState); });"
@@ -564,6 +671,14 @@ TEST_F(WebDocumentTest, DatasetReadsAndWritesTheDataAttributes) {
          " catch (x) { e = x.name; } e + '|' + d.getAttribute('data-acc')",
          "TypeError|null"},
         {"Object.prototype.toString.call(d.dataset) + '|' + String(d.dataset)", "[object DOMStringMap]|[object DOMStringMap]"},
+        // A symbol is the object's own; the map cannot be closed to new names, and stays open.
+        {"var sym = Symbol('k'); d.dataset[sym] = 3; [d.dataset[sym], Object.keys(d.dataset).length].join()", "3,4"},
+        {"var refused = [];"
+         "[Object.preventExtensions, Object.freeze, Object.seal].forEach(function (close) {"
+         " try { close(d.dataset); refused.push('closed'); } catch (x) { refused.push(x.name); } });"
+         "d.dataset.after = 'y'; [refused.join(), Object.isExtensible(d.dataset), Object.keys(d.dataset).join(),"
+         " JSON.stringify(d.dataset).length > 2, d.getAttribute('data-after')].join('|')",
+         "TypeError,TypeError,TypeError|true|maxScore,bestTime,xY,dp,after|true|y"},
     };
     for (const Case& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
 }

@@ -536,5 +536,32 @@ TEST_F(DomParserTest, CreatedElementsStopAtTheNodeLimitWhileHeldAndComeBackWhenD
     EXPECT_EQ(child->getAttribute("id"), "kept");
 }
 
+// Copies and text nodes come out of the same node budget as created elements: a deep copy that
+// does not fit is refused whole, a text past the size cap is refused, and what fits is kept.
+TEST_F(DomParserTest, CopiesAndTextNodesTakeFromTheNodeBudget) {
+    parse("<body><div id='d'><b>x</b><i>y</i></div></body>");
+    const NativeRef<DomNode> shallow = hold(byId("d")->cloneNode(false));
+    const NativeRef<DomNode> deep = hold(byId("d")->cloneNode(true));
+    ASSERT_TRUE(shallow && deep);
+    EXPECT_TRUE(shallow->childNodes().empty());
+    EXPECT_EQ(deep->outerHTML(), "<div id=\"d\"><b>x</b><i>y</i></div>");
+    EXPECT_EQ(document->createTextNode(std::string(DomLimits::kMaxTextBytes + 1, 'a')), nullptr);
+    std::vector<NativeRef<DomNode>> held;
+    while (held.size() <= DomLimits::kMaxNodes) {
+        NativeRef<DomNode> made = hold(document->createTextNode("t"));
+        if (!made) break;
+        held.push_back(std::move(made));
+    }
+    EXPECT_GT(held.size(), DomLimits::kMaxNodes - 20);
+    EXPECT_LT(held.size(), DomLimits::kMaxNodes);
+    // Two dropped nodes come back at the next frame: five do not fit in them, one does.
+    held.pop_back();
+    held.pop_back();
+    ScriptObject::sweepRecentWrappers();
+    EXPECT_EQ(deep->cloneNode(true), nullptr);
+    const NativeRef<DomNode> one = hold(deep->cloneNode(false));
+    EXPECT_TRUE(one && one->childNodes().empty());
+}
+
 }  // namespace
 }  // namespace larch::testing

@@ -1,0 +1,142 @@
+// The node members that change and copy the tree as a browser's do: appendChild, insertBefore and
+// removeChild answering the child (NotFoundError for one that is not a child), cloneNode, and the
+// adapter's own elements (an image, an audio) placed in the tree through a stand-in element of
+// their tag, so that the parent's children and queries hold them where they were put (the markup
+// names their tag).
+var documentModule = require('web/document');
+var DOMException = require('web/dom_exception').DOMException;
+
+function isAdapterElement(value) {
+    return (typeof window.Image === 'function' && value instanceof window.Image) ||
+           (typeof window.Audio === 'function' && value instanceof window.Audio);
+}
+
+// The engine element standing for an adapter element in the tree, made on its first placing. The
+// engine answers the adapter element wherever it would answer the stand-in: the stand-in's wrapper
+// names it as its $face, and the element keeps the wrapper, so the two live as long as either is
+// held.
+function standInOf(element) {
+    if (element.$standIn) return element.$standIn;
+    var engine = larch_native.DomParser;
+    var tag = element instanceof window.Image ? 'img' : 'audio';
+    var standIn = engine && typeof engine.createElement === 'function' ? engine.createElement(tag) : undefined;
+    if (!standIn) return undefined;
+    Object.defineProperty(standIn, '$face', { value: element, configurable: true });
+    Object.defineProperty(element, '$standIn', { value: standIn, configurable: true });
+    return standIn;
+}
+
+// The adapter elements placed in the page, held while they are there: the tree holds only their
+// stand-ins, whose wrappers the engine may let go and make anew. One taken out by a parent's new
+// content (innerHTML) is let go at the next pruning, which runs as the set doubles.
+var placed = new Set();
+var pruneAt = 64;
+
+function inPage(node) {
+    var root = window.document && window.document.head ? window.document.head.parentNode : undefined;
+    for (var depth = 0; node && depth < 1024; ++depth) {
+        if (node === root) return true;
+        node = node.parentNode;
+    }
+    return false;
+}
+
+function holdPlaced(element) {
+    placed.add(element);
+    if (placed.size < pruneAt) return;
+    placed.forEach(function (held) { if (!inPage(held.$standIn)) placed.delete(held); });
+    pruneAt = Math.max(64, placed.size * 2);
+}
+
+// What the engine's tree holds for a value: the stand-in for an adapter element, else the value.
+function treeNode(value) {
+    return isAdapterElement(value) ? standInOf(value) || value : value;
+}
+
+// The parent an adapter element's stand-in has, as the element's own; null when it has none.
+function adapterParent() {
+    var standIn = this.$standIn;
+    var parent = standIn ? standIn.parentNode : undefined;
+    return parent === undefined ? null : parent;
+}
+
+// A script's text is that of its text children: text put into a script element is its text from
+// then on, as given to its text member, so that a script not yet started runs it once it is in the
+// document, as a browser's.
+function textPutIntoScript(script, child) {
+    if (!(window.HTMLScriptElement && script instanceof window.HTMLScriptElement)) return;
+    if (!(window.Text && child instanceof window.Text)) return;
+    if (script.$text !== undefined) {
+        script.text = script.$text + child.nodeValue;
+        return;
+    }
+    var children = script.childNodes || [], text = '';
+    for (var i = 0; i < children.length; ++i) {
+        if (typeof children[i].nodeValue === 'string') text += children[i].nodeValue;
+    }
+    script.text = text;
+}
+
+function notAChild() {
+    return new DOMException("Failed to execute 'removeChild' on 'Node': The node to be removed is not a child of this node.",
+                            'NotFoundError');
+}
+
+// A copy of an engine node and its subtree, each element of it styled and, when it is a script,
+// started or not as its original, so that a copy of a script that ran never runs.
+function copyTree(source, deep, copyScriptState) {
+    var copy = source.$cloneNode(deep);
+    if (!copy) return copy;
+    var pairs = [[source, copy]];
+    while (pairs.length) {
+        var pair = pairs.pop();
+        var from = pair[0], to = pair[1];
+        if (typeof to.getAttribute === 'function') {
+            documentModule.markCreated(to);
+            documentModule.styled(to);
+            if (typeof to.nativeDomInit === 'function') to.nativeDomInit();
+            copyScriptState(from, to);
+        }
+        if (!deep) continue;
+        var fromChildren = from.childNodes || [], toChildren = to.childNodes || [];
+        for (var i = 0; i < toChildren.length && i < fromChildren.length; ++i) pairs.push([fromChildren[i], toChildren[i]]);
+    }
+    return copy;
+}
+
+// copyScriptState(original, copy) carries a script's state to its copy (the script module's).
+function install(window, copyScriptState) {
+    var Node = window.Node;
+    if (!Node) return;
+    // As in a browser, these answer the child, which pages keep:
+    // `var canvas = document.body.appendChild(document.createElement('canvas'))`.
+    ['appendChild', 'insertBefore', 'removeChild'].forEach(function (name) {
+        var change = Node.prototype[name];
+        if (typeof change !== 'function') return;
+        // Called on what is no node, or with what is no node, it answers as the engine's does.
+        Node.prototype[name] = function (child, reference) {
+            if (!(this instanceof Node)) return change.apply(this, arguments);
+            var adapter = isAdapterElement(child);
+            // An adapter element never placed has no stand-in: it is no child of any node.
+            var node = name === 'removeChild' && adapter ? child.$standIn : treeNode(child);
+            if (name === 'removeChild' && (adapter || node instanceof Node) && (!node || node.parentNode !== this)) {
+                throw notAChild();
+            }
+            var answer = name === 'insertBefore' ? change.call(this, node, treeNode(reference)) : change.call(this, node);
+            if (adapter && name === 'removeChild') placed.delete(child);
+            else if (adapter) holdPlaced(child);
+            else if (name !== 'removeChild' && node && node.parentNode === this) textPutIntoScript(this, node);
+            return adapter || child instanceof Node ? child : answer;
+        };
+    });
+    Node.prototype.cloneNode = function (deep) {
+        return typeof this.$cloneNode === 'function' ? copyTree(this, !!deep, copyScriptState) : undefined;
+    };
+    [window.Image, window.Audio].forEach(function (Class) {
+        if (typeof Class === 'function') {
+            Object.defineProperty(Class.prototype, 'parentNode', { get: adapterParent, configurable: true });
+        }
+    });
+}
+
+exports.install = install;

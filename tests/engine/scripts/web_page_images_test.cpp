@@ -1,0 +1,106 @@
+// Image and audio elements a page makes, in the player over a parsed page: where they stand in the
+// tree, and the size and source of a srcset's picture, as a browser gives them.
+#include "tests/engine/scripts/web_page_fixture.h"
+
+#include "engine/core/platform_files.h"
+#include "engine/gl/image_codec.h"
+
+#include <string>
+#include <vector>
+
+namespace larch::playertest {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class WebPageImagesTest : public WebPageFixture {
+protected:
+    // The page parsed over the player's context; pic.png is a green picture of the size given.
+    void startPage(const std::string& page, int width, int height) {
+        const std::string pngPath = root + "/pic.png";
+        std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+        for (size_t i = 0; i < pixels.size(); i += 4) pixels[i + 1] = 90, pixels[i + 3] = 255;
+        ASSERT_TRUE(ImageCodec::saveToFile(pngPath.c_str(), pixels, width, height, false, width, height, 4, 1, false));
+        const DataBuffer png = IOSPlatform::readFile(pngPath);
+        picture.assign(reinterpret_cast<const char*>(png.data()), png.size());
+        http.server().Get("/game/pic.png", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content(picture, "image/png");
+        });
+        http.start();
+        makeFacade();
+        startGame(0, http.url("/game/index.html"));
+        ASSERT_EQ(installPageDocument("typeof Image"), "function");
+        // As the entry page's load does once the page answered: the page's address is the location.
+        ScriptObject::invokeWithString(context().hostObject.get(), "launch", http.url("/game/index.html"));
+        parsePage(page);
+    }
+
+    std::string picture;
+};
+
+// An image or audio the page made is among its parent's children where it was put, with its tag,
+// and is found by queries; removing one that is not a child is refused with NotFoundError, as a
+// browser's.
+TEST_F(WebPageImagesTest, AnImagePutIntoThePageIsAmongItsParentsChildren) {
+    startPage("<html><body><div id='d'><span id='s'></span></div></body></html>", 1, 1);
+    js("var d = document.getElementById('d'), s = document.getElementById('s');"
+       "function removing(parent, child) { try { parent.removeChild(child); return 'removed'; }"
+       " catch (e) { return e.name + ' ' + (e instanceof DOMException); } }");
+    struct Case {
+        const char* script;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"var img = new Image(); [img.tagName, img.nodeName, img.parentNode, removing(d, img)].join('|')",
+         "IMG|IMG||NotFoundError true"},
+        {"var before = document.body.childNodes.length; document.body.appendChild(img);"
+         "[document.body.childNodes.length - before, document.body.childNodes[before] === img,"
+         " img.parentNode === document.body].join()",
+         "1,true,true"},
+        {"var sound = new Audio(); d.insertBefore(img, s); d.insertBefore(sound, s);"
+         "var c = d.childNodes; [c.length, c[0] === img, c[1] === sound, c[2] === s, img.parentNode === d,"
+         " document.body.childNodes.length - before].join()",
+         "3,true,true,true,true,0"},
+        {"img.style.width = '5px'; [document.getElementsByTagName('img')[0] === img, img.style.width].join()", "true,5px"},
+        {"[removing(d, img), removing(d, img), img.parentNode, d.childNodes.length, d.childNodes[0] === sound].join('|')",
+         "removed|NotFoundError true||2|true"},
+        {"[removing(d, sound), removing(d, sound), removing(d, new Audio())].join('|')",
+         "removed|NotFoundError true|NotFoundError true"},
+        {"var made = document.createElement('img'); d.appendChild(made);"
+         "[made.tagName, d.childNodes[1] === made, made instanceof HTMLImageElement].join()",
+         "IMG,true,true"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(js(c.script), c.expected) << c.script;
+}
+
+// A srcset candidate's picture is as wide as its pixels over the density it is for: a 2x one half
+// its pixels, a width one as wide as sizes says; currentSrc names the chosen source on the page,
+// and the src attribute is there while a source is given, as a browser's.
+TEST_F(WebPageImagesTest, ASrcsetCandidatesSizeIsItsPixelsOverItsDensity) {
+    startPage("<html><body></body></html>", 30, 4);
+    const std::string url = http.url("/game/pic.png");
+    js("function watchSizes(name, image) {"
+       "  image.onload = function () { record(name + ' ' + image.naturalWidth + 'x' + image.naturalHeight + ' ' +"
+       "                                      image.width + ' ' + image.currentSrc); };"
+       "  image.onerror = function () { record(name + ' error ' + image.currentSrc); };"
+       "  return image; }"
+       "var fresh = new Image(); record('fresh [' + fresh.currentSrc + '] ' + fresh.hasAttribute('src'));"
+       "var dense = watchSizes('2x', new Image()); dense.srcset = '" + url + " 2x';"
+       "var wide = watchSizes('w', new Image()); wide.sizes = '(max-width: 1px) 5px, 100px';"
+       "wide.srcset = '" + url + " 30w';"
+       "var plain = watchSizes('src', new Image()); plain.src = '" + url + "';"
+       // A reference is named as it reads on the page, whether or not its picture comes.
+       "var near = watchSizes('near', new Image()); near.srcset = 'gone.png 1x';");
+    const std::string gone = http.url("/game/gone.png");
+    EXPECT_EQ(sortedLines(recordsUntil(5)), (Lines{"2x 15x2 15 " + url, "fresh [] false", "near error " + gone,
+                                                   "src 30x4 30 " + url, "w 100x13 100 " + url}));
+    EXPECT_EQ(js("[plain.getAttribute('src') === '" + url + "', plain.hasAttribute('srcset'),"
+                 " near.getAttribute('srcset')].join('|')"),
+              "true|false|gone.png 1x");
+    js("plain.removeAttribute('src');");
+    EXPECT_EQ(js("[plain.hasAttribute('src'), plain.getAttribute('src'), JSON.stringify(plain.src)].join('|')"),
+              "false||\"\"");
+}
+
+}  // namespace
+}  // namespace larch::playertest
