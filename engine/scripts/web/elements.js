@@ -156,14 +156,81 @@ function prepareScript(script) {
     runScriptText(script, text);
 }
 
-function onScriptAdded() {
-    prepareScript(this);
+// In the document: its topmost ancestor is the page's html element, not a tree the page built apart.
+function isConnected(node) {
+    var document = window.document;
+    var page = document ? document.head || document.body : null;
+    var root = page ? page.parentNode : null;
+    if (!root) return false;
+    var top = node;
+    for (var parent = node.parentNode; parent; parent = parent.parentNode) top = parent;
+    return top === root;
 }
 
-// An address or text given while the script is in the document (it has a parent: only an insertion
-// gives it one) prepares it, as a browser's.
+// Scripts made by the page that were placed, or given text or an address, in a tree outside the
+// document: each is prepared when an insertion connects it, as a browser's. A page that keeps
+// building such trees and dropping them is held to the cap.
+var MAX_WAITING_SCRIPTS = 4096;
+var waitingScripts = [];
+
+function stillWaiting(script) {
+    return !startedScripts.has(script) && !!script.parentNode && !isConnected(script);
+}
+
+function waitForConnection(script) {
+    if (!documentModule.isCreatedElement(script) || startedScripts.has(script)) return;
+    if (waitingScripts.indexOf(script) >= 0) return;
+    if (waitingScripts.length >= MAX_WAITING_SCRIPTS) waitingScripts = waitingScripts.filter(stillWaiting);
+    if (waitingScripts.length >= MAX_WAITING_SCRIPTS) {
+        events.reportOnce(script, 'waiting scripts', function () {
+            console.warn('more than ' + MAX_WAITING_SCRIPTS + ' scripts wait outside the document: ' +
+                         events.elementName(script) + ' will not run when put in');
+        });
+        return;
+    }
+    waitingScripts.push(script);
+}
+
+// The scripts in the order a walk of the inserted tree meets them; the walk only runs when more
+// than one was connected at once, and ends when it met them all.
+function inTreeOrder(inserted, scripts) {
+    if (scripts.length < 2) return scripts;
+    var ordered = [];
+    var stack = [inserted];
+    while (stack.length && ordered.length < scripts.length) {
+        var node = stack.pop();
+        if (scripts.indexOf(node) >= 0) ordered.push(node);
+        var children = node.childNodes;
+        for (var i = children ? children.length - 1 : -1; i >= 0; --i) stack.push(children[i]);
+    }
+    scripts.forEach(function (script) { if (ordered.indexOf(script) < 0) ordered.push(script); });
+    return ordered;
+}
+
+// An insertion may connect scripts waiting in the inserted tree. Each is prepared in tree order
+// if it is still in the document when its turn comes: an earlier one may have moved it.
+function prepareConnectedScripts(inserted) {
+    if (waitingScripts.length === 0) return;
+    var connected = [];
+    waitingScripts = waitingScripts.filter(function (script) {
+        if (startedScripts.has(script)) return false;
+        if (!isConnected(script)) return true;
+        connected.push(script);
+        return false;
+    });
+    inTreeOrder(inserted, connected).forEach(preparedWhenPlaced);
+}
+
+function onScriptAdded() {
+    preparedWhenPlaced(this);
+}
+
+// A script placed, or given an address or text while placed, is prepared once it is in the document,
+// as a browser's; in a tree outside it, it waits for the insertion that connects it.
 function preparedWhenPlaced(script) {
-    if (script.parentNode) prepareScript(script);
+    if (!script.parentNode) return;
+    if (isConnected(script)) prepareScript(script);
+    else waitForConnection(script);
 }
 
 // text, textContent and innerHTML read the element's text; text given by a script replaces it.
@@ -424,6 +491,7 @@ function extendCanvas(proto) {
     proto.onAddToDocument = function () {
         documentModule.styled(this);
         canvasScreen.addToDocument(window, this);
+        prepareConnectedScripts(this);
     };
     proto.toDataURL = function (type, quality) { return canvasScreen.toDataURL(this, type, quality); };
     proto.focus = function () {};
@@ -481,6 +549,7 @@ function install(window) {
     if (HTMLElement) {
         // As a browser's: a click event to the element's listeners and its onclick.
         HTMLElement.prototype.click = function () { events.raise(this, 'click'); };
+        HTMLElement.prototype.onAddToDocument = function () { prepareConnectedScripts(this); };
         // No layout here: the body fills the viewport; another element is as wide and high as
         // its style says.
         oop.defineAccessors(HTMLElement.prototype, {

@@ -255,6 +255,26 @@ TEST_F(WebDocumentTest, AnEmptyScriptRunsTheFirstTextItGetsInTheDocumentAndNever
     EXPECT_EQ(notes(), "text|textContent|innerHTML|after empty text|inserting|away|then src");
 }
 
+// A script in a tree outside the document, given its text or address before or after it was placed
+// there, waits: it starts when the tree is put into the document, in tree order, once; one taken
+// out of the tree before then does not start with it.
+TEST_F(WebDocumentTest, AScriptInATreeOutsideTheDocumentStartsWhenTheTreeIsPutIn) {
+    startAdapter("<body></body>");
+    eval("larch_native.loadResource = function (url) { note('fetch ' + url); };"
+         "var div = document.createElement('div'), inner = document.createElement('p');"
+         "var before = document.createElement('script'); before.text = 'note(\"before ran\")';"
+         "div.appendChild(before); note('appended');"
+         "var after = document.createElement('script'); div.insertBefore(inner, before); inner.appendChild(after);"
+         "after.text = 'note(\"after ran\")'; note('text set');"
+         "var src = document.createElement('script'); div.appendChild(src); src.src = 'q.js'; note('src set');"
+         "var gone = document.createElement('script'); div.appendChild(gone); gone.text = 'note(\"FAULT taken out\")';"
+         "div.removeChild(gone);"
+         "var outer = document.createElement('div'); outer.appendChild(div); note('nested');"
+         "document.body.appendChild(outer); note('put in');"
+         "document.body.removeChild(outer); document.body.appendChild(outer); note('again');");
+    EXPECT_EQ(notes(), "appended|text set|src set|nested|after ran|before ran|fetch q.js|put in|again");
+}
+
 // A script element runs once however often it is put into the document, as a browser's: moved,
 // re-inserted, its source set again, or the page's own moved.
 TEST_F(WebDocumentTest, AScriptElementRunsOnceHoweverOftenItIsInserted) {
