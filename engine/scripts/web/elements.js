@@ -40,30 +40,62 @@ function loadScriptFile(script, src) {
     }
     // The page's load event waits for the script, as a browser's, until it has run or failed.
     var release = documentModule.holdPageLoad();
+    var turn = script.async ? null : takeTurnInOrder();
+    function whenItsTurn(finish) {
+        if (turn) turn.ready(finish);
+        else finish();
+    }
     function failed(json) {
         var failure = parseFailure(json);
         downloadFailed(failure.url, failure.code);
-        events.raise(script, 'error');
-        release();
+        whenItsTurn(function () {
+            try {
+                events.raise(script, 'error');
+            } finally {
+                release();
+            }
+        });
     }
     larch_native.loadResource(address, {
         onHeader: function (text, code) { status = code; },
         onSuccess: function (url) {
-            try {
-                if (status !== 200) {
-                    downloadFailed(url, status);
-                    events.raise(script, 'error');
-                } else {
-                    engineRequire.call(larch_native, url);
-                    events.raise(script, 'load');
+            if (status !== 200) downloadFailed(url, status);
+            whenItsTurn(function () {
+                try {
+                    if (status !== 200) {
+                        events.raise(script, 'error');
+                    } else {
+                        engineRequire.call(larch_native, url);
+                        events.raise(script, 'load');
+                    }
+                } finally {
+                    release();
                 }
-            } finally {
-                release();
-            }
+            });
         },
         onError: failed,
         onTimeout: failed
     });
+}
+
+// Scripts the page made not async run in the order they were started, each once its answer and
+// all before it are in, as a browser's "in order, as soon as possible" list; async ones as they come.
+var inOrderTurns = [];
+
+function takeTurnInOrder() {
+    var turn = {
+        finish: null,
+        ready: function (finish) {
+            turn.finish = finish;
+            runTurnsReady();
+        }
+    };
+    inOrderTurns.push(turn);
+    return turn;
+}
+
+function runTurnsReady() {
+    while (inOrderTurns.length > 0 && inOrderTurns[0].finish) inOrderTurns.shift().finish();
 }
 
 // In mode 2 the mini-game adapter's lock holds: text given to a script element at run time is not
@@ -121,6 +153,24 @@ function onPageScriptFailed(script, queued) {
 // A script of the page whose file loaded hears "load" after it ran, before the page goes on.
 function onPageScriptLoaded(script) {
     events.raise(script, 'load');
+}
+
+// A script the page made is async until the page says otherwise, by the member or the attribute, as
+// a browser's "force async".
+var asyncGivenScripts = new WeakSet();
+
+function asyncAccessor() {
+    return {
+        get: function () {
+            return this.hasAttribute('async') ||
+                   (documentModule.isCreatedElement(this) && !asyncGivenScripts.has(this));
+        },
+        set: function (value) {
+            asyncGivenScripts.add(this);
+            if (value) this.setAttribute('async', '');
+            else this.removeAttribute('async');
+        }
+    };
 }
 
 // A script element runs once, as a browser's "already started": the page's own ran when the page
@@ -565,6 +615,7 @@ function install(window) {
         larch_native.onPageScriptLoaded = onPageScriptLoaded;
         oop.defineAccessors(window.HTMLScriptElement.prototype, {
             text: scriptTextAccessor(), textContent: scriptTextAccessor(), innerHTML: scriptTextAccessor(),
+            async: asyncAccessor(),
             // The attribute holds what the page gave; setAttribute prepares the script.
             src: {
                 get: function () {
@@ -578,7 +629,9 @@ function install(window) {
         // An address given as the attribute, while in the document, starts the script as the member does.
         window.HTMLScriptElement.prototype.setAttribute = function (name, value) {
             var answer = setAttribute.apply(this, arguments);
-            if (String(name).toLowerCase() === 'src') preparedWhenPlaced(this);
+            var key = String(name).toLowerCase();
+            if (key === 'async') asyncGivenScripts.add(this);
+            if (key === 'src') preparedWhenPlaced(this);
             return answer;
         };
     }

@@ -376,6 +376,31 @@ TEST_F(WebDocumentTest, ThePagesLoadWaitsForTheScriptsItsScriptsStarted) {
     EXPECT_EQ(notes(), "");
 }
 
+// Scripts the page made with async set false run in the order they were put in, whatever order their
+// answers come in, a failed one hearing "error" in its turn; an async one (the default) runs as its
+// answer comes, as a browser's.
+TEST_F(WebDocumentTest, ScriptsMadeNotAsyncRunInTheOrderTheyWerePutIn) {
+    startAdapter("<body></body>", "larch_native.require = function (url) { note('ran ' + url); };");
+    eval("var loads = {}; larch_native.loadResource = function (url, listener) { loads[url] = listener; };"
+         "function answer(url, code) { loads[url].onHeader('', code); loads[url].onSuccess(url); }"
+         "function add(url, async) { var s = document.createElement('script'); note(url + ' ' + s.async);"
+         " if (!async) s.async = false; s.src = url; s.onload = function () { note(url + ' load'); };"
+         " s.onerror = function () { note(url + ' error'); }; document.body.appendChild(s); return s; }"
+         "add('slow.js', false); add('fast.js', false); add('any.js', true); add('bad.js', false);"
+         "add('lost.js', false);");
+    EXPECT_EQ(notes(), "slow.js true|fast.js true|any.js true|bad.js true|lost.js true");
+    eval("answer('fast.js', 200); answer('any.js', 200); loads['bad.js'].onError('{\"url\":\"bad.js\",\"code\":0}');"
+         "answer('lost.js', 404);");
+    EXPECT_EQ(notes(), "ran any.js|any.js load");
+    eval("answer('slow.js', 200);");
+    EXPECT_EQ(notes(), "ran slow.js|slow.js load|ran fast.js|fast.js load|bad.js error|lost.js error");
+    // The member and the attribute say the same.
+    EXPECT_EQ(evalString("var s = document.createElement('script'); s.async = false; var a = [s.async, s.hasAttribute('async')];"
+                         "s.setAttribute('async', ''); a.push(s.async); s.removeAttribute('async'); a.push(s.async);"
+                         "s.async = true; a.push(s.getAttribute('async')); a.join()"),
+              "false,false,true,false,");
+}
+
 // A script of the page whose file loaded hears "load" after it ran and before the page goes on,
 // through its onload attribute and a listener an earlier script added.
 TEST_F(WebDocumentTest, APageScriptWhoseFileLoadedHearsLoadBeforeThePageGoesOn) {
