@@ -65,7 +65,7 @@ function loadScriptFile(script, src) {
                     if (status !== 200) {
                         events.raise(script, 'error');
                     } else {
-                        engineRequire.call(larch_native, url);
+                        runAsCurrentScript(script, function () { engineRequire.call(larch_native, url); });
                         events.raise(script, 'load');
                     }
                 } finally {
@@ -110,8 +110,24 @@ function runScriptText(script, text) {
         });
         return;
     }
-    engineRequireSource.call(larch_native, text, 'index');
+    runAsCurrentScript(script, function () { engineRequireSource.call(larch_native, text, 'index'); });
     events.raiseAsync(script, 'load');
+}
+
+// document.currentScript is the script while its code runs.
+function runAsCurrentScript(script, run) {
+    documentModule.scriptStarts(script);
+    try {
+        run();
+    } finally {
+        documentModule.scriptEnded();
+    }
+}
+
+// The parser tells a script of the page as its code starts, and nothing when it ended.
+function onPageScriptRuns(script) {
+    if (script) documentModule.scriptStarts(script);
+    else documentModule.scriptEnded();
 }
 
 function presentText(value) {
@@ -613,6 +629,7 @@ function install(window) {
         window.HTMLScriptElement.prototype.onAddToDocument = onScriptAdded;
         larch_native.onPageScriptFailed = onPageScriptFailed;
         larch_native.onPageScriptLoaded = onPageScriptLoaded;
+        larch_native.onPageScriptRuns = onPageScriptRuns;
         oop.defineAccessors(window.HTMLScriptElement.prototype, {
             text: scriptTextAccessor(), textContent: scriptTextAccessor(), innerHTML: scriptTextAccessor(),
             async: asyncAccessor(),

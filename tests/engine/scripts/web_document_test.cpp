@@ -417,6 +417,30 @@ TEST_F(WebDocumentTest, APageScriptWhoseFileLoadedHearsLoadBeforeThePageGoesOn) 
     EXPECT_EQ(notes(), "thr load|after thr");
 }
 
+// document.currentScript is the script element whose code runs, as a browser's: the page's inline
+// and external ones, one a script wrote, those a script made; the writer's again once the written
+// one ended; null in timers, handlers and after.
+TEST_F(WebDocumentTest, TheCurrentScriptIsTheElementWhoseCodeRuns) {
+    sources["ext.js"] = "note('ext ' + document.currentScript.id)";
+    startAdapter("<body><script id='p1'>note('inline ' + document.currentScript.id);"
+                 "document.write('<script id=\"w\">note(\"written \" + document.currentScript.id)<\\/script>');"
+                 "document.getElementById('w'); note('back ' + document.currentScript.id);"
+                 "setTimeout(function () { note('timer ' + document.currentScript); }, 0);</script>"
+                 "<script id='p2' src='ext.js' onload=\"note('onload ' + document.currentScript)\"></script></body>",
+                 "larch_native.require = function (url) { note('ran ' + url + ' ' + document.currentScript.id); };");
+    EXPECT_EQ(notes(), "inline p1|written w|back p1");
+    answerScript("ext.js");
+    EXPECT_EQ(notes(), "ext p2|onload null");
+    eval("larch_native.loadResource = function (url, listener) { listener.onHeader('', 200); listener.onSuccess(url); };"
+         "var m = document.createElement('script'); m.id = 'm1'; m.text = 'note(\"made \" + document.currentScript.id)';"
+         "document.body.appendChild(m); note('after ' + document.currentScript);"
+         "var e = document.createElement('script'); e.id = 'm2'; e.src = 'e.js';"
+         "e.onload = function () { note('made onload ' + document.currentScript); }; document.body.appendChild(e);");
+    EXPECT_EQ(notes(), "made m1|after null|ran e.js m2|made onload null");
+    frame();
+    EXPECT_EQ(notes(), "timer null");
+}
+
 // The members pages reach for on elements and the document where a browser has them: click() with
 // an anchor's download default, the viewport's size on the document element and the body, the
 // title.
