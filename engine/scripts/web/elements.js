@@ -139,7 +139,7 @@ var JAVASCRIPT_TYPE =
     /^(?:(?:application|text)\/(?:x-)?(?:ecmascript|javascript)|text\/javascript1\.[0-5]|text\/(?:jscript|livescript)|module)$/;
 
 function isJavaScript(script) {
-    var type = script.type !== undefined && script.type !== null ? script.type : script.getAttribute('type');
+    var type = script.getAttribute('type');
     if (type === undefined || type === null || String(type) === '') return true;
     return JAVASCRIPT_TYPE.test(String(type).trim().toLowerCase());
 }
@@ -633,6 +633,14 @@ function install(window) {
         oop.defineAccessors(window.HTMLScriptElement.prototype, {
             text: scriptTextAccessor(), textContent: scriptTextAccessor(), innerHTML: scriptTextAccessor(),
             async: asyncAccessor(),
+            // The type is the attribute, "" when there is none.
+            type: {
+                get: function () {
+                    var type = this.getAttribute('type');
+                    return typeof type === 'string' ? type : '';
+                },
+                set: function (value) { this.setAttribute('type', String(value)); }
+            },
             // The attribute holds what the page gave; setAttribute prepares the script.
             src: {
                 get: function () {

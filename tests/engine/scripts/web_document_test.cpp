@@ -596,6 +596,29 @@ TEST_F(WebDocumentTest, OnlyJavaScriptTypesRunAndOtherScriptsAreDataForThePage) 
     EXPECT_EQ(notes(), "code ran|note(\"plain ran\")");
 }
 
+// A script's type is its attribute, read and written, "" when there is none, as a browser's; a type
+// given either way decides whether the script runs.
+TEST_F(WebDocumentTest, AScriptsTypeIsItsAttribute) {
+    startAdapter("<body><script id='vs' type='x-shader/x-vertex'>void main() {}</script></body>");
+    struct Case {
+        const char* script;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"var s = document.createElement('script'); JSON.stringify([s.type, s.getAttribute('type')])", "[\"\",null]"},
+        {"var s = document.createElement('script'); s.type = 'text/plain'; s.getAttribute('type')", "text/plain"},
+        {"var s = document.createElement('script'); s.setAttribute('type', 'Module'); s.type", "Module"},
+        {"document.getElementById('vs').type", "x-shader/x-vertex"},
+        {"var s = document.createElement('script'); s.setAttribute('type', 'text/plain'); s.type = '';"
+         "s.text = 'note(1)'; document.body.appendChild(s); out.splice(0).join() + s.getAttribute('type').length",
+         "10"},
+        {"var s = document.createElement('script'); s.type = 'application/json'; s.text = 'note(2)';"
+         "document.body.appendChild(s); out.splice(0).join() + s.type",
+         "application/json"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evalString(c.script), c.expected) << c.script;
+}
+
 TEST_F(WebDocumentTest, TheEngineClassesAreConstructorFunctions) {
     startAdapter("<body><div id='d' onclick=\"note('clicked ' + event.type + ' ' + this.getAttribute('id'))\"></div>"
                  "<canvas id='c'></canvas><script id='s'></script></body>");
