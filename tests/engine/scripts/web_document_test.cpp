@@ -275,6 +275,17 @@ TEST_F(WebDocumentTest, AScriptInATreeOutsideTheDocumentStartsWhenTheTreeIsPutIn
     EXPECT_EQ(notes(), "appended|text set|src set|nested|after ran|before ran|fetch q.js|put in|again");
 }
 
+// Scripts that waited in trees the page then took them out of hold no place among those waiting: a
+// page that did so thousands of times still has its next detached script run when put in.
+TEST_F(WebDocumentTest, ScriptsTakenOutOfTheirTreesStopWaiting) {
+    startAdapter("<body></body>");
+    eval("for (var i = 0; i < 5000; ++i) { var d = document.createElement('div'), s = document.createElement('script');"
+         " d.appendChild(s); s.text = 'note(\"dropped\")'; d.removeChild(s); }"
+         "var last = document.createElement('div'), k = document.createElement('script'); last.appendChild(k);"
+         "k.text = 'note(\"kept\")'; document.body.appendChild(last);");
+    EXPECT_EQ(notes(), "kept");
+}
+
 // A script element runs once however often it is put into the document, as a browser's: moved,
 // re-inserted, its source set again, or the page's own moved.
 TEST_F(WebDocumentTest, AScriptElementRunsOnceHoweverOftenItIsInserted) {
