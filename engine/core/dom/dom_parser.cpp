@@ -226,8 +226,10 @@ void DomParser::runScript(DomTreeNode& script) {
         texts.clear();
     }
     insertionPoints_.push_back(anchorPoint_);
+    if (!texts.empty()) tellScriptRuns(&script);
     for (const auto& [text, line] : texts)
         if (owner_) owner_->evaluateInline(text, documentUrl_, line);
+    if (!texts.empty()) tellScriptRuns(nullptr);
     spliceWrittenText();
     popInsertionPoint();
     if (walking_ > 1) writeAnchor_ = outerAnchor;
@@ -253,7 +255,13 @@ void DomParser::popInsertionPoint() {
 
 void DomParser::runScriptFile(const std::string& url, DomTreeNode* script) {
     writeAnchor_ = script;
+    tellScriptRuns(script);
     if (owner_) owner_->runScriptFile(url);
+    tellScriptRuns(nullptr);
+}
+
+void DomParser::tellScriptRuns(DomTreeNode* script) {
+    if (owner_) owner_->scriptRuns(script ? wrapperFor(script) : nullptr);
 }
 
 void DomParser::write(std::string_view text) {

@@ -58,6 +58,8 @@ public:
     virtual void scriptFailed(DomNode& /*script*/, bool /*queued*/) {}
     // An external script of the page ran from the file it loaded.
     virtual void scriptLoaded(DomNode& /*script*/) {}
+    // A script of the page starts running its code (the element), or the one that ran ended (null).
+    virtual void scriptRuns(DomNode* /*script*/) {}
     // The whole page has been walked.
     virtual void documentComplete() = 0;
 };
@@ -138,6 +140,8 @@ private:
     // Runs the loaded file of the awaited script, then tells the owner its element loaded.
     void runAwaitedScript(NativeRef<DomNode> script, const std::string& url);
     void runScriptFile(const std::string& url, DomTreeNode* script);
+    // Tells the owner the script whose code starts running, or (null) that it ended.
+    void tellScriptRuns(DomTreeNode* script);
     // Runs the external script the walk waited for.
     void runLoadedScript(const std::string& url);
     // Puts pending written text into the page at the insertion point, by streaming or, where the

@@ -37,6 +37,12 @@ void DomParserDelegate::scriptLoaded(DomNode& script) {
     ScriptObject::invoke(context_.hostObject.get(), kValueUndefined, "onPageScriptLoaded", args);
 }
 
+void DomParserDelegate::scriptRuns(DomNode* script) {
+    if (!context_.hostObject) return;
+    const ScriptValue args[] = {script ? ScriptValue::fromObject(script) : ScriptValue::undefined()};
+    ScriptObject::invoke(context_.hostObject.get(), kValueUndefined, "onPageScriptRuns", args);
+}
+
 void DomParserDelegate::documentComplete() {
     if (context_.hostObject) ScriptObject::invoke(context_.hostObject.get(), kValueUndefined, "onHtmlLoaded");
     context_.setState(NativeContext::kStateStarting);

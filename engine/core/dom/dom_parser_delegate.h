@@ -32,6 +32,8 @@ public:
     void scriptFailed(DomNode& script, bool queued) override;
     // The host object's "onPageScriptLoaded" with the element.
     void scriptLoaded(DomNode& script) override;
+    // The host object's "onPageScriptRuns" with the element, or undefined when its code ended.
+    void scriptRuns(DomNode* script) override;
     // The host object's "onHtmlLoaded", then run state 2 ("starting").
     void documentComplete() override;
 

@@ -282,6 +282,10 @@ function makeDocumentClass() {
         body: { get: function () { return firstOfTag(this, '_body', 'body'); } },
         URL: { get: function () { return window.location ? window.location.href : undefined; } },
         scripts: { get: function () { return this.getElementsByTagName('script'); } },
+        // As a browser's: the script element whose code runs; null in timers, handlers and after.
+        currentScript: {
+            get: function () { return runningScripts.length ? runningScripts[runningScripts.length - 1] : null; }
+        },
         // The text of the page's title element, until a script gives another.
         title: {
             get: function () {
@@ -423,6 +427,17 @@ function holdPageLoad() {
     };
 }
 
+// The script elements whose code runs, the innermost last: the page's, and those its scripts made.
+var runningScripts = [];
+
+function scriptStarts(script) {
+    runningScripts.push(script);
+}
+
+function scriptEnded() {
+    runningScripts.pop();
+}
+
 function raisePageLoadWhenFree() {
     if (!pageLoad.parsed || pageLoad.raised || pageLoad.holds > 0) return;
     pageLoad.raised = true;
@@ -455,4 +470,6 @@ exports.styled = styled;
 exports.isCreatedElement = isCreatedElement;
 exports.markCreated = markCreated;
 exports.holdPageLoad = holdPageLoad;
+exports.scriptStarts = scriptStarts;
+exports.scriptEnded = scriptEnded;
 exports.install = install;

@@ -40,30 +40,62 @@ function loadScriptFile(script, src) {
     }
     // The page's load event waits for the script, as a browser's, until it has run or failed.
     var release = documentModule.holdPageLoad();
+    var turn = script.async ? null : takeTurnInOrder();
+    function whenItsTurn(finish) {
+        if (turn) turn.ready(finish);
+        else finish();
+    }
     function failed(json) {
         var failure = parseFailure(json);
         downloadFailed(failure.url, failure.code);
-        events.raise(script, 'error');
-        release();
+        whenItsTurn(function () {
+            try {
+                events.raise(script, 'error');
+            } finally {
+                release();
+            }
+        });
     }
     larch_native.loadResource(address, {
         onHeader: function (text, code) { status = code; },
         onSuccess: function (url) {
-            try {
-                if (status !== 200) {
-                    downloadFailed(url, status);
-                    events.raise(script, 'error');
-                } else {
-                    engineRequire.call(larch_native, url);
-                    events.raise(script, 'load');
+            if (status !== 200) downloadFailed(url, status);
+            whenItsTurn(function () {
+                try {
+                    if (status !== 200) {
+                        events.raise(script, 'error');
+                    } else {
+                        runAsCurrentScript(script, function () { engineRequire.call(larch_native, url); });
+                        events.raise(script, 'load');
+                    }
+                } finally {
+                    release();
                 }
-            } finally {
-                release();
-            }
+            });
         },
         onError: failed,
         onTimeout: failed
     });
+}
+
+// Scripts the page made not async run in the order they were started, each once its answer and
+// all before it are in, as a browser's "in order, as soon as possible" list; async ones as they come.
+var inOrderTurns = [];
+
+function takeTurnInOrder() {
+    var turn = {
+        finish: null,
+        ready: function (finish) {
+            turn.finish = finish;
+            runTurnsReady();
+        }
+    };
+    inOrderTurns.push(turn);
+    return turn;
+}
+
+function runTurnsReady() {
+    while (inOrderTurns.length > 0 && inOrderTurns[0].finish) inOrderTurns.shift().finish();
 }
 
 // In mode 2 the mini-game adapter's lock holds: text given to a script element at run time is not
@@ -78,8 +110,24 @@ function runScriptText(script, text) {
         });
         return;
     }
-    engineRequireSource.call(larch_native, text, 'index');
+    runAsCurrentScript(script, function () { engineRequireSource.call(larch_native, text, 'index'); });
     events.raiseAsync(script, 'load');
+}
+
+// document.currentScript is the script while its code runs.
+function runAsCurrentScript(script, run) {
+    documentModule.scriptStarts(script);
+    try {
+        run();
+    } finally {
+        documentModule.scriptEnded();
+    }
+}
+
+// The parser tells a script of the page as its code starts, and nothing when it ended.
+function onPageScriptRuns(script) {
+    if (script) documentModule.scriptStarts(script);
+    else documentModule.scriptEnded();
 }
 
 function presentText(value) {
@@ -91,7 +139,7 @@ var JAVASCRIPT_TYPE =
     /^(?:(?:application|text)\/(?:x-)?(?:ecmascript|javascript)|text\/javascript1\.[0-5]|text\/(?:jscript|livescript)|module)$/;
 
 function isJavaScript(script) {
-    var type = script.type !== undefined && script.type !== null ? script.type : script.getAttribute('type');
+    var type = script.getAttribute('type');
     if (type === undefined || type === null || String(type) === '') return true;
     return JAVASCRIPT_TYPE.test(String(type).trim().toLowerCase());
 }
@@ -121,6 +169,24 @@ function onPageScriptFailed(script, queued) {
 // A script of the page whose file loaded hears "load" after it ran, before the page goes on.
 function onPageScriptLoaded(script) {
     events.raise(script, 'load');
+}
+
+// A script the page made is async until the page says otherwise, by the member or the attribute, as
+// a browser's "force async".
+var asyncGivenScripts = new WeakSet();
+
+function asyncAccessor() {
+    return {
+        get: function () {
+            return this.hasAttribute('async') ||
+                   (documentModule.isCreatedElement(this) && !asyncGivenScripts.has(this));
+        },
+        set: function (value) {
+            asyncGivenScripts.add(this);
+            if (value) this.setAttribute('async', '');
+            else this.removeAttribute('async');
+        }
+    };
 }
 
 // A script element runs once, as a browser's "already started": the page's own ran when the page
@@ -164,14 +230,81 @@ function copyScriptState(original, copy) {
     if (!documentModule.isCreatedElement(original) || startedScripts.has(original)) startedScripts.add(copy);
 }
 
-function onScriptAdded() {
-    prepareScript(this);
+// In the document: its topmost ancestor is the page's html element, not a tree the page built apart.
+function isConnected(node) {
+    var document = window.document;
+    var page = document ? document.head || document.body : null;
+    var root = page ? page.parentNode : null;
+    if (!root) return false;
+    var top = node;
+    for (var parent = node.parentNode; parent; parent = parent.parentNode) top = parent;
+    return top === root;
 }
 
-// An address or text given while the script is in the document (it has a parent: only an insertion
-// gives it one) prepares it, as a browser's.
+// Scripts made by the page that were placed, or given text or an address, in a tree outside the
+// document: each is prepared when an insertion connects it, as a browser's. A page that keeps
+// building such trees and dropping them is held to the cap.
+var MAX_WAITING_SCRIPTS = 4096;
+var waitingScripts = [];
+
+function stillWaiting(script) {
+    return !startedScripts.has(script) && !!script.parentNode && !isConnected(script);
+}
+
+function waitForConnection(script) {
+    if (!documentModule.isCreatedElement(script) || startedScripts.has(script)) return;
+    if (waitingScripts.indexOf(script) >= 0) return;
+    if (waitingScripts.length >= MAX_WAITING_SCRIPTS) waitingScripts = waitingScripts.filter(stillWaiting);
+    if (waitingScripts.length >= MAX_WAITING_SCRIPTS) {
+        events.reportOnce(script, 'waiting scripts', function () {
+            console.warn('more than ' + MAX_WAITING_SCRIPTS + ' scripts wait outside the document: ' +
+                         events.elementName(script) + ' will not run when put in');
+        });
+        return;
+    }
+    waitingScripts.push(script);
+}
+
+// The scripts in the order a walk of the inserted tree meets them; the walk only runs when more
+// than one was connected at once, and ends when it met them all.
+function inTreeOrder(inserted, scripts) {
+    if (scripts.length < 2) return scripts;
+    var ordered = [];
+    var stack = [inserted];
+    while (stack.length && ordered.length < scripts.length) {
+        var node = stack.pop();
+        if (scripts.indexOf(node) >= 0) ordered.push(node);
+        var children = node.childNodes;
+        for (var i = children ? children.length - 1 : -1; i >= 0; --i) stack.push(children[i]);
+    }
+    scripts.forEach(function (script) { if (ordered.indexOf(script) < 0) ordered.push(script); });
+    return ordered;
+}
+
+// An insertion may connect scripts waiting in the inserted tree. Each is prepared in tree order
+// if it is still in the document when its turn comes: an earlier one may have moved it.
+function prepareConnectedScripts(inserted) {
+    if (waitingScripts.length === 0) return;
+    var connected = [];
+    waitingScripts = waitingScripts.filter(function (script) {
+        if (startedScripts.has(script)) return false;
+        if (!isConnected(script)) return true;
+        connected.push(script);
+        return false;
+    });
+    inTreeOrder(inserted, connected).forEach(preparedWhenPlaced);
+}
+
+function onScriptAdded() {
+    preparedWhenPlaced(this);
+}
+
+// A script placed, or given an address or text while placed, is prepared once it is in the document,
+// as a browser's; in a tree outside it, it waits for the insertion that connects it.
 function preparedWhenPlaced(script) {
-    if (script.parentNode) prepareScript(script);
+    if (!script.parentNode) return;
+    if (isConnected(script)) prepareScript(script);
+    else waitForConnection(script);
 }
 
 // text, textContent and innerHTML read the element's text; text given by a script replaces it.
@@ -432,6 +565,7 @@ function extendCanvas(proto) {
     proto.onAddToDocument = function () {
         documentModule.styled(this);
         canvasScreen.addToDocument(window, this);
+        prepareConnectedScripts(this);
     };
     proto.toDataURL = function (type, quality) { return canvasScreen.toDataURL(this, type, quality); };
     proto.focus = function () {};
@@ -477,6 +611,7 @@ function install(window) {
                 return answer;
             };
         });
+        HTMLElement.prototype.onAddToDocument = function () { prepareConnectedScripts(this); };
         // No layout here: the body fills the viewport; another element is as wide and high as
         // its style says.
         oop.defineAccessors(HTMLElement.prototype, {
@@ -490,8 +625,18 @@ function install(window) {
         window.HTMLScriptElement.prototype.onAddToDocument = onScriptAdded;
         larch_native.onPageScriptFailed = onPageScriptFailed;
         larch_native.onPageScriptLoaded = onPageScriptLoaded;
+        larch_native.onPageScriptRuns = onPageScriptRuns;
         oop.defineAccessors(window.HTMLScriptElement.prototype, {
             text: scriptTextAccessor(), textContent: scriptTextAccessor(), innerHTML: scriptTextAccessor(),
+            async: asyncAccessor(),
+            // The type is the attribute, "" when there is none.
+            type: {
+                get: function () {
+                    var type = this.getAttribute('type');
+                    return typeof type === 'string' ? type : '';
+                },
+                set: function (value) { this.setAttribute('type', String(value)); }
+            },
             // The attribute holds what the page gave; setAttribute prepares the script.
             src: {
                 get: function () {
@@ -505,7 +650,9 @@ function install(window) {
         // An address given as the attribute, while in the document, starts the script as the member does.
         window.HTMLScriptElement.prototype.setAttribute = function (name, value) {
             var answer = setAttribute.apply(this, arguments);
-            if (String(name).toLowerCase() === 'src') preparedWhenPlaced(this);
+            var key = String(name).toLowerCase();
+            if (key === 'async') asyncGivenScripts.add(this);
+            if (key === 'src') preparedWhenPlaced(this);
             return answer;
         };
     }

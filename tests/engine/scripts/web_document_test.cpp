@@ -396,6 +396,37 @@ TEST_F(WebDocumentTest, AnEmptyScriptRunsTheFirstTextItGetsInTheDocumentAndNever
     EXPECT_EQ(notes(), "text|textContent|innerHTML|after empty text|inserting|away|then src");
 }
 
+// A script in a tree outside the document, given its text or address before or after it was placed
+// there, waits: it starts when the tree is put into the document, in tree order, once; one taken
+// out of the tree before then does not start with it.
+TEST_F(WebDocumentTest, AScriptInATreeOutsideTheDocumentStartsWhenTheTreeIsPutIn) {
+    startAdapter("<body></body>");
+    eval("larch_native.loadResource = function (url) { note('fetch ' + url); };"
+         "var div = document.createElement('div'), inner = document.createElement('p');"
+         "var before = document.createElement('script'); before.text = 'note(\"before ran\")';"
+         "div.appendChild(before); note('appended');"
+         "var after = document.createElement('script'); div.insertBefore(inner, before); inner.appendChild(after);"
+         "after.text = 'note(\"after ran\")'; note('text set');"
+         "var src = document.createElement('script'); div.appendChild(src); src.src = 'q.js'; note('src set');"
+         "var gone = document.createElement('script'); div.appendChild(gone); gone.text = 'note(\"FAULT taken out\")';"
+         "div.removeChild(gone);"
+         "var outer = document.createElement('div'); outer.appendChild(div); note('nested');"
+         "document.body.appendChild(outer); note('put in');"
+         "document.body.removeChild(outer); document.body.appendChild(outer); note('again');");
+    EXPECT_EQ(notes(), "appended|text set|src set|nested|after ran|before ran|fetch q.js|put in|again");
+}
+
+// Scripts that waited in trees the page then took them out of hold no place among those waiting: a
+// page that did so thousands of times still has its next detached script run when put in.
+TEST_F(WebDocumentTest, ScriptsTakenOutOfTheirTreesStopWaiting) {
+    startAdapter("<body></body>");
+    eval("for (var i = 0; i < 5000; ++i) { var d = document.createElement('div'), s = document.createElement('script');"
+         " d.appendChild(s); s.text = 'note(\"dropped\")'; d.removeChild(s); }"
+         "var last = document.createElement('div'), k = document.createElement('script'); last.appendChild(k);"
+         "k.text = 'note(\"kept\")'; document.body.appendChild(last);");
+    EXPECT_EQ(notes(), "kept");
+}
+
 // A script element runs once however often it is put into the document, as a browser's: moved,
 // re-inserted, its source set again, or the page's own moved.
 TEST_F(WebDocumentTest, AScriptElementRunsOnceHoweverOftenItIsInserted) {
@@ -531,6 +562,31 @@ TEST_F(WebDocumentTest, ThePagesLoadWaitsForTheScriptsItsScriptsStarted) {
     EXPECT_EQ(notes(), "");
 }
 
+// Scripts the page made with async set false run in the order they were put in, whatever order their
+// answers come in, a failed one hearing "error" in its turn; an async one (the default) runs as its
+// answer comes, as a browser's.
+TEST_F(WebDocumentTest, ScriptsMadeNotAsyncRunInTheOrderTheyWerePutIn) {
+    startAdapter("<body></body>", "larch_native.require = function (url) { note('ran ' + url); };");
+    eval("var loads = {}; larch_native.loadResource = function (url, listener) { loads[url] = listener; };"
+         "function answer(url, code) { loads[url].onHeader('', code); loads[url].onSuccess(url); }"
+         "function add(url, async) { var s = document.createElement('script'); note(url + ' ' + s.async);"
+         " if (!async) s.async = false; s.src = url; s.onload = function () { note(url + ' load'); };"
+         " s.onerror = function () { note(url + ' error'); }; document.body.appendChild(s); return s; }"
+         "add('slow.js', false); add('fast.js', false); add('any.js', true); add('bad.js', false);"
+         "add('lost.js', false);");
+    EXPECT_EQ(notes(), "slow.js true|fast.js true|any.js true|bad.js true|lost.js true");
+    eval("answer('fast.js', 200); answer('any.js', 200); loads['bad.js'].onError('{\"url\":\"bad.js\",\"code\":0}');"
+         "answer('lost.js', 404);");
+    EXPECT_EQ(notes(), "ran any.js|any.js load");
+    eval("answer('slow.js', 200);");
+    EXPECT_EQ(notes(), "ran slow.js|slow.js load|ran fast.js|fast.js load|bad.js error|lost.js error");
+    // The member and the attribute say the same.
+    EXPECT_EQ(evalString("var s = document.createElement('script'); s.async = false; var a = [s.async, s.hasAttribute('async')];"
+                         "s.setAttribute('async', ''); a.push(s.async); s.removeAttribute('async'); a.push(s.async);"
+                         "s.async = true; a.push(s.getAttribute('async')); a.join()"),
+              "false,false,true,false,");
+}
+
 // A script of the page whose file loaded hears "load" after it ran and before the page goes on,
 // through its onload attribute and a listener an earlier script added.
 TEST_F(WebDocumentTest, APageScriptWhoseFileLoadedHearsLoadBeforeThePageGoesOn) {
@@ -545,6 +601,30 @@ TEST_F(WebDocumentTest, APageScriptWhoseFileLoadedHearsLoadBeforeThePageGoesOn) 
     EXPECT_EQ(notes(), "ran|attr load ok|listener load|after ok");
     answerScript("thr.js");
     EXPECT_EQ(notes(), "thr load|after thr");
+}
+
+// document.currentScript is the script element whose code runs, as a browser's: the page's inline
+// and external ones, one a script wrote, those a script made; the writer's again once the written
+// one ended; null in timers, handlers and after.
+TEST_F(WebDocumentTest, TheCurrentScriptIsTheElementWhoseCodeRuns) {
+    sources["ext.js"] = "note('ext ' + document.currentScript.id)";
+    startAdapter("<body><script id='p1'>note('inline ' + document.currentScript.id);"
+                 "document.write('<script id=\"w\">note(\"written \" + document.currentScript.id)<\\/script>');"
+                 "document.getElementById('w'); note('back ' + document.currentScript.id);"
+                 "setTimeout(function () { note('timer ' + document.currentScript); }, 0);</script>"
+                 "<script id='p2' src='ext.js' onload=\"note('onload ' + document.currentScript)\"></script></body>",
+                 "larch_native.require = function (url) { note('ran ' + url + ' ' + document.currentScript.id); };");
+    EXPECT_EQ(notes(), "inline p1|written w|back p1");
+    answerScript("ext.js");
+    EXPECT_EQ(notes(), "ext p2|onload null");
+    eval("larch_native.loadResource = function (url, listener) { listener.onHeader('', 200); listener.onSuccess(url); };"
+         "var m = document.createElement('script'); m.id = 'm1'; m.text = 'note(\"made \" + document.currentScript.id)';"
+         "document.body.appendChild(m); note('after ' + document.currentScript);"
+         "var e = document.createElement('script'); e.id = 'm2'; e.src = 'e.js';"
+         "e.onload = function () { note('made onload ' + document.currentScript); }; document.body.appendChild(e);");
+    EXPECT_EQ(notes(), "made m1|after null|ran e.js m2|made onload null");
+    frame();
+    EXPECT_EQ(notes(), "timer null");
 }
 
 // The members pages reach for on elements and the document where a browser has them: click() with
@@ -708,6 +788,29 @@ TEST_F(WebDocumentTest, OnlyJavaScriptTypesRunAndOtherScriptsAreDataForThePage) 
          "var code = document.createElement('script'); code.text = 'note(\"code ran\")'; document.body.appendChild(code);"
          "document.body.appendChild(document.getElementsByTagName('script')[3]); note(plain.text);");
     EXPECT_EQ(notes(), "code ran|note(\"plain ran\")");
+}
+
+// A script's type is its attribute, read and written, "" when there is none, as a browser's; a type
+// given either way decides whether the script runs.
+TEST_F(WebDocumentTest, AScriptsTypeIsItsAttribute) {
+    startAdapter("<body><script id='vs' type='x-shader/x-vertex'>void main() {}</script></body>");
+    struct Case {
+        const char* script;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"var s = document.createElement('script'); JSON.stringify([s.type, s.getAttribute('type')])", "[\"\",null]"},
+        {"var s = document.createElement('script'); s.type = 'text/plain'; s.getAttribute('type')", "text/plain"},
+        {"var s = document.createElement('script'); s.setAttribute('type', 'Module'); s.type", "Module"},
+        {"document.getElementById('vs').type", "x-shader/x-vertex"},
+        {"var s = document.createElement('script'); s.setAttribute('type', 'text/plain'); s.type = '';"
+         "s.text = 'note(1)'; document.body.appendChild(s); out.splice(0).join() + s.getAttribute('type').length",
+         "10"},
+        {"var s = document.createElement('script'); s.type = 'application/json'; s.text = 'note(2)';"
+         "document.body.appendChild(s); out.splice(0).join() + s.type",
+         "application/json"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evalString(c.script), c.expected) << c.script;
 }
 
 TEST_F(WebDocumentTest, TheEngineClassesAreConstructorFunctions) {
