@@ -42,6 +42,55 @@ bool isJavaScriptBlock(const DomTreeNode& script) {
     return std::find(std::begin(kJavaScriptTypes), std::end(kJavaScriptTypes), type) != std::end(kJavaScriptTypes);
 }
 
+// Whether content at the end of the chain of open elements is read as HTML: not inside SVG or
+// MathML, or at one of their points that take HTML.
+bool readsHtmlAt(const std::vector<DomTreeNode*>& path) {
+    enum class Space { Html, Svg, MathMl };
+    Space next = Space::Html;
+    for (const DomTreeNode* element : path) {
+        Space own = next;
+        if (next == Space::Html) own = element->hasTag(GUMBO_TAG_SVG) ? Space::Svg
+                                     : element->hasTag(GUMBO_TAG_MATH) ? Space::MathMl
+                                                                       : Space::Html;
+        const auto encoding = [&] {
+            const DomAttribute* attribute = element->attribute("encoding");
+            const std::string value = attribute ? domLowerAscii(attribute->value) : std::string();
+            return value == "text/html" || value == "application/xhtml+xml";
+        };
+        const bool takesHtml =
+            own == Space::Html ||
+            (own == Space::Svg && (element->hasTag(GUMBO_TAG_FOREIGNOBJECT) || element->hasTag(GUMBO_TAG_DESC) ||
+                                   element->hasTag(GUMBO_TAG_TITLE))) ||
+            (own == Space::MathMl && (element->hasTag(GUMBO_TAG_MI) || element->hasTag(GUMBO_TAG_MO) ||
+                                      element->hasTag(GUMBO_TAG_MN) || element->hasTag(GUMBO_TAG_MS) ||
+                                      element->hasTag(GUMBO_TAG_MTEXT) ||
+                                      (element->hasTag(GUMBO_TAG_ANNOTATION_XML) && encoding())));
+        next = takesHtml ? Space::Html : own;
+    }
+    return next == Space::Html;
+}
+
+// A start tag with the attributes given, each quoted; names that markup cannot carry are left out.
+void appendStartTag(std::string& text, std::string_view name, const std::vector<DomAttribute>& attributes) {
+    text += '<';
+    text += name;
+    for (const DomAttribute& attribute : attributes) {
+        if (attribute.name.empty() || attribute.name.find_first_of(std::string_view(" \t\n\f\r/>=\"'<\0", 12)) !=
+                                          std::string::npos)
+            continue;
+        text += ' ';
+        text += attribute.name;
+        text += "=\"";
+        for (const char c : attribute.value) {
+            if (c == '&') text += "&amp;";
+            else if (c == '"') text += "&quot;";
+            else text += c;
+        }
+        text += '"';
+    }
+    text += '>';
+}
+
 }  // namespace
 
 // Counts nested walks, so that an answer given while a walk is on the stack lets that walk go on
@@ -331,7 +380,22 @@ bool DomParser::streamWrittenText() {
         }
         open.push_back({nullptr, text.size(), static_cast<int>(i + 1)});
         real.push_back(path[i]);
-        text += '<' + domElementName(*path[i]) + '>';
+        // Below the body, attributes can change how content is read (an annotation-xml's encoding)
+        // and go with a formatting element the parser makes again.
+        appendStartTag(text, domElementName(*path[i]), i >= 2 ? path[i]->attributes : std::vector<DomAttribute>{});
+    }
+    // Formatting elements closed without their end tag, which the next content makes again, are
+    // opened and closed at once inside an element left out of the tree.
+    size_t heldOffset = kNoPoint;
+    if (path.size() >= 2 && path[1]->hasTag(GUMBO_TAG_BODY) && readsHtmlAt(path)) {
+        const std::vector<DomFormattingElement> closed =
+            domFormattingToMakeAgain(std::string_view(stream_).substr(0, point));
+        if (!closed.empty()) {
+            heldOffset = text.size();
+            text += "<span>";
+            for (const DomFormattingElement& element : closed) appendStartTag(text, element.name, element.attributes);
+            text += "</span>";
+        }
     }
     const size_t headLength = text.size();
     // Numeric references past Unicode are written out as the page's were.
@@ -371,7 +435,7 @@ bool DomParser::streamWrittenText() {
     }
     size_t budget = nodeBudget_ + droppedCount;
     std::vector<DomTreeNode*> added;
-    if (!parseDomContinuation(text, headLength, open, budget, added)) return false;
+    if (!parseDomContinuation(text, headLength, open, heldOffset, budget, added)) return false;
 
     const std::unordered_set<const DomTreeNode*> gone(dropped.begin(), dropped.end());
     std::unordered_set<DomTreeNode*> parents;

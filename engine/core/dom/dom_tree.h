@@ -102,10 +102,20 @@ struct DomOpenElement {
 
 // Parses text whose head re-opens the chain of open elements (html first; an element closed again
 // at once, such as an emptied head, is one too) and appends what the rest of the text made below
-// each of them to its target; added gets the new nodes, each subtree in document order. False,
+// each of them to its target; added gets the new nodes, each subtree in document order. An element
+// of the head starting at heldOffset is left out with its subtree: it only holds formatting
+// elements closed again at once, which the parser makes again where content follows. False,
 // nothing added, when the parse does not open the chain as given.
-bool parseDomContinuation(std::string_view text, size_t headLength, const std::vector<DomOpenElement>& open,
-                          size_t& nodeBudget, std::vector<DomTreeNode*>& added);
+bool parseDomContinuation(std::string_view text, size_t headLength, std::vector<DomOpenElement>& open,
+                          size_t heldOffset, size_t& nodeBudget, std::vector<DomTreeNode*>& added);
+
+// The formatting elements (a, b, i ...) the parser closed without their end tag and would make again
+// at the end of text for the next content, outermost first: each as its start tag was read.
+struct DomFormattingElement {
+    std::string name;
+    std::vector<DomAttribute> attributes;
+};
+std::vector<DomFormattingElement> domFormattingToMakeAgain(std::string_view text);
 // Parses text as the content of an element of the context tag.
 DomNodeList parseDomFragment(std::string_view text, int contextTag, size_t& nodeBudget);
 
