@@ -457,9 +457,22 @@ bool DomParser::streamWrittenText() {
         target->generation = generation_ + 1;
         for (DomAttribute& attribute : holder.attributes)
             if (!target->attribute(attribute.name)) target->attributes.push_back(std::move(attribute));
-        for (std::unique_ptr<DomTreeNode>& child : holder.children) {
-            child->parent = target;
-            target->children.push_back(std::move(child));
+        // What the parse put before an open child (out of a table, before it) goes before it.
+        size_t placed = 0;
+        for (size_t j = i + 1; j < open.size(); ++j) {
+            if (!real[j] || real[j]->parent != target) continue;
+            const size_t end = std::min(open[j].precededBy, holder.children.size());
+            const ptrdiff_t at = target->indexOf(real[j]);
+            if (end <= placed || at < 0) continue;
+            for (size_t k = placed; k < end; ++k) holder.children[k]->parent = target;
+            target->children.insert(target->children.begin() + at,
+                                    std::make_move_iterator(holder.children.begin() + static_cast<ptrdiff_t>(placed)),
+                                    std::make_move_iterator(holder.children.begin() + static_cast<ptrdiff_t>(end)));
+            placed = end;
+        }
+        for (size_t k = placed; k < holder.children.size(); ++k) {
+            holder.children[k]->parent = target;
+            target->children.push_back(std::move(holder.children[k]));
         }
         holder.children.clear();
     }

@@ -273,6 +273,7 @@ bool parseDomContinuation(std::string_view text, size_t headLength, std::vector<
         void** at = &children.data[visit.next++];
         const auto* child = static_cast<const GumboNode*>(*at);
         if (DomOpenElement* entry = entryOf(child)) {
+            entry->precededBy = visit.target ? visit.target->children.size() : 0;
             // Attributes a later <html> or <body> tag gave the open element.
             if (DomTreeNode* target = entry->target) {
                 const GumboVector& attributes = child->v.element.attributes;

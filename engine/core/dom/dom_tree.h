@@ -98,6 +98,9 @@ struct DomOpenElement {
     DomTreeNode* target;  // where what the parse puts below it goes; null: dropped
     size_t tagOffset;     // where its start tag begins in the text
     int depth;            // of target, the html element being 1
+    // Set by the parse: how many of the nodes its parent's target got come before it (text and
+    // markup foster-parented out of a table go before the table).
+    size_t precededBy = 0;
 };
 
 // Parses text whose head re-opens the chain of open elements (html first; an element closed again

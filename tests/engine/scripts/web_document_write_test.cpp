@@ -26,6 +26,14 @@ struct WrittenPageCase {
 };
 
 const WrittenPageCase kWrittenPageCases[] = {
+    // Text and inline markup written while the parser is in a table go before the table.
+    {"TextWrittenInATableGoesBeforeIt",
+     "<table id=t><tr><td>c</td></tr><script>document.write('wtext<b id=fb>fb</b>')</script></table>",
+     "body(\"wtext\",b#fb(\"fb\"),table#t(tbody(tr(td(\"c\")))))"},
+    {"TextWrittenInATableGoesBeforeItAfterWhatCameBefore",
+     "<div id=h><p id=pp>x</p><table id=t><tr><td>c</td></tr><script>document.write('w<i id=wi>i</i>')</script>"
+     "</table>after</div>",
+     "body(div#h(p#pp(\"x\"),\"w\",i#wi(\"i\"),table#t(tbody(tr(td(\"c\")))),\"after\"))"},
     // A formatting element a </p> closed is made again, with its attributes, for the text that follows.
     {"FormattingElementClosedBeforeTheWriteIsMadeAgain",
      "<p id=p1><b id=b1>bold</p><script>document.write('wx')</script>more<i id=ii>i</i>",
