@@ -309,8 +309,13 @@ void DomParser::write(std::string_view text) {
     LARCH_LOGI("write:> (%.*s)", static_cast<int>(text.size()), text.data());
     if (finished_) return;  // the walked page is never parsed again
     if (pendingWrite_.size() + text.size() > DomLimits::kMaxTextBytes) {
-        LARCH_LOGW("DomParser: written text beyond %zu bytes is dropped", DomLimits::kMaxTextBytes);
-        return;
+        // What fits is kept, ending on a whole character.
+        size_t fits = DomLimits::kMaxTextBytes - pendingWrite_.size();
+        while (fits > 0 && (static_cast<unsigned char>(text[fits]) & 0xC0) == 0x80) --fits;
+        LARCH_LOGW("DomParser: written text beyond %zu bytes is dropped (%zu of %zu bytes written at once kept)",
+                   DomLimits::kMaxTextBytes, fits, text.size());
+        text = text.substr(0, fits);
+        if (text.empty()) return;
     }
     pendingWrite_.append(text);
     hasPendingWrite_ = true;
@@ -402,16 +407,18 @@ bool DomParser::streamWrittenText() {
     const std::optional<std::string> rewritten = domReplaceOverflowingReferences(pendingWrite_);
     const std::string_view written = rewritten ? std::string_view(*rewritten) : std::string_view(pendingWrite_);
     const size_t restStart = headLength + written.size();
-    const size_t length = restStart + (stream_.size() - point);
-    if (length > DomLimits::kMaxStreamBytes || reparsedBytes_ + length > DomLimits::kMaxReparsedBytes) {
+    // The written text is read once either way (and is capped as written); what is read again is
+    // the head and the rest of the page.
+    const size_t readAgain = headLength + (stream_.size() - point);
+    if (readAgain > DomLimits::kMaxStreamBytes || reparsedBytes_ + readAgain > DomLimits::kMaxReparsedBytes) {
         LARCH_LOGW("DomParser: written text is parsed apart from the page: reading the rest of the page again "
                    "passes %zu bytes",
-                   length > DomLimits::kMaxStreamBytes ? DomLimits::kMaxStreamBytes : DomLimits::kMaxReparsedBytes);
+                   readAgain > DomLimits::kMaxStreamBytes ? DomLimits::kMaxStreamBytes : DomLimits::kMaxReparsedBytes);
         return false;
     }
     text += written;
     text.append(stream_, point, std::string::npos);
-    reparsedBytes_ += length;
+    reparsedBytes_ += readAgain;
 
     // What was not walked yet is read again: its nodes go, and give their budget back.
     std::unordered_set<const DomTreeNode*> unwalked(walkOrder_.begin() + static_cast<ptrdiff_t>(position_),

@@ -27,8 +27,9 @@ struct DomLimits {
     static constexpr int kMaxDepth = 512;
     static constexpr int kMaxNestedWalks = 16;                // queries inside written scripts
     // Written text is read on from where the parser stands by parsing the rest of the page again
-    // behind it: the text parsed so, at once and in all. Each write reads the rest again, so the
-    // total keeps a page of many writes to about one more page's parse.
+    // behind it: the page read again so, at once and in all (the written text, capped on its own,
+    // is not counted). Each write reads the rest again, so the total keeps a page of many writes
+    // to about one more page's parse.
     static constexpr size_t kMaxStreamBytes = kMaxTextBytes;
     static constexpr size_t kMaxReparsedBytes = kMaxTextBytes;
     static constexpr size_t kMaxAttributes = 1024;            // set by scripts on one element

@@ -1,6 +1,7 @@
 // Markup scripts write, read where the page's parser stands: the tree a page builds with it, as
 // a browser builds it from the same page, in a real engine.
 #include "tests/engine/scripts/web_adapter_fixture.h"
+#include "tests/support/log_capture.h"
 
 #include <ostream>
 #include <string>
@@ -57,6 +58,8 @@ const WrittenPageCase kWrittenPageCases[] = {
 
 void PrintTo(const WrittenPageCase& c, std::ostream* out) { *out << c.name; }
 
+using WebDocumentWriteTest = WebAdapterFixture;
+
 class WrittenPageTest : public WebAdapterFixture, public ::testing::WithParamInterface<WrittenPageCase> {};
 
 TEST_P(WrittenPageTest, TreeIsTheBrowsers) {
@@ -66,6 +69,19 @@ TEST_P(WrittenPageTest, TreeIsTheBrowsers) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, WrittenPageTest, ::testing::ValuesIn(kWrittenPageCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// One write past the cap on text written at once keeps what fits, read where the parser stands:
+// the div it leaves open takes the page's next paragraph.
+TEST_F(WebDocumentWriteTest, AWriteOverTheCapKeepsWhatFits) {
+    LogCapture log;
+    startAdapter(
+        "<!DOCTYPE html><body><script>document.write('<div id=open>' + new Array(5000000).join('x'))</script>"
+        "<p id=after>a</p><script>var o = document.getElementById('open');"
+        "note(document.getElementById('after').parentNode.getAttribute('id'));"
+        "note(o ? o.childNodes[0].nodeValue.length : 'missing')</script>");
+    EXPECT_EQ(notes(), "open|" + std::to_string(DomLimits::kMaxTextBytes - std::string("<div id=open>").size()));
+    EXPECT_TRUE(log.has("WARN", "beyond"));
+}
 
 }  // namespace
 }  // namespace larch::testing
