@@ -590,6 +590,10 @@ std::vector<FuzzSeed> seedsHtmlPage() {
                                   "</script>t</i><table><script><tr><td id=c></script>cell<script></td><td>"
                                   "</script></table><select><script><option>o</script></select><div><script>"
                                   "</div></div><p></script><script src=a.js></script><p id=z>z</p></body>"),
+        // Writes after a formatting element closed by </p>, in a table, and in an annotation for HTML.
+        seedOfText("reopened-writes", "<body><p><b id=b class=k>x</p><script>w<i></script>y<table><tr><td>c</td></tr>"
+                                      "<script>t<b>f</b></script></table><math><annotation-xml encoding=text/html>"
+                                      "<script><div>w</script><div>p</div></annotation-xml></math></body>"),
         seedOfText("empty", "", true),
     };
 }

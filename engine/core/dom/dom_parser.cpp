@@ -42,6 +42,55 @@ bool isJavaScriptBlock(const DomTreeNode& script) {
     return std::find(std::begin(kJavaScriptTypes), std::end(kJavaScriptTypes), type) != std::end(kJavaScriptTypes);
 }
 
+// Whether content at the end of the chain of open elements is read as HTML: not inside SVG or
+// MathML, or at one of their points that take HTML.
+bool readsHtmlAt(const std::vector<DomTreeNode*>& path) {
+    enum class Space { Html, Svg, MathMl };
+    Space next = Space::Html;
+    for (const DomTreeNode* element : path) {
+        Space own = next;
+        if (next == Space::Html) own = element->hasTag(GUMBO_TAG_SVG) ? Space::Svg
+                                     : element->hasTag(GUMBO_TAG_MATH) ? Space::MathMl
+                                                                       : Space::Html;
+        const auto encoding = [&] {
+            const DomAttribute* attribute = element->attribute("encoding");
+            const std::string value = attribute ? domLowerAscii(attribute->value) : std::string();
+            return value == "text/html" || value == "application/xhtml+xml";
+        };
+        const bool takesHtml =
+            own == Space::Html ||
+            (own == Space::Svg && (element->hasTag(GUMBO_TAG_FOREIGNOBJECT) || element->hasTag(GUMBO_TAG_DESC) ||
+                                   element->hasTag(GUMBO_TAG_TITLE))) ||
+            (own == Space::MathMl && (element->hasTag(GUMBO_TAG_MI) || element->hasTag(GUMBO_TAG_MO) ||
+                                      element->hasTag(GUMBO_TAG_MN) || element->hasTag(GUMBO_TAG_MS) ||
+                                      element->hasTag(GUMBO_TAG_MTEXT) ||
+                                      (element->hasTag(GUMBO_TAG_ANNOTATION_XML) && encoding())));
+        next = takesHtml ? Space::Html : own;
+    }
+    return next == Space::Html;
+}
+
+// A start tag with the attributes given, each quoted; names that markup cannot carry are left out.
+void appendStartTag(std::string& text, std::string_view name, const std::vector<DomAttribute>& attributes) {
+    text += '<';
+    text += name;
+    for (const DomAttribute& attribute : attributes) {
+        if (attribute.name.empty() || attribute.name.find_first_of(std::string_view(" \t\n\f\r/>=\"'<\0", 12)) !=
+                                          std::string::npos)
+            continue;
+        text += ' ';
+        text += attribute.name;
+        text += "=\"";
+        for (const char c : attribute.value) {
+            if (c == '&') text += "&amp;";
+            else if (c == '"') text += "&quot;";
+            else text += c;
+        }
+        text += '"';
+    }
+    text += '>';
+}
+
 }  // namespace
 
 // Counts nested walks, so that an answer given while a walk is on the stack lets that walk go on
@@ -268,8 +317,13 @@ void DomParser::write(std::string_view text) {
     LARCH_LOGI("write:> (%.*s)", static_cast<int>(text.size()), text.data());
     if (finished_) return;  // the walked page is never parsed again
     if (pendingWrite_.size() + text.size() > DomLimits::kMaxTextBytes) {
-        LARCH_LOGW("DomParser: written text beyond %zu bytes is dropped", DomLimits::kMaxTextBytes);
-        return;
+        // What fits is kept, ending on a whole character.
+        size_t fits = DomLimits::kMaxTextBytes - pendingWrite_.size();
+        while (fits > 0 && (static_cast<unsigned char>(text[fits]) & 0xC0) == 0x80) --fits;
+        LARCH_LOGW("DomParser: written text beyond %zu bytes is dropped (%zu of %zu bytes written at once kept)",
+                   DomLimits::kMaxTextBytes, fits, text.size());
+        text = text.substr(0, fits);
+        if (text.empty()) return;
     }
     pendingWrite_.append(text);
     hasPendingWrite_ = true;
@@ -339,23 +393,40 @@ bool DomParser::streamWrittenText() {
         }
         open.push_back({nullptr, text.size(), static_cast<int>(i + 1)});
         real.push_back(path[i]);
-        text += '<' + domElementName(*path[i]) + '>';
+        // Below the body, attributes can change how content is read (an annotation-xml's encoding)
+        // and go with a formatting element the parser makes again.
+        appendStartTag(text, domElementName(*path[i]), i >= 2 ? path[i]->attributes : std::vector<DomAttribute>{});
+    }
+    // Formatting elements closed without their end tag, which the next content makes again, are
+    // opened and closed at once inside an element left out of the tree.
+    size_t heldOffset = kNoPoint;
+    if (path.size() >= 2 && path[1]->hasTag(GUMBO_TAG_BODY) && readsHtmlAt(path)) {
+        const std::vector<DomFormattingElement> closed =
+            domFormattingToMakeAgain(std::string_view(stream_).substr(0, point));
+        if (!closed.empty()) {
+            heldOffset = text.size();
+            text += "<span>";
+            for (const DomFormattingElement& element : closed) appendStartTag(text, element.name, element.attributes);
+            text += "</span>";
+        }
     }
     const size_t headLength = text.size();
     // Numeric references past Unicode are written out as the page's were.
     const std::optional<std::string> rewritten = domReplaceOverflowingReferences(pendingWrite_);
     const std::string_view written = rewritten ? std::string_view(*rewritten) : std::string_view(pendingWrite_);
     const size_t restStart = headLength + written.size();
-    const size_t length = restStart + (stream_.size() - point);
-    if (length > DomLimits::kMaxStreamBytes || reparsedBytes_ + length > DomLimits::kMaxReparsedBytes) {
+    // The written text is read once either way (and is capped as written); what is read again is
+    // the head and the rest of the page.
+    const size_t readAgain = headLength + (stream_.size() - point);
+    if (readAgain > DomLimits::kMaxStreamBytes || reparsedBytes_ + readAgain > DomLimits::kMaxReparsedBytes) {
         LARCH_LOGW("DomParser: written text is parsed apart from the page: reading the rest of the page again "
                    "passes %zu bytes",
-                   length > DomLimits::kMaxStreamBytes ? DomLimits::kMaxStreamBytes : DomLimits::kMaxReparsedBytes);
+                   readAgain > DomLimits::kMaxStreamBytes ? DomLimits::kMaxStreamBytes : DomLimits::kMaxReparsedBytes);
         return false;
     }
     text += written;
     text.append(stream_, point, std::string::npos);
-    reparsedBytes_ += length;
+    reparsedBytes_ += readAgain;
 
     // What was not walked yet is read again: its nodes go, and give their budget back.
     std::unordered_set<const DomTreeNode*> unwalked(walkOrder_.begin() + static_cast<ptrdiff_t>(position_),
@@ -379,7 +450,7 @@ bool DomParser::streamWrittenText() {
     }
     size_t budget = nodeBudget_ + droppedCount;
     std::vector<DomTreeNode*> added;
-    if (!parseDomContinuation(text, headLength, open, budget, added)) return false;
+    if (!parseDomContinuation(text, headLength, open, heldOffset, budget, added)) return false;
 
     const std::unordered_set<const DomTreeNode*> gone(dropped.begin(), dropped.end());
     std::unordered_set<DomTreeNode*> parents;
@@ -401,9 +472,22 @@ bool DomParser::streamWrittenText() {
         target->generation = generation_ + 1;
         for (DomAttribute& attribute : holder.attributes)
             if (!target->attribute(attribute.name)) target->attributes.push_back(std::move(attribute));
-        for (std::unique_ptr<DomTreeNode>& child : holder.children) {
-            child->parent = target;
-            target->children.push_back(std::move(child));
+        // What the parse put before an open child (out of a table, before it) goes before it.
+        size_t placed = 0;
+        for (size_t j = i + 1; j < open.size(); ++j) {
+            if (!real[j] || real[j]->parent != target) continue;
+            const size_t end = std::min(open[j].precededBy, holder.children.size());
+            const ptrdiff_t at = target->indexOf(real[j]);
+            if (end <= placed || at < 0) continue;
+            for (size_t k = placed; k < end; ++k) holder.children[k]->parent = target;
+            target->children.insert(target->children.begin() + at,
+                                    std::make_move_iterator(holder.children.begin() + static_cast<ptrdiff_t>(placed)),
+                                    std::make_move_iterator(holder.children.begin() + static_cast<ptrdiff_t>(end)));
+            placed = end;
+        }
+        for (size_t k = placed; k < holder.children.size(); ++k) {
+            holder.children[k]->parent = target;
+            target->children.push_back(std::move(holder.children[k]));
         }
         holder.children.clear();
     }

@@ -212,8 +212,8 @@ DomDocumentParse parseDomDocument(std::string_view text, size_t& nodeBudget) {
     return result;
 }
 
-bool parseDomContinuation(std::string_view text, size_t headLength, const std::vector<DomOpenElement>& open,
-                          size_t& nodeBudget, std::vector<DomTreeNode*>& added) {
+bool parseDomContinuation(std::string_view text, size_t headLength, std::vector<DomOpenElement>& open,
+                          size_t heldOffset, size_t& nodeBudget, std::vector<DomTreeNode*>& added) {
     const GumboParse parse(text, GUMBO_TAG_LAST);
     const GumboNode* root = parse.root();
     // A text the library's reading had to rewrite has its positions shifted.
@@ -224,7 +224,10 @@ bool parseDomContinuation(std::string_view text, size_t headLength, const std::v
     // Every node the head made must be one of the open elements, each met once.
     struct Mapped {
         const GumboNode* node;
-        const DomOpenElement* open;
+        DomOpenElement* open;
+    };
+    const auto held = [heldOffset](const GumboNode* node) {
+        return node->type == GUMBO_NODE_ELEMENT && node->v.element.start_pos.offset == heldOffset;
     };
     std::vector<Mapped> mapped{{root, &open.front()}};
     for (size_t i = 0; i < mapped.size(); ++i) {
@@ -234,7 +237,11 @@ bool parseDomContinuation(std::string_view text, size_t headLength, const std::v
             const size_t offset = child->type == GUMBO_NODE_ELEMENT || child->type == GUMBO_NODE_TEMPLATE
                                       ? child->v.element.start_pos.offset
                                       : child->v.text.start_pos.offset;
-            if (offset >= headLength) continue;
+            if (offset >= headLength || held(child)) continue;
+            // A formatting element of the head made again for content that follows is content.
+            if (child->type == GUMBO_NODE_ELEMENT &&
+                (child->parse_flags & (GUMBO_INSERTION_RECONSTRUCTED_FORMATTING_ELEMENT | GUMBO_INSERTION_ADOPTION_AGENCY_CLONED)))
+                continue;
             const auto match = std::find_if(open.begin(), open.end(),
                                             [offset](const DomOpenElement& entry) { return entry.tagOffset == offset; });
             if (child->type != GUMBO_NODE_ELEMENT || match == open.end()) return false;
@@ -253,7 +260,7 @@ bool parseDomContinuation(std::string_view text, size_t headLength, const std::v
     const auto entryOf = [&](const GumboNode* node) {
         for (const Mapped& entry : mapped)
             if (entry.node == node) return entry.open;
-        return static_cast<const DomOpenElement*>(nullptr);
+        return static_cast<DomOpenElement*>(nullptr);
     };
     std::vector<Visit> stack{{root, open.front().target, open.front().depth, 0}};
     while (!stack.empty()) {
@@ -265,7 +272,8 @@ bool parseDomContinuation(std::string_view text, size_t headLength, const std::v
         }
         void** at = &children.data[visit.next++];
         const auto* child = static_cast<const GumboNode*>(*at);
-        if (const DomOpenElement* entry = entryOf(child)) {
+        if (DomOpenElement* entry = entryOf(child)) {
+            entry->precededBy = visit.target ? visit.target->children.size() : 0;
             // Attributes a later <html> or <body> tag gave the open element.
             if (DomTreeNode* target = entry->target) {
                 const GumboVector& attributes = child->v.element.attributes;
@@ -281,7 +289,7 @@ bool parseDomContinuation(std::string_view text, size_t headLength, const std::v
             stack.push_back({child, entry->target, entry->depth, 0});
             continue;
         }
-        if (!visit.target) continue;
+        if (!visit.target || held(child)) continue;
         DomTreeNode& target = *visit.target;
         const size_t before = target.children.size();
         const GumboVector one{at, 1, 1};
@@ -292,6 +300,46 @@ bool parseDomContinuation(std::string_view text, size_t headLength, const std::v
         }
     }
     return true;
+}
+
+std::vector<DomFormattingElement> domFormattingToMakeAgain(std::string_view text) {
+    // A start tag that makes them again, as the next content would.
+    static constexpr std::string_view kProbe = "<span>";
+    std::string probed;
+    probed.reserve(text.size() + kProbe.size());
+    probed.append(text).append(kProbe);
+    const GumboParse parse(probed, GUMBO_TAG_LAST);
+    std::vector<DomFormattingElement> made;
+    const GumboNode* root = parse.root();
+    if (!root || root->type != GUMBO_NODE_ELEMENT) return made;
+    const size_t probeOffset = parse.text().size() - kProbe.size();
+    // The probe is at the end of the text, so at or near the end of the tree.
+    const GumboNode* probe = nullptr;
+    std::vector<const GumboNode*> stack{root};
+    while (!stack.empty() && !probe) {
+        const GumboNode* node = stack.back();
+        stack.pop_back();
+        if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE) continue;
+        if (node->v.element.start_pos.offset == probeOffset && node->v.element.tag == GUMBO_TAG_SPAN) probe = node;
+        const GumboVector& children = node->v.element.children;
+        for (unsigned i = 0; i < children.length; ++i) stack.push_back(static_cast<const GumboNode*>(children.data[i]));
+    }
+    if (!probe) return made;
+    // Made for the probe: each holds only what leads to it.
+    for (const GumboNode* node = probe->parent; node && node->type == GUMBO_NODE_ELEMENT &&
+                                                (node->parse_flags & GUMBO_INSERTION_RECONSTRUCTED_FORMATTING_ELEMENT) &&
+                                                node->v.element.children.length == 1;
+         node = node->parent) {
+        DomFormattingElement element{gumbo_normalized_tagname(node->v.element.tag), {}};
+        const GumboVector& attributes = node->v.element.attributes;
+        for (unsigned a = 0; a < attributes.length; ++a) {
+            const auto* attribute = static_cast<const GumboAttribute*>(attributes.data[a]);
+            element.attributes.push_back({attribute->name, attribute->value});
+        }
+        made.push_back(std::move(element));
+    }
+    std::reverse(made.begin(), made.end());
+    return made;
 }
 
 DomNodeList parseDomFragment(std::string_view text, int contextTag, size_t& nodeBudget) {

@@ -27,8 +27,9 @@ struct DomLimits {
     static constexpr int kMaxDepth = 512;
     static constexpr int kMaxNestedWalks = 16;                // queries inside written scripts
     // Written text is read on from where the parser stands by parsing the rest of the page again
-    // behind it: the text parsed so, at once and in all. Each write reads the rest again, so the
-    // total keeps a page of many writes to about one more page's parse.
+    // behind it: the page read again so, at once and in all (the written text, capped on its own,
+    // is not counted). Each write reads the rest again, so the total keeps a page of many writes
+    // to about one more page's parse.
     static constexpr size_t kMaxStreamBytes = kMaxTextBytes;
     static constexpr size_t kMaxReparsedBytes = kMaxTextBytes;
     static constexpr size_t kMaxAttributes = 1024;            // set by scripts on one element
@@ -98,14 +99,27 @@ struct DomOpenElement {
     DomTreeNode* target;  // where what the parse puts below it goes; null: dropped
     size_t tagOffset;     // where its start tag begins in the text
     int depth;            // of target, the html element being 1
+    // Set by the parse: how many of the nodes its parent's target got come before it (text and
+    // markup foster-parented out of a table go before the table).
+    size_t precededBy = 0;
 };
 
 // Parses text whose head re-opens the chain of open elements (html first; an element closed again
 // at once, such as an emptied head, is one too) and appends what the rest of the text made below
-// each of them to its target; added gets the new nodes, each subtree in document order. False,
+// each of them to its target; added gets the new nodes, each subtree in document order. An element
+// of the head starting at heldOffset is left out with its subtree: it only holds formatting
+// elements closed again at once, which the parser makes again where content follows. False,
 // nothing added, when the parse does not open the chain as given.
-bool parseDomContinuation(std::string_view text, size_t headLength, const std::vector<DomOpenElement>& open,
-                          size_t& nodeBudget, std::vector<DomTreeNode*>& added);
+bool parseDomContinuation(std::string_view text, size_t headLength, std::vector<DomOpenElement>& open,
+                          size_t heldOffset, size_t& nodeBudget, std::vector<DomTreeNode*>& added);
+
+// The formatting elements (a, b, i ...) the parser closed without their end tag and would make again
+// at the end of text for the next content, outermost first: each as its start tag was read.
+struct DomFormattingElement {
+    std::string name;
+    std::vector<DomAttribute> attributes;
+};
+std::vector<DomFormattingElement> domFormattingToMakeAgain(std::string_view text);
 // Parses text as the content of an element of the context tag.
 DomNodeList parseDomFragment(std::string_view text, int contextTag, size_t& nodeBudget);
 
