@@ -333,17 +333,20 @@ void VGContext::fill(bool evenOdd) {
     VGPathCache& shape = withoutSpurs(cache_, spurless_, tol_.distTol) ? spurless_ : cache_;
     // Turned only for the fill's edges: the points keep the ways they were drawn for the winding,
     // the coverage fill and later tests of the path.
-    const std::vector<size_t> turned = turnToFillRule(shape, evenOdd);
+    const VGFillSides sides = turnToFillRule(shape, evenOdd);
     expandFill(shape, tol_, fringeFor(shape, true), kVGMiter, 2.4f);
-    turnBack(shape, turned);
+    turnBack(shape, sides.turned);
     if (shape.paths.empty()) return;
     clearBeforeCopy();
-    if (fillByCoverage(shape, paint, evenOdd)) return;
+    // Where no way round puts every edge's fringe on its filled side, coverage measured by area
+    // draws the edges right.
+    if (fillByCoverage(shape, paint, evenOdd, sides.mixed)) return;
     backend_->fill(paint, state.composite, state.scissor, tol_.fringeWidth, shape.bounds, shape, evenOdd);
 }
 
-bool VGContext::fillByCoverage(const VGPathCache& cache, const VGPaint& paint, bool evenOdd) {
-    if (!coverageIsCheaper(fillStencilArea(cache, viewWidth_, viewHeight_), cache.bounds, viewWidth_, viewHeight_) ||
+bool VGContext::fillByCoverage(const VGPathCache& cache, const VGPaint& paint, bool evenOdd, bool needed) {
+    if ((!needed &&
+         !coverageIsCheaper(fillStencilArea(cache, viewWidth_, viewHeight_), cache.bounds, viewWidth_, viewHeight_)) ||
         !coverage_.begin(cache.bounds, viewWidth_, viewHeight_))
         return false;
     for (const VGPath& path : cache.paths)

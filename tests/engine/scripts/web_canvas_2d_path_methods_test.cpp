@@ -419,6 +419,50 @@ TEST_P(WebCanvas2DPathMethodsTest, EachSubpathOfAFillHasItsEdgesOnItsOutline) {
     }
 }
 
+// A fill inks a pixel where its centre lies inside the path by the rule, as a browser's does
+// (a straight edge covers more than half a pixel just when it passes beyond the centre), whether
+// a subpath's filled side changes along it (a star crossing itself by the even-odd rule, with or
+// without a second subpath; overlapping squares; a ring drawn as one subpath) or the path has
+// thousands of subpaths. Counted: the pixels whose ink differs from isPointInPath at their centre,
+// a few allowed at the sharp corners.
+TEST_P(WebCanvas2DPathMethodsTest, AFillInksThePixelsWhoseCentresItsRuleFills) {
+    startMethodsPage();
+    js("function pentagram(cx, cy, r) { for (var i = 0; i < 5; i++) { var a = -Math.PI / 2 + i * 4 * Math.PI / 5;"
+       " ctx.lineTo(cx + r * Math.cos(a), cy + r * Math.sin(a)); } ctx.closePath(); }"
+       "function offInk(rule) { var inside = [], n = 0;"
+       " for (var y = 0; y < c.height; y++) for (var x = 0; x < c.width; x++)"
+       " inside.push(ctx.isPointInPath(x + 0.5, y + 0.5, rule));"
+       " var d = ctx.getImageData(0, 0, c.width, c.height).data;"
+       " for (var i = 0; i < inside.length; i++) if ((d[i * 4 + 3] > 127) != inside[i]) n++;"
+       " return n; }");
+    struct Case {
+        const char* path;
+        const char* rule;
+        int most;
+    };
+    const Case cases[] = {
+        {"pentagram(30, 26, 22); ctx.moveTo(62, 8); ctx.arc(56, 8, 6, 0, Math.PI * 2);", "evenodd", 6},
+        {"pentagram(30, 26, 22);", "evenodd", 6},
+        {"ctx.rect(6, 6, 30, 30); ctx.rect(20.25, 14.25, 30, 30);", "evenodd", 0},
+        {"ctx.rect(6, 6, 30, 30); ctx.rect(50.25, 14.25, -30, 30);", "nonzero", 0},
+        {"ctx.arc(30, 24, 20, 0, Math.PI * 2); ctx.arc(30, 24, 10, 0, Math.PI * 2);", "evenodd", 2},
+        // A square drawn twice is no square by the even-odd rule, its edges no edges.
+        {"ctx.rect(6, 6, 20, 20); ctx.rect(6, 6, 20, 20); ctx.rect(40.25, 10.25, 10, 10);", "evenodd", 0},
+        // 2400 squares of whole pixels, then rings: the last subpaths' edges as right as the first's.
+        {"c.width = 160; c.height = 100;"
+         " for (var j = 0; j < 30; j++) for (var i = 0; i < 80; i++) ctx.rect(i * 2, j * 2, 1, 1);"
+         " for (var k = 0; k < 8; k++) { ctx.moveTo(k * 20 + 19, 80); ctx.arc(k * 20 + 10, 80, 9, 0, Math.PI * 2);"
+         " ctx.moveTo(k * 20 + 15, 80); ctx.arc(k * 20 + 10, 80, 5, 0, Math.PI * 2); }",
+         "evenodd", 8},
+    };
+    for (const Case& c : cases) {
+        const std::string off = inFrame(std::string("(function () { fresh(); ctx.fillStyle = '#00f'; ctx.beginPath(); ") +
+                                        c.path + " ctx.fill('" + c.rule + "'); var n = offInk('" + c.rule +
+                                        "'); c.height = 48; return n; })()");
+        EXPECT_LE(std::stoi(off), c.most) << c.path << " " << c.rule;
+    }
+}
+
 // A path that runs out along a line and back along it (a moveTo away from a circle, then the
 // circle) encloses nothing there, so a fill leaves the line unpainted, as a browser's does: the
 // most alpha on three pixels of the line, then ink at pixels either side of the shape's edges. A
