@@ -463,6 +463,23 @@ TEST_P(WebCanvas2DPathMethodsTest, AFillInksThePixelsWhoseCentresItsRuleFills) {
     }
 }
 
+// A subpath with no area (a point, a line, a line out and back) before a shape leaves the
+// shape's fill as it is alone: 600 pixels inked, the edges inside and out where they belong.
+TEST_P(WebCanvas2DPathMethodsTest, ASubpathWithNoAreaLeavesTheNextOnesFillAlone) {
+    startMethodsPage();
+    js("function inked() { var d = ctx.getImageData(0, 0, c.width, c.height).data, n = 0;"
+       " for (var i = 3; i < d.length; i += 4) if (d[i] > 127) n++; return n; }");
+    for (const char* before : {"", "ctx.moveTo(4, 4); ctx.lineTo(60, 4); ctx.lineTo(4, 4);",
+                               "ctx.moveTo(4, 4); ctx.lineTo(4, 4);", "ctx.moveTo(4, 4); ctx.lineTo(60, 4);",
+                               "ctx.moveTo(4, 4); ctx.lineTo(30, 4); ctx.lineTo(60, 4);"}) {
+        EXPECT_EQ(inFrame(std::string("(function () { fresh(); ctx.fillStyle = '#00f'; ctx.beginPath(); ") + before +
+                          " ctx.rect(10, 10, 30, 20); ctx.fill(); return inked() + ' ' + [colour(39, 29), colour(40, 29),"
+                          " colour(39, 30)].map(function (c) { return c.split(' ')[3]; }).join(' '); })()"),
+                  "600 255 0 0")
+            << before;
+    }
+}
+
 // A path that runs out along a line and back along it (a moveTo away from a circle, then the
 // circle) encloses nothing there, so a fill leaves the line unpainted, as a browser's does: the
 // most alpha on three pixels of the line, then ink at pixels either side of the shape's edges. A
