@@ -76,10 +76,8 @@ void VGContext::beginFrame(int width, int height, float devicePixelRatio) {
 }
 
 void VGContext::endFrame(bool flip) {
-    commands_.clear();
-    hasPoint_ = false;
-    subpath_ = {};
-    flattenCursor_ = 0;
+    // The path stays, as a browser keeps it past a read of the pixels or a frame's end, until the
+    // page begins another.
     backend_->flush(flip);
     // Fills recorded with a replaced ramp have drawn now.
     for (int ramp : retiredRamps_) backend_->deleteTexture(ramp);

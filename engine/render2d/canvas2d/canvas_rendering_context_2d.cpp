@@ -301,6 +301,10 @@ void CanvasRenderingContext2D::restore() {
 }
 
 void CanvasRenderingContext2D::resetState() {
+    // The path goes with the state: it outlives frames and reads, not a new size.
+    pendingMoveX_ = pendingMoveY_ = 0;
+    pendingMove_ = false;
+    if (vgCanvas_) vgCanvas_->beginPath();
     matrix_ = kVGIdentity;
     drawState_ = DrawState{};
     clips_.clear();
@@ -388,8 +392,6 @@ bool CanvasRenderingContext2D::beginDrawing() {
         ++frameSerial_;
         applyDrawState();
         applyClips();
-        pendingMoveX_ = pendingMoveY_ = 0;
-        pendingMove_ = false;
         frameBegun_ = true;
     }
     frameDirty_ = true;

@@ -183,6 +183,17 @@ TEST_P(WebCanvas2DPathMethodsTest, IsPointInPathCountsTheOutlineAsInside) {
               "true true false");
 }
 
+// The current path outlives a read of the pixels, as a browser's does; a new size of the canvas
+// starts an empty one.
+TEST_P(WebCanvas2DPathMethodsTest, ThePathOutlivesAReadOfThePixels) {
+    startMethodsPage();
+    EXPECT_EQ(inFrame("(function () { fresh(); ctx.beginPath(); ctx.rect(10, 10, 20, 20); ctx.fill();"
+                      " ctx.getImageData(0, 0, 1, 1); var kept = ctx.isPointInPath(15, 15);"
+                      " ctx.fillStyle = '#f00'; ctx.fill(); var after = colour(15, 15);"
+                      " c.width = 64; return [kept, after, ctx.isPointInPath(15, 15)].join(' '); })()"),
+              "true 255 0 0 255 false");
+}
+
 // A mismatched dictionary, or numbers too few, throw as in a browser and leave the matrix.
 TEST_P(WebCanvas2DPathMethodsTest, SetTransformRefusesWhatABrowserRefuses) {
     startMethodsPage();
