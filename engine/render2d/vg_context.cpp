@@ -471,6 +471,9 @@ VGPathCache VGContext::flattenedCopy() const {
 bool VGContext::pathContains(float px, float py, bool evenOdd) const {
     const VGPathCache cache = flattenedCopy();
     int winding = 0;
+    // The segments the point lies on, each without its end (a corner is on the one that starts
+    // there), by their directions.
+    std::vector<std::array<float, 2>> along;
     for (const VGPath& path : cache.paths) {
         if (path.count < 3) continue;
         const auto points = std::span<const VGPoint>(cache.points).subspan(static_cast<size_t>(path.first),
@@ -478,17 +481,31 @@ bool VGContext::pathContains(float px, float py, bool evenOdd) const {
         for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
             const VGPoint& a = points[j];
             const VGPoint& b = points[i];
-            // A point on the outline itself is inside, as a browser answers, whichever side the
-            // crossing count below would put it on.
             if ((b.x - a.x) * (py - a.y) == (b.y - a.y) * (px - a.x) && px >= std::min(a.x, b.x) &&
-                px <= std::max(a.x, b.x) && py >= std::min(a.y, b.y) && py <= std::max(a.y, b.y))
-                return true;
+                px <= std::max(a.x, b.x) && py >= std::min(a.y, b.y) && py <= std::max(a.y, b.y) &&
+                (px != b.x || py != b.y))
+                along.push_back({b.x - a.x, b.y - a.y});
             if ((a.y <= py) == (b.y <= py)) continue;
             const float crossX = a.x + (py - a.y) / (b.y - a.y) * (b.x - a.x);
             if (crossX >= px) winding += b.y > a.y ? 1 : -1;
         }
     }
-    return evenOdd ? (winding & 1) != 0 : winding != 0;
+    if (evenOdd ? (winding & 1) != 0 : winding != 0) return true;
+    // A point on the outline is inside, as a browser answers, unless the outline runs there an
+    // even number of times: by the even-odd rule it is then outside, and by the non-zero rule
+    // when the runs cancel, as along a line the path goes out and back on.
+    if (along.size() % 2 == 1) return true;
+    if (along.empty() || evenOdd) return false;
+    for (size_t i = 0; i < along.size(); ++i) {
+        bool cancelled = false;
+        for (size_t k = 0; k < along.size() && !cancelled; ++k) {
+            const std::array<float, 2>& t = along[i];
+            const std::array<float, 2>& u = along[k];
+            cancelled = k != i && t[0] * u[1] == t[1] * u[0] && t[0] * u[0] + t[1] * u[1] < 0;
+        }
+        if (!cancelled) return true;
+    }
+    return false;
 }
 
 bool VGContext::strokeContains(float px, float py) const {

@@ -183,6 +183,31 @@ TEST_P(WebCanvas2DPathMethodsTest, IsPointInPathCountsTheOutlineAsInside) {
               "true true false");
 }
 
+// A line the path runs out along and back encloses nothing: a point on it is outside, as a
+// browser answers, unless the path's area holds it; its far end, where the outline turns once,
+// is on the outline. The square's spur runs from (80, 30) out to (95, 30) and back; the circle's
+// from (4, 4) to its edge.
+TEST_P(WebCanvas2DPathMethodsTest, IsPointInPathLeavesOutALineThePathRunsOutAndBackAlong) {
+    startMethodsPage();
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"ctx.moveTo(20, 10); ctx.lineTo(80, 10); ctx.lineTo(80, 30); ctx.lineTo(95, 30); ctx.lineTo(80, 30);"
+         " ctx.lineTo(80, 40); ctx.lineTo(20, 40); ctx.closePath();",
+         "[[90, 30], [85, 30], [50, 30], [79, 30], [80, 35], [90, 31], [95, 30]]"},
+        {"ctx.moveTo(4, 4); ctx.arc(30, 30, 10, 0, Math.PI * 2);",
+         "[[4, 4], [10, 10], [15, 15], [30, 30], [40, 30], [41, 30]]"},
+    };
+    const char* const expected[] = {"false false true true true false true", "true false false true true false"};
+    for (size_t i = 0; i < cases.size(); ++i) {
+        for (const char* rule : {"'nonzero'", "'evenodd'"}) {
+            EXPECT_EQ(inFrame(std::string("(function () { fresh(); ctx.beginPath(); ") + cases[i].first + " return " +
+                              cases[i].second + ".map(function (p) { return ctx.isPointInPath(p[0], p[1], " + rule +
+                              "); }).join(' '); })()"),
+                      expected[i])
+                << cases[i].first << " " << rule;
+        }
+    }
+}
+
 // The current path outlives a read of the pixels, as a browser's does; a new size of the canvas
 // starts an empty one.
 TEST_P(WebCanvas2DPathMethodsTest, ThePathOutlivesAReadOfThePixels) {
