@@ -401,9 +401,22 @@ void VGContext::stroke() {
 std::shared_ptr<const VGClipShape> VGContext::clip(bool evenOdd) {
     flatten();
     expandClipFill(cache_);
-    if (cache_.paths.empty() || !backend_->clip(cache_, evenOdd)) return nullptr;
+    if (cache_.paths.empty()) return nullptr;
+    if (backend_->clip(cache_, evenOdd)) {
+        top().clipCount++;
+        return std::make_shared<const VGClipShape>(clipShapeOf(cache_, evenOdd));
+    }
+    // Too many corners for the backend (a pie of thousands of slices): the pixels the shape
+    // covers, as the rectangles of their runs, clip as it would.
+    if (!coverage_.begin(cache_.bounds, viewWidth_, viewHeight_)) return nullptr;
+    for (const VGPath& path : cache_.paths)
+        coverage_.addPolygon(std::span<const VGPoint>(cache_.points).subspan(static_cast<size_t>(path.first),
+                                                                             static_cast<size_t>(path.count)));
+    auto runs = std::make_shared<const VGClipShape>(coveredRuns(coverage_.finish(evenOdd)));
+    loadClipShape(scratch_, *runs);
+    if (scratch_.paths.empty() || !backend_->clip(scratch_, false)) return nullptr;
     top().clipCount++;
-    return std::make_shared<const VGClipShape>(clipShapeOf(cache_, evenOdd));
+    return runs;
 }
 
 void VGContext::clipShape(const VGClipShape& shape) {

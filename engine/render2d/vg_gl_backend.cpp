@@ -531,7 +531,7 @@ bool VGGLBackend::clip(const VGPathCache& cache, bool evenOdd) {
     for (const RecordedClip& held : recordedClips_)
         for (const std::vector<VGVertex>& polygon : held.polygons) inForce += polygon.size();
     if (inForce + needed > kMaxClipVertices) {
-        Logger::print(LOG_WARNING, "vg: the clips in force hold too many vertices; clip ignored");
+        Logger::print(LOG_WARNING, "vg: the clips in force hold too many vertices; clip refused");
         return false;
     }
     if (!makeRoomFor(needed)) return false;

@@ -516,6 +516,23 @@ TEST_P(WebCanvas2DPathMethodsTest, ASubpathWithNoAreaLeavesTheNextOnesFillAlone)
     }
 }
 
+// A clip of thousands of subpaths (a pie of 7000 slices) clips to its shape: what a fill of the
+// whole canvas then inks is the disc, about pi * 20 * 20 pixels.
+TEST_P(WebCanvas2DPathMethodsTest, AClipOfThousandsOfSubpathsClipsToItsShape) {
+    startMethodsPage();
+    const std::string inked = inFrame(
+        "(function () { fresh(); ctx.beginPath(); for (var i = 0, step = Math.PI * 2 / 7000; i < 7000; ++i) {"
+        " ctx.moveTo(24, 24); ctx.arc(24, 24, 20, i * step, (i + 1) * step); ctx.closePath(); }"
+        " ctx.save(); ctx.clip(); ctx.fillStyle = '#00f'; ctx.fillRect(0, 0, 64, 48); ctx.restore();"
+        " var d = ctx.getImageData(0, 0, 64, 48).data, n = 0;"
+        " for (var i = 3; i < d.length; i += 4) if (d[i] > 127) n++;"
+        " return n + ' ' + [colour(2, 2), colour(24, 24), colour(50, 24)].map(function (c) {"
+        " return c.split(' ')[3]; }).join(' '); })()");
+    const int count = std::stoi(inked);
+    EXPECT_NEAR(count, 1257, 20) << inked;
+    EXPECT_EQ(inked.substr(inked.find(' ') + 1), "0 255 0");
+}
+
 // A path that runs out along a line and back along it (a moveTo away from a circle, then the
 // circle) encloses nothing there, so a fill leaves the line unpainted, as a browser's does: the
 // most alpha on three pixels of the line, then ink at pixels either side of the shape's edges. A
