@@ -572,6 +572,30 @@ TEST_P(WebCanvas2DPathMethodsTest, AFillLeavesALineThePathRunsOutAndBackAlongUnp
     }
 }
 
+// An image covers the pixels whose centres it covers; a side on a centre goes as in a browser,
+// the left and top ones leaving the pixel, the right and bottom ones taking it. The first and last
+// inked column of row 10 and row of column 10, and the pixels inked, for a 10 x 10 picture.
+TEST_P(WebCanvas2DPathMethodsTest, DrawImageOnPixelCentresCoversThePixelsABrowserDoes) {
+    startMethodsPage();
+    js("var pic = document.createElement('canvas'); pic.width = 10; pic.height = 10;"
+       " pic.getContext('2d').fillStyle = '#00f'; pic.getContext('2d').fillRect(0, 0, 10, 10);"
+       "function span() { var d = ctx.getImageData(0, 0, c.width, c.height).data, cols = [], rows = [], n = 0;"
+       " for (var y = 0; y < c.height; y++) for (var x = 0; x < c.width; x++) {"
+       " if (d[(y * c.width + x) * 4 + 3] < 128) continue; n++; if (y == 10) cols.push(x); if (x == 10) rows.push(y); }"
+       " return [cols[0], cols[cols.length - 1], rows[0], rows[rows.length - 1], n].join(' '); }");
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"ctx.drawImage(pic, 5, 5);", "5 14 5 14 100"},
+        {"ctx.drawImage(pic, 5.5, 5.5);", "6 15 6 15 100"},
+        {"ctx.drawImage(pic, 5.25, 5.75);", "5 14 6 15 100"},
+        {"ctx.drawImage(pic, 5.5, 5.5, 20, 20);", "6 25 6 25 400"},
+        {"ctx.scale(2, 2); ctx.drawImage(pic, 2.75, 2.75);", "6 25 6 25 400"},
+        {"ctx.drawImage(pic, 2, 3, 5, 5, 5.5, 5.5, 5, 5);", "6 10 6 10 25"},
+    };
+    for (const auto& [calls, expected] : cases) {
+        EXPECT_EQ(inFrame(std::string("(function () { fresh(); ") + calls + " return span(); })()"), expected) << calls;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Batching, WebCanvas2DPathMethodsTest, ::testing::Bool(), batchingName);
 
 }  // namespace
