@@ -455,6 +455,9 @@ std::vector<double> scanLines(const VGPathCache& cache) {
     if (!(height > 0)) return lines;
     constexpr int kFinest = 40;
     constexpr double kWanted = 3;
+    // Off the grid by an odd part of a step: corners drawn on round coordinates do not fall on the
+    // lines, where the two edges that meet there would cross at one point.
+    constexpr double kOffset = 1.0 / 64 + 1.0 / 4096;
     for (const VGPath& path : cache.paths) {
         if (path.count <= 2) continue;
         float low = std::numeric_limits<float>::infinity(), high = -low;
@@ -466,10 +469,10 @@ std::vector<double> scanLines(const VGPathCache& cache) {
         if (!(high > low)) continue;
         for (int level = 1; level <= kFinest; level++) {
             const double step = std::ldexp(height, -level);
-            const double first = std::floor((low - top) / step) + 1;
-            const double last = std::ceil((high - top) / step) - 1;
+            const double first = std::floor((low - top) / step - kOffset) + 1;
+            const double last = std::ceil((high - top) / step - kOffset) - 1;
             if (last - first + 1 < kWanted && level < kFinest) continue;
-            for (double m = first; m <= last; m++) lines.push_back(top + m * step);
+            for (double m = first; m <= last; m++) lines.push_back(top + (m + kOffset) * step);
             break;
         }
     }
