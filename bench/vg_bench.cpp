@@ -181,6 +181,41 @@ void engineFills(BenchWorld& w) {
     glFinish();
 }
 
+// 5000 rings over the frame, each an outline and a hole drawn the same way round.
+void addRing(BenchWorld& w, int r) {
+    const float cx = 2.56f + static_cast<float>(r % 100) * 5.12f, cy = 5.12f + static_cast<float>(r / 100) * 10.24f;
+    w.vg->moveTo(cx + 2.2f, cy);
+    w.vg->arc(cx, cy, 2.2f, 0, kPi * 2, larch::kVGHole);
+    w.vg->moveTo(cx + 1.1f, cy);
+    w.vg->arc(cx, cy, 1.1f, 0, kPi * 2, larch::kVGHole);
+}
+constexpr int kRings = 5000;
+
+// The rings as one path of 10,000 subpaths by the even-odd rule: each subpath's edges judged
+// against all the others.
+void engineRingPath(BenchWorld& w) {
+    w.vg->beginFrame(kWidth, kHeight, 1.0f);
+    w.vg->setFillColor(larch::VGColor{0.2f, 0.4f, 0.9f, 1});
+    w.vg->beginPath();
+    for (int r = 0; r < kRings; r++) addRing(w, r);
+    w.vg->fill(true);
+    w.vg->endFrame(true);
+    glFinish();
+}
+
+// The same rings, a path each.
+void engineRingEach(BenchWorld& w) {
+    w.vg->beginFrame(kWidth, kHeight, 1.0f);
+    w.vg->setFillColor(larch::VGColor{0.2f, 0.4f, 0.9f, 1});
+    for (int r = 0; r < kRings; r++) {
+        w.vg->beginPath();
+        addRing(w, r);
+        w.vg->fill(true);
+    }
+    w.vg->endFrame(true);
+    glFinish();
+}
+
 void bareGLFills(BenchWorld& w) {
     larch::GLState::bindFramebuffer(GL_FRAMEBUFFER, w.framebuffer);
     larch::GLState::useProgram(w.program);
@@ -206,6 +241,8 @@ BENCHMARK(bench<engineText>)->Name("fillText/engine")->Unit(benchmark::kMicrosec
 BENCHMARK(bench<cairoText>)->Name("fillText/pango-cairo")->Unit(benchmark::kMicrosecond);
 BENCHMARK(bench<engineFills>)->Name("pathFills/engine")->Unit(benchmark::kMicrosecond);
 BENCHMARK(bench<bareGLFills>)->Name("pathFills/bare-gl")->Unit(benchmark::kMicrosecond);
+BENCHMARK(bench<engineRingPath>)->Name("ringFill/one-path")->Unit(benchmark::kMicrosecond);
+BENCHMARK(bench<engineRingEach>)->Name("ringFill/path-each")->Unit(benchmark::kMicrosecond);
 
 double timeOf(void (*run)(BenchWorld&)) {
     const auto start = std::chrono::steady_clock::now();
@@ -245,6 +282,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     reportRatio("fillText of 20 Latin and Chinese characters", engineText, cairoText, 300);
     reportRatio("a frame of 200 star fills", engineFills, bareGLFills, 300);
+    reportRatio("5000 rings as one even-odd path against a path each", engineRingPath, engineRingEach, 20);
     benchmark::Shutdown();
     return 0;
 }

@@ -76,10 +76,8 @@ void VGContext::beginFrame(int width, int height, float devicePixelRatio) {
 }
 
 void VGContext::endFrame(bool flip) {
-    commands_.clear();
-    hasPoint_ = false;
-    subpath_ = {};
-    flattenCursor_ = 0;
+    // The path stays, as a browser keeps it past a read of the pixels or a frame's end, until the
+    // page begins another.
     backend_->flush(flip);
     // Fills recorded with a replaced ramp have drawn now.
     for (int ramp : retiredRamps_) backend_->deleteTexture(ramp);
@@ -333,17 +331,20 @@ void VGContext::fill(bool evenOdd) {
     VGPathCache& shape = withoutSpurs(cache_, spurless_, tol_.distTol) ? spurless_ : cache_;
     // Turned only for the fill's edges: the points keep the ways they were drawn for the winding,
     // the coverage fill and later tests of the path.
-    const std::vector<size_t> turned = turnToFillRule(shape, evenOdd);
+    const VGFillSides sides = turnToFillRule(shape, evenOdd);
     expandFill(shape, tol_, fringeFor(shape, true), kVGMiter, 2.4f);
-    turnBack(shape, turned);
+    turnBack(shape, sides.turned);
     if (shape.paths.empty()) return;
     clearBeforeCopy();
-    if (fillByCoverage(shape, paint, evenOdd)) return;
+    // Where no way round puts every edge's fringe on its filled side, coverage measured by area
+    // draws the edges right.
+    if (fillByCoverage(shape, paint, evenOdd, sides.mixed)) return;
     backend_->fill(paint, state.composite, state.scissor, tol_.fringeWidth, shape.bounds, shape, evenOdd);
 }
 
-bool VGContext::fillByCoverage(const VGPathCache& cache, const VGPaint& paint, bool evenOdd) {
-    if (!coverageIsCheaper(fillStencilArea(cache, viewWidth_, viewHeight_), cache.bounds, viewWidth_, viewHeight_) ||
+bool VGContext::fillByCoverage(const VGPathCache& cache, const VGPaint& paint, bool evenOdd, bool needed) {
+    if ((!needed &&
+         !coverageIsCheaper(fillStencilArea(cache, viewWidth_, viewHeight_), cache.bounds, viewWidth_, viewHeight_)) ||
         !coverage_.begin(cache.bounds, viewWidth_, viewHeight_))
         return false;
     for (const VGPath& path : cache.paths)
@@ -400,9 +401,22 @@ void VGContext::stroke() {
 std::shared_ptr<const VGClipShape> VGContext::clip(bool evenOdd) {
     flatten();
     expandClipFill(cache_);
-    if (cache_.paths.empty() || !backend_->clip(cache_, evenOdd)) return nullptr;
+    if (cache_.paths.empty()) return nullptr;
+    if (backend_->clip(cache_, evenOdd)) {
+        top().clipCount++;
+        return std::make_shared<const VGClipShape>(clipShapeOf(cache_, evenOdd));
+    }
+    // Too many corners for the backend (a pie of thousands of slices): the pixels the shape
+    // covers, as the rectangles of their runs, clip as it would.
+    if (!coverage_.begin(cache_.bounds, viewWidth_, viewHeight_)) return nullptr;
+    for (const VGPath& path : cache_.paths)
+        coverage_.addPolygon(std::span<const VGPoint>(cache_.points).subspan(static_cast<size_t>(path.first),
+                                                                             static_cast<size_t>(path.count)));
+    auto runs = std::make_shared<const VGClipShape>(coveredRuns(coverage_.finish(evenOdd)));
+    loadClipShape(scratch_, *runs);
+    if (scratch_.paths.empty() || !backend_->clip(scratch_, false)) return nullptr;
     top().clipCount++;
-    return std::make_shared<const VGClipShape>(clipShapeOf(cache_, evenOdd));
+    return runs;
 }
 
 void VGContext::clipShape(const VGClipShape& shape) {
@@ -470,6 +484,9 @@ VGPathCache VGContext::flattenedCopy() const {
 bool VGContext::pathContains(float px, float py, bool evenOdd) const {
     const VGPathCache cache = flattenedCopy();
     int winding = 0;
+    // The segments the point lies on, each without its end (a corner is on the one that starts
+    // there), by their directions.
+    std::vector<std::array<float, 2>> along;
     for (const VGPath& path : cache.paths) {
         if (path.count < 3) continue;
         const auto points = std::span<const VGPoint>(cache.points).subspan(static_cast<size_t>(path.first),
@@ -477,17 +494,31 @@ bool VGContext::pathContains(float px, float py, bool evenOdd) const {
         for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
             const VGPoint& a = points[j];
             const VGPoint& b = points[i];
-            // A point on the outline itself is inside, as a browser answers, whichever side the
-            // crossing count below would put it on.
             if ((b.x - a.x) * (py - a.y) == (b.y - a.y) * (px - a.x) && px >= std::min(a.x, b.x) &&
-                px <= std::max(a.x, b.x) && py >= std::min(a.y, b.y) && py <= std::max(a.y, b.y))
-                return true;
+                px <= std::max(a.x, b.x) && py >= std::min(a.y, b.y) && py <= std::max(a.y, b.y) &&
+                (px != b.x || py != b.y))
+                along.push_back({b.x - a.x, b.y - a.y});
             if ((a.y <= py) == (b.y <= py)) continue;
             const float crossX = a.x + (py - a.y) / (b.y - a.y) * (b.x - a.x);
             if (crossX >= px) winding += b.y > a.y ? 1 : -1;
         }
     }
-    return evenOdd ? (winding & 1) != 0 : winding != 0;
+    if (evenOdd ? (winding & 1) != 0 : winding != 0) return true;
+    // A point on the outline is inside, as a browser answers, unless the outline runs there an
+    // even number of times: by the even-odd rule it is then outside, and by the non-zero rule
+    // when the runs cancel, as along a line the path goes out and back on.
+    if (along.size() % 2 == 1) return true;
+    if (along.empty() || evenOdd) return false;
+    for (size_t i = 0; i < along.size(); ++i) {
+        bool cancelled = false;
+        for (size_t k = 0; k < along.size() && !cancelled; ++k) {
+            const std::array<float, 2>& t = along[i];
+            const std::array<float, 2>& u = along[k];
+            cancelled = k != i && t[0] * u[1] == t[1] * u[0] && t[0] * u[0] + t[1] * u[1] < 0;
+        }
+        if (!cancelled) return true;
+    }
+    return false;
 }
 
 bool VGContext::strokeContains(float px, float py) const {

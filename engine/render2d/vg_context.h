@@ -152,7 +152,8 @@ private:
     // would draw many times its box (a path that crosses itself again and again); false when it is
     // to be drawn as usual. A stroke's cache holds its strips with the half width `fringedHalf` (a
     // fringe's half included), and is measured with `half`.
-    bool fillByCoverage(const VGPathCache& cache, const VGPaint& paint, bool evenOdd);
+    // `needed`: measured whatever it costs (while the box is within VGCoverage's).
+    bool fillByCoverage(const VGPathCache& cache, const VGPaint& paint, bool evenOdd, bool needed);
     bool strokeByCoverage(const VGPaint& paint, float half, float fringedHalf);
 
     std::unique_ptr<VGBackend> backend_;

@@ -298,6 +298,40 @@ VGCoverageMask VGCoverage::finish(bool evenOdd) {
     return mask;
 }
 
+VGClipShape coveredRuns(const VGCoverageMask& mask) {
+    VGClipShape shape;
+    // The runs of the row above, still open: first column, end column, first row.
+    std::vector<std::array<int, 3>> open, next;
+    const auto close = [&](const std::array<int, 3>& run, int end) {
+        const auto x0 = static_cast<float>(mask.x + run[0]), x1 = static_cast<float>(mask.x + run[1]);
+        const auto y0 = static_cast<float>(mask.y + run[2]), y1 = static_cast<float>(mask.y + end);
+        shape.polygons.push_back({{x0, y0, 0.5f, 1}, {x0, y1, 0.5f, 1}, {x1, y1, 0.5f, 1}, {x1, y0, 0.5f, 1}});
+    };
+    for (int row = 0; row <= mask.height; ++row) {
+        next.clear();
+        size_t kept = 0;
+        if (row < mask.height) {
+            const uint8_t* alpha = mask.alpha.data() + static_cast<size_t>(row) * static_cast<size_t>(mask.width);
+            for (int column = 0; column < mask.width;) {
+                if (alpha[column] < 128) {
+                    ++column;
+                    continue;
+                }
+                int end = column;
+                while (end < mask.width && alpha[end] >= 128) ++end;
+                // Runs come left to right in both rows: the one above that matches is met in turn.
+                while (kept < open.size() && open[kept][0] < column) close(open[kept++], row);
+                if (kept < open.size() && open[kept][0] == column && open[kept][1] == end) next.push_back(open[kept++]);
+                else next.push_back({column, end, row});
+                column = end;
+            }
+        }
+        for (; kept < open.size(); ++kept) close(open[kept], row);
+        std::swap(open, next);
+    }
+    return shape;
+}
+
 double fillStencilArea(const VGPathCache& cache, float viewWidth, float viewHeight) {
     const std::array<float, 2> view{viewWidth, viewHeight};
     double area = 0;

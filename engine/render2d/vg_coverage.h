@@ -70,6 +70,9 @@ private:
     size_t work_ = 0;
 };
 
+// The pixels the mask covers more than half of, as rectangles in its box's place: each row's runs,
+// a run joined with the same run in the rows below.
+VGClipShape coveredRuns(const VGCoverageMask& mask);
 // The pixels of a view of the size that a GPU stencil pass draws for the fill fans (and antialias
 // fringes) of the cache's paths.
 double fillStencilArea(const VGPathCache& cache, float viewWidth, float viewHeight);

@@ -339,13 +339,18 @@ void VGGLBackend::joinStrips(const Call& call, bool withFill) {
         }
     }
     target.stripIndexOffset = static_cast<int>(seg_.indices.size());
+    // Strips are joined by repeating the last index of one and the first of the next: only after
+    // a strip, as a repeat at the start would turn every triangle of the next the other way round,
+    // and the face culling of a fill's fringe would drop them all.
+    bool joined = false;
     for (size_t p = first; p < last; p++) {
         GLPath& path = seg_.paths[p];
         if (path.strokeCount <= 0) continue;
         path.strokeIndexOffset = static_cast<int>(seg_.indices.size());
         const int s = path.strokeVertexOffset;
         const size_t before = seg_.indices.size();
-        if (p != first) seg_.indices.push_back(static_cast<uint32_t>(s));
+        if (joined) seg_.indices.push_back(static_cast<uint32_t>(s));
+        joined = true;
         for (int k = 0; k < path.strokeCount; k++) seg_.indices.push_back(static_cast<uint32_t>(s + k));
         if (p + 1 != last) seg_.indices.push_back(static_cast<uint32_t>(s + path.strokeCount - 1));
         target.stripIndexCount += static_cast<int>(seg_.indices.size() - before);
@@ -526,7 +531,7 @@ bool VGGLBackend::clip(const VGPathCache& cache, bool evenOdd) {
     for (const RecordedClip& held : recordedClips_)
         for (const std::vector<VGVertex>& polygon : held.polygons) inForce += polygon.size();
     if (inForce + needed > kMaxClipVertices) {
-        Logger::print(LOG_WARNING, "vg: the clips in force hold too many vertices; clip ignored");
+        Logger::print(LOG_WARNING, "vg: the clips in force hold too many vertices; clip refused");
         return false;
     }
     if (!makeRoomFor(needed)) return false;

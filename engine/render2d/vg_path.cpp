@@ -402,45 +402,6 @@ void dropSpurs(std::span<const VGPoint> pts, std::vector<VGPoint>& kept, float d
     }
 }
 
-// The box of each path's points (min x, min y, max x, max y); empty for one without an area.
-std::vector<std::array<float, 4>> pathBoxes(const VGPathCache& cache) {
-    std::vector<std::array<float, 4>> boxes(cache.paths.size(), {1, 1, 0, 0});
-    for (size_t k = 0; k < cache.paths.size(); k++) {
-        const VGPath& path = cache.paths[k];
-        if (path.count <= 2) continue;
-        std::array<float, 4>& box = boxes[k];
-        constexpr float kFar = std::numeric_limits<float>::infinity();
-        box = {kFar, kFar, -kFar, -kFar};
-        for (int i = 0; i < path.count; i++) {
-            const VGPoint& p = cache.points[static_cast<size_t>(path.first + i)];
-            box = {std::min(box[0], p.x), std::min(box[1], p.y), std::max(box[2], p.x), std::max(box[3], p.y)};
-        }
-    }
-    return boxes;
-}
-
-// The winding number of the paths round (x, y), counted along a half-line to the right; paths
-// whose boxes it misses are passed over. Adds the points looked at to `work`.
-int windingAt(const VGPathCache& cache, std::span<const std::array<float, 4>> boxes, double x, double y,
-              double& work) {
-    int winding = 0;
-    for (size_t k = 0; k < cache.paths.size(); k++) {
-        const std::array<float, 4>& box = boxes[k];
-        if (!(y >= box[1] && y <= box[3] && x <= box[2])) continue;
-        const VGPath& path = cache.paths[k];
-        const size_t first = static_cast<size_t>(path.first), count = static_cast<size_t>(path.count);
-        work += static_cast<double>(count);
-        for (size_t i = 0; i < count; i++) {
-            const VGPoint& a = cache.points[first + i];
-            const VGPoint& b = cache.points[first + (i + 1) % count];
-            const double side = (b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y);
-            if (a.y <= y && b.y > y && side > 0) winding++;
-            else if (b.y <= y && a.y > y && side < 0) winding--;
-        }
-    }
-    return winding;
-}
-
 }  // namespace
 
 bool withoutSpurs(const VGPathCache& cache, VGPathCache& out, float distTol) {
@@ -469,44 +430,141 @@ bool withoutSpurs(const VGPathCache& cache, VGPathCache& out, float distTol) {
     return true;
 }
 
-std::vector<size_t> turnToFillRule(VGPathCache& cache, bool evenOdd) {
-    std::vector<size_t> turned;
-    if (cache.paths.size() < 2) return turned;
-    // Past this many points looked at, the paths left keep finishPaths' guess.
-    constexpr double kMaxWork = 1e6;
-    double work = 0;
-    const std::vector<std::array<float, 4>> boxes = pathBoxes(cache);
-    const auto filled = [&](double x, double y) {
-        work += static_cast<double>(cache.paths.size());
-        const int winding = windingAt(cache, boxes, x, y, work);
-        return evenOdd ? (winding & 1) != 0 : winding != 0;
-    };
-    // A segment that two subpaths share, or one inside another's area, is filled on both sides
-    // or neither: the next longest then tells.
-    constexpr size_t kMostSegments = 4;
-    std::vector<const VGPoint*> longest;
-    for (size_t k = 0; k < cache.paths.size() && work < kMaxWork; k++) {
-        const std::span<VGPoint> pts = pathPoints(cache, cache.paths[k]);
-        if (pts.size() <= 2) continue;
-        longest.clear();
-        for (const VGPoint& p : pts) longest.push_back(&p);
-        const size_t tried = std::min(kMostSegments, longest.size());
-        std::partial_sort(longest.begin(), longest.begin() + static_cast<std::ptrdiff_t>(tried), longest.end(),
-                          [](const VGPoint* a, const VGPoint* b) { return a->len > b->len; });
-        for (size_t i = 0; i < tried && longest[i]->len > 0; i++) {
-            const VGPoint& p = *longest[i];
-            // Just either side of the segment's middle; the fringe side is (dy, -dx).
-            const double offset = std::min(0.05, static_cast<double>(p.len) * 0.25);
-            const double mx = p.x + p.dx * p.len * 0.5, my = p.y + p.dy * p.len * 0.5;
-            const double nx = p.dy * offset, ny = -p.dx * offset;
-            const bool left = filled(mx + nx, my + ny), right = filled(mx - nx, my - ny);
-            if (left == right) continue;
-            if (right) turned.push_back(k);
+namespace {
+
+// One edge of a path with an area, by its lower and upper y.
+struct SweptEdge {
+    float top, bottom;
+    uint32_t path;
+    uint32_t from;  // the index of its first point in the cache
+};
+
+// Where an edge crosses a scan line, and which way: +1 going down the screen.
+struct Crossing {
+    double x;
+    int direction;
+    uint32_t path;
+};
+
+// The scan lines each path is judged on: lines on a grid over the whole cache, halved until a few
+// fall within the path's height, so that paths of like heights share them (the work is the edges
+// across each line, not each path's look at every other).
+std::vector<double> scanLines(const VGPathCache& cache) {
+    const double top = cache.bounds[1], height = static_cast<double>(cache.bounds[3]) - cache.bounds[1];
+    std::vector<double> lines;
+    if (!(height > 0)) return lines;
+    constexpr int kFinest = 40;
+    constexpr double kWanted = 3;
+    // Off the grid by an odd part of a step: corners drawn on round coordinates do not fall on the
+    // lines, where the two edges that meet there would cross at one point.
+    constexpr double kOffset = 1.0 / 64 + 1.0 / 4096;
+    for (const VGPath& path : cache.paths) {
+        if (path.count <= 2) continue;
+        float low = std::numeric_limits<float>::infinity(), high = -low;
+        for (int i = 0; i < path.count; i++) {
+            const float y = cache.points[static_cast<size_t>(path.first + i)].y;
+            low = std::min(low, y);
+            high = std::max(high, y);
+        }
+        if (!(high > low)) continue;
+        for (int level = 1; level <= kFinest; level++) {
+            const double step = std::ldexp(height, -level);
+            const double first = std::floor((low - top) / step - kOffset) + 1;
+            const double last = std::ceil((high - top) / step - kOffset) - 1;
+            if (last - first + 1 < kWanted && level < kFinest) continue;
+            for (double m = first; m <= last; m++) lines.push_back(top + (m + kOffset) * step);
             break;
         }
     }
-    for (const size_t k : turned) turnPoints(pathPoints(cache, cache.paths[k]));
-    return turned;
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    return lines;
+}
+
+}  // namespace
+
+VGFillSides turnToFillRule(VGPathCache& cache, bool evenOdd) {
+    VGFillSides sides;
+    const std::vector<double> lines = scanLines(cache);
+    if (lines.empty()) return sides;
+    std::vector<SweptEdge> edges;
+    for (size_t k = 0; k < cache.paths.size(); k++) {
+        const VGPath& path = cache.paths[k];
+        if (path.count <= 2) continue;
+        for (int i = 0; i < path.count; i++) {
+            const VGPoint& a = cache.points[static_cast<size_t>(path.first + i)];
+            const VGPoint& b = cache.points[static_cast<size_t>(path.first + (i + 1) % path.count)];
+            if (a.y == b.y) continue;
+            edges.push_back({std::min(a.y, b.y), std::max(a.y, b.y), static_cast<uint32_t>(k),
+                             static_cast<uint32_t>(path.first + i)});
+        }
+    }
+    std::sort(edges.begin(), edges.end(), [](const SweptEdge& a, const SweptEdge& b) { return a.top < b.top; });
+
+    // What each path's crossings say: its edges must be turned, kept, or both (its filled side
+    // changes along it).
+    enum Verdict : uint8_t { kUnknown = 0, kKeep = 1, kTurn = 2, kMixed = 3 };
+    std::vector<uint8_t> verdicts(cache.paths.size(), kUnknown);
+    std::vector<std::array<uint32_t, 2>> votes(cache.paths.size(), {0, 0});
+    const auto filled = [evenOdd](int winding) { return evenOdd ? (winding & 1) != 0 : winding != 0; };
+    std::vector<size_t> active;
+    std::vector<Crossing> crossings;
+    size_t next = 0;
+    for (const double y : lines) {
+        while (next < edges.size() && edges[next].top <= y) active.push_back(next++);
+        crossings.clear();
+        size_t kept = 0;
+        for (const size_t e : active) {
+            const SweptEdge& edge = edges[e];
+            if (edge.bottom <= y) continue;
+            active[kept++] = e;
+            const VGPath& path = cache.paths[edge.path];
+            const VGPoint& a = cache.points[edge.from];
+            const size_t to = edge.from + 1 == static_cast<size_t>(path.first + path.count) ? static_cast<size_t>(path.first)
+                                                                                             : edge.from + 1;
+            const VGPoint& b = cache.points[to];
+            // From the upper end, so that an edge two paths share crosses at one x.
+            const VGPoint& upper = a.y < b.y ? a : b;
+            const VGPoint& lower = a.y < b.y ? b : a;
+            const double x = upper.x + (y - upper.y) * (static_cast<double>(lower.x) - upper.x) /
+                                           (static_cast<double>(lower.y) - upper.y);
+            crossings.push_back({x, b.y > a.y ? 1 : -1, edge.path});
+        }
+        active.resize(kept);
+        std::sort(crossings.begin(), crossings.end(), [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+        // Crossings closer than this are one: the line meets a corner, or edges that lie together.
+        constexpr double kTogether = 1e-4;
+        int winding = 0;
+        for (size_t i = 0; i < crossings.size();) {
+            size_t end = i + 1;
+            int across = crossings[i].direction;
+            while (end < crossings.size() && crossings[end].x - crossings[end - 1].x < kTogether)
+                across += crossings[end++].direction;
+            const bool left = filled(winding), right = filled(winding + across);
+            winding += across;
+            // Edges with nothing filled either side (squares drawn twice by the even-odd rule)
+            // would still have their fringes drawn.
+            if (!left && !right) sides.mixed = true;
+            if (left != right) {
+                for (; i < end; i++) {
+                    // The fill lies on the side of (dy, -dx): right of an edge going down.
+                    const bool turn = (crossings[i].direction > 0) != right;
+                    const uint32_t k = crossings[i].path;
+                    verdicts[k] |= turn ? kTurn : kKeep;
+                    votes[k][turn ? 1 : 0]++;
+                }
+            }
+            i = end;
+        }
+    }
+    for (size_t k = 0; k < cache.paths.size(); k++) {
+        // A path filled on its left here and on its right there cannot have its fringe on the
+        // filled side everywhere: the most of it gets it, and the fill is best measured by coverage.
+        if (verdicts[k] == kMixed) sides.mixed = true;
+        if (verdicts[k] == kTurn || (verdicts[k] == kMixed && votes[k][1] > votes[k][0])) sides.turned.push_back(k);
+    }
+    for (const size_t k : sides.turned) turnPoints(pathPoints(cache, cache.paths[k]));
+    return sides;
 }
 
 void turnBack(VGPathCache& cache, std::span<const size_t> paths) {

@@ -55,12 +55,20 @@ void finishPaths(VGPathCache& cache, float distTol);
 // of its two sides would paint it as a line. False when the cache has none; else true with `out`
 // holding the cache's paths without them, finished.
 bool withoutSpurs(const VGPathCache& cache, VGPathCache& out, float distTol);
-// Turns each subpath of a path of several so that the side the fill rule fills lies on the side
-// expandFill insets the fill and fades the fringe towards; judged from its longest segment. Paths
-// turned the other way round by finishPaths' guess (a hole by the even-odd rule drawn the way of
-// the shape round it, or a shape apart drawn against the largest) would have their edges a pixel
-// off. Returns the paths turned, to be handed to turnBack after expandFill.
-std::vector<size_t> turnToFillRule(VGPathCache& cache, bool evenOdd);
+// What turnToFillRule did to a cache: the paths it turned, and whether any path has the filled
+// side on its left in one place and on its right in another (a self-crossing star by the even-odd
+// rule, squares that overlap), so that no way round puts its fringe right all along, or edges
+// with neither side filled, whose fringes would be drawn all the same.
+struct VGFillSides {
+    std::vector<size_t> turned;
+    bool mixed = false;
+};
+// Turns each subpath so that the side the fill rule fills lies on the side expandFill insets the
+// fill and fades the fringe towards, as judged where it crosses scan lines shared by all paths;
+// one turned the other way round by finishPaths' guess (a hole by the even-odd rule drawn the way
+// of the shape round it, or a shape apart drawn against the largest) would have its edges a pixel
+// off. The paths turned are to be handed to turnBack after expandFill.
+VGFillSides turnToFillRule(VGPathCache& cache, bool evenOdd);
 // Turns the paths back, their fill polygons with them: the fill winds as drawn (the non-zero rule
 // counts it so) while its edges keep the sides turnToFillRule chose.
 void turnBack(VGPathCache& cache, std::span<const size_t> paths);

@@ -301,6 +301,10 @@ void CanvasRenderingContext2D::restore() {
 }
 
 void CanvasRenderingContext2D::resetState() {
+    // The path goes with the state: it outlives frames and reads, not a new size.
+    pendingMoveX_ = pendingMoveY_ = 0;
+    pendingMove_ = false;
+    if (vgCanvas_) vgCanvas_->beginPath();
     matrix_ = kVGIdentity;
     drawState_ = DrawState{};
     clips_.clear();
@@ -388,8 +392,6 @@ bool CanvasRenderingContext2D::beginDrawing() {
         ++frameSerial_;
         applyDrawState();
         applyClips();
-        pendingMoveX_ = pendingMoveY_ = 0;
-        pendingMove_ = false;
         frameBegun_ = true;
     }
     frameDirty_ = true;
@@ -611,6 +613,23 @@ void CanvasRenderingContext2D::drawCommandQuad(Image* image, std::shared_ptr<con
                                                float sy, float sw, float sh, float sourceWidth, float sourceHeight,
                                                float dx, float dy, float dw, float dh,
                                                std::shared_ptr<const AtlasRegion> region) {
+    // An image has no fringe: it covers the pixels whose centres it covers. A side on a centre
+    // goes as in a browser, the left and top ones leaving the pixel and the right and bottom ones
+    // taking it (GL takes the other way): such a side is moved a hair right or down, the source
+    // with it, so that the pixels it keeps sample the picture where they did.
+    if (matrix_[1] == 0 && matrix_[2] == 0) {
+        constexpr double kBrowserTie = 1.0 / 256;
+        const auto onCentre = [](double at) { return std::fabs(at - std::floor(at) - 0.5) < kBrowserTie / 2; };
+        const auto nudge = [&](double scale, double offset, float& d, float extent, float& s, float sourceExtent) {
+            const double from = scale * d + offset, to = scale * (static_cast<double>(d) + extent) + offset;
+            if (scale == 0 || !(onCentre(from) || onCentre(to))) return;
+            const double by = kBrowserTie / scale;
+            d = static_cast<float>(d + by);
+            s = static_cast<float>(s + by * sourceExtent / extent);
+        };
+        nudge(matrix_[0], matrix_[4], dx, dw, sx, sw);
+        nudge(matrix_[3], matrix_[5], dy, dh, sy, sh);
+    }
     const auto point = [this](double x, double y) {
         const VGTransform& m = matrix_;
         return std::array<float, 2>{static_cast<float>(m[0] * x + m[2] * y + m[4]),

@@ -183,6 +183,42 @@ TEST_P(WebCanvas2DPathMethodsTest, IsPointInPathCountsTheOutlineAsInside) {
               "true true false");
 }
 
+// A line the path runs out along and back encloses nothing: a point on it is outside, as a
+// browser answers, unless the path's area holds it; its far end, where the outline turns once,
+// is on the outline. The square's spur runs from (80, 30) out to (95, 30) and back; the circle's
+// from (4, 4) to its edge.
+TEST_P(WebCanvas2DPathMethodsTest, IsPointInPathLeavesOutALineThePathRunsOutAndBackAlong) {
+    startMethodsPage();
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"ctx.moveTo(20, 10); ctx.lineTo(80, 10); ctx.lineTo(80, 30); ctx.lineTo(95, 30); ctx.lineTo(80, 30);"
+         " ctx.lineTo(80, 40); ctx.lineTo(20, 40); ctx.closePath();",
+         "[[90, 30], [85, 30], [50, 30], [79, 30], [80, 35], [90, 31], [95, 30]]"},
+        {"ctx.moveTo(4, 4); ctx.arc(30, 30, 10, 0, Math.PI * 2);",
+         "[[4, 4], [10, 10], [15, 15], [30, 30], [40, 30], [41, 30]]"},
+    };
+    const char* const expected[] = {"false false true true true false true", "true false false true true false"};
+    for (size_t i = 0; i < cases.size(); ++i) {
+        for (const char* rule : {"'nonzero'", "'evenodd'"}) {
+            EXPECT_EQ(inFrame(std::string("(function () { fresh(); ctx.beginPath(); ") + cases[i].first + " return " +
+                              cases[i].second + ".map(function (p) { return ctx.isPointInPath(p[0], p[1], " + rule +
+                              "); }).join(' '); })()"),
+                      expected[i])
+                << cases[i].first << " " << rule;
+        }
+    }
+}
+
+// The current path outlives a read of the pixels, as a browser's does; a new size of the canvas
+// starts an empty one.
+TEST_P(WebCanvas2DPathMethodsTest, ThePathOutlivesAReadOfThePixels) {
+    startMethodsPage();
+    EXPECT_EQ(inFrame("(function () { fresh(); ctx.beginPath(); ctx.rect(10, 10, 20, 20); ctx.fill();"
+                      " ctx.getImageData(0, 0, 1, 1); var kept = ctx.isPointInPath(15, 15);"
+                      " ctx.fillStyle = '#f00'; ctx.fill(); var after = colour(15, 15);"
+                      " c.width = 64; return [kept, after, ctx.isPointInPath(15, 15)].join(' '); })()"),
+              "true 255 0 0 255 false");
+}
+
 // A mismatched dictionary, or numbers too few, throw as in a browser and leave the matrix.
 TEST_P(WebCanvas2DPathMethodsTest, SetTransformRefusesWhatABrowserRefuses) {
     startMethodsPage();
@@ -419,6 +455,84 @@ TEST_P(WebCanvas2DPathMethodsTest, EachSubpathOfAFillHasItsEdgesOnItsOutline) {
     }
 }
 
+// A fill inks a pixel where its centre lies inside the path by the rule, as a browser's does
+// (a straight edge covers more than half a pixel just when it passes beyond the centre), whether
+// a subpath's filled side changes along it (a star crossing itself by the even-odd rule, with or
+// without a second subpath; overlapping squares; a ring drawn as one subpath) or the path has
+// thousands of subpaths. Counted: the pixels whose ink differs from isPointInPath at their centre,
+// a few allowed at the sharp corners.
+TEST_P(WebCanvas2DPathMethodsTest, AFillInksThePixelsWhoseCentresItsRuleFills) {
+    startMethodsPage();
+    js("function pentagram(cx, cy, r) { for (var i = 0; i < 5; i++) { var a = -Math.PI / 2 + i * 4 * Math.PI / 5;"
+       " ctx.lineTo(cx + r * Math.cos(a), cy + r * Math.sin(a)); } ctx.closePath(); }"
+       "function offInk(rule) { var inside = [], n = 0;"
+       " for (var y = 0; y < c.height; y++) for (var x = 0; x < c.width; x++)"
+       " inside.push(ctx.isPointInPath(x + 0.5, y + 0.5, rule));"
+       " var d = ctx.getImageData(0, 0, c.width, c.height).data;"
+       " for (var i = 0; i < inside.length; i++) if ((d[i * 4 + 3] > 127) != inside[i]) n++;"
+       " return n; }");
+    struct Case {
+        const char* path;
+        const char* rule;
+        int most;
+    };
+    const Case cases[] = {
+        {"pentagram(30, 26, 22); ctx.moveTo(62, 8); ctx.arc(56, 8, 6, 0, Math.PI * 2);", "evenodd", 6},
+        {"pentagram(30, 26, 22);", "evenodd", 6},
+        {"ctx.rect(6, 6, 30, 30); ctx.rect(20.25, 14.25, 30, 30);", "evenodd", 0},
+        {"ctx.rect(6, 6, 30, 30); ctx.rect(50.25, 14.25, -30, 30);", "nonzero", 0},
+        {"ctx.arc(30, 24, 20, 0, Math.PI * 2); ctx.arc(30, 24, 10, 0, Math.PI * 2);", "evenodd", 2},
+        // A square drawn twice is no square by the even-odd rule, its edges no edges.
+        {"ctx.rect(6, 6, 20, 20); ctx.rect(6, 6, 20, 20); ctx.rect(40.25, 10.25, 10, 10);", "evenodd", 0},
+        // 2400 squares of whole pixels, then rings: the last subpaths' edges as right as the first's.
+        {"c.width = 160; c.height = 100;"
+         " for (var j = 0; j < 30; j++) for (var i = 0; i < 80; i++) ctx.rect(i * 2, j * 2, 1, 1);"
+         " for (var k = 0; k < 8; k++) { ctx.moveTo(k * 20 + 19, 80); ctx.arc(k * 20 + 10, 80, 9, 0, Math.PI * 2);"
+         " ctx.moveTo(k * 20 + 15, 80); ctx.arc(k * 20 + 10, 80, 5, 0, Math.PI * 2); }",
+         "evenodd", 8},
+    };
+    for (const Case& c : cases) {
+        const std::string off = inFrame(std::string("(function () { fresh(); ctx.fillStyle = '#00f'; ctx.beginPath(); ") +
+                                        c.path + " ctx.fill('" + c.rule + "'); var n = offInk('" + c.rule +
+                                        "'); c.height = 48; return n; })()");
+        EXPECT_LE(std::stoi(off), c.most) << c.path << " " << c.rule;
+    }
+}
+
+// A subpath with no area (a point, a line, a line out and back) before a shape leaves the
+// shape's fill as it is alone: 600 pixels inked, the edges inside and out where they belong.
+TEST_P(WebCanvas2DPathMethodsTest, ASubpathWithNoAreaLeavesTheNextOnesFillAlone) {
+    startMethodsPage();
+    js("function inked() { var d = ctx.getImageData(0, 0, c.width, c.height).data, n = 0;"
+       " for (var i = 3; i < d.length; i += 4) if (d[i] > 127) n++; return n; }");
+    for (const char* before : {"", "ctx.moveTo(4, 4); ctx.lineTo(60, 4); ctx.lineTo(4, 4);",
+                               "ctx.moveTo(4, 4); ctx.lineTo(4, 4);", "ctx.moveTo(4, 4); ctx.lineTo(60, 4);",
+                               "ctx.moveTo(4, 4); ctx.lineTo(30, 4); ctx.lineTo(60, 4);"}) {
+        EXPECT_EQ(inFrame(std::string("(function () { fresh(); ctx.fillStyle = '#00f'; ctx.beginPath(); ") + before +
+                          " ctx.rect(10, 10, 30, 20); ctx.fill(); return inked() + ' ' + [colour(39, 29), colour(40, 29),"
+                          " colour(39, 30)].map(function (c) { return c.split(' ')[3]; }).join(' '); })()"),
+                  "600 255 0 0")
+            << before;
+    }
+}
+
+// A clip of thousands of subpaths (a pie of 7000 slices) clips to its shape: what a fill of the
+// whole canvas then inks is the disc, about pi * 20 * 20 pixels.
+TEST_P(WebCanvas2DPathMethodsTest, AClipOfThousandsOfSubpathsClipsToItsShape) {
+    startMethodsPage();
+    const std::string inked = inFrame(
+        "(function () { fresh(); ctx.beginPath(); for (var i = 0, step = Math.PI * 2 / 7000; i < 7000; ++i) {"
+        " ctx.moveTo(24, 24); ctx.arc(24, 24, 20, i * step, (i + 1) * step); ctx.closePath(); }"
+        " ctx.save(); ctx.clip(); ctx.fillStyle = '#00f'; ctx.fillRect(0, 0, 64, 48); ctx.restore();"
+        " var d = ctx.getImageData(0, 0, 64, 48).data, n = 0;"
+        " for (var i = 3; i < d.length; i += 4) if (d[i] > 127) n++;"
+        " return n + ' ' + [colour(2, 2), colour(24, 24), colour(50, 24)].map(function (c) {"
+        " return c.split(' ')[3]; }).join(' '); })()");
+    const int count = std::stoi(inked);
+    EXPECT_NEAR(count, 1257, 20) << inked;
+    EXPECT_EQ(inked.substr(inked.find(' ') + 1), "0 255 0");
+}
+
 // A path that runs out along a line and back along it (a moveTo away from a circle, then the
 // circle) encloses nothing there, so a fill leaves the line unpainted, as a browser's does: the
 // most alpha on three pixels of the line, then ink at pixels either side of the shape's edges. A
@@ -455,6 +569,30 @@ TEST_P(WebCanvas2DPathMethodsTest, AFillLeavesALineThePathRunsOutAndBackAlongUnp
                           calls + " })()"),
                   expected)
             << calls;
+    }
+}
+
+// An image covers the pixels whose centres it covers; a side on a centre goes as in a browser,
+// the left and top ones leaving the pixel, the right and bottom ones taking it. The first and last
+// inked column of row 10 and row of column 10, and the pixels inked, for a 10 x 10 picture.
+TEST_P(WebCanvas2DPathMethodsTest, DrawImageOnPixelCentresCoversThePixelsABrowserDoes) {
+    startMethodsPage();
+    js("var pic = document.createElement('canvas'); pic.width = 10; pic.height = 10;"
+       " pic.getContext('2d').fillStyle = '#00f'; pic.getContext('2d').fillRect(0, 0, 10, 10);"
+       "function span() { var d = ctx.getImageData(0, 0, c.width, c.height).data, cols = [], rows = [], n = 0;"
+       " for (var y = 0; y < c.height; y++) for (var x = 0; x < c.width; x++) {"
+       " if (d[(y * c.width + x) * 4 + 3] < 128) continue; n++; if (y == 10) cols.push(x); if (x == 10) rows.push(y); }"
+       " return [cols[0], cols[cols.length - 1], rows[0], rows[rows.length - 1], n].join(' '); }");
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"ctx.drawImage(pic, 5, 5);", "5 14 5 14 100"},
+        {"ctx.drawImage(pic, 5.5, 5.5);", "6 15 6 15 100"},
+        {"ctx.drawImage(pic, 5.25, 5.75);", "5 14 6 15 100"},
+        {"ctx.drawImage(pic, 5.5, 5.5, 20, 20);", "6 25 6 25 400"},
+        {"ctx.scale(2, 2); ctx.drawImage(pic, 2.75, 2.75);", "6 25 6 25 400"},
+        {"ctx.drawImage(pic, 2, 3, 5, 5, 5.5, 5.5, 5, 5);", "6 10 6 10 25"},
+    };
+    for (const auto& [calls, expected] : cases) {
+        EXPECT_EQ(inFrame(std::string("(function () { fresh(); ") + calls + " return span(); })()"), expected) << calls;
     }
 }
 
