@@ -25,6 +25,9 @@ struct StageValues {
     // Wide enough for the absolute value of every int.
     int64_t canvasStyleWidth = 0;
     int64_t canvasStyleHeight = 0;
+    // The box the canvas shows in, in CSS pixels: the style size with a free side derived.
+    double boxWidth = 1;
+    double boxHeight = 1;
     std::array<float, 6> transform{1, 0, 0, 1, 0, 0};
     bool hasTransform = false;
     float devicePixelRatio = 1;
@@ -60,6 +63,8 @@ void stageRecompute() {
     } else if (styleHeight == 0) {
         styleHeight = canvasSized ? styleWidth * aspect : s.canvasHeight;
     }
+    s.boxWidth = styleWidth;
+    s.boxHeight = styleHeight;
     if (canvasSized && s.windowInnerWidth != 0) {
         s.scaleX = static_cast<float>(s.backingWidth) / static_cast<float>(s.canvasWidth) *
                    static_cast<float>(styleWidth) / static_cast<float>(s.windowInnerWidth);
@@ -198,6 +203,8 @@ double StageMetrics::getCanvasStyleLeft() { return gStage.canvasStyleLeft; }
 double StageMetrics::getCanvasStyleTop() { return gStage.canvasStyleTop; }
 double StageMetrics::getCanvasStyleWidth() { return static_cast<double>(gStage.canvasStyleWidth); }
 double StageMetrics::getCanvasStyleHeight() { return static_cast<double>(gStage.canvasStyleHeight); }
+double StageMetrics::getCanvasBoxWidth() { return gStage.boxWidth; }
+double StageMetrics::getCanvasBoxHeight() { return gStage.boxHeight; }
 bool StageMetrics::hasTransform() { return gStage.hasTransform; }
 float StageMetrics::getDevicePixelRatio() { return gStage.devicePixelRatio; }
 float StageMetrics::getCanvasScaleFactorX() { return gStage.canvasScaleFactor[1]; }

@@ -44,6 +44,10 @@ public:
     static double getCanvasStyleTop();
     static double getCanvasStyleWidth();
     static double getCanvasStyleHeight();
+    // The box the canvas shows in, in CSS pixels: the style size, where a side left free (0) follows
+    // the other by the canvas's aspect, and both free are the canvas's own size, as in a browser.
+    static double getCanvasBoxWidth();
+    static double getCanvasBoxHeight();
     static bool hasTransform();
     static float getDevicePixelRatio();
     static float getCanvasScaleFactorX();

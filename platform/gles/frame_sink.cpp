@@ -69,11 +69,28 @@ void placeFrame(GLFrame& frame, int x, int y) {
 
 }  // namespace
 
+void FrameSink::keepGameFrame(int width, int height) {
+    if (!keepGameFrames_) return;
+    readFramebufferInto(gameFrame_, width, height);
+    placeFrame(gameFrame_, placementX_, placementY_);
+    gameFrameRead_ = true;
+}
+
 void FrameSink::present(int width, int height) {
     ++presentCount_;
-    if (!keepFrames_) return;
-    readFramebufferInto(lastFrame_, width, height);
-    placeFrame(lastFrame_, placementX_, placementY_);
+    const bool gameFrameRead = std::exchange(gameFrameRead_, false);
+    if (keepFrames_) {
+        readFramebufferInto(lastFrame_, width, height);
+        placeFrame(lastFrame_, placementX_, placementY_);
+    }
+    if (gameFrameRead || !keepGameFrames_) return;
+    // Nothing was drawn over the game: the frame is its picture.
+    if (keepFrames_) {
+        gameFrame_ = lastFrame_;
+    } else {
+        readFramebufferInto(gameFrame_, width, height);
+        placeFrame(gameFrame_, placementX_, placementY_);
+    }
 }
 
 void FrameSink::present(GLFrame frame) {

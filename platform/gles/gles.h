@@ -169,6 +169,16 @@ public:
     bool keepsFrames() const { return keepFrames_; }
     // The last frame presented while frames were kept (empty before the first).
     const GLFrame& lastFrame() const { return lastFrame_; }
+    // Whether the game's own picture is kept, for frames made without GL over it; kept or not, the
+    // frames presented are.
+    void setKeepGameFrames(bool keep) { keepGameFrames_ = keep; }
+    // Called with the game's framebuffer bound before windows are drawn over it: while game frames
+    // are kept, its picture is read then, for the next present to keep as the game frame.
+    void keepGameFrame(int width, int height);
+    // The picture of the last framebuffer presented, without what was drawn over it after
+    // keepGameFrame, placed as that frame was (empty before the first or while game frames are not
+    // kept). Frames made without GL leave it as it is.
+    const GLFrame& lastGameFrame() const { return gameFrame_; }
     bool writeLastFrame(const std::string& path, std::string* error = nullptr) const;
 
 private:
@@ -177,6 +187,10 @@ private:
     int placementX_ = 0;
     int placementY_ = 0;
     GLFrame lastFrame_;
+    GLFrame gameFrame_;
+    bool keepGameFrames_ = false;
+    // keepGameFrame read the game frame for the present to come.
+    bool gameFrameRead_ = false;
 };
 
 // The drawable behind a GL view's layer: the size the layer shows at, in pixels, and the sink that

@@ -402,14 +402,18 @@ protected:
         accounts.install(accountServer.server());
         transcribe(accountServer, *accountRecord, "/");
         accountServer.start();
-        mall.serveFolder("/game/", larch::testing::sourceRoot() / "samples/app/code");
+        mall.serveFolder("/game/", game());
         mall.install(mallServer.server());
         transcribe(mallServer, *mallRecord, "");
         mallServer.start();
     }
 
-    // Plays the step file (under tests/app/fixtures/steps) with the aggregation server at `aggregation`.
-    AppRun play(const std::string& steps, const std::string& aggregation) {
+    // The folder the mall serves as the game.
+    virtual std::filesystem::path game() const { return larch::testing::sourceRoot() / "samples/app/code"; }
+
+    // Plays the step file (under tests/app/fixtures/steps) with the aggregation server at `aggregation`,
+    // with the further arguments.
+    AppRun play(const std::string& steps, const std::string& aggregation, const std::vector<std::string>& more = {}) {
         const nlohmann::json settings{{"baseAddress", accountServer.url("/")},
                                       {"boxAppScheme", "boxapp"},
                                       {"refererOrigin", "http://pay.example.invalid"},
@@ -417,12 +421,15 @@ protected:
                                       {"keyTable", keyText},
                                       {"appKey", "t3st#Key%"}};
         const std::string address = mallServer.url("");
+        std::vector<std::string> arguments{"--steps", (larch::testing::sourceRoot() / "tests/app/fixtures/steps" / steps).string(),
+                                           "--out", out, "--verbose"};
+        arguments.insert(arguments.end(), more.begin(), more.end());
         return runApp(
             {"LARCH_HOME=" + root.file("home"), "LARCH_BUNDLE_DIR=" + (larch::testing::sourceRoot() / "samples/app").string(),
              "LARCH_APP_CONFIG_SERVER=" + address, "LARCH_GX_AGGREGATION_URL=" + aggregation, "LARCH_GX_GAME_URL=" + address,
              "LARCH_GX_VOUCHER_URL=" + address, "LARCH_GX_AGGREGATION_KEY=" + aggregationKey, "LARCH_GX_GAME_KEY=" + gameKey,
              "LARCH_HOLVET_BACKEND=account-server", "LARCH_HOLVET_SETTINGS=" + settings.dump()},
-            {"--steps", (larch::testing::sourceRoot() / "tests/app/fixtures/steps" / steps).string(), "--out", out, "--verbose"});
+            arguments);
     }
 
     // The view tree of a shot, as text.
@@ -497,5 +504,50 @@ TEST_F(AccountBackendRun, ALoginTheAggregationServerNeverAnswersCanBeMadeAgain) 
     EXPECT_EQ(sentToAccounts("login/dologin"), 2u);
     EXPECT_EQ(run.output.find("callLarchEvent event:__login,"), std::string::npos) << run.output;
 }
+
+// A game that draws its canvas once, under the login window, held either way: the shots' size.
+struct DrawnOnceCase {
+    std::vector<std::string> arguments;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+class DrawnOnceRun : public AccountBackendRun, public ::testing::WithParamInterface<DrawnOnceCase> {
+protected:
+    std::filesystem::path game() const override { return larch::testing::sourceRoot() / "tests/app/fixtures/drawn_once"; }
+};
+
+// The game's one picture stays under the toolkit's windows as they change: the login window and
+// the notice go and the floating button shows, the user centre opens and closes; the halves it drew
+// (red, green) are on screen in the shot after each, where the windows were laid over an empty
+// screen (black, or white where no frame came for the shot).
+TEST_P(DrawnOnceRun, TheGamesOnePictureStaysUnderTheWindowsAsTheyChange) {
+    const DrawnOnceCase& held = GetParam();
+    const AppRun run = play("drawn_once.steps", mallServer.url(""), held.arguments);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("drawn once: "), std::string::npos) << run.output;
+    for (const std::string shot : {"01-float-shown", "03-closed"}) {
+        SCOPED_TRACE(shot);
+        larch::testing::RgbaImage image;
+        std::string error;
+        ASSERT_TRUE(larch::testing::readPngFile(out + "/" + shot + ".png", image, &error)) << error;
+        ASSERT_EQ(image.width, held.width);
+        ASSERT_EQ(image.height, held.height);
+        // Low on the screen, clear of the floating button.
+        const uint32_t y = image.height * 3 / 4;
+        const uint8_t* left = image.at(image.width / 4, y);
+        const uint8_t* right = image.at(image.width * 3 / 4, y);
+        EXPECT_TRUE(left[0] > 240 && left[1] < 16 && left[2] < 16)
+            << int{left[0]} << "," << int{left[1]} << "," << int{left[2]};
+        EXPECT_TRUE(right[0] < 16 && right[1] > 240 && right[2] < 16)
+            << int{right[0]} << "," << int{right[1]} << "," << int{right[2]};
+    }
+    // The user centre covered the game.
+    EXPECT_NE(shownTree("02-user-centre").find("\"id\":\"hv.home\""), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, DrawnOnceRun,
+                         ::testing::Values(DrawnOnceCase{{}, 750, 1334},
+                                           DrawnOnceCase{{"--orientation", "landscape"}, 1334, 750}));
 
 }  // namespace

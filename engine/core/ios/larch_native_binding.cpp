@@ -302,9 +302,12 @@ const jsc::FunctionRow kLarchNativeFunctions[] = {
     {"saveToFile", Forward<&LarchNative::saveToFile>::call},
     // Beyond the device's table: what navigator.onLine answers.
     {"isOnLine", Forward<&LarchNative::isOnLine>::call},
+    // The screen canvas's box as the stage derives it, for the web adapter's canvas box.
+    {"getCanvasBoxWidth", Forward<&StageMetrics::getCanvasBoxWidth>::call},
+    {"getCanvasBoxHeight", Forward<&StageMetrics::getCanvasBoxHeight>::call},
 };
 
-static_assert(std::size(kLarchNativeFunctions) == 86, "larch_native has 86 functions");
+static_assert(std::size(kLarchNativeFunctions) == 88, "larch_native has 88 functions");
 
 }  // namespace
 

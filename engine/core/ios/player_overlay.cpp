@@ -6,6 +6,8 @@
 #include "engine/core/ios/root_view.h"
 #include "engine/core/logger.h"
 #include "engine/gl/gl_context.h"
+#include "engine/gl/gl_state.h"
+#include "engine/gl/gl_state_scope.h"
 #include "engine/services/video/video_presentation.h"
 
 #include <algorithm>
@@ -94,6 +96,7 @@ void PlayerOverlay::drawOver(GLContext& gl) {
     const ui::Rect& area = picture->area;
     const std::optional<ui::Rect> over = area.intersection(view);
     if (!over || area.size.width <= 0 || area.size.height <= 0) return;
+    keepGameFrame(gl);
     const double x0 = over->minX(), y0 = over->minY(), x1 = over->maxX(), y1 = over->maxY();
     const auto f = [](double v) { return static_cast<float>(v); };
     const OverlayDrawer::Placement placement{{f((x0 - view.minX()) * scale), f((y0 - view.minY()) * scale),
@@ -107,6 +110,15 @@ void PlayerOverlay::drawOver(GLContext& gl) {
                   picture->opaqueTop, picture->opaqueRows, picture->changed, picture->changedSince, picture->opaqueLeft,
                   picture->opaqueColumns},
                  placement, glView_.getWidth(), glView_.getHeight());
+}
+
+void PlayerOverlay::keepGameFrame(GLContext& gl) {
+    platform::GLDrawable& layer = glView_.layer();
+    gl.makeCurrent();
+    if (!gl.state()) return;
+    GLStateScope scope(*gl.state(), {GLStateScope::Framebuffer});
+    GLState::bindFramebuffer(GL_FRAMEBUFFER, gl.getDefaultFramebuffer());
+    layer.sink().keepGameFrame(layer.storedWidth(), layer.storedHeight());
 }
 
 void PlayerOverlay::releaseGL() { drawer_.releaseGL(); }

@@ -82,6 +82,9 @@ public:
 private:
     enum class Phase { Began, Moved, Ended, Cancelled };
     void route(Phase phase, std::span<const TouchPoint> touches);
+    // The game's picture, before the windows cover it, for a frame that shows them over it
+    // again while the game draws nothing (see WindowPresenter).
+    void keepGameFrame(GLContext& gl);
     bool videoShownLastFrame_ = false;
     double now() const;
 

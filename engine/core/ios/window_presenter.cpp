@@ -18,14 +18,25 @@ int pixelSide(double points, double scale) {
     return std::isfinite(pixels) ? static_cast<int>(std::clamp(pixels, 0.0, double{ui::kMaxRenderSide})) : 0;
 }
 
-// The screen in black with the picture (straight alpha) blended over it where it lies.
-platform::GLFrame composeFrame(const ui::Screen& screen, const ui::OverlayPicture* picture) {
+// The screen: the game's last picture where it lies (black where it leaves the screen bare, and
+// all black without a game), with the picture (straight alpha) blended over it as GL blends the
+// windows over a game frame.
+platform::GLFrame composeFrame(const ui::Screen& screen, const platform::GLFrame* game, const ui::OverlayPicture* picture) {
     const double scale = std::isfinite(screen.scale) && screen.scale > 0 ? screen.scale : 1;
     platform::GLFrame frame;
     frame.width = pixelSide(screen.bounds.size.width, scale);
     frame.height = pixelSide(screen.bounds.size.height, scale);
-    frame.rgba.assign(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) * 4, 0);
+    const size_t rowBytes = static_cast<size_t>(frame.width) * 4;
+    frame.rgba.assign(rowBytes * static_cast<size_t>(frame.height), 0);
     for (size_t at = 3; at < frame.rgba.size(); at += 4) frame.rgba[at] = 255;
+    if (game && game->width > 0 && game->height > 0 &&
+        game->rgba.size() == static_cast<size_t>(game->width) * static_cast<size_t>(game->height) * 4) {
+        // A screen turned since the game drew shows the part of its picture that still fits.
+        const size_t columns = static_cast<size_t>(std::min(game->width, frame.width)) * 4;
+        for (int y = 0; y < std::min(game->height, frame.height); ++y)
+            std::copy_n(game->rgba.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * static_cast<size_t>(game->width) * 4),
+                        columns, frame.rgba.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * rowBytes));
+    }
     if (!picture) return frame;
     const ui::RgbaPixels& pixels = picture->pixels;
     if (pixels.pixels.size() != static_cast<size_t>(pixels.width) * static_cast<size_t>(pixels.height) * 4) return frame;
@@ -42,8 +53,10 @@ platform::GLFrame composeFrame(const ui::Screen& screen, const ui::OverlayPictur
             const long fx = left + x;
             if (fx < 0 || fx >= frame.width) continue;
             const uint8_t* from = &pixels.pixels[(static_cast<size_t>(y) * static_cast<size_t>(pixels.width) + x) * 4];
-            uint8_t* to = &frame.rgba[(static_cast<size_t>(fy) * static_cast<size_t>(frame.width) + fx) * 4];
-            for (int c = 0; c < 3; ++c) to[c] = static_cast<uint8_t>((from[c] * from[3] + 127) / 255);
+            uint8_t* to = &frame.rgba[static_cast<size_t>(fy) * rowBytes + static_cast<size_t>(fx) * 4];
+            const int alpha = from[3];
+            for (int c = 0; c < 3; ++c) to[c] = static_cast<uint8_t>((from[c] * alpha + to[c] * (255 - alpha) + 127) / 255);
+            to[3] = static_cast<uint8_t>(alpha + (to[3] * (255 - alpha) + 127) / 255);
         }
     }
     return frame;
@@ -53,11 +66,18 @@ platform::GLFrame composeFrame(const ui::Screen& screen, const ui::OverlayPictur
 
 WindowPresenter::WindowPresenter(ui::WindowStack& windows, std::shared_ptr<platform::FrameSink> sink,
                                  platform::FontLibrary& fonts, ui::ImageLibrary& images)
-    : windows_(windows), sink_(std::move(sink)), own_(windows, fonts, images) {}
+    : windows_(windows), sink_(std::move(sink)), own_(windows, fonts, images) {
+    if (!sink_) return;
+    sink_->setKeepGameFrames(true);
+    keptFrames_ = sink_->keepsFrames();
+}
 
 bool WindowPresenter::afterStep(PlayerOverlay* overlay) {
     if (!sink_) return false;
     ui::OverlayCompositor& compositor = overlay ? overlay->compositor() : own_;
+    // A sink that begins to keep frames is owed the screen as it is, game frame or not.
+    const bool beganKeeping = sink_->keepsFrames() && !keptFrames_;
+    keptFrames_ = sink_->keepsFrames();
     if (sink_->presentCount() != seenPresents_) {
         // The game's frame showed the overlay as it drew it then.
         seenPresents_ = sink_->presentCount();
@@ -70,9 +90,12 @@ bool WindowPresenter::afterStep(PlayerOverlay* overlay) {
     const ui::OverlayPicture* picture = compositor.picture();
     const bool changed = picture ? &compositor != shownBy_ || compositor.version() != shownVersion_ || !shownPicture_
                                  : shownPicture_;
-    if (!changed) return false;
+    if (!changed && !beganKeeping) return false;
     // A sink that keeps no frame drops it unseen: only the count is needed then.
-    sink_->present(sink_->keepsFrames() ? composeFrame(windows_.screen(), picture) : platform::GLFrame{});
+    // While the game lives its last picture stays under the windows: a game that drew once (under
+    // the login windows, say) is still there when they go.
+    const platform::GLFrame* game = overlay ? &sink_->lastGameFrame() : nullptr;
+    sink_->present(sink_->keepsFrames() ? composeFrame(windows_.screen(), game, picture) : platform::GLFrame{});
     seenPresents_ = sink_->presentCount();
     shownBy_ = &compositor;
     shownVersion_ = compositor.version();

@@ -109,23 +109,12 @@ exports.addToDocument = function (window, canvas) {
 };
 
 // canvas.getBoundingClientRect(): the stage's canvas box, whichever canvas asks, with a browser's
-// eight members (pages lay out by right and bottom). A style left free shows the screen canvas at
-// its own size; a side left free follows the other by the canvas's aspect, as in a browser.
+// eight members (pages lay out by right and bottom). The stage derives the screen canvas's box
+// (a side left free follows the other, as in a browser); without a screen canvas it is the style.
 function boundingClientRect(window) {
     var native = window.larch_native, screen = contexts.screenCanvas();
-    var width = native.getCanvasStyleWidth(), height = native.getCanvasStyleHeight();
-    if (screen) {
-        var canvasWidth = size(screen, 'width'), canvasHeight = size(screen, 'height');
-        var sized = canvasWidth > 0 && canvasHeight > 0;
-        if (!width && !height) {
-            width = canvasWidth;
-            height = canvasHeight;
-        } else if (!width) {
-            width = sized ? height * canvasWidth / canvasHeight : canvasWidth;
-        } else if (!height) {
-            height = sized ? width * canvasHeight / canvasWidth : canvasHeight;
-        }
-    }
+    var width = screen ? native.getCanvasBoxWidth() : native.getCanvasStyleWidth();
+    var height = screen ? native.getCanvasBoxHeight() : native.getCanvasStyleHeight();
     var top = native.getCanvasStyleTop(), left = native.getCanvasStyleLeft();
     return {
         x: left, y: top, width: width, height: height, top: top, right: left + width, bottom: top + height, left: left

@@ -87,6 +87,8 @@ TEST_F(StageMetricsTest, ACanvasWithoutAStyleSizeShowsAtItsOwnSize) {
     EXPECT_FLOAT_EQ(StageMetrics::getScaleX(), 400);
     EXPECT_FLOAT_EQ(StageMetrics::getScaleY(), 400);
     EXPECT_EQ(StageMetrics::getCanvasStyleHeight(), 0);
+    EXPECT_EQ(StageMetrics::getCanvasBoxWidth(), 200);
+    EXPECT_EQ(StageMetrics::getCanvasBoxHeight(), 200);
     // A 200 x 100 canvas: 300 wide shows 150 high, 50 high shows 100 wide.
     StageMetrics::setCanvasWidth(200);
     StageMetrics::setCanvasHeight(100);
@@ -94,10 +96,22 @@ TEST_F(StageMetricsTest, ACanvasWithoutAStyleSizeShowsAtItsOwnSize) {
     StageMetrics::setCanvasStyleHeight(0);
     EXPECT_FLOAT_EQ(StageMetrics::getScaleX(), 3);
     EXPECT_FLOAT_EQ(StageMetrics::getScaleY(), 3);
+    EXPECT_EQ(StageMetrics::getCanvasBoxWidth(), 300);
+    EXPECT_EQ(StageMetrics::getCanvasBoxHeight(), 150);
     StageMetrics::setCanvasStyleWidth(0);
     StageMetrics::setCanvasStyleHeight(50);
     EXPECT_FLOAT_EQ(StageMetrics::getScaleX(), 1);
     EXPECT_FLOAT_EQ(StageMetrics::getScaleY(), 1);
+    EXPECT_EQ(StageMetrics::getCanvasBoxWidth(), 100);
+    EXPECT_EQ(StageMetrics::getCanvasBoxHeight(), 50);
+    // Neither side styled: the canvas's own size; a canvas without pixels keeps its size too.
+    StageMetrics::setCanvasStyleHeight(0);
+    EXPECT_EQ(StageMetrics::getCanvasBoxWidth(), 200);
+    EXPECT_EQ(StageMetrics::getCanvasBoxHeight(), 100);
+    StageMetrics::setCanvasHeight(0);
+    StageMetrics::setCanvasStyleWidth(300);
+    EXPECT_EQ(StageMetrics::getCanvasBoxWidth(), 300);
+    EXPECT_EQ(StageMetrics::getCanvasBoxHeight(), 0);
 }
 
 TEST_F(StageMetricsTest, CanvasSizeFillsAnUnsetStyleOnce) {

@@ -20,6 +20,8 @@ fakeNative.getCanvasStyleWidth = function () { return 375; };
 fakeNative.getCanvasStyleHeight = function () { return 667; };
 fakeNative.getCanvasStyleTop = function () { return 4; };
 fakeNative.getCanvasStyleLeft = function () { return 2; };
+fakeNative.getCanvasBoxWidth = function () { return 375; };
+fakeNative.getCanvasBoxHeight = function () { return 667; };
 var fakeWindow = { larch_native: fakeNative };
 var screen = requireModule('web/canvas_screen'), contexts = requireModule('web/canvas_contexts');
 // A canvas as the element hands it over: its element style asks the canvas for the stage's ties.

@@ -786,7 +786,7 @@ TEST_F(OverlayPlayerTest, WithoutAGameFrameTheWindowsArePresentedAlone) {
     EXPECT_FALSE(presenter.afterStep(player().overlay()));
     EXPECT_TRUE(near(pixel(150, 100), (Pixel{0, 0, 255, 255}))) << text(pixel(150, 100));
 
-    // Over a stopped game, a change shows.
+    // Over a stopped game, a change shows, over the game's last picture.
     player().stop(false);
     runFrames(1);
     EXPECT_EQ(sink->presentCount(), gamePresents);
@@ -794,7 +794,7 @@ TEST_F(OverlayPlayerTest, WithoutAGameFrameTheWindowsArePresentedAlone) {
     popup->setBackgroundColor({1, 1, 0, 1});
     EXPECT_TRUE(presenter.afterStep(player().overlay()));
     EXPECT_TRUE(near(pixel(25, 25), (Pixel{255, 255, 0, 255}))) << text(pixel(25, 25));
-    EXPECT_TRUE(near(pixel(150, 100), black)) << text(pixel(150, 100));
+    EXPECT_TRUE(near(pixel(150, 100), (Pixel{0, 0, 255, 255}))) << text(pixel(150, 100));
 
     // After destroy, with the GL view gone.
     facade->destroy();
@@ -813,6 +813,52 @@ TEST_F(OverlayPlayerTest, WithoutAGameFrameTheWindowsArePresentedAlone) {
     EXPECT_TRUE(presenter.afterStep(nullptr));
     EXPECT_EQ(sink->lastFrame().rgba[at], 0);
     EXPECT_FALSE(presenter.afterStep(nullptr));
+}
+
+// A game that drew once, while a window covered part of it, stays under the windows as they
+// change after: where the window was, and under a translucent one, the game's picture shows.
+TEST_F(OverlayPlayerTest, AGameThatDrewOnceStaysUnderTheWindowsAsTheyChange) {
+    makeFacade().config().setShowFPS(false);
+    std::string error;
+    const std::unique_ptr<platform::FontLibrary> fonts = platform::FontLibrary::create(&error);
+    ASSERT_TRUE(fonts) << error;
+    ui::ImageLibrary images(root);
+    const std::shared_ptr<platform::FrameSink> sink = view->layer().sharedSink();
+    const Pixel blue{0, 0, 255, 255};
+    showPopup();
+    startGame(1);
+    sink->setKeepFrames(true);
+    WindowPresenter presenter(windows, sink, *fonts, images);
+    js("larch_native.setCanvasWidth(200); larch_native.setCanvasHeight(150);"
+       "larch_native.setCanvasStyleWidth(200); larch_native.setCanvasStyleHeight(150);"
+       "var gl = larch_native.WebGLRenderingContext.create(false);"
+       "gl.drawToDrawingBuffer(); gl.setCanvasWidth(200); gl.setCanvasHeight(150);"
+       "var drawn = 0;"
+       "larch_native.setOnUpdate(function () { gl.clearColor(0, 0, 1, 1); gl.clear(0x4000); drawn++; });");
+    ASSERT_TRUE(framesUntil("drawn === 1"));
+    presenter.afterStep(player().overlay());
+    const int gamePresents = sink->presentCount();
+    ASSERT_GT(gamePresents, 0);
+    EXPECT_TRUE(near(pixel(25, 25), (Pixel{255, 0, 0, 255}))) << text(pixel(25, 25));
+    EXPECT_TRUE(near(pixel(150, 100), blue)) << text(pixel(150, 100));
+
+    // The window goes: what it covered is the game's.
+    windows.remove(*popup);
+    runFrames(2);
+    EXPECT_EQ(js("drawn"), "1");
+    EXPECT_TRUE(presenter.afterStep(player().overlay()));
+    EXPECT_EQ(sink->presentCount(), gamePresents + 1);
+    EXPECT_TRUE(near(pixel(25, 25), blue)) << text(pixel(25, 25));
+    EXPECT_TRUE(near(pixel(150, 100), blue)) << text(pixel(150, 100));
+
+    // A half-clear window comes: blended over the game, not over black.
+    auto veil = ui::makeView<ui::Window>({100, 50, 60, 40});
+    veil->setBackgroundColor({1, 1, 1, 0.5});
+    windows.add(veil);
+    runFrames(1);
+    EXPECT_TRUE(presenter.afterStep(player().overlay()));
+    EXPECT_TRUE(near(pixel(120, 70), (Pixel{128, 128, 255, 255}))) << text(pixel(120, 70));
+    EXPECT_TRUE(near(pixel(25, 25), blue)) << text(pixel(25, 25));
 }
 
 }  // namespace
