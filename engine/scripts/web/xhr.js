@@ -331,9 +331,12 @@ function finish(request, data) {
     if (record.send !== send) return;
     record.send = null;
     record.download = null;
+    record.answered = end;
     setState(request, 4);
     // A readystatechange handler that aborted or opened it again threw this answer away.
     if (request.readyState !== 4) return;
+    // One that sent it again synchronously left its own answer, whose bytes load and loadend tell.
+    end = record.answered;
     raise(request, 'load', end);
     // A load handler that opened the request again leaves no bytes to tell.
     raise(request, 'loadend', request.readyState === 4 ? end : progressOf(0, 0));

@@ -804,6 +804,21 @@ TEST_F(XhrTest, ARequestOpenedAgainInsideLoadEndsTheFirstWithNoBytes) {
     EXPECT_EQ(js("take()"), "load 5;opened 1;loadend 0/0;load 5;loadend 5/5");
 }
 
+
+// As in a browser, a synchronous request run on the same object inside the readyState-4 handler of
+// an asynchronous one leaves the first's load and loadend telling the second answer's bytes.
+TEST_F(XhrTest, ASynchronousRequestInsideTheEndOfAnotherLeavesItsOwnNumbers) {
+    js("var outer = new XMLHttpRequest(); var ends = 0; outer.open('GET', 'data.txt');"
+       "outer.onreadystatechange = function () {"
+       "  if (outer.readyState !== 4 || ends++ !== 0) return;"
+       "  outer.open('GET', 'echo?q=inner-answer', false); outer.send(); log('sync done'); };"
+       "outer.onload = function (e) { log('load ' + e.loaded + '/' + e.total + ' ' + outer.responseText); };"
+       "outer.onloadend = function (e) { log('loadend ' + e.loaded + '/' + e.total); };"
+       "outer.send();");
+    ASSERT_TRUE(framesUntil("lines.length >= 5"));
+    EXPECT_EQ(js("take()"),
+              "load 14/14 [inner-answer];loadend 14/14;sync done;load 14/14 [inner-answer];loadend 14/14");
+}
 // Two requests share one download: aborting one leaves the other its answer.
 TEST_F(XhrTest, AbortingOneOfTwoSharingRequestsLeavesTheOther) {
     js("var first = request('GET', 'data.txt', 'first'); first.send();"
