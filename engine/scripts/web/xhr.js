@@ -150,7 +150,9 @@ XMLHttpRequest.prototype.open = function (method, url, async) {
     record.async = arguments.length < 3 || !!async;
     // As in a browser, opening again ends a request in flight without its events.
     endSend(record);
-    this.status = 0;
+    // As in a browser, the previous answer is gone once the request is opened again.
+    clearResponse(this);
+    record.responseHeaders = {};
     this.responseURL = '';
     setState(this, 1);
 };

@@ -819,6 +819,21 @@ TEST_F(XhrTest, ASynchronousRequestInsideTheEndOfAnotherLeavesItsOwnNumbers) {
     EXPECT_EQ(js("take()"),
               "load 14/14 [inner-answer];loadend 14/14;sync done;load 14/14 [inner-answer];loadend 14/14");
 }
+
+// As in a browser, open() forgets the previous answer: its text, its object and its headers.
+TEST_F(XhrTest, OpeningAgainForgetsThePreviousAnswer) {
+    for (const char* type : {"", "json", "arraybuffer"}) {
+        js(std::string("var o = new XMLHttpRequest(); o.responseType = '") + type + "'; o.open('GET', 'data.txt');"
+           "o.onload = function () { log('before ' + (o.response !== null));"
+           "  o.open('GET', 'data.txt'); log('after ' + (o.responseType === '' ? JSON.stringify(o.responseText) : '-')"
+           "  + ' ' + o.response + ' ' + JSON.stringify(o.getAllResponseHeaders()) + ' ' + o.status); }; o.send();");
+        ASSERT_TRUE(framesUntil("lines.length >= 2")) << type;
+        const std::string text = std::string(type).empty() ? "\"\"" : "-";
+        EXPECT_EQ(js("take()"), std::string("before ") + (std::string(type) == "json" ? "false" : "true") + ";after " +
+                                    text + " null \"\" 0")
+            << type;
+    }
+}
 // Two requests share one download: aborting one leaves the other its answer.
 TEST_F(XhrTest, AbortingOneOfTwoSharingRequestsLeavesTheOther) {
     js("var first = request('GET', 'data.txt', 'first'); first.send();"
