@@ -203,6 +203,8 @@ function clearResponse(request) {
 XMLHttpRequest.prototype.abort = function () {
     var record = privates.get(this);
     var sending = record.send !== null;
+    // A synchronous send in progress then throws, as a browser's does.
+    if (!record.async) record.syncAborted = true;
     endSend(record);
     if (sending) {
         clearResponse(this);
@@ -575,9 +577,12 @@ XMLHttpRequest.prototype.send = function (body) {
         made.entry.id = larch_native.loadResource(record.url, record.methodName, headerText, data, binary, listener,
                                                   this.timeout);
     } else {
+        record.syncAborted = false;
         larch_native.loadResourceSync(record.url, record.methodName, headerText, data, binary, listener,
                                       this.timeout);
-        if (record.syncFailed) {
+        var aborted = record.syncAborted;
+        record.syncAborted = false;
+        if (record.syncFailed || aborted) {
             record.syncFailed = false;
             throw new DOMException("Failed to execute 'send' on 'XMLHttpRequest': Failed to load '" + record.url + "'.",
                                    'NetworkError');

@@ -834,6 +834,15 @@ TEST_F(XhrTest, OpeningAgainForgetsThePreviousAnswer) {
             << type;
     }
 }
+
+// As in a browser, a synchronous request aborted by its own readyState-4 handler makes send() throw.
+TEST_F(XhrTest, ASynchronousRequestAbortedAtItsEndThrowsFromSend) {
+    EXPECT_EQ(js("var s = new XMLHttpRequest(); s.open('GET', 'data.txt', false);"
+                 "s.onreadystatechange = function () { if (s.readyState === 4) s.abort(); };"
+                 "var thrown = 'returned'; try { s.send(); } catch (e) { thrown = e.name; }"
+                 "thrown + ' ' + s.readyState + ' ' + s.status"),
+              "NetworkError 0 0");
+}
 // Two requests share one download: aborting one leaves the other its answer.
 TEST_F(XhrTest, AbortingOneOfTwoSharingRequestsLeavesTheOther) {
     js("var first = request('GET', 'data.txt', 'first'); first.send();"
