@@ -590,6 +590,9 @@ TEST_F(XhrTest, AViewBodyGoesAsTheBytesItViews) {
         {"new DataView(new Uint8Array([5, 6, 7, 8]).buffer, 1, 2)", "2:6,7"},
         {"new Uint8Array([5, 6, 7, 8]).subarray(1, 3)", "2:6,7"},
         {"new Uint16Array([0x0605, 0x0807]).buffer", "4:5,6,7,8"},
+        // A text goes whole, past a NUL too, as UTF-8 (the answer reads back as text).
+        {"'ab\\u0000c\\u00e9'", "5:97,98,0,99,233"},
+        {"'\\u0000'", "1:0"},
     };
     for (const auto& [body, sent] : cases) {
         js(std::string("var v = new XMLHttpRequest(); v.open('POST', 'type'); v.onload = function () {"
@@ -804,7 +807,6 @@ TEST_F(XhrTest, ARequestOpenedAgainInsideLoadEndsTheFirstWithNoBytes) {
     EXPECT_EQ(js("take()"), "load 5;opened 1;loadend 0/0;load 5;loadend 5/5");
 }
 
-
 // As in a browser, a synchronous request run on the same object inside the readyState-4 handler of
 // an asynchronous one leaves the first's load and loadend telling the second answer's bytes.
 TEST_F(XhrTest, ASynchronousRequestInsideTheEndOfAnotherLeavesItsOwnNumbers) {
@@ -843,6 +845,7 @@ TEST_F(XhrTest, ASynchronousRequestAbortedAtItsEndThrowsFromSend) {
                  "thrown + ' ' + s.readyState + ' ' + s.status"),
               "NetworkError 0 0");
 }
+
 // Two requests share one download: aborting one leaves the other its answer.
 TEST_F(XhrTest, AbortingOneOfTwoSharingRequestsLeavesTheOther) {
     js("var first = request('GET', 'data.txt', 'first'); first.send();"
