@@ -78,8 +78,8 @@ function runScriptText(script, text) {
         });
         return;
     }
+    // As a browser's, a script that ran its own text hears no load: only a file loads.
     engineRequireSource.call(larch_native, text, 'index');
-    events.raiseAsync(script, 'load');
 }
 
 function presentText(value) {

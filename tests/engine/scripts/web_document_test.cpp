@@ -259,13 +259,21 @@ TEST_F(WebDocumentTest, AStyleWrittenInTheMarkupIsTheElementsStyle) {
               "true function function true");
 }
 
+// As a browser's, a script that ran its own text hears no load: only a file loads.
 TEST_F(WebDocumentTest, AScriptElementRunsWhenItGetsItsTextAfterBeingAppended) {
     startAdapter("<body></body>");
     eval("var s = document.createElement('script'); s.addEventListener('load', function () { note('load event'); });"
-         "document.body.appendChild(s); note('appended'); s.innerHTML = 'note(\"ran\")'; note('set');");
-    EXPECT_EQ(notes(), "appended|ran|set");
-    frame();
-    EXPECT_EQ(notes(), "load event");
+         "s.onload = function () { note('onload'); };"
+         "document.body.appendChild(s); note('appended'); s.innerHTML = 'note(\"ran\")'; note('set');"
+         "setTimeout(function () { note('later'); }, 0);");
+    std::string seen = notes();
+    EXPECT_EQ(seen, "appended|ran|set");
+    for (int frames = 0; frames < 100 && seen.find("later") == std::string::npos; ++frames) {
+        frame();
+        const std::string more = notes();
+        if (!more.empty()) seen += "|" + more;
+    }
+    EXPECT_EQ(seen, "appended|ran|set|later");
 }
 
 // A script made empty runs the first text or address it gets while in the document, as a browser's,
