@@ -146,6 +146,32 @@ function dataset(element, getAttribute, setAttribute) {
     });
 }
 
+function isElement(node) {
+    return node !== null && typeof node === 'object' && node.nodeType === ELEMENT_NODE;
+}
+
+// The element children of a node, in order, as a browser's children lists them (item() too).
+function elementChildren(node) {
+    var nodes = node.childNodes || [];
+    var list = Array.prototype.filter.call(nodes, isElement);
+    Object.defineProperty(list, 'item', {
+        value: function (index) { return index >= 0 && index < this.length ? this[index] : null; }
+    });
+    return list;
+}
+
+// The nearest element before (step -1) or after (step 1) a node among its parent's children.
+function elementSibling(node, step) {
+    var parent = node.parentNode;
+    var nodes = parent ? parent.childNodes || [] : [];
+    for (var at = Array.prototype.indexOf.call(nodes, node); at >= 0;) {
+        at += step;
+        if (at < 0 || at >= nodes.length) break;
+        if (isElement(nodes[at])) return nodes[at];
+    }
+    return null;
+}
+
 // A member that reads and writes one attribute, "" when it is absent.
 function attributeMember(name, getAttribute, setAttribute) {
     return {
@@ -214,6 +240,9 @@ function install(window) {
                 return map;
             }
         },
+        children: { get: function () { return elementChildren(this); } },
+        nextElementSibling: { get: function () { return elementSibling(this, 1); } },
+        previousElementSibling: { get: function () { return elementSibling(this, -1); } },
         classList: {
             get: function () {
                 var list = classLists.get(this);

@@ -110,8 +110,8 @@ function runScriptText(script, text) {
         });
         return;
     }
+    // As a browser's, a script that ran its own text hears no load: only a file loads.
     runAsCurrentScript(script, function () { engineRequireSource.call(larch_native, text, 'index'); });
-    events.raiseAsync(script, 'load');
 }
 
 // document.currentScript is the script while its code runs.

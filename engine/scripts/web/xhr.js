@@ -2,6 +2,7 @@
 // with one time limit (HEADs alike) share one download; every other request is sent on its own.
 var events = require('shared/events');
 var oop = require('shared/oop');
+var utf8 = require('shared/utf8');
 var DOMException = require('web/dom_exception').DOMException;
 var Blob = require('web/blob').Blob;
 
@@ -150,7 +151,9 @@ XMLHttpRequest.prototype.open = function (method, url, async) {
     record.async = arguments.length < 3 || !!async;
     // As in a browser, opening again ends a request in flight without its events.
     endSend(record);
-    this.status = 0;
+    // As in a browser, the previous answer is gone once the request is opened again.
+    clearResponse(this);
+    record.responseHeaders = {};
     this.responseURL = '';
     setState(this, 1);
 };
@@ -201,6 +204,8 @@ function clearResponse(request) {
 XMLHttpRequest.prototype.abort = function () {
     var record = privates.get(this);
     var sending = record.send !== null;
+    // A synchronous send in progress then throws, as a browser's does.
+    if (!record.async) record.syncAborted = true;
     endSend(record);
     if (sending) {
         clearResponse(this);
@@ -306,7 +311,20 @@ function requestBody(record, body) {
         return body.data instanceof ArrayBuffer ? body.data : '';
     }
     typeUnlessSet(record, 'text/plain;charset=UTF-8');
-    return String(body);
+    return textBytes(String(body)).buffer;
+}
+
+// A text body goes whole, as a browser sends it: its UTF-8 bytes, a NUL among them as the byte 0.
+function textBytes(text) {
+    var pieces = text.split('\u0000').map(utf8.bytes);
+    var out = new Uint8Array(pieces.reduce(function (sum, piece) { return sum + piece.length; }, pieces.length - 1));
+    var at = 0;
+    pieces.forEach(function (piece, i) {
+        if (i > 0) out[at++] = 0;
+        out.set(piece, at);
+        at += piece.length;
+    });
+    return out;
 }
 
 // As a browser's: the answer as the response type asks (JSON parsed, null when it does not parse).
@@ -331,9 +349,12 @@ function finish(request, data) {
     if (record.send !== send) return;
     record.send = null;
     record.download = null;
+    record.answered = end;
     setState(request, 4);
     // A readystatechange handler that aborted or opened it again threw this answer away.
     if (request.readyState !== 4) return;
+    // One that sent it again synchronously left its own answer, whose bytes load and loadend tell.
+    end = record.answered;
     raise(request, 'load', end);
     // A load handler that opened the request again leaves no bytes to tell.
     raise(request, 'loadend', request.readyState === 4 ? end : progressOf(0, 0));
@@ -570,9 +591,12 @@ XMLHttpRequest.prototype.send = function (body) {
         made.entry.id = larch_native.loadResource(record.url, record.methodName, headerText, data, binary, listener,
                                                   this.timeout);
     } else {
+        record.syncAborted = false;
         larch_native.loadResourceSync(record.url, record.methodName, headerText, data, binary, listener,
                                       this.timeout);
-        if (record.syncFailed) {
+        var aborted = record.syncAborted;
+        record.syncAborted = false;
+        if (record.syncFailed || aborted) {
             record.syncFailed = false;
             throw new DOMException("Failed to execute 'send' on 'XMLHttpRequest': Failed to load '" + record.url + "'.",
                                    'NetworkError');

@@ -366,13 +366,37 @@ TEST_F(WebDocumentTest, AStyleWrittenInTheMarkupIsTheElementsStyle) {
               "true function function true");
 }
 
+// As a browser's, a script that ran its own text hears no load: only a file loads.
 TEST_F(WebDocumentTest, AScriptElementRunsWhenItGetsItsTextAfterBeingAppended) {
     startAdapter("<body></body>");
     eval("var s = document.createElement('script'); s.addEventListener('load', function () { note('load event'); });"
-         "document.body.appendChild(s); note('appended'); s.innerHTML = 'note(\"ran\")'; note('set');");
-    EXPECT_EQ(notes(), "appended|ran|set");
-    frame();
-    EXPECT_EQ(notes(), "load event");
+         "s.onload = function () { note('onload'); };"
+         "document.body.appendChild(s); note('appended'); s.innerHTML = 'note(\"ran\")'; note('set');"
+         "setTimeout(function () { note('later'); }, 0);");
+    std::string seen = notes();
+    EXPECT_EQ(seen, "appended|ran|set");
+    for (int frames = 0; frames < 100 && seen.find("later") == std::string::npos; ++frames) {
+        frame();
+        const std::string more = notes();
+        if (!more.empty()) seen += "|" + more;
+    }
+    EXPECT_EQ(seen, "appended|ran|set|later");
+}
+
+// As a browser's, children and the element siblings see elements only, never the text between them.
+TEST_F(WebDocumentTest, ChildrenAndElementSiblingsSkipText) {
+    startAdapter("<body><div id='box'>a<p id='p1'></p>b<span id='s1'></span>c<i id='i1'></i>d</div></body>");
+    const std::pair<const char*, const char*> cases[] = {
+        {"var k = box.children; k.length + ' ' + k[0].id + ' ' + k[2].id + ' ' + k.item(1).id", "3 p1 i1 s1"},
+        {"byId('p1').nextElementSibling.id + ' ' + byId('s1').nextElementSibling.id", "s1 i1"},
+        {"byId('i1').previousElementSibling.id + ' ' + byId('s1').previousElementSibling.id", "s1 p1"},
+        {"byId('i1').nextElementSibling + ' ' + byId('p1').previousElementSibling", "null null"},
+        {"byId('p1').children.length + ' ' + document.createElement('div').nextElementSibling", "0 null"},
+        {"box.appendChild(document.createElement('b')); box.children.length + ' ' + byId('i1').nextElementSibling.tagName",
+         "4 B"},
+    };
+    eval("var box = document.getElementById('box'); function byId(id) { return document.getElementById(id); }");
+    for (const auto& [expression, expected] : cases) EXPECT_EQ(evalString(expression), expected) << expression;
 }
 
 // A script made empty runs the first text or address it gets while in the document, as a browser's,

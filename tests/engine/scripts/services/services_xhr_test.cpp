@@ -590,6 +590,9 @@ TEST_F(XhrTest, AViewBodyGoesAsTheBytesItViews) {
         {"new DataView(new Uint8Array([5, 6, 7, 8]).buffer, 1, 2)", "2:6,7"},
         {"new Uint8Array([5, 6, 7, 8]).subarray(1, 3)", "2:6,7"},
         {"new Uint16Array([0x0605, 0x0807]).buffer", "4:5,6,7,8"},
+        // A text goes whole, past a NUL too, as UTF-8 (the answer reads back as text).
+        {"'ab\\u0000c\\u00e9'", "5:97,98,0,99,233"},
+        {"'\\u0000'", "1:0"},
     };
     for (const auto& [body, sent] : cases) {
         js(std::string("var v = new XMLHttpRequest(); v.open('POST', 'type'); v.onload = function () {"
@@ -812,6 +815,45 @@ TEST_F(XhrTest, ARequestOpenedAgainInsideLoadEndsTheFirstWithNoBytes) {
        "again.send();");
     ASSERT_TRUE(framesUntil("lines.length >= 5"));
     EXPECT_EQ(js("take()"), "load 5;opened 1;loadend 0/0;load 5;loadend 5/5");
+}
+
+// As in a browser, a synchronous request run on the same object inside the readyState-4 handler of
+// an asynchronous one leaves the first's load and loadend telling the second answer's bytes.
+TEST_F(XhrTest, ASynchronousRequestInsideTheEndOfAnotherLeavesItsOwnNumbers) {
+    js("var outer = new XMLHttpRequest(); var ends = 0; outer.open('GET', 'data.txt');"
+       "outer.onreadystatechange = function () {"
+       "  if (outer.readyState !== 4 || ends++ !== 0) return;"
+       "  outer.open('GET', 'echo?q=inner-answer', false); outer.send(); log('sync done'); };"
+       "outer.onload = function (e) { log('load ' + e.loaded + '/' + e.total + ' ' + outer.responseText); };"
+       "outer.onloadend = function (e) { log('loadend ' + e.loaded + '/' + e.total); };"
+       "outer.send();");
+    ASSERT_TRUE(framesUntil("lines.length >= 5"));
+    EXPECT_EQ(js("take()"),
+              "load 14/14 [inner-answer];loadend 14/14;sync done;load 14/14 [inner-answer];loadend 14/14");
+}
+
+// As in a browser, open() forgets the previous answer: its text, its object and its headers.
+TEST_F(XhrTest, OpeningAgainForgetsThePreviousAnswer) {
+    for (const char* type : {"", "json", "arraybuffer"}) {
+        js(std::string("var o = new XMLHttpRequest(); o.responseType = '") + type + "'; o.open('GET', 'data.txt');"
+           "o.onload = function () { log('before ' + (o.response !== null));"
+           "  o.open('GET', 'data.txt'); log('after ' + (o.responseType === '' ? JSON.stringify(o.responseText) : '-')"
+           "  + ' ' + o.response + ' ' + JSON.stringify(o.getAllResponseHeaders()) + ' ' + o.status); }; o.send();");
+        ASSERT_TRUE(framesUntil("lines.length >= 2")) << type;
+        const std::string text = std::string(type).empty() ? "\"\"" : "-";
+        EXPECT_EQ(js("take()"), std::string("before ") + (std::string(type) == "json" ? "false" : "true") + ";after " +
+                                    text + " null \"\" 0")
+            << type;
+    }
+}
+
+// As in a browser, a synchronous request aborted by its own readyState-4 handler makes send() throw.
+TEST_F(XhrTest, ASynchronousRequestAbortedAtItsEndThrowsFromSend) {
+    EXPECT_EQ(js("var s = new XMLHttpRequest(); s.open('GET', 'data.txt', false);"
+                 "s.onreadystatechange = function () { if (s.readyState === 4) s.abort(); };"
+                 "var thrown = 'returned'; try { s.send(); } catch (e) { thrown = e.name; }"
+                 "thrown + ' ' + s.readyState + ' ' + s.status"),
+              "NetworkError 0 0");
 }
 
 // Two requests share one download: aborting one leaves the other its answer.
