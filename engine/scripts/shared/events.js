@@ -305,9 +305,10 @@ function callEntry(target, list, entry, event, onThrow) {
 
 // The window's share of the capture phase, as a browser's: its capture listeners hear an event of
 // an element in the document (a script's or picture's failed load) before the element does. True
-// when one heard it.
+// when one heard it. An element's 'load' never reaches the window, as the document does not pass
+// it on: a window 'load' listener hears the page's load alone.
 function captureAtWindow(target, event, onThrow) {
-    if (target === window) return false;
+    if (target === window || event.type === 'load') return false;
     var record = recordOf(window, false);
     var list = record && record.listeners[event.type];
     var capturing = list ? list.filter(function (entry) { return entry.capture && !entry.handler; }) : [];

@@ -1,6 +1,7 @@
 // The web adapter's document over a parsed page: script order, written markup, the query quirks
 // games rely on, styles, page events, script elements and touches, run in a real engine.
 #include "tests/engine/scripts/web_adapter_fixture.h"
+#include "tests/support/pump.h"
 
 #include <string>
 
@@ -515,6 +516,27 @@ TEST_F(WebDocumentTest, AWindowCaptureListenerHearsAnElementsErrorFirst) {
          "c.addEventListener('error', heard, true); c.removeEventListener('error', heard, true);"
          "c.dispatchEvent(new Event('error'));");
     EXPECT_EQ(notes(), "");
+}
+
+// As in a browser, an element's 'load' never reaches the window: a window capture listener for
+// 'load', the old way to start a game, hears the page's load alone, after every page script ran,
+// and not a script's or a later one's load; an element's other events still pass it.
+TEST_F(WebDocumentTest, AWindowCaptureLoadListenerHearsOnlyThePagesLoad) {
+    sources["http://game.test/game.js"] = "var GAME = 'ready';";
+    startAdapter("<head><script>"
+                 "addEventListener('load', function (e) { note('load ' + (e.target === window ? 'window' :"
+                 "  e.target === document ? 'document' : e.target.tagName) + ' ' + typeof GAME); }, true);"
+                 "addEventListener('canplaythrough', function (e) { note('capture ' + e.target.tagName); }, true);"
+                 "</script><script src='game.js' onload=\"note('script load')\"></script></head>"
+                 "<body><div id='box'></div></body>");
+    answerScript("http://game.test/game.js");
+    // The page's load comes after the script's, in a later timer update.
+    ASSERT_TRUE(pumpUntil([&] { frame(); },
+                           [&] { return evalNumber("out.indexOf('load window string')") >= 0; }));
+    EXPECT_EQ(notes(), "script load|load window string");
+    eval("var placed = document.createElement('span'); document.getElementById('box').appendChild(placed);"
+         "placed.dispatchEvent(new Event('load')); placed.dispatchEvent(new Event('canplaythrough'));");
+    EXPECT_EQ(notes(), "capture SPAN");
 }
 
 // A script's address is its attribute, however it is given: the member writes it as text (null too)
