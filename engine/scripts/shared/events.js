@@ -72,7 +72,12 @@ EventTarget.prototype.addEventListener = function (type, listener, options) {
     var store = recordOf(this, true).listeners;
     var list = store[type] || (store[type] = []);
     placeHandler(this, type, list);
-    list.push({ listener: listener, removed: false, once: once, capture: isCapture(options) });
+    var capture = isCapture(options);
+    // As a browser's: the same listener for the same phase is kept once.
+    for (var i = 0; i < list.length; ++i) {
+        if (!list[i].handler && list[i].listener === listener && list[i].capture === capture) return;
+    }
+    list.push({ listener: listener, removed: false, once: once, capture: capture });
 };
 function isCapture(options) {
     return options !== null && typeof options === 'object' ? !!options.capture : !!options;
