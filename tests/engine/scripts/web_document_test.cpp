@@ -297,6 +297,7 @@ struct BodyOnloadCase {
     const char* head;  // a script in the head
     const char* body;  // a script in the body, after the body's start tag
     const char* heard;
+    const char* attribute = "note('bodyAttr')";  // the body's onload attribute
 };
 
 class BodyOnloadTest : public WebAdapterFixture, public ::testing::WithParamInterface<BodyOnloadCase> {};
@@ -307,7 +308,7 @@ TEST_P(BodyOnloadTest, TheAttributeTakesItsPlaceWhenTheBodyIsRead) {
     eval("function listen(name) { addEventListener('load', function () { note(name); }); }");
     document->parseText("http://game.test/index.html",
                         std::string("<html><head><script>") + c.head + "</script></head>"
-                        "<body onload=\"note('bodyAttr')\"><script>" + c.body + "</script></body></html>");
+                        "<body onload=\"" + c.attribute + "\"><script>" + c.body + "</script></body></html>");
     document->start();
     EXPECT_EQ(notes(), c.heard);
 }
@@ -322,7 +323,22 @@ INSTANTIATE_TEST_SUITE_P(
                        "L1|laterProp|L2|L3"},
         BodyOnloadCase{"listen('L1'); window.onload = function () { note('headProp'); }; listen('L2');",
                        "listen('L3');", "L1|bodyAttr|L2|L3"},
-        BodyOnloadCase{"listen('L1');", "window.onload = function () { note('laterProp'); };", "L1|laterProp"}));
+        BodyOnloadCase{"listen('L1');", "window.onload = function () { note('laterProp'); };", "L1|laterProp"},
+        // The body's onload set or read before anything else is the window's.
+        BodyOnloadCase{"listen('L1');",
+                       "document.body.onload = function () { note('bodyProp'); };"
+                       "note((document.body.onload === window.onload) + ' ' + typeof window.onload); listen('L2');",
+                       "true function|L1|bodyProp|L2"},
+        BodyOnloadCase{"window.onload = function () { note('headProp'); };",
+                       "note(document.body.onload === window.onload);", "true|bodyAttr"},
+        // An empty attribute replaces the head's handler with one that does nothing.
+        BodyOnloadCase{"window.onload = function () { note('headProp'); }; listen('L1');",
+                       "note(typeof window.onload);", "function|L1", ""},
+        // A load listener added through the shared member, the window's own being that one.
+        BodyOnloadCase{"listen('L1');",
+                       "note(window.addEventListener === document.addEventListener);"
+                       "document.addEventListener.call(window, 'load', function () { note('L2'); });",
+                       "true|L1|bodyAttr|L2"}));
 
 // A handler attribute that does not compile is reported once, as a browser reports it, and the
 // dispatch goes on to the listeners instead of throwing into the script that dispatched.
