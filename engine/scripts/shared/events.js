@@ -369,6 +369,7 @@ exports.EventTarget = EventTarget;
 exports.dispatch = dispatch;
 exports.deliver = deliver;
 exports.hasListeners = hasListeners;
+exports.isCapture = isCapture;
 exports.handlerChanged = handlerChanged;
 exports.compileHandler = compileHandler;
 exports.elementName = elementName;
