@@ -72,7 +72,12 @@ EventTarget.prototype.addEventListener = function (type, listener, options) {
     var store = recordOf(this, true).listeners;
     var list = store[type] || (store[type] = []);
     placeHandler(this, type, list);
-    list.push({ listener: listener, removed: false, once: once, capture: isCapture(options) });
+    var capture = isCapture(options);
+    // As a browser's: the same listener for the same phase is kept once.
+    for (var i = 0; i < list.length; ++i) {
+        if (!list[i].handler && list[i].listener === listener && list[i].capture === capture) return;
+    }
+    list.push({ listener: listener, removed: false, once: once, capture: capture });
 };
 function isCapture(options) {
     return options !== null && typeof options === 'object' ? !!options.capture : !!options;
@@ -305,9 +310,10 @@ function callEntry(target, list, entry, event, onThrow) {
 
 // The window's share of the capture phase, as a browser's: its capture listeners hear an event of
 // an element in the document (a script's or picture's failed load) before the element does. True
-// when one heard it.
+// when one heard it. An element's 'load' never reaches the window, as the document does not pass
+// it on: a window 'load' listener hears the page's load alone.
 function captureAtWindow(target, event, onThrow) {
-    if (target === window) return false;
+    if (target === window || event.type === 'load') return false;
     var record = recordOf(window, false);
     var list = record && record.listeners[event.type];
     var capturing = list ? list.filter(function (entry) { return entry.capture && !entry.handler; }) : [];
@@ -363,6 +369,7 @@ exports.EventTarget = EventTarget;
 exports.dispatch = dispatch;
 exports.deliver = deliver;
 exports.hasListeners = hasListeners;
+exports.isCapture = isCapture;
 exports.handlerChanged = handlerChanged;
 exports.compileHandler = compileHandler;
 exports.elementName = elementName;

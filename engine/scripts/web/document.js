@@ -279,7 +279,13 @@ function makeDocumentClass() {
     });
     oop.defineAccessors(Document.prototype, {
         head: { get: function () { return firstOfTag(this, '_head', 'head'); } },
-        body: { get: function () { return firstOfTag(this, '_body', 'body'); } },
+        body: {
+            get: function () {
+                var body = firstOfTag(this, '_body', 'body');
+                if (body) bodyRead();
+                return body;
+            }
+        },
         URL: { get: function () { return window.location ? window.location.href : undefined; } },
         scripts: { get: function () { return this.getElementsByTagName('script'); } },
         // As a browser's: the script element whose code runs; null in timers, handlers and after.
@@ -355,19 +361,19 @@ function setReadyState(document, state) {
 
 // As in a browser, the body's onload attribute is the window's load handler from the moment the
 // body is read, in the place among the load listeners it takes then, replacing a handler a head
-// script set; a window.onload set afterwards replaces it. The engine's parser tells nothing when
-// it reads the body, so the attribute is taken when the page next touches the window's load
-// handling (window.onload, a load listener, the load itself) once the body is there.
+// script set (an empty attribute too); a window.onload set afterwards replaces it. The engine's
+// parser tells nothing when it reads the body, so the attribute is taken at the first sign of it:
+// a script starting, document.body read, window.onload touched, the page parsed or loaded.
 function installBodyOnload(window, document) {
     var handler = window.onload === undefined ? null : window.onload;
     var taken = false;
     function take() {
         if (taken) return;
-        var body = document.body;
+        var body = firstOfTag(document, '_body', 'body');
         if (!body) return;
         taken = true;
         var text = typeof body.getAttribute === 'function' ? body.getAttribute('onload') : null;
-        var compiled = typeof text === 'string' && text ? events.compileHandler(body, 'load', text) : null;
+        var compiled = typeof text === 'string' ? events.compileHandler(body, 'load', text) : null;
         if (compiled) window.onload = compiled;
         try {
             // The body's onload is the window's, as a browser reflects it.
@@ -393,13 +399,11 @@ function installBodyOnload(window, document) {
         enumerable: true,
         configurable: true
     });
-    var addEventListener = window.addEventListener;
-    window.addEventListener = function (type) {
-        if (type === 'load') take();
-        return addEventListener.apply(this, arguments);
-    };
+    bodyRead = take;
     return take;
 }
+// Takes the body's onload attribute once the body is there; set at installation.
+var bodyRead = function () {};
 
 // The document element is the window here: its client size is the viewport's, as a browser's
 // document element answers it.
@@ -431,6 +435,7 @@ function holdPageLoad() {
 var runningScripts = [];
 
 function scriptStarts(script) {
+    bodyRead();
     runningScripts.push(script);
 }
 
@@ -452,6 +457,7 @@ function install(window) {
     var takeBodyOnload = installBodyOnload(window, document);
     larch_native.onHtmlLoaded = function () {
         console.log('onHtmlLoaded');
+        takeBodyOnload();
         setReadyState(document, 'interactive');
         events.raise(document, 'DOMContentLoaded', undefined, true);
         events.raise(window, 'DOMContentLoaded', undefined, true);

@@ -451,14 +451,26 @@ function videoDomInit() {
     this.style.left = '0px';
     this._video = new larch_native.NativeVideo();
     this._status = 0;
-    // The "error" listeners, which also hear a download that fails before the video can load.
-    this._errorListeners = [];
+    // The listeners with their phase, as a browser keeps them (the engine's video keeps a function
+    // once whatever the phase); the "error" ones also hear a download that fails before it loads.
+    this._listeners = [];
 }
 
 function videoFailed(video, url, code) {
     downloadFailed(url, code);
     // As the engine calls them: with no arguments, each one once.
-    video._errorListeners.slice().forEach(function (listener) { listener(); });
+    video._listeners.filter(function (entry) { return entry.type === 'error'; })
+        .forEach(function (entry) { if (typeof entry.listener === 'function') entry.listener(); });
+}
+
+// Where fn for type and the phase options name is among video's listeners; -1 when it is not.
+function videoListenerAt(video, type, fn, options) {
+    var capture = events.isCapture(options);
+    for (var i = 0; i < video._listeners.length; ++i) {
+        var entry = video._listeners[i];
+        if (entry.type === type && entry.listener === fn && entry.capture === capture) return i;
+    }
+    return -1;
 }
 
 function extendVideo(proto) {
@@ -502,15 +514,19 @@ function extendVideo(proto) {
     proto.play = function () { this._video.play(); };
     proto.pause = function () { this._video.pause(); };
     proto.addEventListener = function (type, fn, options) {
-        this._video.addEventListener(type, fn, options);
-        if (type === 'error' && typeof fn === 'function' && this._errorListeners.indexOf(fn) < 0) {
-            this._errorListeners.push(fn);
+        if (videoListenerAt(this, type, fn, options) >= 0) return;
+        if (!this._listeners.some(function (entry) { return entry.type === type && entry.listener === fn; })) {
+            this._video.addEventListener(type, fn, options);
         }
+        this._listeners.push({ type: type, listener: fn, capture: events.isCapture(options) });
     };
     proto.removeEventListener = function (type, fn, options) {
-        this._video.removeEventListener(type, fn, options);
-        var at = type === 'error' ? this._errorListeners.indexOf(fn) : -1;
-        if (at >= 0) this._errorListeners.splice(at, 1);
+        var at = videoListenerAt(this, type, fn, options);
+        if (at < 0) return;
+        this._listeners.splice(at, 1);
+        if (!this._listeners.some(function (entry) { return entry.type === type && entry.listener === fn; })) {
+            this._video.removeEventListener(type, fn, options);
+        }
     };
     proto.setAttribute = function (name, value) { this[name] = value; };
     proto.removeAttribute = function (name) { this[name] = undefined; };

@@ -1,6 +1,7 @@
 // The web adapter's document over a parsed page: script order, written markup, the query quirks
 // games rely on, styles, page events, script elements and touches, run in a real engine.
 #include "tests/engine/scripts/web_adapter_fixture.h"
+#include "tests/support/pump.h"
 
 #include <string>
 
@@ -296,6 +297,7 @@ struct BodyOnloadCase {
     const char* head;  // a script in the head
     const char* body;  // a script in the body, after the body's start tag
     const char* heard;
+    const char* attribute = "note('bodyAttr')";  // the body's onload attribute
 };
 
 class BodyOnloadTest : public WebAdapterFixture, public ::testing::WithParamInterface<BodyOnloadCase> {};
@@ -306,7 +308,7 @@ TEST_P(BodyOnloadTest, TheAttributeTakesItsPlaceWhenTheBodyIsRead) {
     eval("function listen(name) { addEventListener('load', function () { note(name); }); }");
     document->parseText("http://game.test/index.html",
                         std::string("<html><head><script>") + c.head + "</script></head>"
-                        "<body onload=\"note('bodyAttr')\"><script>" + c.body + "</script></body></html>");
+                        "<body onload=\"" + c.attribute + "\"><script>" + c.body + "</script></body></html>");
     document->start();
     EXPECT_EQ(notes(), c.heard);
 }
@@ -321,7 +323,22 @@ INSTANTIATE_TEST_SUITE_P(
                        "L1|laterProp|L2|L3"},
         BodyOnloadCase{"listen('L1'); window.onload = function () { note('headProp'); }; listen('L2');",
                        "listen('L3');", "L1|bodyAttr|L2|L3"},
-        BodyOnloadCase{"listen('L1');", "window.onload = function () { note('laterProp'); };", "L1|laterProp"}));
+        BodyOnloadCase{"listen('L1');", "window.onload = function () { note('laterProp'); };", "L1|laterProp"},
+        // The body's onload set or read before anything else is the window's.
+        BodyOnloadCase{"listen('L1');",
+                       "document.body.onload = function () { note('bodyProp'); };"
+                       "note((document.body.onload === window.onload) + ' ' + typeof window.onload); listen('L2');",
+                       "true function|L1|bodyProp|L2"},
+        BodyOnloadCase{"window.onload = function () { note('headProp'); };",
+                       "note(document.body.onload === window.onload);", "true|bodyAttr"},
+        // An empty attribute replaces the head's handler with one that does nothing.
+        BodyOnloadCase{"window.onload = function () { note('headProp'); }; listen('L1');",
+                       "note(typeof window.onload);", "function|L1", ""},
+        // A load listener added through the shared member, the window's own being that one.
+        BodyOnloadCase{"listen('L1');",
+                       "note(window.addEventListener === document.addEventListener);"
+                       "document.addEventListener.call(window, 'load', function () { note('L2'); });",
+                       "true|L1|bodyAttr|L2"}));
 
 // A handler attribute that does not compile is reported once, as a browser reports it, and the
 // dispatch goes on to the listeners instead of throwing into the script that dispatched.
@@ -539,6 +556,27 @@ TEST_F(WebDocumentTest, AWindowCaptureListenerHearsAnElementsErrorFirst) {
          "c.addEventListener('error', heard, true); c.removeEventListener('error', heard, true);"
          "c.dispatchEvent(new Event('error'));");
     EXPECT_EQ(notes(), "");
+}
+
+// As in a browser, an element's 'load' never reaches the window: a window capture listener for
+// 'load', the old way to start a game, hears the page's load alone, after every page script ran,
+// and not a script's or a later one's load; an element's other events still pass it.
+TEST_F(WebDocumentTest, AWindowCaptureLoadListenerHearsOnlyThePagesLoad) {
+    sources["http://game.test/game.js"] = "var GAME = 'ready';";
+    startAdapter("<head><script>"
+                 "addEventListener('load', function (e) { note('load ' + (e.target === window ? 'window' :"
+                 "  e.target === document ? 'document' : e.target.tagName) + ' ' + typeof GAME); }, true);"
+                 "addEventListener('canplaythrough', function (e) { note('capture ' + e.target.tagName); }, true);"
+                 "</script><script src='game.js' onload=\"note('script load')\"></script></head>"
+                 "<body><div id='box'></div></body>");
+    answerScript("http://game.test/game.js");
+    // The page's load comes after the script's, in a later timer update.
+    ASSERT_TRUE(pumpUntil([&] { frame(); },
+                           [&] { return evalNumber("out.indexOf('load window string')") >= 0; }));
+    EXPECT_EQ(notes(), "script load|load window string");
+    eval("var placed = document.createElement('span'); document.getElementById('box').appendChild(placed);"
+         "placed.dispatchEvent(new Event('load')); placed.dispatchEvent(new Event('canplaythrough'));");
+    EXPECT_EQ(notes(), "capture SPAN");
 }
 
 // A script's address is its attribute, however it is given: the member writes it as text (null too)

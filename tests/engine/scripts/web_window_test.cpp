@@ -122,15 +122,27 @@ TEST_F(WebWindowTest, EventsTakeAnObjectOfOptionsAndAreMadeOnlyWithNew) {
     }
 }
 
-TEST_F(WebWindowTest, TheSameListenerTwiceRunsTwiceAndOneRemovalLeavesOne) {
-    startAdapter();
-    eval("function f() { note('f'); }"
-         "addEventListener('tick', f); addEventListener('tick', f); dispatchEvent(new Event('tick'));"
-         "removeEventListener('tick', f); dispatchEvent(new Event('tick'));"
-         "removeEventListener('tick', f); dispatchEvent(new Event('tick'));"
-         "addEventListener('tick', null);"
-         "try { addEventListener('tick', 5); } catch (e) { note(e.message); }");
-    EXPECT_EQ(notes(), "f|f|f|TypeError: Type error");
+// As in a browser, the same listener for the same type and phase is kept once, however the phase
+// is written; one removal takes it, and the same function for the other phase is another listener.
+TEST_F(WebWindowTest, TheSameListenerTwiceIsKeptOnceAndOneRemovalTakesIt) {
+    startAdapter("<body></body>");
+    const char* targets[] = {"window", "document.createElement('div')", "document.createElement('canvas')",
+                             "new XMLHttpRequest()"};
+    for (const char* target : targets) {
+        SCOPED_TRACE(target);
+        eval(std::string("var t = ") + target + "; function f() { note('f'); } function c() { note('c'); }"
+             "t.addEventListener('tick', f); t.addEventListener('tick', f); t.addEventListener('tick', f, false);"
+             "t.addEventListener('tick', f, { capture: false, once: true });"
+             "t.addEventListener('tick', c, true); t.addEventListener('tick', c, { capture: true });"
+             "t.addEventListener('tick', c);"
+             "t.dispatchEvent(new Event('tick')); note('|');"
+             "t.removeEventListener('tick', f); t.dispatchEvent(new Event('tick')); note('|');"
+             "t.removeEventListener('tick', c, true); t.dispatchEvent(new Event('tick')); note('|');"
+             "t.removeEventListener('tick', c); t.dispatchEvent(new Event('tick'));"
+             "t.addEventListener('tick', null);"
+             "try { t.addEventListener('tick', 5); } catch (e) { note(e.message); }");
+        EXPECT_EQ(notes(), "f|c|c|||c|c|||c|||TypeError: Type error");
+    }
 }
 
 // The third argument is taken in every form a browser takes: a listener added with once runs at
@@ -178,8 +190,8 @@ TEST_F(WebWindowTest, AListenerAddedWithOnceRunsOnceAndOtherOptionsAreAccepted) 
     EXPECT_EQ(notes(), "touched 1");
 }
 
-// As in a browser, a listener that an earlier one removes in the same dispatch is not called; of
-// one added twice, one removal leaves the other to run.
+// As in a browser, a listener that an earlier one removes in the same dispatch is not called, one
+// added twice among them.
 TEST_F(WebWindowTest, AListenerRemovedDuringADispatchIsNotCalled) {
     startAdapter("<body></body>");
     eval("var t = document.createElement('div');"
@@ -189,7 +201,7 @@ TEST_F(WebWindowTest, AListenerRemovedDuringADispatchIsNotCalled) {
          "                                         t.removeEventListener('ping', twice); });"
          "t.addEventListener('ping', second); t.addEventListener('ping', twice); t.addEventListener('ping', twice);"
          "t.dispatchEvent(new Event('ping'));");
-    EXPECT_EQ(notes(), "first|twice");
+    EXPECT_EQ(notes(), "first");
     eval("t.dispatchEvent(new Event('ping'))");
     EXPECT_EQ(notes(), "first");
 }

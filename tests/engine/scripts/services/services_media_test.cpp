@@ -196,17 +196,21 @@ protected:
 };
 
 // As in a browser, a video whose file is missing raises "error" (on each listener once, as the
-// engine calls them), and its source reads "" until one is given.
+// engine calls them), a removal for the other phase leaving a listener, and its source reads ""
+// until one is given.
 TEST_F(VideoPageTest, AVideoWhoseFileIsMissingRaisesError) {
     js("var v = document.createElement('video'); log('src [' + v.src + ']');"
        "function failed() { log('v error ' + arguments.length); }"
        "v.addEventListener('error', failed); v.addEventListener('error', failed);"
+       "function capF() { log('capF'); } v.addEventListener('error', capF, true); v.removeEventListener('error', capF);"
+       "function plainG() { log('plainG'); } v.addEventListener('error', plainG);"
+       "v.removeEventListener('error', plainG, true);"
        "v.addEventListener('error', function () { log('last'); });"
        "function removed() { log('removed'); }"
        "v.addEventListener('error', removed); v.removeEventListener('error', removed);"
        "v.src = 'missing.mp4'; log('src ' + v.src); v.load();");
     ASSERT_TRUE(framesUntil("lines.join().indexOf('last') >= 0")) << js("lines.join(';')");
-    EXPECT_EQ(js("take()"), "src [];src missing.mp4;v error 0;last");
+    EXPECT_EQ(js("take()"), "src [];src missing.mp4;v error 0;capF;plainG;last");
     EXPECT_TRUE(loggedContaining("missing.mp4 FAILED. errorCode: 404"));
 }
 
