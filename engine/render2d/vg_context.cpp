@@ -334,8 +334,13 @@ void VGContext::fill(bool evenOdd) {
     const VGFillSides sides = turnToFillRule(shape, evenOdd);
     expandFill(shape, tol_, fringeFor(shape, true), kVGMiter, 2.4f);
     turnBack(shape, sides.turned);
-    if (shape.paths.empty()) return;
+    // Coverage by area paints a sliver as much as it covers and a spur, which covers nothing, not
+    // at all, so the path is measured as drawn, spurs and all.
+    const bool slivers = hasSlivers(cache_);
+    if (shape.paths.empty() && !slivers) return;
     clearBeforeCopy();
+    if (slivers && fillByCoverage(cache_, paint, evenOdd, true)) return;
+    if (shape.paths.empty()) return;
     // Where no way round puts every edge's fringe on its filled side, coverage measured by area
     // draws the edges right.
     if (fillByCoverage(shape, paint, evenOdd, sides.mixed)) return;

@@ -248,13 +248,19 @@ void VGPathCache::addPath() {
     paths.push_back(path);
 }
 
+namespace {
+constexpr float kMergedShare = 0.01f;
+}  // namespace
+
 void VGPathCache::addPoint(float x, float y, uint8_t flags, float distTol) {
     if (paths.empty()) return;
     VGPath& path = paths.back();
     if (path.count > 0 && !points.empty()) {
         VGPoint& last = points.back();
-        const float dx = x - last.x, dy = y - last.y;
-        if (dx * dx + dy * dy < distTol * distTol) {
+        // Only points that are one up to rounding are merged: the arc of a slice of a pie cut in
+        // thousands is shorter than the tolerance, and merged it would leave the slice no area.
+        const float dx = x - last.x, dy = y - last.y, merged = distTol * kMergedShare;
+        if (dx * dx + dy * dy < merged * merged) {
             last.flags |= flags;
             return;
         }
@@ -377,6 +383,14 @@ bool isSpurTip(const VGPoint& a, const VGPoint& b, const VGPoint& c) {
     return dot < 0 && std::fabs(cross) <= 0.01 * std::max(std::hypot(abx, aby), std::hypot(bcx, bcy));
 }
 
+// True when the sides that meet at b run within a tenth of a radian of each other: the fringes
+// of both would paint the thin part between them as a line.
+bool isSliverTip(const VGPoint& a, const VGPoint& b, const VGPoint& c) {
+    const double abx = b.x - a.x, aby = b.y - a.y, bcx = c.x - b.x, bcy = c.y - b.y;
+    const double cross = abx * bcy - aby * bcx, dot = abx * bcx + aby * bcy;
+    return dot < 0 && std::fabs(cross) <= 0.1 * std::hypot(abx, aby) * std::hypot(bcx, bcy);
+}
+
 bool samePoint(const VGPoint& a, const VGPoint& b, float distTol) {
     const float dx = a.x - b.x, dy = a.y - b.y;
     return dx * dx + dy * dy < distTol * distTol;
@@ -403,6 +417,18 @@ void dropSpurs(std::span<const VGPoint> pts, std::vector<VGPoint>& kept, float d
 }
 
 }  // namespace
+
+bool hasSlivers(const VGPathCache& cache) {
+    for (const VGPath& path : cache.paths) {
+        const size_t first = static_cast<size_t>(path.first), count = static_cast<size_t>(path.count);
+        if (count < 3) continue;
+        for (size_t i = 0; i < count; i++)
+            if (isSliverTip(cache.points[first + (i + count - 1) % count], cache.points[first + i],
+                            cache.points[first + (i + 1) % count]))
+                return true;
+    }
+    return false;
+}
 
 bool withoutSpurs(const VGPathCache& cache, VGPathCache& out, float distTol) {
     bool found = false;

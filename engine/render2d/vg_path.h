@@ -55,6 +55,9 @@ void finishPaths(VGPathCache& cache, float distTol);
 // of its two sides would paint it as a line. False when the cache has none; else true with `out`
 // holding the cache's paths without them, finished.
 bool withoutSpurs(const VGPathCache& cache, VGPathCache& out, float distTol);
+// Whether any path has a corner so sharp (a needle, a pie's slice, a spur) that the fringes of its
+// two sides would paint far more than the area between them.
+bool hasSlivers(const VGPathCache& cache);
 // What turnToFillRule did to a cache: the paths it turned, and whether any path has the filled
 // side on its left in one place and on its right in another (a self-crossing star by the even-odd
 // rule, squares that overlap), so that no way round puts its fringe right all along, or edges

@@ -31,13 +31,24 @@ protected:
     VGTolerances tol;
 };
 
+// Only a point the last one is up to rounding merges into it; one a fraction of the distance
+// tolerance away (the arc of a pie's thin slice) is kept, so the slice keeps its area.
 TEST_F(VGPathTest, APointWithinTheDistanceToleranceMergesIntoTheLastOne) {
+    moveTo(10, 10);
+    lineTo(10.00005f, 10.00005f);
+    lineTo(20, 10);
+    flatten();
+    ASSERT_EQ(cache.paths.size(), 1u);
+    EXPECT_EQ(cache.paths[0].count, 2);
+    cache.clear();
+    commands.clear();
+    cursor = 0;
     moveTo(10, 10);
     lineTo(10.005f, 10.005f);
     lineTo(20, 10);
     flatten();
     ASSERT_EQ(cache.paths.size(), 1u);
-    EXPECT_EQ(cache.paths[0].count, 2);
+    EXPECT_EQ(cache.paths[0].count, 3);
 }
 
 TEST_F(VGPathTest, AClosingPointRepeatingTheFirstIsDroppedAndClosesThePath) {

@@ -572,6 +572,47 @@ TEST_P(WebCanvas2DPathMethodsTest, AFillLeavesALineThePathRunsOutAndBackAlongUnp
     }
 }
 
+// A sliver (a pie's slice narrower than the tolerance points are merged by, a needle, a triangle
+// whose way back runs a fraction of a pixel off its way out) paints as much as the area it covers,
+// as a browser's does, where the fringes of its two sides painted it as a solid line or a slice
+// was taken for a line out and back and left out. Pixels at least half inked and the alpha summed,
+// each within its case's tolerance; a pie of r inks about pi r^2 pixels.
+TEST_P(WebCanvas2DPathMethodsTest, AFillPaintsASliverAsMuchAsItCovers) {
+    startMethodsPage();
+    js("function inkAndSum() { var d = ctx.getImageData(0, 0, c.width, c.height).data, n = 0, s = 0;"
+       " for (var i = 3; i < d.length; i += 4) { if (d[i] > 127) n++; s += d[i]; } return n + ' ' + s; }"
+       "function pie(n, r) { for (var i = 0, step = Math.PI * 2 / n; i < n; ++i) {"
+       " ctx.moveTo(24, 24); ctx.arc(24, 24, r, i * step, (i + 1) * step); ctx.closePath(); } }");
+    struct Case {
+        const char* calls;
+        int inked, inkedSlack;
+        int sum, sumSlack;
+    };
+    const std::vector<Case> cases = {
+        {"pie(3600, 5);", 79, 12, 20028, 2000},
+        {"pie(10000, 10);", 314, 30, 80111, 6000},
+        // Area 0.6 px^2 and 9 px^2 over 60 px.
+        {"ctx.moveTo(2, 10); ctx.lineTo(62, 25); ctx.lineTo(2, 10.02);", 0, 0, 153, 153},
+        {"ctx.moveTo(2, 10); ctx.lineTo(62, 25); ctx.lineTo(2, 10.3);", 0, 0, 2295, 500},
+        // A needle of 18 px^2 at most 0.3 px thick in any pixel, and a pixel's square.
+        {"ctx.moveTo(2, 24); ctx.lineTo(62, 23.7); ctx.lineTo(62, 24.3); ctx.closePath(); ctx.rect(0, 0, 1, 1);", 1, 0,
+         4845, 600},
+        // Twelve hands of 0.004 rad, 20 px: 0.8 px^2 each.
+        {"for (var i = 0; i < 12; i++) { var a = i * Math.PI / 6; ctx.moveTo(24, 24);"
+         " ctx.lineTo(24 + 20 * Math.cos(a - 0.002), 24 + 20 * Math.sin(a - 0.002));"
+         " ctx.lineTo(24 + 20 * Math.cos(a + 0.002), 24 + 20 * Math.sin(a + 0.002)); ctx.closePath(); }",
+         0, 4, 2448, 600},
+    };
+    for (const Case& test : cases) {
+        const std::string seen = inFrame(std::string("(function () { fresh(); ctx.fillStyle = '#00f'; ctx.beginPath(); ") +
+                                         test.calls + " ctx.fill(); return inkAndSum(); })()");
+        const size_t space = seen.find(' ');
+        ASSERT_NE(space, std::string::npos) << test.calls << ": " << seen;
+        EXPECT_NEAR(std::stoi(seen), test.inked, test.inkedSlack) << test.calls << ": " << seen;
+        EXPECT_NEAR(std::stoi(seen.substr(space + 1)), test.sum, test.sumSlack) << test.calls << ": " << seen;
+    }
+}
+
 // An image covers the pixels whose centres it covers; a side on a centre goes as in a browser,
 // the left and top ones leaving the pixel, the right and bottom ones taking it. The first and last
 // inked column of row 10 and row of column 10, and the pixels inked, for a 10 x 10 picture.
