@@ -5,11 +5,13 @@
 #include "platform/foundation/cookie_use.h"
 
 #include <curl/curl.h>
+#include <libpsl.h>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <limits>
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -57,6 +59,16 @@ std::optional<int64_t> maxAgeExpiry(std::string_view value, int64_t nowSeconds) 
     return seconds <= 0 ? 1 : nowSeconds + seconds;
 }
 
+// A name under which anyone may register (co.uk, github.io): a cookie for it would go to every
+// site below it. The list is read once and never changes.
+bool isPublicSuffix(const std::string& domain) {
+    struct PslFree {
+        void operator()(psl_ctx_t* psl) const { psl_free(psl); }
+    };
+    static const std::unique_ptr<psl_ctx_t, PslFree> list(psl_latest(nullptr));
+    return list && psl_is_public_suffix2(list.get(), domain.c_str(), PSL_TYPE_ANY) != 0;
+}
+
 }  // namespace
 
 std::string cookieLineOf(std::string_view setCookie, std::string_view url, int64_t nowSeconds) {
@@ -102,7 +114,13 @@ std::string cookieLineOf(std::string_view setCookie, std::string_view url, int64
     }
 
     // A domain must hold the host, and be more than a top-level name; an address only names itself.
+    // A public suffix as the domain is refused, unless it is the host itself: then the cookie stays
+    // with that host alone.
     bool subdomains = false;
+    if (!domain.empty() && !isAddress(where.host) && isPublicSuffix(domain)) {
+        if (domain != where.host) return {};
+        domain.clear();
+    }
     if (!domain.empty() && domain != where.host) {
         const bool holds = !isAddress(where.host) && where.host.ends_with(domain) &&
                            where.host[where.host.size() - domain.size() - 1] == '.';

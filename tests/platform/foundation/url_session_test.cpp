@@ -18,6 +18,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -785,6 +786,35 @@ TEST(CookieHeader, ASetCookieHeaderIsReadAsABrowserReadsIt) {
     EXPECT_EQ(cookieLineOf("__Host-n=v; Secure; Path=/", "https://h.test/a/b", now), "h.test\tFALSE\t/\tTRUE\t0\t__Host-n\tv");
     EXPECT_EQ(cookieLineOf("__Host-n=v; Secure", "https://h.test/a/b", now), "");
     EXPECT_EQ(cookieLineOf("n=v; Secure", "http://127.0.0.1/", now), "127.0.0.1\tFALSE\t/\tTRUE\t0\tn\tv");
+}
+
+namespace {
+
+struct CookieCase {
+    std::string header;
+    std::string url;
+    std::string line;  // empty: refused
+};
+
+void expectCookieLines(std::span<const CookieCase> cases) {
+    for (const CookieCase& c : cases)
+        EXPECT_EQ(cookieLineOf(c.header, c.url, 1'000'000'000), c.line) << c.header.substr(0, 80) << " " << c.url;
+}
+
+}  // namespace
+
+// A Domain naming a public suffix would hand the cookie to every site under it; a host that is
+// itself one keeps host-only cookies.
+TEST(CookieHeader, APublicSuffixIsNoCookieDomain) {
+    const CookieCase cases[] = {
+        {"n=v; Domain=co.uk", "http://a.b.example.co.uk/", ""},
+        {"n=v; Domain=.co.uk", "http://a.b.example.co.uk/", ""},
+        {"n=v; Domain=uk", "http://a.b.example.co.uk/", ""},
+        {"n=v; Domain=github.io", "http://me.github.io/", ""},
+        {"n=v; Domain=example.co.uk", "http://a.b.example.co.uk/", ".example.co.uk\tTRUE\t/\tFALSE\t0\tn\tv"},
+        {"n=v; Domain=co.uk", "http://co.uk/", "co.uk\tFALSE\t/\tFALSE\t0\tn\tv"},
+    };
+    expectCookieLines(cases);
 }
 
 // The Cookie header carries what goes to the URL, longer paths first; past its bound the longest
