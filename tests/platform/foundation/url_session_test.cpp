@@ -817,6 +817,18 @@ TEST(CookieHeader, APublicSuffixIsNoCookieDomain) {
     expectCookieLines(cases);
 }
 
+// Two-digit years read 70-99 as 19xx and 00-69 as 20xx, so "01-Jan-70" deletes.
+TEST(CookieHeader, TwoDigitYearsAreReadAsABrowserReadsThem) {
+    const CookieCase cases[] = {
+        {"n=v; Expires=Thursday, 01-Jan-70 00:00:01 GMT", "http://h.test/", "h.test\tFALSE\t/\tFALSE\t1\tn\tv"},
+        {"n=v; Expires=Fri, 02-Jan-70 00:00:00 GMT", "http://h.test/", "h.test\tFALSE\t/\tFALSE\t86400\tn\tv"},
+        {"n=v; Expires=Sun, 01 Jan 99 00:00:00 GMT", "http://h.test/", "h.test\tFALSE\t/\tFALSE\t915148800\tn\tv"},
+        {"n=v; Expires=Sun, 01-Jan-69 00:00:00 GMT", "http://h.test/", "h.test\tFALSE\t/\tFALSE\t3124224000\tn\tv"},
+        {"n=v; Expires=Thu, 01-Jan-2070 00:00:00 GMT", "http://h.test/", "h.test\tFALSE\t/\tFALSE\t3155760000\tn\tv"},
+    };
+    expectCookieLines(cases);
+}
+
 // The Cookie header carries what goes to the URL, longer paths first; past its bound the longest
 // cookies are left out, never the short ones.
 TEST(CookieHeader, TheHeaderHoldsWhatAppliesWithinItsBound) {
