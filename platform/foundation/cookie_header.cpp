@@ -149,7 +149,8 @@ std::string cookieLineOf(std::string_view setCookie, std::string_view url, int64
         } else if (key == "domain" && !text.empty()) {
             domain = asciiLowered(text.starts_with('.') ? text.substr(1) : text);
         } else if (key == "path") {
-            path = text.starts_with('/') ? text : std::string_view();
+            // A browser ignores a path longer than it keeps.
+            path = text.starts_with('/') && text.size() <= kMaxCookiePath ? text : std::string_view();
         } else if (key == "secure") {
             secure = true;
         } else if (key == "httponly") {

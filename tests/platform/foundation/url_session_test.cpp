@@ -829,6 +829,16 @@ TEST(CookieHeader, TwoDigitYearsAreReadAsABrowserReadsThem) {
     expectCookieLines(cases);
 }
 
+// A Path longer than a browser keeps is ignored: the cookie takes the default path.
+TEST(CookieHeader, AnOverlongPathIsIgnored) {
+    const CookieCase cases[] = {
+        {"n=v; Path=/" + std::string(1023, 'p'), "http://h.test/e/x",
+         "h.test\tFALSE\t/" + std::string(1023, 'p') + "\tFALSE\t0\tn\tv"},
+        {"n=v; Path=/" + std::string(1024, 'p'), "http://h.test/e/x", "h.test\tFALSE\t/e\tFALSE\t0\tn\tv"},
+    };
+    expectCookieLines(cases);
+}
+
 // The Cookie header carries what goes to the URL, longer paths first; past its bound the longest
 // cookies are left out, never the short ones.
 TEST(CookieHeader, TheHeaderHoldsWhatAppliesWithinItsBound) {
