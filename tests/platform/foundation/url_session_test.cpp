@@ -839,6 +839,24 @@ TEST(CookieHeader, AnOverlongPathIsIgnored) {
     expectCookieLines(cases);
 }
 
+// Every loopback host is trusted as https is: secure cookies are kept and sent over http.
+TEST(CookieHeader, EveryLoopbackHostKeepsSecureCookies) {
+    const CookieCase cases[] = {
+        {"n=v; Secure", "http://127.0.0.2:8/", "127.0.0.2\tFALSE\t/\tTRUE\t0\tn\tv"},
+        {"n=v; Secure", "http://127.255.0.9/", "127.255.0.9\tFALSE\t/\tTRUE\t0\tn\tv"},
+        {"n=v; Secure", "http://a.localhost/", "a.localhost\tFALSE\t/\tTRUE\t0\tn\tv"},
+        {"n=v; Secure", "http://[::1]:8/", "[::1]\tFALSE\t/\tTRUE\t0\tn\tv"},
+        {"n=v; Secure", "http://128.0.0.1/", ""},
+        {"n=v; Secure", "http://127.0.0.1.evil.test/", ""},
+        {"n=v; Secure", "http://127.0.0.256/", ""},
+        {"n=v; Secure", "http://localhost.evil.test/", ""},
+    };
+    expectCookieLines(cases);
+    const int64_t now = 1'000'000'000;
+    EXPECT_EQ(cookieHeaderFor({"a.localhost\tFALSE\t/\tTRUE\t0\tn\tv"}, "http://a.localhost/x", now), "n=v");
+    EXPECT_EQ(cookieHeaderFor({"127.0.0.2\tFALSE\t/\tTRUE\t0\tn\tv"}, "http://127.0.0.2/", now), "n=v");
+}
+
 // The Cookie header carries what goes to the URL, longer paths first; past its bound the longest
 // cookies are left out, never the short ones.
 TEST(CookieHeader, TheHeaderHoldsWhatAppliesWithinItsBound) {
