@@ -18,6 +18,7 @@ packages=(
   zlib1g-dev libpng-dev libstb-dev libminizip-dev
   libssl-dev libsqlite3-dev
   libcurl4-openssl-dev libcpp-httplib-dev
+  libpsl-dev publicsuffix
   libicu-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libgumbo-dev

@@ -5,11 +5,14 @@
 #include "platform/foundation/cookie_use.h"
 
 #include <curl/curl.h>
+#include <libpsl.h>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <ctime>
 #include <limits>
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -57,6 +60,61 @@ std::optional<int64_t> maxAgeExpiry(std::string_view value, int64_t nowSeconds) 
     return seconds <= 0 ? 1 : nowSeconds + seconds;
 }
 
+// A name under which anyone may register (co.uk, github.io): a cookie for it would go to every
+// site below it. The list is read once and never changes.
+bool isPublicSuffix(const std::string& domain) {
+    struct PslFree {
+        void operator()(psl_ctx_t* psl) const { psl_free(psl); }
+    };
+    static const std::unique_ptr<psl_ctx_t, PslFree> list(psl_latest(nullptr));
+    return list && psl_is_public_suffix2(list.get(), domain.c_str(), PSL_TYPE_ANY) != 0;
+}
+
+bool isDateDelimiter(unsigned char c) {
+    return c == 0x09 || (c >= 0x20 && c <= 0x2f) || (c >= 0x3b && c <= 0x40) || (c >= 0x5b && c <= 0x60) ||
+           (c >= 0x7b && c <= 0x7e);
+}
+
+// The year of a cookie date when it is written with two digits, found as a browser finds it: the
+// first token of 2-4 digits after the time and the day of the month.
+std::optional<int> twoDigitYear(std::string_view date) {
+    bool time = false;
+    bool day = false;
+    for (size_t at = 0; at < date.size();) {
+        while (at < date.size() && isDateDelimiter(static_cast<unsigned char>(date[at]))) ++at;
+        size_t end = at;
+        while (end < date.size() && !isDateDelimiter(static_cast<unsigned char>(date[end]))) ++end;
+        const std::string_view token = date.substr(at, end - at);
+        at = end;
+        if (token.empty()) continue;
+        const size_t digits = std::min(token.find_first_not_of("0123456789"), token.size());
+        if (!time && token.find(':') != std::string_view::npos && digits >= 1 && digits <= 2) {
+            time = true;
+        } else if (!day && digits >= 1 && digits <= 2) {
+            day = true;
+        } else if (digits >= 2 && digits <= 4) {
+            if (digits != 2) return std::nullopt;
+            return (token[0] - '0') * 10 + (token[1] - '0');
+        }
+    }
+    return std::nullopt;
+}
+
+// Seconds of an Expires date; a two-digit year 70-99 is 19xx and 00-69 is 20xx, as browsers read
+// the classic deletion date "01-Jan-70".
+std::optional<int64_t> dateExpiry(std::string_view text) {
+    const std::string date(text);
+    const time_t seconds = curl_getdate(date.c_str(), nullptr);
+    if (seconds == -1) return std::nullopt;
+    const std::optional<int> year = twoDigitYear(text);
+    std::tm parts{};
+    if (year && *year >= 70 && gmtime_r(&seconds, &parts) && parts.tm_year + 1900 == 2000 + *year) {
+        parts.tm_year -= 100;
+        return std::max<int64_t>(1, static_cast<int64_t>(timegm(&parts)));
+    }
+    return std::max<int64_t>(1, static_cast<int64_t>(seconds));
+}
+
 }  // namespace
 
 std::string cookieLineOf(std::string_view setCookie, std::string_view url, int64_t nowSeconds) {
@@ -87,13 +145,12 @@ std::string cookieLineOf(std::string_view setCookie, std::string_view url, int64
         if (key == "max-age") {
             if (auto expiry = maxAgeExpiry(text, nowSeconds)) byMaxAge = expiry;
         } else if (key == "expires") {
-            const std::string date(text);
-            if (const time_t seconds = curl_getdate(date.c_str(), nullptr); seconds != -1)
-                byDate = std::max<int64_t>(1, static_cast<int64_t>(seconds));
+            if (auto expiry = dateExpiry(text)) byDate = expiry;
         } else if (key == "domain" && !text.empty()) {
             domain = asciiLowered(text.starts_with('.') ? text.substr(1) : text);
         } else if (key == "path") {
-            path = text.starts_with('/') ? text : std::string_view();
+            // A browser ignores a path longer than it keeps.
+            path = text.starts_with('/') && text.size() <= kMaxCookiePath ? text : std::string_view();
         } else if (key == "secure") {
             secure = true;
         } else if (key == "httponly") {
@@ -102,7 +159,13 @@ std::string cookieLineOf(std::string_view setCookie, std::string_view url, int64
     }
 
     // A domain must hold the host, and be more than a top-level name; an address only names itself.
+    // A public suffix as the domain is refused, unless it is the host itself: then the cookie stays
+    // with that host alone.
     bool subdomains = false;
+    if (!domain.empty() && !isAddress(where.host) && isPublicSuffix(domain)) {
+        if (domain != where.host) return {};
+        domain.clear();
+    }
     if (!domain.empty() && domain != where.host) {
         const bool holds = !isAddress(where.host) && where.host.ends_with(domain) &&
                            where.host[where.host.size() - domain.size() - 1] == '.';

@@ -12,6 +12,8 @@ namespace platform {
 
 // The longest name and value together a browser takes.
 inline constexpr size_t kMaxCookieNameValue = 4096;
+// The longest Path attribute a browser takes; a longer one is ignored.
+inline constexpr size_t kMaxCookiePath = 1024;
 // The longest Cookie header sent: a host's cap of cookies of the longest kind would pass it, so
 // the ones that do not fit are left out and later, shorter ones still go.
 inline constexpr size_t kMaxCookieHeader = 512 * 1024;

@@ -50,6 +50,23 @@ bool expired(const Fields& fields, int64_t nowSeconds) {
     return error != std::errc() || (expiry != 0 && expiry <= nowSeconds);
 }
 
+// Every host a browser counts as loopback: 127.0.0.0/8, ::1, localhost and the names under it.
+bool isLoopback(std::string_view host) {
+    if (host == "[::1]" || host == "localhost" || host.ends_with(".localhost")) return true;
+    if (!host.starts_with("127.")) return false;
+    int parts = 0;
+    for (size_t at = 0; at <= host.size(); ++parts) {
+        const size_t dot = std::min(host.find('.', at), host.size());
+        const std::string_view part = host.substr(at, dot - at);
+        int value = 0;
+        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
+        if (part.empty() || part.size() > 3 || error != std::errc() || end != part.data() + part.size() || value > 255)
+            return false;
+        at = dot + 1;
+    }
+    return parts == 4;
+}
+
 }  // namespace
 
 CookieUrl cookieUrlOf(std::string_view url) {
@@ -66,8 +83,7 @@ CookieUrl cookieUrlOf(std::string_view url) {
     else authority = authority.substr(0, authority.find(':'));
     out.host = lowered(authority);
     // Loopback is trusted as https is, so a page served from it keeps its secure cookies.
-    out.secure = lowered(url.substr(0, scheme)) == "https" || out.host == "localhost" || out.host == "127.0.0.1" ||
-                 out.host == "[::1]";
+    out.secure = lowered(url.substr(0, scheme)) == "https" || isLoopback(out.host);
     return out;
 }
 

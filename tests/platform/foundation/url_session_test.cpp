@@ -18,6 +18,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -785,6 +786,75 @@ TEST(CookieHeader, ASetCookieHeaderIsReadAsABrowserReadsIt) {
     EXPECT_EQ(cookieLineOf("__Host-n=v; Secure; Path=/", "https://h.test/a/b", now), "h.test\tFALSE\t/\tTRUE\t0\t__Host-n\tv");
     EXPECT_EQ(cookieLineOf("__Host-n=v; Secure", "https://h.test/a/b", now), "");
     EXPECT_EQ(cookieLineOf("n=v; Secure", "http://127.0.0.1/", now), "127.0.0.1\tFALSE\t/\tTRUE\t0\tn\tv");
+}
+
+namespace {
+
+struct CookieCase {
+    std::string header;
+    std::string url;
+    std::string line;  // empty: refused
+};
+
+void expectCookieLines(std::span<const CookieCase> cases) {
+    for (const CookieCase& c : cases)
+        EXPECT_EQ(cookieLineOf(c.header, c.url, 1'000'000'000), c.line) << c.header.substr(0, 80) << " " << c.url;
+}
+
+}  // namespace
+
+// A Domain naming a public suffix would hand the cookie to every site under it; a host that is
+// itself one keeps host-only cookies.
+TEST(CookieHeader, APublicSuffixIsNoCookieDomain) {
+    const CookieCase cases[] = {
+        {"n=v; Domain=co.uk", "http://a.b.example.co.uk/", ""},
+        {"n=v; Domain=.co.uk", "http://a.b.example.co.uk/", ""},
+        {"n=v; Domain=uk", "http://a.b.example.co.uk/", ""},
+        {"n=v; Domain=github.io", "http://me.github.io/", ""},
+        {"n=v; Domain=example.co.uk", "http://a.b.example.co.uk/", ".example.co.uk\tTRUE\t/\tFALSE\t0\tn\tv"},
+        {"n=v; Domain=co.uk", "http://co.uk/", "co.uk\tFALSE\t/\tFALSE\t0\tn\tv"},
+    };
+    expectCookieLines(cases);
+}
+
+// Two-digit years read 70-99 as 19xx and 00-69 as 20xx, so "01-Jan-70" deletes.
+TEST(CookieHeader, TwoDigitYearsAreReadAsABrowserReadsThem) {
+    const CookieCase cases[] = {
+        {"n=v; Expires=Thursday, 01-Jan-70 00:00:01 GMT", "http://h.test/", "h.test\tFALSE\t/\tFALSE\t1\tn\tv"},
+        {"n=v; Expires=Fri, 02-Jan-70 00:00:00 GMT", "http://h.test/", "h.test\tFALSE\t/\tFALSE\t86400\tn\tv"},
+        {"n=v; Expires=Sun, 01 Jan 99 00:00:00 GMT", "http://h.test/", "h.test\tFALSE\t/\tFALSE\t915148800\tn\tv"},
+        {"n=v; Expires=Sun, 01-Jan-69 00:00:00 GMT", "http://h.test/", "h.test\tFALSE\t/\tFALSE\t3124224000\tn\tv"},
+        {"n=v; Expires=Thu, 01-Jan-2070 00:00:00 GMT", "http://h.test/", "h.test\tFALSE\t/\tFALSE\t3155760000\tn\tv"},
+    };
+    expectCookieLines(cases);
+}
+
+// A Path longer than a browser keeps is ignored: the cookie takes the default path.
+TEST(CookieHeader, AnOverlongPathIsIgnored) {
+    const CookieCase cases[] = {
+        {"n=v; Path=/" + std::string(1023, 'p'), "http://h.test/e/x",
+         "h.test\tFALSE\t/" + std::string(1023, 'p') + "\tFALSE\t0\tn\tv"},
+        {"n=v; Path=/" + std::string(1024, 'p'), "http://h.test/e/x", "h.test\tFALSE\t/e\tFALSE\t0\tn\tv"},
+    };
+    expectCookieLines(cases);
+}
+
+// Every loopback host is trusted as https is: secure cookies are kept and sent over http.
+TEST(CookieHeader, EveryLoopbackHostKeepsSecureCookies) {
+    const CookieCase cases[] = {
+        {"n=v; Secure", "http://127.0.0.2:8/", "127.0.0.2\tFALSE\t/\tTRUE\t0\tn\tv"},
+        {"n=v; Secure", "http://127.255.0.9/", "127.255.0.9\tFALSE\t/\tTRUE\t0\tn\tv"},
+        {"n=v; Secure", "http://a.localhost/", "a.localhost\tFALSE\t/\tTRUE\t0\tn\tv"},
+        {"n=v; Secure", "http://[::1]:8/", "[::1]\tFALSE\t/\tTRUE\t0\tn\tv"},
+        {"n=v; Secure", "http://128.0.0.1/", ""},
+        {"n=v; Secure", "http://127.0.0.1.evil.test/", ""},
+        {"n=v; Secure", "http://127.0.0.256/", ""},
+        {"n=v; Secure", "http://localhost.evil.test/", ""},
+    };
+    expectCookieLines(cases);
+    const int64_t now = 1'000'000'000;
+    EXPECT_EQ(cookieHeaderFor({"a.localhost\tFALSE\t/\tTRUE\t0\tn\tv"}, "http://a.localhost/x", now), "n=v");
+    EXPECT_EQ(cookieHeaderFor({"127.0.0.2\tFALSE\t/\tTRUE\t0\tn\tv"}, "http://127.0.0.2/", now), "n=v");
 }
 
 // The Cookie header carries what goes to the URL, longer paths first; past its bound the longest
