@@ -4,9 +4,13 @@
 
 #include "engine/core/platform_files.h"
 #include "engine/gl/image_codec.h"
+#include "tests/support/stack_wipe.h"
 
 #include <string>
 #include <vector>
+
+// Exported by JavaScriptCore but not declared in its headers: a full collection now.
+extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
 
 namespace larch::playertest {
 namespace {
@@ -71,6 +75,27 @@ TEST_F(WebPageImagesTest, AnImagePutIntoThePageIsAmongItsParentsChildren) {
          "IMG,true,true"},
     };
     for (const Case& c : cases) EXPECT_EQ(js(c.script), c.expected) << c.script;
+}
+
+// Images held by nothing but a gallery taken out of the page and kept are the same images when the
+// gallery is put back after full collections, with what the page set on them, as a browser's.
+TEST_F(WebPageImagesTest, ImagesInAKeptGalleryOutlastCollections) {
+    startPage("<html><body><div id='d'></div><div id='e'></div></body></html>", 1, 1);
+    js("var d = document.getElementById('d'), e = document.getElementById('e');"
+       "(function () { for (var k = 0; k < 10; ++k) { var i = new Image(); i.$n = k; i.style.top = k + 'px';"
+       "  d.appendChild(i); } })();"
+       "document.body.removeChild(d);"
+       "(function () { for (var k = 0; k < 300; ++k) e.appendChild(new Image()); })();");
+    ScriptObject::releaseRecentWrappers();
+    for (int collection = 0; collection < 3; ++collection) {
+        testing::wipeStackBelow();
+        JSSynchronousGarbageCollectForDebugging(engine().context());
+    }
+    EXPECT_EQ(js("document.body.appendChild(d); var c = d.childNodes, same = 0, styled = 0;"
+                 "for (var i = 0; i < c.length; ++i) { if (c[i].$n === i) ++same;"
+                 "  if (c[i].style && c[i].style.top === i + 'px') ++styled; }"
+                 "[c.length, same, styled, c[3] instanceof Image].join()"),
+              "10,10,10,true");
 }
 
 // A srcset candidate's picture is as wide as its pixels over the density it is for: a 2x one half
