@@ -192,11 +192,12 @@ function failed(element) {
     events.raise(element, 'error');
 }
 
-// A size attribute, an unsigned long as a browser converts one.
+// A size attribute, an unsigned long as a browser converts one; one not given reads the picture's
+// own pixels, whatever density its source is for, as a browser's image that is not laid out.
 function imageSize(which) {
     var key = '$' + which;
     return {
-        get: function () { return this[key] !== undefined ? this[key] : naturalSize(this, which); },
+        get: function () { return this[key] !== undefined ? this[key] : this.nativeImage[which]; },
         set: function (value) { this[key] = Number(value) >>> 0; }
     };
 }

@@ -99,14 +99,15 @@ TEST_F(WebPageImagesTest, ImagesInAKeptGalleryOutlastCollections) {
 }
 
 // A srcset candidate's picture is as wide as its pixels over the density it is for: a 2x one half
-// its pixels, a width one as wide as sizes says; currentSrc names the chosen source on the page,
-// and the src attribute is there while a source is given, as a browser's.
+// its pixels, a width one as wide as sizes says, while width and height of an image not laid out
+// read the picture's own pixels unless given; currentSrc names the chosen source on the page, and
+// the src attribute is there while a source is given, as a browser's.
 TEST_F(WebPageImagesTest, ASrcsetCandidatesSizeIsItsPixelsOverItsDensity) {
     startPage("<html><body></body></html>", 30, 4);
     const std::string url = http.url("/game/pic.png");
     js("function watchSizes(name, image) {"
        "  image.onload = function () { record(name + ' ' + image.naturalWidth + 'x' + image.naturalHeight + ' ' +"
-       "                                      image.width + ' ' + image.currentSrc); };"
+       "                                      image.width + 'x' + image.height + ' ' + image.currentSrc); };"
        "  image.onerror = function () { record(name + ' error ' + image.currentSrc); };"
        "  return image; }"
        "var fresh = new Image(); record('fresh [' + fresh.currentSrc + '] ' + fresh.hasAttribute('src'));"
@@ -114,11 +115,13 @@ TEST_F(WebPageImagesTest, ASrcsetCandidatesSizeIsItsPixelsOverItsDensity) {
        "var wide = watchSizes('w', new Image()); wide.sizes = '(max-width: 1px) 5px, 100px';"
        "wide.srcset = '" + url + " 30w';"
        "var plain = watchSizes('src', new Image()); plain.src = '" + url + "';"
+       "var sized = watchSizes('sized', new Image()); sized.width = 40; sized.srcset = '" + url + " 2x';"
        // A reference is named as it reads on the page, whether or not its picture comes.
        "var near = watchSizes('near', new Image()); near.srcset = 'gone.png 1x';");
     const std::string gone = http.url("/game/gone.png");
-    EXPECT_EQ(sortedLines(recordsUntil(5)), (Lines{"2x 15x2 15 " + url, "fresh [] false", "near error " + gone,
-                                                   "src 30x4 30 " + url, "w 100x13 100 " + url}));
+    EXPECT_EQ(sortedLines(recordsUntil(6)),
+              (Lines{"2x 15x2 30x4 " + url, "fresh [] false", "near error " + gone, "sized 15x2 40x4 " + url,
+                     "src 30x4 30x4 " + url, "w 100x13 30x4 " + url}));
     EXPECT_EQ(js("[plain.getAttribute('src') === '" + url + "', plain.hasAttribute('srcset'),"
                  " near.getAttribute('srcset')].join('|')"),
               "true|false|gone.png 1x");
