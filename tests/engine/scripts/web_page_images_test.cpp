@@ -116,15 +116,19 @@ TEST_F(WebPageImagesTest, ASrcsetCandidatesSizeIsItsPixelsOverItsDensity) {
        "wide.srcset = '" + url + " 30w';"
        "var plain = watchSizes('src', new Image()); plain.src = '" + url + "';"
        "var sized = watchSizes('sized', new Image()); sized.width = 40; sized.srcset = '" + url + " 2x';"
+       // A size over a density is cut to whole pixels, not rounded.
+       "var third = watchSizes('1.5x', new Image()); third.srcset = '" + url + " 1.5x';"
        // A reference is named as it reads on the page, whether or not its picture comes.
        "var near = watchSizes('near', new Image()); near.srcset = 'gone.png 1x';");
     const std::string gone = http.url("/game/gone.png");
-    EXPECT_EQ(sortedLines(recordsUntil(6)),
-              (Lines{"2x 15x2 30x4 " + url, "fresh [] false", "near error " + gone, "sized 15x2 40x4 " + url,
-                     "src 30x4 30x4 " + url, "w 100x13 30x4 " + url}));
+    EXPECT_EQ(sortedLines(recordsUntil(7)),
+              (Lines{"1.5x 20x2 30x4 " + url, "2x 15x2 30x4 " + url, "fresh [] false", "near error " + gone,
+                     "sized 15x2 40x4 " + url, "src 30x4 30x4 " + url, "w 100x13 30x4 " + url}));
     EXPECT_EQ(js("[plain.getAttribute('src') === '" + url + "', plain.hasAttribute('srcset'),"
                  " near.getAttribute('srcset')].join('|')"),
               "true|false|gone.png 1x");
+    js("wide.removeAttribute('sizes');");
+    EXPECT_EQ(js("[wide.getAttribute('sizes'), JSON.stringify(wide.sizes)].join('|')"), "|\"\"");
     js("plain.removeAttribute('src');");
     EXPECT_EQ(js("[plain.hasAttribute('src'), plain.getAttribute('src'), JSON.stringify(plain.src)].join('|')"),
               "false||\"\"");
