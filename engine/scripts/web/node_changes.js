@@ -130,8 +130,16 @@ function install(window, copyScriptState) {
             return adapter || child instanceof Node ? child : answer;
         };
     });
+    // A copy the engine refuses (past the page's node limit, which it logs) is an error the page
+    // can catch, not an undefined that a later appendChild would drop without a word.
     Node.prototype.cloneNode = function (deep) {
-        return typeof this.$cloneNode === 'function' ? copyTree(this, !!deep, copyScriptState) : undefined;
+        if (typeof this.$cloneNode !== 'function') return undefined;
+        var copy = copyTree(this, !!deep, copyScriptState);
+        if (!copy) {
+            throw new DOMException("Failed to execute 'cloneNode' on 'Node': the copy does not fit in the page's node limit.",
+                                   'QuotaExceededError');
+        }
+        return copy;
     };
     [window.Image, window.Audio].forEach(function (Class) {
         if (typeof Class === 'function') {
