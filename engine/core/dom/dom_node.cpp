@@ -38,7 +38,20 @@ DomNode::~DomNode() {
 
 void DomNode::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx, scriptClasses[class_], this); }
 
+void DomNode::keepFace() {
+    standsIn_ = true;
+    holdWrapper(node_ && node_->parent);
+}
+
+void DomNode::holdWrapper(bool hold) {
+    if (!standsIn_ || hold == held_) return;
+    held_ = hold;
+    if (hold) retain();
+    else release();  // the document's reference outlives this one
+}
+
 void DomNode::forget() {
+    holdWrapper(false);
     if (node_ && node_->wrapper == this) node_->wrapper = nullptr;
     node_ = nullptr;
     document_ = nullptr;

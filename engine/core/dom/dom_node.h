@@ -57,6 +57,13 @@ public:
     void removeAttribute(std::string_view name);
     platform::ui::Rect getBoundingClientRect();
 
+    // The node stands in the tree for an element of the adapter's own, named by the wrapper's $face:
+    // from now on the wrapper, and with it that element, is held while the node has a parent the
+    // page may still reach (holdWrapper).
+    void keepFace();
+    bool standsIn() const { return standsIn_; }
+    void holdWrapper(bool hold);
+
     // The document closes: both links go.
     void forget();
     DomTreeNode* node() const { return node_; }
@@ -70,6 +77,8 @@ private:
     DomParser* document_;
     DomTreeNode* node_;
     ScriptClass class_;
+    bool standsIn_ = false;
+    bool held_ = false;
 };
 
 }  // namespace larch

@@ -775,6 +775,24 @@ size_t DomParser::droppedSize(const DomTreeNode& root) const {
     return count;
 }
 
+void DomParser::holdStandIns(const DomTreeNode& root) {
+    // The stand-ins of a detached subtree are held while a script holds one of its other nodes,
+    // which reaches them; else they are let go, so that the subtree and the elements they stand
+    // for can go together once nothing else holds the elements.
+    std::vector<DomNode*> standIns;
+    bool reached = false;
+    for (const DomTreeNode* node : domPreorder(const_cast<DomTreeNode*>(&root))) {
+        DomNode* wrapper = node->wrapper;
+        if (!wrapper) continue;
+        if (wrapper->standsIn()) {
+            if (node->parent) standIns.push_back(wrapper);
+        } else if (wrapper->wrapper()) {
+            reached = true;
+        }
+    }
+    for (DomNode* standIn : standIns) standIn->holdWrapper(reached);
+}
+
 void DomParser::freeDropped() {
     if (walking_ > 0) return;
     lastFreeFrame_ = ScriptObject::frameCounter();
@@ -789,6 +807,7 @@ void DomParser::freeDropped() {
             nodeBudget_ += count;
             it = detached_.erase(it);
         } else {
+            holdStandIns(*it->second);
             ++it;
         }
     }
@@ -807,6 +826,7 @@ bool DomParser::insertChild(DomTreeNode& parent, DomTreeNode& child, const DomTr
     owned->parent = &parent;
     if (index < 0) parent.children.push_back(std::move(owned));
     else parent.children.insert(parent.children.begin() + index, std::move(owned));
+    if (child.wrapper) child.wrapper->holdWrapper(true);
     return true;
 }
 
@@ -817,6 +837,7 @@ void DomParser::removeChild(DomTreeNode& child) {
         const DomTreeNode* key = owned.get();
         detached_.emplace(key, std::move(owned));
     }
+    if (child.wrapper) child.wrapper->holdWrapper(false);
 }
 
 void DomParser::replaceChildren(DomTreeNode& parent, std::string_view text, bool asMarkup) {

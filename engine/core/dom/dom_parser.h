@@ -184,6 +184,7 @@ private:
     // Whether a detached subtree can go: no wrapper, nothing the walk has still to visit, not the
     // place written text goes; answers its node count, 0 when it must stay.
     size_t droppedSize(const DomTreeNode& root) const;
+    void holdStandIns(const DomTreeNode& root);
 
     std::unique_ptr<DomParserOwner> owner_;
     std::shared_ptr<DomParser*> self_;

@@ -179,11 +179,12 @@ function addressOnPage(window, value) {
     return resolveAgainstPage(page, text);
 }
 
-// A size of the picture as the page sees it: its pixels over the density its source is for.
+// A size of the picture as the page sees it: its pixels over the density its source is for, cut to
+// whole pixels as a browser's (the small allowance keeps 100 from reading 99.999...).
 function naturalSize(element, which) {
     var pixels = element.nativeImage[which];
     var density = element.$density > 0 ? element.$density : 1;
-    return pixels ? Math.round(pixels / density) : pixels;
+    return pixels ? Math.floor(pixels / density + 1e-9) : pixels;
 }
 
 function failed(element) {
@@ -192,11 +193,12 @@ function failed(element) {
     events.raise(element, 'error');
 }
 
-// A size attribute, an unsigned long as a browser converts one.
+// A size attribute, an unsigned long as a browser converts one; one not given reads the picture's
+// own pixels, whatever density its source is for, as a browser's image that is not laid out.
 function imageSize(which) {
     var key = '$' + which;
     return {
-        get: function () { return this[key] !== undefined ? this[key] : naturalSize(this, which); },
+        get: function () { return this[key] !== undefined ? this[key] : this.nativeImage[which]; },
         set: function (value) { this[key] = Number(value) >>> 0; }
     };
 }
@@ -330,10 +332,13 @@ exports.install = function (window) {
         if (this.$hasSrc) copy.src = this.$src;
         return copy;
     };
-    // Removing src or srcset is a change of source as writing one is.
+    // Removing src, srcset or sizes is a change of source as writing one is.
     HTMLImageElement.prototype.removeAttribute = function (name) {
         var key = String(name).toLowerCase();
-        if (key === 'src') {
+        if (key === 'sizes') {
+            this.$sizes = '';
+            if (!this.$srcset) return;
+        } else if (key === 'src') {
             this.$src = '';
             this.$hasSrc = false;
         } else if (key === 'srcset') {

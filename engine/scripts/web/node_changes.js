@@ -14,7 +14,7 @@ function isAdapterElement(value) {
 // The engine element standing for an adapter element in the tree, made on its first placing. The
 // engine answers the adapter element wherever it would answer the stand-in: the stand-in's wrapper
 // names it as its $face, and the element keeps the wrapper, so the two live as long as either is
-// held.
+// held; the engine holds the wrapper while the stand-in is in a tree the page can reach.
 function standInOf(element) {
     if (element.$standIn) return element.$standIn;
     var engine = larch_native.DomParser;
@@ -23,6 +23,7 @@ function standInOf(element) {
     if (!standIn) return undefined;
     Object.defineProperty(standIn, '$face', { value: element, configurable: true });
     Object.defineProperty(element, '$standIn', { value: standIn, configurable: true });
+    if (typeof standIn.$keepFace === 'function') standIn.$keepFace();
     return standIn;
 }
 
@@ -129,8 +130,16 @@ function install(window, copyScriptState) {
             return adapter || child instanceof Node ? child : answer;
         };
     });
+    // A copy the engine refuses (past the page's node limit, which it logs) is an error the page
+    // can catch, not an undefined that a later appendChild would drop without a word.
     Node.prototype.cloneNode = function (deep) {
-        return typeof this.$cloneNode === 'function' ? copyTree(this, !!deep, copyScriptState) : undefined;
+        if (typeof this.$cloneNode !== 'function') return undefined;
+        var copy = copyTree(this, !!deep, copyScriptState);
+        if (!copy) {
+            throw new DOMException("Failed to execute 'cloneNode' on 'Node': the copy does not fit in the page's node limit.",
+                                   'QuotaExceededError');
+        }
+        return copy;
     };
     [window.Image, window.Audio].forEach(function (Class) {
         if (typeof Class === 'function') {

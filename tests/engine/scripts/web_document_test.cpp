@@ -251,6 +251,17 @@ TEST_F(WebDocumentTest, CloneNodeCopiesTheElementAndAScriptThatRanNeverRunsAgain
         << "the page's script and the copy of a started script never run; copies of unstarted ones run once";
 }
 
+// A copy past the page's node limit is refused with an error the page can catch, never answered as
+// undefined that a later appendChild drops without a word.
+TEST_F(WebDocumentTest, ACopyPastTheNodeLimitThrows) {
+    startAdapter("<body><div id='d'></div></body>");
+    EXPECT_EQ(evalString("var d = document.getElementById('d'); d.innerHTML = new Array(200001).join('<b></b>');"
+                         "var first = d.cloneNode(true);"
+                         "try { d.cloneNode(true); 'no throw'; } catch (e) { [e.name, e instanceof DOMException,"
+                         " first.childNodes.length].join(); }"),
+              "QuotaExceededError,true,200000");
+}
+
 TEST_F(WebDocumentTest, PageEventsRunInOrderOnceTheWalkEnds) {
     startAdapter();
     eval("document.addEventListener('readystatechange', function () { note('state ' + document.readyState); });"

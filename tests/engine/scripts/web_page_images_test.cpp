@@ -4,9 +4,13 @@
 
 #include "engine/core/platform_files.h"
 #include "engine/gl/image_codec.h"
+#include "tests/support/stack_wipe.h"
 
 #include <string>
 #include <vector>
+
+// Exported by JavaScriptCore but not declared in its headers: a full collection now.
+extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
 
 namespace larch::playertest {
 namespace {
@@ -73,15 +77,37 @@ TEST_F(WebPageImagesTest, AnImagePutIntoThePageIsAmongItsParentsChildren) {
     for (const Case& c : cases) EXPECT_EQ(js(c.script), c.expected) << c.script;
 }
 
+// Images held by nothing but a gallery taken out of the page and kept are the same images when the
+// gallery is put back after full collections, with what the page set on them, as a browser's.
+TEST_F(WebPageImagesTest, ImagesInAKeptGalleryOutlastCollections) {
+    startPage("<html><body><div id='d'></div><div id='e'></div></body></html>", 1, 1);
+    js("var d = document.getElementById('d'), e = document.getElementById('e');"
+       "(function () { for (var k = 0; k < 10; ++k) { var i = new Image(); i.$n = k; i.style.top = k + 'px';"
+       "  d.appendChild(i); } })();"
+       "document.body.removeChild(d);"
+       "(function () { for (var k = 0; k < 300; ++k) e.appendChild(new Image()); })();");
+    ScriptObject::releaseRecentWrappers();
+    for (int collection = 0; collection < 3; ++collection) {
+        testing::wipeStackBelow();
+        JSSynchronousGarbageCollectForDebugging(engine().context());
+    }
+    EXPECT_EQ(js("document.body.appendChild(d); var c = d.childNodes, same = 0, styled = 0;"
+                 "for (var i = 0; i < c.length; ++i) { if (c[i].$n === i) ++same;"
+                 "  if (c[i].style && c[i].style.top === i + 'px') ++styled; }"
+                 "[c.length, same, styled, c[3] instanceof Image].join()"),
+              "10,10,10,true");
+}
+
 // A srcset candidate's picture is as wide as its pixels over the density it is for: a 2x one half
-// its pixels, a width one as wide as sizes says; currentSrc names the chosen source on the page,
-// and the src attribute is there while a source is given, as a browser's.
+// its pixels, a width one as wide as sizes says, while width and height of an image not laid out
+// read the picture's own pixels unless given; currentSrc names the chosen source on the page, and
+// the src attribute is there while a source is given, as a browser's.
 TEST_F(WebPageImagesTest, ASrcsetCandidatesSizeIsItsPixelsOverItsDensity) {
     startPage("<html><body></body></html>", 30, 4);
     const std::string url = http.url("/game/pic.png");
     js("function watchSizes(name, image) {"
        "  image.onload = function () { record(name + ' ' + image.naturalWidth + 'x' + image.naturalHeight + ' ' +"
-       "                                      image.width + ' ' + image.currentSrc); };"
+       "                                      image.width + 'x' + image.height + ' ' + image.currentSrc); };"
        "  image.onerror = function () { record(name + ' error ' + image.currentSrc); };"
        "  return image; }"
        "var fresh = new Image(); record('fresh [' + fresh.currentSrc + '] ' + fresh.hasAttribute('src'));"
@@ -89,14 +115,20 @@ TEST_F(WebPageImagesTest, ASrcsetCandidatesSizeIsItsPixelsOverItsDensity) {
        "var wide = watchSizes('w', new Image()); wide.sizes = '(max-width: 1px) 5px, 100px';"
        "wide.srcset = '" + url + " 30w';"
        "var plain = watchSizes('src', new Image()); plain.src = '" + url + "';"
+       "var sized = watchSizes('sized', new Image()); sized.width = 40; sized.srcset = '" + url + " 2x';"
+       // A size over a density is cut to whole pixels, not rounded.
+       "var third = watchSizes('1.5x', new Image()); third.srcset = '" + url + " 1.5x';"
        // A reference is named as it reads on the page, whether or not its picture comes.
        "var near = watchSizes('near', new Image()); near.srcset = 'gone.png 1x';");
     const std::string gone = http.url("/game/gone.png");
-    EXPECT_EQ(sortedLines(recordsUntil(5)), (Lines{"2x 15x2 15 " + url, "fresh [] false", "near error " + gone,
-                                                   "src 30x4 30 " + url, "w 100x13 100 " + url}));
+    EXPECT_EQ(sortedLines(recordsUntil(7)),
+              (Lines{"1.5x 20x2 30x4 " + url, "2x 15x2 30x4 " + url, "fresh [] false", "near error " + gone,
+                     "sized 15x2 40x4 " + url, "src 30x4 30x4 " + url, "w 100x13 30x4 " + url}));
     EXPECT_EQ(js("[plain.getAttribute('src') === '" + url + "', plain.hasAttribute('srcset'),"
                  " near.getAttribute('srcset')].join('|')"),
               "true|false|gone.png 1x");
+    js("wide.removeAttribute('sizes');");
+    EXPECT_EQ(js("[wide.getAttribute('sizes'), JSON.stringify(wide.sizes)].join('|')"), "|\"\"");
     js("plain.removeAttribute('src');");
     EXPECT_EQ(js("[plain.hasAttribute('src'), plain.getAttribute('src'), JSON.stringify(plain.src)].join('|')"),
               "false||\"\"");
