@@ -239,6 +239,7 @@ VGPathCache::VGPathCache() {
 void VGPathCache::clear() {
     points.clear();
     paths.clear();
+    lastPathCommand = 0;
 }
 
 void VGPathCache::addPath() {
@@ -283,19 +284,32 @@ bool VGPathCache::allocTempVerts(size_t n) {
 
 void flattenPaths(VGPathCache& cache, std::span<const float> commands, size_t& cursor, const VGTolerances& tol) {
     size_t i = cursor;
+    // Finishing dropped the last path's repeated closing point and a fill may have turned it; what
+    // follows it must join its points as recorded, so it is flattened again from its first command.
+    if (i < commands.size() && static_cast<int>(commands[i]) != kVGMoveTo && !cache.paths.empty() &&
+        cache.lastPathCommand < i) {
+        cache.points.resize(static_cast<size_t>(cache.paths.back().first));
+        cache.paths.pop_back();
+        i = cache.lastPathCommand;
+    }
+    const auto startPath = [&cache](size_t at) {
+        const size_t before = cache.paths.size();
+        cache.addPath();
+        if (cache.paths.size() > before) cache.lastPathCommand = at;
+    };
     while (i < commands.size()) {
         const int code = static_cast<int>(commands[i]);
         const size_t left = commands.size() - i;
         switch (code) {
         case kVGMoveTo:
             if (left < 3) { i = commands.size(); break; }
-            cache.addPath();
+            startPath(i);
             cache.addPoint(commands[i + 1], commands[i + 2], kVGPtCorner, tol.distTol);
             i += 3;
             break;
         case kVGLineTo:
             if (left < 3) { i = commands.size(); break; }
-            if (cache.paths.empty()) cache.addPath();
+            if (cache.paths.empty()) startPath(i);
             cache.addPoint(commands[i + 1], commands[i + 2], kVGPtCorner, tol.distTol);
             i += 3;
             break;

@@ -43,9 +43,13 @@ public:
     std::vector<VGPath> paths;
     std::vector<VGVertex> verts;
     std::array<float, 4> bounds{0, 0, 0, 0};  // min x, min y, max x, max y
+    // Where the last path's commands begin, so that a path grown after it was flattened (and
+    // finished, maybe turned by a fill) is flattened again whole.
+    size_t lastPathCommand = 0;
 };
 
 // Consumes commands[cursor..] into the cache and finishes every path of it; cursor moves to the end.
+// Commands that continue the cache's last path make it be flattened again from its start.
 void flattenPaths(VGPathCache& cache, std::span<const float> commands, size_t& cursor, const VGTolerances& tol);
 // Drops a closing point that repeats the first, orients the paths (a hole path clockwise; the
 // solid ones all turned together so that the largest runs counter-clockwise), and computes

@@ -516,6 +516,42 @@ TEST_P(WebCanvas2DPathMethodsTest, ASubpathWithNoAreaLeavesTheNextOnesFillAlone)
     }
 }
 
+// A subpath grown after it was filled or stroked (a game that never calls beginPath) fills whole
+// the next time, as the same path filled once does: the added part filled, not a 1 px line.
+TEST_P(WebCanvas2DPathMethodsTest, ASubpathGrownAfterAFillFillsWhole) {
+    startMethodsPage();
+    js("function inked() { var d = ctx.getImageData(0, 0, c.width, c.height).data, n = 0;"
+       " for (var i = 3; i < d.length; i += 4) if (d[i] > 127) n++; return n; }");
+    struct Case {
+        const char* first;  // the path before the first fill or stroke
+        const char* first_paint;
+        const char* added;
+        const char* inside;  // a pixel only the added part covers
+    };
+    const Case cases[] = {
+        {"ctx.arc(24, 24, 14, 0, Math.PI * 2);", "ctx.fill();", "ctx.lineTo(60, 44); ctx.lineTo(60, 4);", "52, 24"},
+        {"ctx.arc(24, 24, 14, 0, Math.PI * 2);", "ctx.stroke();", "ctx.lineTo(60, 44); ctx.lineTo(60, 4);",
+         "52, 24"},
+        {"ctx.moveTo(36, 24); ctx.lineTo(24, 36); ctx.lineTo(12, 24); ctx.lineTo(24, 12); ctx.lineTo(36, 24);",
+         "ctx.fill();", "ctx.lineTo(60, 44); ctx.lineTo(60, 4);", "52, 24"},
+        {"ctx.arc(14, 24, 9, 0, Math.PI * 2);", "ctx.fill();", "ctx.arc(46, 24, 9, 0, Math.PI * 2);", "46, 24"},
+        {"ctx.arc(24, 24, 14, 0, Math.PI * 2);", "ctx.fill('evenodd');",
+         "ctx.bezierCurveTo(50, 0, 64, 30, 60, 44); ctx.lineTo(44, 44);", "56, 38"},
+    };
+    for (const Case& k : cases) {
+        const std::string start =
+            std::string("fresh(); ctx.fillStyle = '#00f'; ctx.strokeStyle = '#00f'; ctx.beginPath(); ") + k.first;
+        const std::string once =
+            inFrame("(function () { " + start + " " + k.added + " ctx.fill(); return inked(); })()");
+        // Grown in a later frame too, as a game meets it.
+        inFrame("(function () { " + start + " " + k.first_paint + " return 0; })()");
+        const std::string grown =
+            inFrame(std::string("(function () { ") + k.added + " ctx.clearRect(0, 0, 64, 48); ctx.fill();"
+                    " return inked() + ' ' + colour(" + k.inside + ").split(' ')[3]; })()");
+        EXPECT_EQ(grown, once + " 255") << k.first << " " << k.first_paint << " " << k.added;
+    }
+}
+
 // A clip of thousands of subpaths (a pie of 7000 slices) clips to its shape: what a fill of the
 // whole canvas then inks is the disc, about pi * 20 * 20 pixels.
 TEST_P(WebCanvas2DPathMethodsTest, AClipOfThousandsOfSubpathsClipsToItsShape) {
