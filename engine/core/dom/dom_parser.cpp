@@ -91,6 +91,63 @@ void appendStartTag(std::string& text, std::string_view name, const std::vector<
     text += '>';
 }
 
+// Nodes in the order the parser meets them, which is not the tree's where content read in a table
+// is put before it: a script in the table runs before that content exists.
+void sortInReadingOrder(std::vector<DomTreeNode*>& nodes) {
+    struct Block {
+        size_t begin, end, after;  // the fostered subtree in nodes, and how many others precede it
+        size_t readAt;
+    };
+    // Put before a table, it was read after the table began.
+    // The table may be one the parser had open before (positions count only in one generation).
+    std::unordered_set<const DomTreeNode*> parents;
+    for (const DomTreeNode* node : nodes)
+        if (node->parent) parents.insert(node->parent);
+    std::unordered_set<const DomTreeNode*> fostered;
+    for (const DomTreeNode* parent : parents) {
+        const std::vector<std::unique_ptr<DomTreeNode>>& siblings = parent->children;
+        for (size_t t = 0; t < siblings.size(); ++t) {
+            const DomTreeNode& table = *siblings[t];
+            if (!table.hasTag(GUMBO_TAG_TABLE)) continue;
+            for (size_t k = t; k-- > 0;) {
+                const DomTreeNode* before = siblings[k].get();
+                if (before->generation != table.generation || before->sourceStart <= table.sourceStart) break;
+                fostered.insert(before);
+            }
+        }
+    }
+    if (fostered.empty()) return;
+    std::vector<DomTreeNode*> others;
+    std::vector<Block> blocks;
+    for (size_t i = 0; i < nodes.size();) {
+        DomTreeNode* node = nodes[i];
+        if (!fostered.contains(node)) {
+            others.push_back(node);
+            ++i;
+            continue;
+        }
+        size_t end = i + 1;
+        while (end < nodes.size() && node->isAncestorOf(nodes[end])) ++end;
+        blocks.push_back({i, end, others.size(), node->sourceStart});
+        i = end;
+    }
+    if (blocks.empty()) return;
+    std::vector<DomTreeNode*> sorted;
+    sorted.reserve(nodes.size());
+    size_t next = 0;
+    const auto emit = [&](const Block& block) {
+        sorted.insert(sorted.end(), nodes.begin() + static_cast<ptrdiff_t>(block.begin),
+                      nodes.begin() + static_cast<ptrdiff_t>(block.end));
+    };
+    for (size_t j = 0; j < others.size(); ++j) {
+        while (next < blocks.size() && blocks[next].after <= j && others[j]->sourceStart > blocks[next].readAt)
+            emit(blocks[next++]);
+        sorted.push_back(others[j]);
+    }
+    while (next < blocks.size()) emit(blocks[next++]);
+    nodes = std::move(sorted);
+}
+
 }  // namespace
 
 // Counts nested walks, so that an answer given while a walk is on the stack lets that walk go on
@@ -149,6 +206,7 @@ void DomParser::parseText(std::string_view url, std::string_view text) {
     standardsMode_ = parse.standardsMode;
     generation_ = 1;
     if (root_) walkOrder_ = domPreorder(root_.get());
+    sortInReadingOrder(walkOrder_);
     for (DomTreeNode* node : walkOrder_) node->generation = generation_;
     walk(nullptr);
 }
@@ -510,6 +568,7 @@ bool DomParser::streamWrittenText() {
         for (const auto& [begin, end] : writtenRanges_)
             if (node->sourceStart >= begin && node->sourceStart < end) node->written = true;
     }
+    sortInReadingOrder(added);
     walkOrder_.resize(position_);
     walkOrder_.insert(walkOrder_.end(), added.begin(), added.end());
     return true;

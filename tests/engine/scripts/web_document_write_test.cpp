@@ -54,6 +54,24 @@ const WrittenPageCase kWrittenPageCases[] = {
      "<math id=m><annotation-xml id=ax encoding='text/html'><script>document.write('<div id=wd>wd</div>')"
      "</script><div id=pd>pd</div></annotation-xml></math>",
      "body(math#m(annotation-xml#ax(div#wd(\"wd\"),div#pd(\"pd\"))))"},
+    // A table written in pieces by several scripts: the page after it is in the tree once, after it.
+    {"TableWrittenByTwoScriptsLeavesTheRestOnce",
+     "<script>document.write('<table id=wt><tr><td id=wd>a</td>')</script><script>document.write('</tr></table>')"
+     "</script>after<p id=pp>p</p>",
+     "body(table#wt(tbody(tr(td#wd(\"a\")))),\"after\",p#pp(\"p\"))"},
+    {"TableWrittenByThreeScriptsLeavesTheRestOnce",
+     "<script>document.write('<table id=wt><tr>')</script><script>document.write('<td id=wd>a</td>')</script>"
+     "<script>document.write('</tr></table>')</script>after",
+     "body(table#wt(tbody(tr(td#wd(\"a\")))),\"after\")"},
+    {"TableWrittenByTwoScriptsInADivLeavesTheRestOnce",
+     "<div id=ad><script>document.write('<table id=wt><tr><td id=wd>a</td>')</script>"
+     "<script>document.write('</tr></table>')</script></div><p id=pp>after</p>",
+     "body(div#ad(table#wt(tbody(tr(td#wd(\"a\"))))),p#pp(\"after\"))"},
+    // A script in the page after such a table runs once, and what it writes is there once.
+    {"TableWrittenByTwoScriptsThenAScriptThatWrites",
+     "<script>document.write('<table id=wt><tr><td id=wd>a</td>')</script><script>document.write('</tr></table>')"
+     "</script><p id=pp>p</p><script>document.write('<i id=ri>r</i>')</script>",
+     "body(table#wt(tbody(tr(td#wd(\"a\")))),p#pp(\"p\"),i#ri(\"r\"))"},
 };
 
 void PrintTo(const WrittenPageCase& c, std::ostream* out) { *out << c.name; }
