@@ -243,26 +243,37 @@ function isConnected(node) {
 
 // Scripts made by the page that were placed, or given text or an address, in a tree outside the
 // document: each is prepared when an insertion connects it, as a browser's. A page that keeps
-// building such trees and dropping them is held to the cap.
-var MAX_WAITING_SCRIPTS = 4096;
+// building such trees and dropping them is held to the cap: once full, the oldest quarter is given
+// up, so the newest trees still run when put in and each placing costs the same on average.
+var MAX_WAITING_SCRIPTS = 16384;
 var waitingScripts = [];
+var waitingSet = new Set();
 
 function stillWaiting(script) {
     return !startedScripts.has(script) && !!script.parentNode && !isConnected(script);
 }
 
+function setWaiting(scripts) {
+    waitingScripts = scripts;
+    waitingSet = new Set(scripts);
+}
+
+function makeRoomToWait(script) {
+    setWaiting(waitingScripts.filter(stillWaiting));
+    if (waitingScripts.length < MAX_WAITING_SCRIPTS) return;
+    events.reportOnce(window, 'waiting scripts', function () {
+        console.warn('more than ' + MAX_WAITING_SCRIPTS + ' scripts wait outside the document: the oldest ' +
+                     'will not run when put in, from ' + events.elementName(script) + ' on');
+    });
+    setWaiting(waitingScripts.slice(MAX_WAITING_SCRIPTS / 4));
+}
+
 function waitForConnection(script) {
     if (!documentModule.isCreatedElement(script) || startedScripts.has(script)) return;
-    if (waitingScripts.indexOf(script) >= 0) return;
-    if (waitingScripts.length >= MAX_WAITING_SCRIPTS) waitingScripts = waitingScripts.filter(stillWaiting);
-    if (waitingScripts.length >= MAX_WAITING_SCRIPTS) {
-        events.reportOnce(script, 'waiting scripts', function () {
-            console.warn('more than ' + MAX_WAITING_SCRIPTS + ' scripts wait outside the document: ' +
-                         events.elementName(script) + ' will not run when put in');
-        });
-        return;
-    }
+    if (waitingSet.has(script)) return;
+    if (waitingScripts.length >= MAX_WAITING_SCRIPTS) makeRoomToWait(script);
     waitingScripts.push(script);
+    waitingSet.add(script);
 }
 
 // The scripts in the order a walk of the inserted tree meets them; the walk only runs when more
@@ -284,14 +295,15 @@ function inTreeOrder(inserted, scripts) {
 // An insertion may connect scripts waiting in the inserted tree. Each is prepared in tree order
 // if it is still in the document when its turn comes: an earlier one may have moved it.
 function prepareConnectedScripts(inserted) {
-    if (waitingScripts.length === 0) return;
+    // An insertion into a tree outside the document connects nothing.
+    if (waitingScripts.length === 0 || !isConnected(inserted)) return;
     var connected = [];
-    waitingScripts = waitingScripts.filter(function (script) {
+    setWaiting(waitingScripts.filter(function (script) {
         if (startedScripts.has(script)) return false;
         if (!isConnected(script)) return true;
         connected.push(script);
         return false;
-    });
+    }));
     inTreeOrder(inserted, connected).forEach(preparedWhenPlaced);
 }
 

@@ -479,6 +479,18 @@ TEST_F(WebDocumentTest, ScriptsTakenOutOfTheirTreesStopWaiting) {
     EXPECT_EQ(notes(), "kept");
 }
 
+// Trees the page built with a script in them and then dropped (never put in, never emptied) do not
+// keep later detached scripts from running: the page's newest trees still run when put in.
+TEST_F(WebDocumentTest, DroppedDetachedTreesDoNotStopLaterScripts) {
+    startAdapter("<body></body>");
+    eval("for (var i = 0; i < 20000; ++i) { var d = document.createElement('div'), s = document.createElement('script');"
+         " d.appendChild(s); s.text = 'note(\"dropped\")'; }"
+         "for (var j = 0; j < 3; ++j) { var last = document.createElement('div'), k = document.createElement('script');"
+         " last.appendChild(k); k.text = 'note(\"kept ' + j + '\")'; window['tree' + j] = last; }"
+         "document.body.appendChild(tree1); document.body.appendChild(tree0); document.body.appendChild(tree2);");
+    EXPECT_EQ(notes(), "kept 1|kept 0|kept 2");
+}
+
 // A script element runs once however often it is put into the document, as a browser's: moved,
 // re-inserted, its source set again, or the page's own moved.
 TEST_F(WebDocumentTest, AScriptElementRunsOnceHoweverOftenItIsInserted) {
