@@ -1,0 +1,316 @@
+// The document's queries and the tree changes scripts make: made, copied, put in and taken out nodes.
+#include "engine/core/dom/dom_parser.h"
+
+#include "engine/core/dom/dom_node.h"
+#include "engine/core/logger.h"
+
+#include <gumbo.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace larch {
+
+template <class Match>
+std::vector<DomNode*> DomParser::findAll(Match&& match, bool firstOnly) {
+    settle();
+    std::vector<DomNode*> found;
+    if (!root_) return found;
+    std::vector<DomTreeNode*> stack;
+    for (auto child = root_->children.rbegin(); child != root_->children.rend(); ++child) stack.push_back(child->get());
+    while (!stack.empty()) {
+        DomTreeNode* node = stack.back();
+        stack.pop_back();
+        if (!node->isElement() || !node->reached) continue;
+        if (match(*node)) {
+            if (DomNode* wrapper = wrapperFor(node)) found.push_back(wrapper);
+            if (firstOnly && !found.empty()) break;
+        }
+        for (auto child = node->children.rbegin(); child != node->children.rend(); ++child)
+            stack.push_back(child->get());
+    }
+    return found;
+}
+
+namespace {
+
+// An element whose attribute `name` equals value byte for byte.
+auto domAttributeEquals(std::string_view name, std::string_view value) {
+    return [name, value](const DomTreeNode& node) {
+        const DomAttribute* attribute = node.attribute(name);
+        return attribute && attribute->value == value;
+    };
+}
+
+}  // namespace
+
+std::vector<DomNode*> DomParser::getElementsByTagName(std::string_view name) {
+    const int tag = domTagOf(name);
+    return findAll([tag](const DomTreeNode& node) { return node.tag == tag; }, false);
+}
+
+std::vector<DomNode*> DomParser::getElementsByName(std::string_view value) {
+    return findAll(domAttributeEquals("name", value), false);
+}
+
+std::vector<DomNode*> DomParser::getElementsByClassName(std::string_view value) {
+    return findAll(domAttributeEquals("class", value), false);
+}
+
+std::vector<DomNode*> DomParser::querySelectorAll(std::string_view selector) {
+    if (selector.starts_with('.')) return getElementsByClassName(selector.substr(1));
+    LARCH_LOGE("DomParser::querySelectorAll: selectors [%.*s] not support", static_cast<int>(selector.size()),
+               selector.data());
+    return {};
+}
+
+DomNode* DomParser::getElementById(std::string_view value) {
+    const std::vector<DomNode*> found = findAll(domAttributeEquals("id", value), true);
+    return found.empty() ? nullptr : found.front();
+}
+
+DomNode* DomParser::querySelector(std::string_view value) { return getElementById(value); }
+
+DomNode* DomParser::createElement(std::string_view name) {
+    if (!parsed_ || !owner_) return nullptr;
+    // Every so many creations, and when the budget is spent (once a frame, as only collection
+    // between frames lets wrappers go), what scripts dropped is freed.
+    if (createdSinceFree_ >= DomLimits::kMaxNodes / 8 ||
+        (nodeBudget_ == 0 && lastFreeFrame_ != ScriptObject::frameCounter()))
+        freeDropped();
+    if (nodeBudget_ == 0) return nullptr;
+    --nodeBudget_;
+    ++createdSinceFree_;
+    auto element = std::make_unique<DomTreeNode>(DomTreeNode::Kind::Element);
+    element->tag = domTagOf(name);
+    if (element->tag == GUMBO_TAG_UNKNOWN) element->text = domLowerAscii(name);
+    element->reached = true;
+    element->ran = true;  // scripts made by scripts are run by the scripts' own loader
+    DomTreeNode* node = element.get();
+    detached_.emplace(node, std::move(element));
+    return wrapperFor(node);
+}
+
+DomNode* DomParser::createTextNode(std::string_view text) {
+    if (!parsed_ || !owner_) return nullptr;
+    if (text.size() > DomLimits::kMaxTextBytes) {
+        LARCH_LOGW("DomParser: a text node beyond %zu bytes is refused", DomLimits::kMaxTextBytes);
+        return nullptr;
+    }
+    if (!takeFromBudget(1)) return nullptr;
+    auto made = std::make_unique<DomTreeNode>(DomTreeNode::Kind::Text);
+    made->text = text;
+    made->reached = true;
+    DomTreeNode* node = made.get();
+    detached_.emplace(node, std::move(made));
+    return wrapperFor(node);
+}
+
+bool DomParser::takeFromBudget(size_t count) {
+    if (count > nodeBudget_ && lastFreeFrame_ != ScriptObject::frameCounter()) freeDropped();
+    if (count > nodeBudget_) return false;
+    nodeBudget_ -= count;
+    return true;
+}
+
+DomNode* DomParser::cloneNode(const DomTreeNode& source, bool deep) {
+    if (!parsed_ || !owner_ || (!source.isElement() && !source.isText())) return nullptr;
+    // Only what scripts can see is copied: nodes the walk has not reached are not parsed yet.
+    const auto copied = [&](const DomTreeNode& node) { return node.reached || node.kind == DomTreeNode::Kind::Other; };
+    size_t count = 1;
+    if (deep) {
+        std::vector<const DomTreeNode*> stack{&source};
+        while (!stack.empty()) {
+            const DomTreeNode* node = stack.back();
+            stack.pop_back();
+            for (const std::unique_ptr<DomTreeNode>& child : node->children)
+                if (copied(*child)) ++count, stack.push_back(child.get());
+        }
+    }
+    if (!takeFromBudget(count)) {
+        LARCH_LOGW("DomParser: a copy of %zu nodes does not fit in the node limit", count);
+        return nullptr;
+    }
+    const auto shallow = [](const DomTreeNode& node) {
+        auto copy = std::make_unique<DomTreeNode>(node.kind);
+        copy->tag = node.tag;
+        copy->text = node.text;
+        copy->attributes = node.attributes;
+        copy->reached = true;
+        copy->ran = true;  // whether a copied script may run is the script loader's to decide
+        return copy;
+    };
+    std::unique_ptr<DomTreeNode> root = shallow(source);
+    if (deep) {
+        // Without recursion: a page's tree may be deeper than the stack.
+        std::vector<std::pair<const DomTreeNode*, DomTreeNode*>> stack{{&source, root.get()}};
+        while (!stack.empty()) {
+            const auto [from, to] = stack.back();
+            stack.pop_back();
+            for (const std::unique_ptr<DomTreeNode>& child : from->children) {
+                if (!copied(*child)) continue;
+                std::unique_ptr<DomTreeNode> copy = shallow(*child);
+                copy->parent = to;
+                stack.emplace_back(child.get(), copy.get());
+                to->children.push_back(std::move(copy));
+            }
+        }
+    }
+    DomTreeNode* node = root.get();
+    detached_.emplace(node, std::move(root));
+    return wrapperFor(node);
+}
+
+DomNode* DomParser::wrapperFor(DomTreeNode* node) {
+    if (!node || !owner_ || (!node->isElement() && !node->isText())) return nullptr;
+    if (node->wrapper) return node->wrapper;
+    NativeRef<DomNode> wrapper = makeScriptObject<DomNode>(this, node);
+    node->wrapper = wrapper.get();
+    wrapped_.push_back(std::move(wrapper));
+    return node->wrapper;
+}
+
+std::unique_ptr<DomTreeNode> DomParser::takeDetached(DomTreeNode& node) {
+    if (DomTreeNode* parent = node.parent) {
+        const ptrdiff_t index = parent->indexOf(&node);
+        std::unique_ptr<DomTreeNode> owned = std::move(parent->children[static_cast<size_t>(index)]);
+        parent->children.erase(parent->children.begin() + index);
+        owned->parent = nullptr;
+        return owned;
+    }
+    const auto it = detached_.find(&node);
+    if (it == detached_.end()) return nullptr;
+    std::unique_ptr<DomTreeNode> owned = std::move(it->second);
+    detached_.erase(it);
+    return owned;
+}
+
+size_t DomParser::droppedSize(const DomTreeNode& root) const {
+    size_t count = 0;
+    std::vector<const DomTreeNode*> stack{&root};
+    while (!stack.empty()) {
+        const DomTreeNode* node = stack.back();
+        stack.pop_back();
+        if (node->wrapper || !node->reached || node == writeAnchor_) return 0;
+        ++count;
+        for (const std::unique_ptr<DomTreeNode>& child : node->children) stack.push_back(child.get());
+    }
+    return count;
+}
+
+void DomParser::holdStandIns(const DomTreeNode& root) {
+    // The stand-ins of a detached subtree are held while a script holds one of its other nodes,
+    // which reaches them; else they are let go, so that the subtree and the elements they stand
+    // for can go together once nothing else holds the elements.
+    std::vector<DomNode*> standIns;
+    bool reached = false;
+    for (const DomTreeNode* node : domPreorder(const_cast<DomTreeNode*>(&root))) {
+        DomNode* wrapper = node->wrapper;
+        if (!wrapper) continue;
+        if (wrapper->standsIn()) {
+            if (node->parent) standIns.push_back(wrapper);
+        } else if (wrapper->wrapper()) {
+            reached = true;
+        }
+    }
+    for (DomNode* standIn : standIns) standIn->holdWrapper(reached);
+}
+
+void DomParser::freeDropped() {
+    if (walking_ > 0) return;
+    lastFreeFrame_ = ScriptObject::frameCounter();
+    createdSinceFree_ = 0;
+    // A wrapper whose script object was collected, held by the document alone, goes; the node
+    // gets a new one when a script meets it again.
+    std::erase_if(wrapped_, [](const NativeRef<DomNode>& wrapper) {
+        return !wrapper->wrapper() && wrapper->refCount() == 1;
+    });
+    for (auto it = detached_.begin(); it != detached_.end();) {
+        if (const size_t count = droppedSize(*it->second)) {
+            nodeBudget_ += count;
+            it = detached_.erase(it);
+        } else {
+            holdStandIns(*it->second);
+            ++it;
+        }
+    }
+    // Wrappers kept through the last collection may be garbage by now.
+    if (nodeBudget_ == 0) ScriptObject::requestCollection();
+}
+
+bool DomParser::insertChild(DomTreeNode& parent, DomTreeNode& child, const DomTreeNode* reference) {
+    if (!parent.isElement() || child.isAncestorOf(&parent) || &child == root_.get()) {
+        LARCH_LOGW("DomParser: a node cannot be put into %s", parent.isElement() ? "its own subtree" : "a non-element");
+        return false;
+    }
+    std::unique_ptr<DomTreeNode> owned = takeDetached(child);
+    if (!owned) return false;
+    const ptrdiff_t index = reference ? parent.indexOf(reference) : -1;
+    owned->parent = &parent;
+    if (index < 0) parent.children.push_back(std::move(owned));
+    else parent.children.insert(parent.children.begin() + index, std::move(owned));
+    if (child.wrapper) child.wrapper->holdWrapper(true);
+    return true;
+}
+
+void DomParser::removeChild(DomTreeNode& child) {
+    if (!child.parent) return;
+    std::unique_ptr<DomTreeNode> owned = takeDetached(child);
+    if (owned) {
+        const DomTreeNode* key = owned.get();
+        detached_.emplace(key, std::move(owned));
+    }
+    if (child.wrapper) child.wrapper->holdWrapper(false);
+}
+
+void DomParser::replaceChildren(DomTreeNode& parent, std::string_view text, bool asMarkup) {
+    if (!parent.isElement() || !owner_) return;
+    if (text.size() > DomLimits::kMaxTextBytes) {
+        LARCH_LOGW("DomParser: content beyond %zu bytes is refused", DomLimits::kMaxTextBytes);
+        return;
+    }
+    while (!parent.children.empty()) removeChild(*parent.children.back());
+    if (nodeBudget_ == 0 && lastFreeFrame_ != ScriptObject::frameCounter()) freeDropped();
+    DomNodeList nodes;
+    if (asMarkup) {
+        nodes = parseScriptMarkup(text, parent.tag);
+    } else if (!text.empty() && nodeBudget_ > 0) {
+        --nodeBudget_;
+        nodes.push_back(std::make_unique<DomTreeNode>(DomTreeNode::Kind::Text));
+        nodes.back()->text = text;
+        nodes.back()->reached = true;
+    }
+    for (std::unique_ptr<DomTreeNode>& node : nodes) {
+        node->parent = &parent;
+        parent.children.push_back(std::move(node));
+    }
+}
+
+DomNodeList DomParser::parseScriptMarkup(std::string_view text, int contextTag) {
+    DomNodeList nodes = parseDomFragment(text, contextTag, nodeBudget_);
+    for (std::unique_ptr<DomTreeNode>& node : nodes) {
+        for (DomTreeNode* made : domPreorder(node.get())) {
+            made->reached = true;
+            made->ran = true;  // as a browser's: markup given to an element never runs its scripts
+        }
+    }
+    return nodes;
+}
+
+void DomParser::replaceWithMarkup(DomTreeNode& node, std::string_view text) {
+    DomTreeNode* parent = node.parent;
+    if (!parent || !owner_) return;
+    if (text.size() > DomLimits::kMaxTextBytes) {
+        LARCH_LOGW("DomParser: content beyond %zu bytes is refused", DomLimits::kMaxTextBytes);
+        return;
+    }
+    if (nodeBudget_ == 0 && lastFreeFrame_ != ScriptObject::frameCounter()) freeDropped();
+    DomNodeList nodes = parseScriptMarkup(text, parent->tag);
+    const ptrdiff_t at = parent->indexOf(&node);
+    for (std::unique_ptr<DomTreeNode>& made : nodes) made->parent = parent;
+    parent->children.insert(parent->children.begin() + at, std::make_move_iterator(nodes.begin()),
+                            std::make_move_iterator(nodes.end()));
+    removeChild(node);
+}
+
+}  // namespace larch
