@@ -1,6 +1,7 @@
 // Set-Cookie read into store lines, and the Cookie header built from them, as a browser does both.
 #include "platform/foundation/cookie_header.h"
 
+#include "platform/foundation/ascii_text.h"
 #include "platform/foundation/cookie_file.h"
 #include "platform/foundation/cookie_use.h"
 
@@ -17,18 +18,6 @@
 
 namespace platform {
 namespace {
-
-std::string_view spaceTrimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
-std::string asciiLowered(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 
 // Control characters end a browser's reading of a cookie; a tab would also split the store line.
 bool hasControl(std::string_view text) {

@@ -1,6 +1,8 @@
 // Least-recently-used keeping of a session's cookies, by host and in all.
 #include "platform/foundation/cookie_use.h"
 
+#include "platform/foundation/ascii_text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <map>
@@ -29,12 +31,6 @@ std::string keyOf(const Fields& fields) {
     key += '\t';
     key += fields.name;
     return key;
-}
-
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
 }
 
 std::string_view hostOf(const Fields& fields) {
@@ -81,9 +77,9 @@ CookieUrl cookieUrlOf(std::string_view url) {
     if (const size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
     if (authority.starts_with('[')) authority = authority.substr(0, authority.find(']') + 1);
     else authority = authority.substr(0, authority.find(':'));
-    out.host = lowered(authority);
+    out.host = asciiLowered(authority);
     // Loopback is trusted as https is, so a page served from it keeps its secure cookies.
-    out.secure = lowered(url.substr(0, scheme)) == "https" || isLoopback(out.host);
+    out.secure = asciiLowered(url.substr(0, scheme)) == "https" || isLoopback(out.host);
     return out;
 }
 
@@ -94,7 +90,7 @@ bool cookieGoesTo(std::string_view line, std::string_view url, int64_t nowSecond
     if (where.host.empty() || (fields.secure == "TRUE" && !where.secure)) return false;
     const std::string& host = where.host;
     const std::string_view path = where.path;
-    const std::string domain = lowered(hostOf(fields));
+    const std::string domain = asciiLowered(hostOf(fields));
     const bool hostMatches = host == domain || (fields.subdomains == "TRUE" && host.size() > domain.size() &&
                                                 host.ends_with(domain) && host[host.size() - domain.size() - 1] == '.');
     if (!hostMatches) return false;
@@ -145,7 +141,7 @@ CookieUse::Kept CookieUse::update(const std::vector<std::string>& lines, std::st
         const std::string& line = now[*key].line;
         Fields fields;
         split(line, fields);
-        const std::string host = lowered(hostOf(fields));
+        const std::string host = asciiLowered(hostOf(fields));
         size_t& ofHost = perHost[host];
         const size_t size = line.size() + 1;
         if (ofHost >= kMaxCookiesPerHost || count >= kMaxKeptCookies || bytes + size > kMaxCookieFile) {

@@ -1,6 +1,7 @@
 // Secret masking: one rule for field names, applied to JSON members and query fields.
 #include "platform/foundation/secret_masking.h"
 
+#include "platform/foundation/ascii_text.h"
 #include "platform/foundation/percent_encoding.h"
 
 #include <nlohmann/json.hpp>
@@ -12,12 +13,6 @@
 namespace platform {
 
 namespace {
-
-std::string lowerAscii(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 
 // Deep documents are logged unmasked nowhere: past this depth the whole value is masked.
 constexpr int kMaskMaxDepth = 64;
@@ -92,7 +87,7 @@ std::string maskQuery(std::string_view text) {
 std::string maskedValue(std::string_view secret) { return "***(" + std::to_string(secret.size()) + ")"; }
 
 bool isSecretFieldName(std::string_view name) {
-    const std::string lower = lowerAscii(name);
+    const std::string lower = asciiLowered(name);
     const auto endsWith = [&lower](std::string_view suffix) {
         return lower.size() >= suffix.size() && lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0;
     };

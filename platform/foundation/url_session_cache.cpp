@@ -2,6 +2,7 @@
 // entries, one file per entry (a JSON head line, then the body).
 #include "platform/foundation/url_session_cache.h"
 
+#include "platform/foundation/ascii_text.h"
 #include "platform/foundation/md5.h"
 
 #include <curl/curl.h>
@@ -15,18 +16,6 @@
 
 namespace platform {
 namespace {
-
-std::string cacheLower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
-std::string_view cacheTrimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
 
 // Longest head line read back from a file: the headers are capped by the session as well.
 constexpr std::size_t kMaxHeadBytes = 128 * 1024;
@@ -71,12 +60,12 @@ std::optional<double> UrlSessionCache::freshUntil(std::span<const std::pair<std:
     std::optional<double> maxAge;
     std::optional<double> expires;
     for (const auto& [name, value] : headers) {
-        const std::string key = cacheLower(name);
+        const std::string key = asciiLowered(name);
         if (key == "cache-control") {
             std::string_view rest = value;
             while (!rest.empty()) {
                 const std::size_t comma = rest.find(',');
-                const std::string directive = cacheLower(cacheTrimmed(rest.substr(0, comma)));
+                const std::string directive = asciiLowered(spaceTrimmed(rest.substr(0, comma)));
                 rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
                 if (directive == "no-store" || directive == "no-cache" || directive == "private") return std::nullopt;
                 if (directive.starts_with("max-age=")) {
@@ -88,7 +77,7 @@ std::optional<double> UrlSessionCache::freshUntil(std::span<const std::pair<std:
                     maxAge = static_cast<double>(seconds);
                 }
             }
-        } else if (key == "pragma" && cacheLower(cacheTrimmed(value)) == "no-cache") {
+        } else if (key == "pragma" && asciiLowered(spaceTrimmed(value)) == "no-cache") {
             return std::nullopt;
         } else if (key == "expires") {
             const time_t when = curl_getdate(value.c_str(), nullptr);
