@@ -129,7 +129,6 @@ constexpr JSStaticFunction kNodeFunctions[] = {
     {"$outerHTML", Forward<&DomNode::outerHTML>::call, 0},
     {"$setOuterHTML", Forward<&DomNode::setOuterHTML>::call, 0},
     {"$cloneNode", Forward<&DomNode::cloneNode>::call, 0},
-    {"$keepFace", Forward<&DomNode::keepFace>::call, 0},
     {nullptr, nullptr, 0},
 };
 

@@ -36,15 +36,17 @@ DomNode::~DomNode() {
     if (node_ && node_->wrapper == this) node_->wrapper = nullptr;
 }
 
-void DomNode::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx, scriptClasses[class_], this); }
-
-void DomNode::keepFace() {
-    standsIn_ = true;
-    holdWrapper(node_ && node_->parent);
+void DomNode::createWrapper(JSContextRef ctx) {
+    jsc::createWrapper(ctx, scriptClasses[class_], this);
+    if (!wrapper_) return;
+    watch_ = jsc::WeakObjectHandle(ctx, wrapper_);
+    if (document_ && node_) document_->wrapperMade(*this);
 }
 
+bool DomNode::wrapperCollected() const { return watch_ && !watch_.get(); }
+
 void DomNode::holdWrapper(bool hold) {
-    if (!standsIn_ || hold == held_) return;
+    if (hold == held_) return;
     held_ = hold;
     if (hold) retain();
     else release();  // the document's reference outlives this one

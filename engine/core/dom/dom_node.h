@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/dom/dom_tree.h"
+#include "engine/core/script/jsc_weak_handle.h"
 #include "engine/core/script/script_object.h"
 #include "platform/ui/geometry.h"
 
@@ -57,17 +58,19 @@ public:
     void removeAttribute(std::string_view name);
     platform::ui::Rect getBoundingClientRect();
 
-    // The node stands in the tree for an element of the adapter's own, named by the wrapper's $face:
-    // from now on the wrapper, and with it that element, is held while the node has a parent the
-    // page may still reach (holdWrapper).
-    void keepFace();
-    bool standsIn() const { return standsIn_; }
+    // The wrapper, with what scripts set on it, lives while scripts can reach the node: held while
+    // the node is in the document; out of it, tied to the wrappers of its detached tree
+    // (DomParser), so that any one of them a script holds keeps them all.
     void holdWrapper(bool hold);
 
     // The document closes: both links go.
     void forget();
     DomTreeNode* node() const { return node_; }
     ScriptClass scriptClass() const { return class_; }
+
+protected:
+    bool wrapperCollected() const override;
+    void wrapperCut() override { watch_.reset(); }
 
 private:
     // The live node after pending written text was parsed; null once the document closed.
@@ -77,8 +80,8 @@ private:
     DomParser* document_;
     DomTreeNode* node_;
     ScriptClass class_;
-    bool standsIn_ = false;
     bool held_ = false;
+    jsc::WeakObjectHandle watch_;  // on the wrapper, which out of the document nothing protects
 };
 
 }  // namespace larch

@@ -101,6 +101,8 @@ public:
     // The operations of node wrappers.
     // The node's wrapper, made on first use; none for nodes scripts do not see.
     DomNode* wrapperFor(DomTreeNode* node);
+    // A wrapper was made for the node: out of the document it is tied to its tree's others.
+    void wrapperMade(DomNode& node);
     // Parses pending written text into the tree and walks it (running its scripts).
     void settle();
     // Moves child under parent before reference (appended when reference is not a child of
@@ -184,7 +186,16 @@ private:
     // Whether a detached subtree can go: no wrapper, nothing the walk has still to visit, not the
     // place written text goes; answers its node count, 0 when it must stay.
     size_t droppedSize(const DomTreeNode& root) const;
-    void holdStandIns(const DomTreeNode& root);
+    // Whether the node is in the document, not in a detached tree.
+    bool connected(const DomTreeNode& node) const;
+    // After a subtree moved: its wrappers held when it came into the document; tied to the wrappers
+    // of the detached tree it is in now, and let go when it left the document.
+    void treeChanged(DomTreeNode& moved, bool wasConnected);
+    // Ties the wrappers to those of the detached tree under top, on a list of their own (fresh)
+    // or joining the tree's list.
+    void tieToTree(DomTreeNode& top, const std::vector<DomNode*>& members, bool fresh);
+    static void untie(const std::vector<DomNode*>& members);
+    static void holdSubtree(DomTreeNode& root, bool hold);
 
     std::unique_ptr<DomParserOwner> owner_;
     std::shared_ptr<DomParser*> self_;

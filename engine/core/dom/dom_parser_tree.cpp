@@ -166,6 +166,7 @@ DomNode* DomParser::wrapperFor(DomTreeNode* node) {
     if (node->wrapper) return node->wrapper;
     NativeRef<DomNode> wrapper = makeScriptObject<DomNode>(this, node);
     node->wrapper = wrapper.get();
+    if (connected(*node)) wrapper->holdWrapper(true);
     wrapped_.push_back(std::move(wrapper));
     return node->wrapper;
 }
@@ -198,24 +199,6 @@ size_t DomParser::droppedSize(const DomTreeNode& root) const {
     return count;
 }
 
-void DomParser::holdStandIns(const DomTreeNode& root) {
-    // The stand-ins of a detached subtree are held while a script holds one of its other nodes,
-    // which reaches them; else they are let go, so that the subtree and the elements they stand
-    // for can go together once nothing else holds the elements.
-    std::vector<DomNode*> standIns;
-    bool reached = false;
-    for (const DomTreeNode* node : domPreorder(const_cast<DomTreeNode*>(&root))) {
-        DomNode* wrapper = node->wrapper;
-        if (!wrapper) continue;
-        if (wrapper->standsIn()) {
-            if (node->parent) standIns.push_back(wrapper);
-        } else if (wrapper->wrapper()) {
-            reached = true;
-        }
-    }
-    for (DomNode* standIn : standIns) standIn->holdWrapper(reached);
-}
-
 void DomParser::freeDropped() {
     if (walking_ > 0) return;
     lastFreeFrame_ = ScriptObject::frameCounter();
@@ -223,14 +206,13 @@ void DomParser::freeDropped() {
     // A wrapper whose script object was collected, held by the document alone, goes; the node
     // gets a new one when a script meets it again.
     std::erase_if(wrapped_, [](const NativeRef<DomNode>& wrapper) {
-        return !wrapper->wrapper() && wrapper->refCount() == 1;
+        return !wrapper->liveWrapper() && wrapper->refCount() == 1;
     });
     for (auto it = detached_.begin(); it != detached_.end();) {
         if (const size_t count = droppedSize(*it->second)) {
             nodeBudget_ += count;
             it = detached_.erase(it);
         } else {
-            holdStandIns(*it->second);
             ++it;
         }
     }
@@ -243,24 +225,25 @@ bool DomParser::insertChild(DomTreeNode& parent, DomTreeNode& child, const DomTr
         LARCH_LOGW("DomParser: a node cannot be put into %s", parent.isElement() ? "its own subtree" : "a non-element");
         return false;
     }
+    const bool wasConnected = connected(child);
     std::unique_ptr<DomTreeNode> owned = takeDetached(child);
     if (!owned) return false;
     const ptrdiff_t index = reference ? parent.indexOf(reference) : -1;
     owned->parent = &parent;
     if (index < 0) parent.children.push_back(std::move(owned));
     else parent.children.insert(parent.children.begin() + index, std::move(owned));
-    if (child.wrapper) child.wrapper->holdWrapper(true);
+    treeChanged(child, wasConnected);
     return true;
 }
 
 void DomParser::removeChild(DomTreeNode& child) {
     if (!child.parent) return;
+    const bool wasConnected = connected(child);
     std::unique_ptr<DomTreeNode> owned = takeDetached(child);
-    if (owned) {
-        const DomTreeNode* key = owned.get();
-        detached_.emplace(key, std::move(owned));
-    }
-    if (child.wrapper) child.wrapper->holdWrapper(false);
+    if (!owned) return;
+    const DomTreeNode* key = owned.get();
+    detached_.emplace(key, std::move(owned));
+    treeChanged(child, wasConnected);
 }
 
 void DomParser::replaceChildren(DomTreeNode& parent, std::string_view text, bool asMarkup) {

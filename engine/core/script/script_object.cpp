@@ -54,6 +54,7 @@ struct ScriptObjectInternals {
 
     // Clears the wrapper tie; the caller drops the wrapper's plain reference when it should.
     void unbind(ScriptObject* object) {
+        object->wrapperCut();
         JSObjectSetPrivate(object->wrapper_, nullptr);
         if (object->protectCount_ > 0) JSValueUnprotect(object->context_, object->wrapper_);
         object->wrapper_ = nullptr;
@@ -73,10 +74,24 @@ struct ScriptObjectInternals {
         if (object->protectCount_ > 0) JSValueProtect(ctx, scriptObject);
     }
 
+    // A dead wrapper is never touched: its finaliser, still to run, finds the object no longer
+    // bound to it and leaves it alone.
+    void forgetCollected(ScriptObject* object) {
+        object->addPlainRef();  // keeps this alive until the end
+        object->wrapperCut();
+        object->wrapper_ = nullptr;
+        object->context_ = nullptr;
+        object->bound_ = false;
+        bound.erase(object);
+        if (removeFromRecent(object)) object->release();
+        object->dropPlainRef();  // the wrapper's reference
+        object->dropPlainRef();
+    }
+
     static JSValueRef wrap(JSContextRef ctx, ScriptObject* object) {
         if (!object) return JSValueMakeNull(ctx);
         auto& tables = get();
-        if (object->wrapper_) {
+        if (object->liveWrapper()) {
             object->lastUsedFrame_ = tables.frameCounter;
             return object->wrapper_;
         }
@@ -136,6 +151,11 @@ ScriptObject::~ScriptObject() {
 }
 
 void ScriptObject::createWrapper(JSContextRef) {}
+
+JSObjectRef ScriptObject::liveWrapper() {
+    if (wrapper_ && bound_ && protectCount_ == 0 && wrapperCollected()) scriptObjectTables().forgetCollected(this);
+    return wrapper_;
+}
 
 void ScriptObject::retain() {
     if (protectCount_ == 0 && wrapper_) JSValueProtect(context_, wrapper_);
@@ -203,6 +223,7 @@ ScriptValue ScriptObject::invoke(ScriptObject* object, uint32_t wantedKind, JSSt
     if (!object || !object->wrapper_ || !name) return {};
     NativeRef<ScriptObject> guard = NativeRef<ScriptObject>::adopt(object);
     object->addPlainRef();
+    if (!object->liveWrapper()) return {};
     JSContextRef ctx = object->context_;
     JSObjectRef self = object->wrapper_;
     JSValueRef exception = nullptr;

@@ -76,6 +76,9 @@ public:
     static ScriptObject* boundFromPrivate(void* data);
 
     JSObjectRef wrapper() const { return wrapper_; }
+    // The wrapper, unless the collector found it dead (wrapperCollected): the tie to it is cut
+    // first, as its finaliser would, so that it is never handed out again.
+    JSObjectRef liveWrapper();
     JSGlobalContextRef context() const { return context_; }
     int refCount() const { return refCount_; }
     int protectCount() const { return protectCount_; }
@@ -126,6 +129,11 @@ protected:
     JSGlobalContextRef context_ = nullptr;
 
     ScriptObject(const ScriptTypeTag& tag, int initialProtectCount);
+    // Whether a collection found the unprotected wrapper dead before its finaliser ran; only a
+    // class that watches its wrapper (a weak handle) can tell.
+    virtual bool wrapperCollected() const { return false; }
+    // The tie to the wrapper is cut (detached, collected or the object deleted).
+    virtual void wrapperCut() {}
 
 private:
     friend struct ScriptObjectInternals;

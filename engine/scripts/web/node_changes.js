@@ -14,7 +14,7 @@ function isAdapterElement(value) {
 // The engine element standing for an adapter element in the tree, made on its first placing. The
 // engine answers the adapter element wherever it would answer the stand-in: the stand-in's wrapper
 // names it as its $face, and the element keeps the wrapper, so the two live as long as either is
-// held; the engine holds the wrapper while the stand-in is in a tree the page can reach.
+// held; the engine keeps the wrapper while the page can reach the stand-in.
 function standInOf(element) {
     if (element.$standIn) return element.$standIn;
     var engine = larch_native.DomParser;
@@ -23,7 +23,6 @@ function standInOf(element) {
     if (!standIn) return undefined;
     Object.defineProperty(standIn, '$face', { value: element, configurable: true });
     Object.defineProperty(element, '$standIn', { value: standIn, configurable: true });
-    if (typeof standIn.$keepFace === 'function') standIn.$keepFace();
     return standIn;
 }
 

@@ -98,6 +98,47 @@ TEST_F(WebPageImagesTest, ImagesInAKeptGalleryOutlastCollections) {
               "10,10,10,true");
 }
 
+// A gallery of any kind of element kept out of the page, by the gallery or by one of its children
+// alone, is the same gallery when put back after collections (those the page's own garbage brings
+// and full ones): the same elements, with what the page set on them, as a browser's. Round after
+// round, so that a wrapper the collector took and the player handed out again shows.
+TEST_F(WebPageImagesTest, AKeptGalleryOfAnyElementOutlastsCollections) {
+    startPage("<html><body><div id='e'></div></body></html>", 1, 1);
+    js("var e = document.getElementById('e');"
+       "function make(kind) { return kind === 'img' ? new Image() : document.createElement(kind); }"
+       "function gallery(kind, placedFirst) { var d = document.createElement('div');"
+       "  if (placedFirst) document.body.appendChild(d);"
+       "  for (var k = 0; k < 10; ++k) { var i = make(kind); i.$n = k; i.style.top = k + 'px'; d.appendChild(i); }"
+       "  if (placedFirst) document.body.removeChild(d);"
+       "  return d; }"
+       "function garbage() { for (var k = 0; k < 30; ++k) e.appendChild(new Image());"
+       "  var junk = []; for (var j = 0; j < 200000; ++j) { junk.push({a: j}); if (junk.length > 50000) junk = []; } }"
+       "function check(d) { document.body.appendChild(d); var c = d.childNodes, same = 0, styled = 0;"
+       "  for (var i = 0; i < c.length; ++i) { if (c[i].$n === i) ++same;"
+       "    if (c[i].style && c[i].style.top === i + 'px') ++styled; }"
+       "  document.body.removeChild(d); return [c.length, same, styled].join(); }");
+    const auto collect = [this] {
+        ScriptObject::releaseRecentWrappers();
+        for (int collection = 0; collection < 2; ++collection) {
+            testing::wipeStackBelow();
+            JSSynchronousGarbageCollectForDebugging(engine().context());
+        }
+    };
+    for (const std::string kind : {"img", "span", "canvas", "a"}) {
+        for (int round = 0; round < 6; ++round) {
+            const std::string placedFirst = round % 2 ? "true" : "false";
+            js("var kept = gallery('" + kind + "', " + placedFirst + "); var g = gallery('" + kind + "', " +
+               placedFirst + "); g.$mark = 'held'; var child = g.childNodes[4]; g = null; garbage();");
+            EXPECT_EQ(js("check(kept)"), "10,10,10") << kind << " round " << round;
+            collect();
+            EXPECT_EQ(js("garbage(); check(kept)"), "10,10,10") << kind << " round " << round;
+            EXPECT_EQ(js("[child.$n, child.parentNode && child.parentNode.$mark, check(child.parentNode)].join('|')"),
+                      "4|held|10,10,10")
+                << kind << " round " << round;
+        }
+    }
+}
+
 // A srcset candidate's picture is as wide as its pixels over the density it is for: a 2x one half
 // its pixels, a width one as wide as sizes says, while width and height of an image not laid out
 // read the picture's own pixels unless given; currentSrc names the chosen source on the page, and
