@@ -278,6 +278,18 @@ exports.install = function (window) {
         }
     }
 
+    // A new sizes picks again: the same source keeps its picture and its load, with the density the
+    // new width gives it, as a browser's; another source loads as any change of source does.
+    function sizesChanged(element) {
+        if (!element.$srcset) return;
+        var candidate = selectedCandidate(element, window);
+        if (element.$currentSrc && addressOnPage(window, candidate.url) === element.$currentSrc) {
+            element.$density = candidate.density;
+            return;
+        }
+        update(element);
+    }
+
     oop.defineAccessors(HTMLImageElement.prototype, {
         src: {
             get: function () { return this.$src; },
@@ -301,7 +313,7 @@ exports.install = function (window) {
             get: function () { return this.$sizes; },
             set: function (value) {
                 this.$sizes = String(value);
-                if (this.$srcset) update(this);
+                sizesChanged(this);
             }
         },
         currentSrc: { get: function () { return this.$currentSrc; } },
@@ -332,13 +344,17 @@ exports.install = function (window) {
         if (this.$hasSrc) copy.src = this.$src;
         return copy;
     };
-    // Removing src, srcset or sizes is a change of source as writing one is.
+    // Removing src or srcset is a change of source as writing one is; removing sizes one only when
+    // the source chosen changes, and removing one that is not there changes nothing.
     HTMLImageElement.prototype.removeAttribute = function (name) {
         var key = String(name).toLowerCase();
         if (key === 'sizes') {
+            if (!this.$sizes) return;
             this.$sizes = '';
-            if (!this.$srcset) return;
-        } else if (key === 'src') {
+            sizesChanged(this);
+            return;
+        }
+        if (key === 'src') {
             this.$src = '';
             this.$hasSrc = false;
         } else if (key === 'srcset') {

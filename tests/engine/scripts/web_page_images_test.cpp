@@ -175,5 +175,33 @@ TEST_F(WebPageImagesTest, ASrcsetCandidatesSizeIsItsPixelsOverItsDensity) {
               "false||\"\"");
 }
 
+// Removing the sizes attribute picks the source again only when it is there: one that was never
+// given changes nothing (an onload that clears it loads once), and one whose removal keeps the same
+// source gives the picture its new density without loading it again; only another source loads,
+// as a browser's.
+TEST_F(WebPageImagesTest, RemovingSizesLoadsAgainOnlyForAnotherSource) {
+    startPage("<html><body></body></html>", 30, 4);
+    const std::string url = http.url("/game/pic.png");
+    const std::string pair = url + "?a 16w, " + url + "?b 30w";
+    js("function watched(name, image, then) {"
+       "  image.onload = function () { record(name + ' ' + image.currentSrc.split('/').pop() + ' ' +"
+       "                                      image.naturalWidth); if (then) then(image); };"
+       "  return image; }"
+       "var none = watched('none', new Image(), function (image) { image.removeAttribute('sizes'); });"
+       "none.srcset = '" + pair + "';"
+       "var changed = watched('changed', new Image()); changed.sizes = '1px'; changed.srcset = '" + pair + "';"
+       "var same = watched('same', new Image()); same.sizes = '100px'; same.srcset = '" + url + " 30w';");
+    const std::string width = js("String(innerWidth)");
+    EXPECT_EQ(sortedLines(recordsUntil(3)),
+              (Lines{"changed pic.png?a 1", "none pic.png?b " + width, "same pic.png 100"}));
+    EXPECT_EQ(js("changed.removeAttribute('sizes'); same.removeAttribute('sizes');"
+                 "[none.complete, none.currentSrc.split('/').pop(), same.complete, same.naturalWidth, changed.complete,"
+                 " changed.currentSrc.split('/').pop()].join()"),
+              "true,pic.png?b,true," + width + ",false,pic.png?b");
+    // The one load still to come is the changed source's; none other comes before it.
+    EXPECT_EQ(recordsUntil(1), (Lines{"changed pic.png?b " + width}));
+    EXPECT_EQ(js("[none.complete, same.complete, changed.complete].join()"), "true,true,true");
+}
+
 }  // namespace
 }  // namespace larch::playertest
