@@ -255,6 +255,18 @@ function applyStyleAttribute(style, text) {
     }
 }
 
+// A style attribute written (or removed) after the element has its style: the attribute's
+// declarations replace the inline style, as in a browser; the sizes and position the text does
+// not name are given back to the page.
+function styleAttributeChanged(element, text) {
+    var style = element ? element.style : null;
+    if (!(style instanceof ElementStyle)) return;
+    style.position = '';
+    style.width = '';
+    style.height = '';
+    applyStyleAttribute(style, text);
+}
+
 // Gives the element a style object when it has none, with the declarations of its markup's style
 // attribute; answers the element.
 function styled(element) {
@@ -520,6 +532,7 @@ function install(window) {
 
 exports.ElementStyle = ElementStyle;
 exports.styled = styled;
+exports.styleAttributeChanged = styleAttributeChanged;
 exports.isCreatedElement = isCreatedElement;
 exports.markCreated = markCreated;
 exports.holdPageLoad = holdPageLoad;

@@ -628,7 +628,7 @@ function install(window) {
         // As a browser's: a click event to the element's listeners and its onclick.
         HTMLElement.prototype.click = function () { events.raise(this, 'click'); };
         // A handler attribute given or removed places its handler among the listeners, as the
-        // property does.
+        // property does; a style attribute restyles the element.
         ['setAttribute', 'removeAttribute'].forEach(function (name) {
             var change = HTMLElement.prototype[name];
             if (typeof change !== 'function') return;
@@ -636,6 +636,7 @@ function install(window) {
                 var answer = change.apply(this, arguments);
                 var key = String(attribute).toLowerCase();
                 if (key.lastIndexOf('on', 0) === 0) events.handlerChanged(this, key.substring(2));
+                if (key === 'style') documentModule.styleAttributeChanged(this, name === 'setAttribute' ? String(arguments[1]) : '');
                 return answer;
             };
         });

@@ -372,6 +372,11 @@ TEST_F(WebScreenCanvasTest, AScreenCanvasStyledOnOneSideKeepsItsAspect) {
         // A fraction of a pixel stays in the box; the client size rounds it.
         {"canvas.style.width = '187.5px';", "100x50 187.5pxx 187.5x93.75 188x94", 187, 93},
         {"canvas.style.height = '60.5px';", "100x50 x60.5px 121x60.5 121x61", 121, 60},
+        // The style attribute written replaces the style, as the style's members do.
+        {"canvas.style.width = '300px'; canvas.setAttribute('style', 'width:120px');", "100x50 120pxx 120x60 120x60", 120, 60},
+        {"canvas.style.width = '50px'; canvas.setAttribute('style', 'width: 150px; height: 40px');",
+         "100x50 150pxx40px 150x40 150x40", 150, 40},
+        {"canvas.style.width = '300px'; canvas.removeAttribute('style');", "100x50 x 100x50 100x50", 100, 50},
     };
     for (const auto& c : cases)
         for (int batching = 0; batching < 2; ++batching) {
