@@ -165,8 +165,10 @@ std::string cookieLineOf(std::string_view setCookie, std::string_view url, int64
     }
     if (path.empty()) path = defaultPath(where.path);
     if (secure && !where.secure) return {};
-    if (name.starts_with("__Secure-") && !secure) return {};
-    if (name.starts_with("__Host-") && (!secure || !domain.empty() || path != "/")) return {};
+    // The prefixes bind in any case, as a server may read the name without it.
+    const std::string lowered = asciiLowered(name.substr(0, 9));
+    if (lowered.starts_with("__secure-") && !secure) return {};
+    if (lowered.starts_with("__host-") && (!secure || !domain.empty() || path != "/")) return {};
     if (hasControl(path) || hasControl(where.host)) return {};
 
     const int64_t expiry = byMaxAge ? *byMaxAge : byDate ? *byDate : 0;
