@@ -277,6 +277,7 @@ function makeDocumentClass() {
     Document.prototype = Object.create(base, {
         constructor: { value: Document, writable: true, configurable: true }
     });
+    events.defineHandlers(Document.prototype, ['readystatechange', 'visibilitychange']);
     oop.defineAccessors(Document.prototype, {
         head: { get: function () { return firstOfTag(this, '_head', 'head'); } },
         body: {
@@ -393,7 +394,7 @@ function installBodyOnload(window, document) {
         },
         set: function (value) {
             take();
-            handler = value;
+            handler = events.handlerValue(value);
             events.handlerChanged(window, 'load');
         },
         enumerable: true,

@@ -627,6 +627,7 @@ function install(window) {
     if (HTMLElement) {
         // As a browser's: a click event to the element's listeners and its onclick.
         HTMLElement.prototype.click = function () { events.raise(this, 'click'); };
+        events.defineHandlers(HTMLElement.prototype, events.ELEMENT_EVENTS);
         // A handler attribute given or removed places its handler among the listeners, as the
         // property does.
         ['setAttribute', 'removeAttribute'].forEach(function (name) {

@@ -134,5 +134,38 @@ TEST_F(WebPageImagesTest, ASrcsetCandidatesSizeIsItsPixelsOverItsDensity) {
               "false||\"\"");
 }
 
+// An image's, an audio's and a storage request's handler properties keep an object and read
+// anything else as null, as a browser's; an object that cannot be called is never called.
+TEST_F(WebPageImagesTest, AHandlerPropertyGivenANonFunctionReadsNull) {
+    startPage("<html><body></body></html>", 1, 1);
+    struct Case {
+        const char* target;
+        const char* type;
+        const char* value;
+        const char* heard;  // what the property reads back, then who heard the event
+    };
+    const Case cases[] = {
+        {"new Image()", "error", "'oops'", "null|L"},
+        {"new Image()", "load", "{ handleEvent: function () { record('obj'); } }", "object|L"},
+        {"document.createElement('img')", "load", "3", "null|L"},
+        {"new Audio()", "ended", "0", "null|L"},
+        {"new Audio()", "canplaythrough", "'play()'", "null|L"},
+        {"indexedDB.open('handlers')", "success", "'x'", "null|L"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.target) + " on" + c.type + " = " + c.value);
+        const std::string name = std::string("on") + c.type;
+        js(std::string("var t = ") + c.target + "; function L() { record('L'); }"
+           "t." + name + " = " + c.value + ";"
+           "record(t." + name + " === null ? 'null' : typeof t." + name + ");"
+           "t.addEventListener('" + c.type + "', L); t.dispatchEvent(new Event('" + c.type + "'));"
+           "t.removeEventListener('" + c.type + "', L); t." + name + " = null; record(t." + name + ");");
+        const std::vector<std::string> seen = records();
+        std::string heard;
+        for (const std::string& line : seen) heard += (heard.empty() ? "" : "|") + line;
+        EXPECT_EQ(heard, std::string(c.heard) + "|null");
+    }
+}
+
 }  // namespace
 }  // namespace larch::playertest
