@@ -420,6 +420,12 @@ function installClientSize(window) {
 // network's time-out).
 var pageLoad = { parsed: false, raised: false, holds: 0, finish: null };
 
+// What starts once the page is parsed, before DOMContentLoaded: each step(document).
+var parsedSteps = [];
+function whenParsed(step) {
+    parsedSteps.push(step);
+}
+
 function holdPageLoad() {
     if (pageLoad.raised) return function () {};
     pageLoad.holds++;
@@ -459,6 +465,7 @@ function install(window) {
     larch_native.onHtmlLoaded = function () {
         console.log('onHtmlLoaded');
         takeBodyOnload();
+        parsedSteps.forEach(function (step) { step(document); });
         setReadyState(document, 'interactive');
         events.raise(document, 'DOMContentLoaded', undefined, true);
         events.raise(window, 'DOMContentLoaded', undefined, true);
@@ -477,6 +484,7 @@ exports.styled = styled;
 exports.isCreatedElement = isCreatedElement;
 exports.markCreated = markCreated;
 exports.holdPageLoad = holdPageLoad;
+exports.whenParsed = whenParsed;
 exports.scriptStarts = scriptStarts;
 exports.scriptEnded = scriptEnded;
 exports.install = install;
