@@ -691,8 +691,15 @@ TEST_F(WebDocumentTest, ScriptsMadeNotAsyncRunInTheOrderTheyWerePutIn) {
          " if (!async) s.async = false; s.src = url; s.onload = function () { note(url + ' load'); };"
          " s.onerror = function () { note(url + ' error'); }; document.body.appendChild(s); return s; }"
          "add('slow.js', false); add('fast.js', false); add('any.js', true); add('bad.js', false);"
-         "add('lost.js', false);");
-    EXPECT_EQ(notes(), "slow.js true|fast.js true|any.js true|bad.js true|lost.js true");
+         "add('', false); add('lost.js', false);");
+    EXPECT_EQ(notes(), "slow.js true|fast.js true|any.js true|bad.js true| true|lost.js true");
+    // One that names no file fails at once, not in its turn after the slow one before it.
+    std::string heard;
+    for (int frames = 0; frames < 100 && heard.empty(); ++frames) {
+        frame();
+        heard = notes();
+    }
+    EXPECT_EQ(heard, " error");
     eval("answer('fast.js', 200); answer('any.js', 200); loads['bad.js'].onError('{\"url\":\"bad.js\",\"code\":0}');"
          "answer('lost.js', 404);");
     EXPECT_EQ(notes(), "ran any.js|any.js load");
