@@ -336,6 +336,7 @@ function makeDocumentClass() {
     Document.prototype = Object.create(base, {
         constructor: { value: Document, writable: true, configurable: true }
     });
+    events.defineHandlers(Document.prototype, ['readystatechange', 'visibilitychange']);
     oop.defineAccessors(Document.prototype, {
         head: { get: function () { return firstOfTag(this, '_head', 'head'); } },
         body: {
@@ -452,7 +453,7 @@ function installBodyOnload(window, document) {
         },
         set: function (value) {
             take();
-            handler = value;
+            handler = events.handlerValue(value);
             events.handlerChanged(window, 'load');
         },
         enumerable: true,
@@ -477,6 +478,12 @@ function installClientSize(window) {
 // loading; each holds it until it has run or failed (a request that never answers ends in the
 // network's time-out).
 var pageLoad = { parsed: false, raised: false, holds: 0, finish: null };
+
+// What starts once the page is parsed, before DOMContentLoaded: each step(document).
+var parsedSteps = [];
+function whenParsed(step) {
+    parsedSteps.push(step);
+}
 
 function holdPageLoad() {
     if (pageLoad.raised) return function () {};
@@ -517,6 +524,7 @@ function install(window) {
     larch_native.onHtmlLoaded = function () {
         console.log('onHtmlLoaded');
         takeBodyOnload();
+        parsedSteps.forEach(function (step) { step(document); });
         setReadyState(document, 'interactive');
         events.raise(document, 'DOMContentLoaded', undefined, true);
         events.raise(window, 'DOMContentLoaded', undefined, true);
@@ -536,6 +544,7 @@ exports.styleAttributeChanged = styleAttributeChanged;
 exports.isCreatedElement = isCreatedElement;
 exports.markCreated = markCreated;
 exports.holdPageLoad = holdPageLoad;
+exports.whenParsed = whenParsed;
 exports.scriptStarts = scriptStarts;
 exports.scriptEnded = scriptEnded;
 exports.install = install;
