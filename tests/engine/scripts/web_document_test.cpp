@@ -262,6 +262,37 @@ TEST_F(WebDocumentTest, ACopyPastTheNodeLimitThrows) {
               "QuotaExceededError,true,200000");
 }
 
+// Copies a page makes and drops give the node limit back, as the player's frames go by: a page
+// copying a large tree every frame far past the limit never hears a refusal; one that keeps every
+// copy still stops at the limit with the error.
+TEST_F(WebDocumentTest, DroppedCopiesGiveTheNodeLimitBack) {
+    startAdapter("<body><div id='t'></div></body>");
+    eval("var t = document.getElementById('t'); t.innerHTML = new Array(501).join('<span>x</span>');"
+         "var fails = 0, kept = [];"
+         "function copies(keep) { for (var k = 0; k < 50; ++k) {"
+         "  try { var c = t.cloneNode(true); if (keep) kept.push(c); } catch (e) { ++fails; } } }");
+    // The end of a drawn frame in the player: wrappers no longer new are let go, and a collection
+    // runs when one is due.
+    const auto frameEnd = [&] {
+        ScriptObject::sweepRecentWrappers();
+        if (ScriptObject::nativeMemoryCollectionDue()) {
+            collectGarbage();
+            ScriptObject::nativeMemoryCollected();
+        }
+    };
+    const size_t rounds = 4 * DomLimits::kMaxNodes / (50 * 1001);  // four times the limit copied
+    for (size_t round = 0; round < rounds; ++round) {
+        eval("copies(false)");
+        frameEnd();
+    }
+    EXPECT_EQ(evalString("fails"), "0");
+    for (size_t round = 0; round < rounds && evalNumber("fails") == 0; ++round) {
+        eval("copies(true)");
+        frameEnd();
+    }
+    EXPECT_EQ(evalString("fails > 0 && kept.length * 1001 <= " + std::to_string(DomLimits::kMaxNodes)), "true");
+}
+
 TEST_F(WebDocumentTest, PageEventsRunInOrderOnceTheWalkEnds) {
     startAdapter();
     eval("document.addEventListener('readystatechange', function () { note('state ' + document.readyState); });"
