@@ -1,6 +1,7 @@
 // The vector-graphics context: state stack, path recording, ramps and hand-over to the backend.
 #include "engine/render2d/vg_context.h"
 
+#include "engine/core/logger.h"
 #include "engine/render2d/image_draw_command.h"
 #include "engine/render2d/text_rasterizer.h"
 
@@ -412,19 +413,36 @@ std::shared_ptr<const VGClipShape> VGContext::clip(bool evenOdd) {
         return std::make_shared<const VGClipShape>(clipShapeOf(cache_, evenOdd));
     }
     // Too many corners for the backend (a pie of thousands of slices): the pixels the shape
-    // covers, as the rectangles of their runs, clip as it would.
-    if (!coverage_.begin(cache_.bounds, viewWidth_, viewHeight_)) return nullptr;
+    // covers, as the rectangles of their runs, clip as it would; where even those are too many
+    // (a grid of a thousand rings), the mask of those pixels does.
+    if (!coverage_.begin(cache_.bounds, viewWidth_, viewHeight_)) {
+        Logger::print(LOG_WARNING, "vg: a clip too large to measure was refused");
+        return nullptr;
+    }
     for (const VGPath& path : cache_.paths)
         coverage_.addPolygon(std::span<const VGPoint>(cache_.points).subspan(static_cast<size_t>(path.first),
                                                                              static_cast<size_t>(path.count)));
-    auto runs = std::make_shared<const VGClipShape>(coveredRuns(coverage_.finish(evenOdd)));
+    VGCoverageMask mask = coverage_.finish(evenOdd);
+    auto runs = std::make_shared<VGClipShape>(coveredRuns(mask));
     loadClipShape(scratch_, *runs);
-    if (scratch_.paths.empty() || !backend_->clip(scratch_, false)) return nullptr;
+    // A shape covering no pixel past half still clips: everything away.
+    if (scratch_.paths.empty() || !backend_->clip(scratch_, false)) {
+        runs = std::make_shared<VGClipShape>();
+        runs->mask = std::make_shared<const VGCoverageMask>(std::move(mask));
+        if (!backend_->clipMask(runs->mask)) {
+            Logger::print(LOG_WARNING, "vg: the clips in force hold too much; clip refused");
+            return nullptr;
+        }
+    }
     top().clipCount++;
     return runs;
 }
 
 void VGContext::clipShape(const VGClipShape& shape) {
+    if (shape.mask) {
+        if (backend_->clipMask(shape.mask)) top().clipCount++;
+        return;
+    }
     loadClipShape(scratch_, shape);
     if (!scratch_.paths.empty() && backend_->clip(scratch_, shape.evenOdd)) top().clipCount++;
 }

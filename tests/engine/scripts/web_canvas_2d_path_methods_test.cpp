@@ -4,6 +4,7 @@
 // the browser conversions and errors of canvas sizes, image sizes, colour stops and drawImage.
 #include "tests/engine/scripts/web_canvas_page_fixture.h"
 
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -567,6 +568,64 @@ TEST_P(WebCanvas2DPathMethodsTest, AClipOfThousandsOfSubpathsClipsToItsShape) {
     const int count = std::stoi(inked);
     EXPECT_NEAR(count, 1257, 20) << inked;
     EXPECT_EQ(inked.substr(inked.find(' ') + 1), "0 255 0");
+}
+
+// A clip of rings in a grid (two circles a cell, over a thousand subpaths) clips to the rings, not
+// to nothing: a fill of the whole 400 x 400 canvas inks about the rings' area (a browser's count
+// is within 6 % of it), the ring's body and not its hole (even-odd) or both (non-zero), and never
+// the gap between cells.
+TEST_P(WebCanvas2DPathMethodsTest, AClipOfAThousandRingsClipsToTheRings) {
+    startMethodsPage();
+    struct Case {
+        int grid;
+        const char* rule;
+        const char* colours;  // ring body, centre, corner between cells
+    };
+    const std::vector<Case> cases = {
+        {30, "evenodd", "255 0 0"},
+        {50, "evenodd", "255 0 0"},
+        {50, "nonzero", "255 255 0"},
+    };
+    for (const Case& each : cases) {
+        const std::string inked = inFrame(
+            "(function () { var n = " + std::to_string(each.grid) +
+            ", big = document.createElement('canvas'); big.width = 400; big.height = 400;"
+            " var g = big.getContext('2d'), cell = 380 / n, r = cell / 2 * 0.9; g.beginPath();"
+            " for (var i = 0; i < n; i++) for (var j = 0; j < n; j++) {"
+            " var cx = 10 + i * cell + cell / 2, cy = 10 + j * cell + cell / 2;"
+            " g.moveTo(cx + r, cy); g.arc(cx, cy, r, 0, 2 * Math.PI);"
+            " g.moveTo(cx + r / 2, cy); g.arc(cx, cy, r / 2, 0, 2 * Math.PI); }"
+            " g.save(); g.clip('" + each.rule + "'); g.fillStyle = '#00f'; g.fillRect(0, 0, 400, 400); g.restore();"
+            " var d = g.getImageData(0, 0, 400, 400).data, count = 0;"
+            " for (var k = 3; k < d.length; k += 4) if (d[k] > 127) count++;"
+            " var k = Math.floor(n / 2), cx = 10 + k * cell + cell / 2, corner = Math.floor(10 + (k + 1) * cell);"
+            " function alpha(x, y) { return g.getImageData(Math.floor(x), Math.floor(y), 1, 1).data[3]; }"
+            " return count + ' ' + [alpha(cx + r * 0.75, cx), alpha(cx, cx), alpha(corner, corner)].join(' '); })()");
+        const std::string label = std::to_string(each.grid) + " " + each.rule + ": " + inked;
+        ASSERT_NE(inked.find(' '), std::string::npos) << label;
+        const double radius = 190.0 / each.grid * 0.9, hole = std::string(each.rule) == "evenodd" ? radius / 2 : 0;
+        const double area = each.grid * each.grid * std::numbers::pi * (radius * radius - hole * hole);
+        EXPECT_NEAR(std::stoi(inked), area, area * 0.05) << label;
+        EXPECT_EQ(inked.substr(inked.find(' ') + 1), each.colours) << label;
+    }
+    // Kept into the next frame, and made again there, the clip still holds: it inks what a fill of
+    // its path does, a clearRect under it between.
+    js("var kept = document.createElement('canvas'); kept.width = 400; kept.height = 400;"
+       " var kg = kept.getContext('2d');"
+       "function ringClip() { var n = 40, cell = 380 / n, r = cell / 2 * 0.9; kg.beginPath();"
+       " for (var i = 0; i < n; i++) for (var j = 0; j < n; j++) {"
+       " var cx = 10 + i * cell + cell / 2, cy = 10 + j * cell + cell / 2;"
+       " kg.moveTo(cx + r, cy); kg.arc(cx, cy, r, 0, 2 * Math.PI); } kg.clip(); }"
+       "function keptInk() { kg.fillStyle = '#0f0'; kg.fillRect(0, 0, 400, 400);"
+       " var d = kg.getImageData(0, 0, 400, 400).data, count = 0;"
+       " for (var k = 3; k < d.length; k += 4) if (d[k] > 127) count++; kg.clearRect(0, 0, 400, 400); return count; }"
+       "function filled() { kg.save(); ringClip(); kg.restore(); kg.fillStyle = '#0f0'; kg.fill();"
+       " var d = kg.getImageData(0, 0, 400, 400).data, count = 0;"
+       " for (var k = 3; k < d.length; k += 4) if (d[k] > 127) count++; kg.clearRect(0, 0, 400, 400); return count; }");
+    const int discs = std::stoi(inFrame("filled()"));
+    EXPECT_NEAR(discs, 40 * 40 * std::numbers::pi * (190.0 / 40 * 0.9) * (190.0 / 40 * 0.9), 6000);
+    for (const char* frame : {"(ringClip(), keptInk())", "keptInk()", "(ringClip(), keptInk())"})
+        EXPECT_NEAR(std::stoi(inFrame(frame)), discs, discs / 50) << frame;
 }
 
 // A path that runs out along a line and back along it (a moveTo away from a circle, then the
