@@ -272,7 +272,17 @@ void VGContext::arc(float cx, float cy, float r, float a0, float a1, int dir) {
     float px = 0, py = 0, ptanx = 0, ptany = 0;
     for (int i = 0; i <= ndivs; i++) {
         const float a = a0 + da * (static_cast<float>(i) / static_cast<float>(ndivs));
-        const float dx = std::cos(a), dy = std::sin(a);
+        float dx = std::cos(a), dy = std::sin(a);
+        // A quarter turn in floats misses its cosine or sine of 0 by a hair: the circle's extreme
+        // points would lie a hair off the outline, outside for isPointInPath.
+        constexpr float kQuarterSlop = 1e-6f;
+        if (std::fabs(dx) < kQuarterSlop) {
+            dx = 0;
+            dy = dy > 0 ? 1.0f : -1.0f;
+        } else if (std::fabs(dy) < kQuarterSlop) {
+            dy = 0;
+            dx = dx > 0 ? 1.0f : -1.0f;
+        }
         const float x = cx + dx * r, y = cy + dy * r;
         const float tanx = -dy * r * kappa, tany = dx * r * kappa;
         if (i == 0) {

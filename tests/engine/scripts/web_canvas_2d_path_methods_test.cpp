@@ -182,6 +182,17 @@ TEST_P(WebCanvas2DPathMethodsTest, IsPointInPathCountsTheOutlineAsInside) {
     EXPECT_EQ(inFrame("(fresh(), ctx.beginPath(), ctx.moveTo(10, 10), ctx.lineTo(40, 40), ctx.lineTo(10, 40),"
                       " [ctx.isPointInPath(25, 25), ctx.isPointInPath(20, 40), ctx.isPointInPath(26, 25)].join(' '))"),
               "true true false");
+    // A circle's leftmost, rightmost, top and bottom points, either way round, then a hair outside
+    // its left and top.
+    for (const char* way : {"false", "true"}) {
+        for (const char* rule : {"'nonzero'", "'evenodd'"}) {
+            EXPECT_EQ(inFrame(std::string("(fresh(), ctx.beginPath(), ctx.arc(24, 24, 20, 0, Math.PI * 2, ") + way +
+                              "), [[4, 24], [44, 24], [24, 4], [24, 44], [3.9, 24], [24, 3.9]]"
+                              ".map(function (p) { return ctx.isPointInPath(p[0], p[1], " + rule + "); }).join(' '))"),
+                      "true true true true false false")
+                << way << " " << rule;
+        }
+    }
 }
 
 // A line the path runs out along and back encloses nothing: a point on it is outside, as a
