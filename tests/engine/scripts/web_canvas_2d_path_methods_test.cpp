@@ -737,6 +737,12 @@ TEST_P(WebCanvas2DPathMethodsTest, DrawImageOnPixelCentresCoversThePixelsABrowse
         {"ctx.drawImage(pic, 5.5, 5.5, 20, 20);", "6 25 6 25 400"},
         {"ctx.scale(2, 2); ctx.drawImage(pic, 2.75, 2.75);", "6 25 6 25 400"},
         {"ctx.drawImage(pic, 2, 3, 5, 5, 5.5, 5.5, 5, 5);", "6 10 6 10 25"},
+        // Turned by quarters, the sides on centres go by where they lie on the canvas.
+        {"ctx.translate(20, 0); ctx.rotate(Math.PI / 2); ctx.drawImage(pic, 5.5, 5.5);", "5 14 6 15 100"},
+        {"ctx.translate(0, 20); ctx.rotate(-Math.PI / 2); ctx.drawImage(pic, 5.5, 5.5);", "6 15 5 14 100"},
+        {"ctx.translate(20, 20); ctx.rotate(Math.PI); ctx.drawImage(pic, 5.5, 5.5);", "5 14 5 14 100"},
+        {"ctx.imageSmoothingEnabled = false; ctx.translate(20, 0); ctx.rotate(Math.PI / 2);"
+         " ctx.drawImage(pic, 5.5, 5.5, 20, 20);", "0 14 6 25 300"},
     };
     for (const auto& [calls, expected] : cases) {
         EXPECT_EQ(inFrame(std::string("(function () { fresh(); ") + calls + " return span(); })()"), expected) << calls;
