@@ -631,7 +631,10 @@ void CanvasRenderingContext2D::drawCommandQuad(Image* image, std::shared_ptr<con
             if (scale == 0 || !(onCentre(from) || onCentre(to))) return;
             const double by = kBrowserTie / scale;
             d = static_cast<float>(d + by);
-            s = static_cast<float>(s + by * sourceExtent / extent);
+            // Unsmoothed, a pixel on a texel boundary takes the texel before it in the picture,
+            // as in a browser, not the one after: the source moves a hair less than the side.
+            const double sourceBy = drawState_.imageSmoothing ? by : 2 * std::min(by, 0.0);
+            s = static_cast<float>(s + sourceBy * sourceExtent / extent);
         };
         if (upright) {
             nudge(xx, matrix_[4], dx, dw, sx, sw);
