@@ -4,6 +4,7 @@
 #include "engine/core/async_task_system.h"
 #include "engine/core/native_context.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -22,9 +23,9 @@ struct StageValues {
     int canvasHeight = 1;
     int canvasStyleLeft = 0;
     int canvasStyleTop = 0;
-    // Wide enough for the absolute value of every int.
-    int64_t canvasStyleWidth = 0;
-    int64_t canvasStyleHeight = 0;
+    // Wide enough for the absolute value of every int; a page's CSS length keeps its fraction.
+    double canvasStyleWidth = 0;
+    double canvasStyleHeight = 0;
     // The box the canvas shows in, in CSS pixels: the style size with a free side derived.
     double boxWidth = 1;
     double boxHeight = 1;
@@ -53,8 +54,8 @@ void stageRecompute() {
     // other by the canvas's aspect, as in a browser; a scale of 0 would map every viewport and
     // scissor to nothing.
     const double aspect = canvasSized ? static_cast<double>(s.canvasHeight) / static_cast<double>(s.canvasWidth) : 1;
-    double styleWidth = static_cast<double>(s.canvasStyleWidth);
-    double styleHeight = static_cast<double>(s.canvasStyleHeight);
+    double styleWidth = s.canvasStyleWidth;
+    double styleHeight = s.canvasStyleHeight;
     if (styleWidth == 0 && styleHeight == 0) {
         styleWidth = s.canvasWidth;
         styleHeight = s.canvasHeight;
@@ -92,6 +93,13 @@ void stageRecompute() {
 
 // Truncation toward zero that saturates at the int range (NaN gives 0): scripts choose the
 // transform factors, and a float beyond the range has no int value to convert to.
+// A CSS length from a page: its size, whatever its sign, within the range the int setters reach;
+// not a number is none.
+double stageLength(double value) {
+    if (std::isnan(value)) return 0;
+    return std::min(std::fabs(value), static_cast<double>(std::numeric_limits<int>::max()));
+}
+
 int stageTrunc(float value) {
     if (std::isnan(value)) return 0;
     if (value <= static_cast<float>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
@@ -166,12 +174,22 @@ void StageMetrics::setCanvasStyleTop(int top) {
 }
 
 void StageMetrics::setCanvasStyleWidth(int width) {
-    gStage.canvasStyleWidth = std::abs(static_cast<int64_t>(width));
+    gStage.canvasStyleWidth = static_cast<double>(std::abs(static_cast<int64_t>(width)));
     stageRecompute();
 }
 
 void StageMetrics::setCanvasStyleHeight(int height) {
-    gStage.canvasStyleHeight = std::abs(static_cast<int64_t>(height));
+    gStage.canvasStyleHeight = static_cast<double>(std::abs(static_cast<int64_t>(height)));
+    stageRecompute();
+}
+
+void StageMetrics::setCanvasCssWidth(double width) {
+    gStage.canvasStyleWidth = stageLength(width);
+    stageRecompute();
+}
+
+void StageMetrics::setCanvasCssHeight(double height) {
+    gStage.canvasStyleHeight = stageLength(height);
     stageRecompute();
 }
 
@@ -201,8 +219,8 @@ int StageMetrics::getCanvasWidth() { return gStage.canvasWidth; }
 int StageMetrics::getCanvasHeight() { return gStage.canvasHeight; }
 double StageMetrics::getCanvasStyleLeft() { return gStage.canvasStyleLeft; }
 double StageMetrics::getCanvasStyleTop() { return gStage.canvasStyleTop; }
-double StageMetrics::getCanvasStyleWidth() { return static_cast<double>(gStage.canvasStyleWidth); }
-double StageMetrics::getCanvasStyleHeight() { return static_cast<double>(gStage.canvasStyleHeight); }
+double StageMetrics::getCanvasStyleWidth() { return gStage.canvasStyleWidth; }
+double StageMetrics::getCanvasStyleHeight() { return gStage.canvasStyleHeight; }
 double StageMetrics::getCanvasBoxWidth() { return gStage.boxWidth; }
 double StageMetrics::getCanvasBoxHeight() { return gStage.boxHeight; }
 bool StageMetrics::hasTransform() { return gStage.hasTransform; }

@@ -28,6 +28,11 @@ public:
     // Negative sizes are stored as their absolute values (2147483648 for INT_MIN).
     static void setCanvasStyleWidth(int width);
     static void setCanvasStyleHeight(int height);
+    // A page's CSS length for the style size, fraction kept (187.5px shows 187.5 wide, as in a
+    // browser); a negative one is its size, not a number none. The int setters above stay the
+    // device's.
+    static void setCanvasCssWidth(double width);
+    static void setCanvasCssHeight(double height);
     // Scale and translation only are stored; a rotation or skew asks the context, on the main
     // queue, to fit the view to the screen turned on its side, and changes nothing here.
     static void setCanvasStyleTransform(float a, float b, float c, float d, float tx, float ty);

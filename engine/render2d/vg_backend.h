@@ -45,6 +45,9 @@ public:
     // The cache's paths hold clip polygons; pushes a clip, which holds together with those in force.
     // False when it was not pushed (nothing for resetClip to pop then).
     virtual bool clip(const VGPathCache& cache, bool evenOdd) = 0;
+    // Pushes a clip of the pixels the mask covers more than half of (a shape too large for clip
+    // polygons). False when it was not pushed.
+    virtual bool clipMask(std::shared_ptr<const VGCoverageMask> mask) = 0;
     // Pops a clip; nothing when none is pushed.
     virtual void resetClip() = 0;
     // The backend owns the commands from here on.

@@ -1,6 +1,7 @@
 // The vector-graphics context: state stack, path recording, ramps and hand-over to the backend.
 #include "engine/render2d/vg_context.h"
 
+#include "engine/core/logger.h"
 #include "engine/render2d/image_draw_command.h"
 #include "engine/render2d/text_rasterizer.h"
 
@@ -271,7 +272,17 @@ void VGContext::arc(float cx, float cy, float r, float a0, float a1, int dir) {
     float px = 0, py = 0, ptanx = 0, ptany = 0;
     for (int i = 0; i <= ndivs; i++) {
         const float a = a0 + da * (static_cast<float>(i) / static_cast<float>(ndivs));
-        const float dx = std::cos(a), dy = std::sin(a);
+        float dx = std::cos(a), dy = std::sin(a);
+        // A quarter turn in floats misses its cosine or sine of 0 by a hair: the circle's extreme
+        // points would lie a hair off the outline, outside for isPointInPath.
+        constexpr float kQuarterSlop = 1e-6f;
+        if (std::fabs(dx) < kQuarterSlop) {
+            dx = 0;
+            dy = dy > 0 ? 1.0f : -1.0f;
+        } else if (std::fabs(dy) < kQuarterSlop) {
+            dy = 0;
+            dx = dx > 0 ? 1.0f : -1.0f;
+        }
         const float x = cx + dx * r, y = cy + dy * r;
         const float tanx = -dy * r * kappa, tany = dx * r * kappa;
         if (i == 0) {
@@ -412,19 +423,36 @@ std::shared_ptr<const VGClipShape> VGContext::clip(bool evenOdd) {
         return std::make_shared<const VGClipShape>(clipShapeOf(cache_, evenOdd));
     }
     // Too many corners for the backend (a pie of thousands of slices): the pixels the shape
-    // covers, as the rectangles of their runs, clip as it would.
-    if (!coverage_.begin(cache_.bounds, viewWidth_, viewHeight_)) return nullptr;
+    // covers, as the rectangles of their runs, clip as it would; where even those are too many
+    // (a grid of a thousand rings), the mask of those pixels does.
+    if (!coverage_.begin(cache_.bounds, viewWidth_, viewHeight_)) {
+        Logger::print(LOG_WARNING, "vg: a clip too large to measure was refused");
+        return nullptr;
+    }
     for (const VGPath& path : cache_.paths)
         coverage_.addPolygon(std::span<const VGPoint>(cache_.points).subspan(static_cast<size_t>(path.first),
                                                                              static_cast<size_t>(path.count)));
-    auto runs = std::make_shared<const VGClipShape>(coveredRuns(coverage_.finish(evenOdd)));
+    VGCoverageMask mask = coverage_.finish(evenOdd);
+    auto runs = std::make_shared<VGClipShape>(coveredRuns(mask));
     loadClipShape(scratch_, *runs);
-    if (scratch_.paths.empty() || !backend_->clip(scratch_, false)) return nullptr;
+    // A shape covering no pixel past half still clips: everything away.
+    if (scratch_.paths.empty() || !backend_->clip(scratch_, false)) {
+        runs = std::make_shared<VGClipShape>();
+        runs->mask = std::make_shared<const VGCoverageMask>(std::move(mask));
+        if (!backend_->clipMask(runs->mask)) {
+            Logger::print(LOG_WARNING, "vg: the clips in force hold too much; clip refused");
+            return nullptr;
+        }
+    }
     top().clipCount++;
     return runs;
 }
 
 void VGContext::clipShape(const VGClipShape& shape) {
+    if (shape.mask) {
+        if (backend_->clipMask(shape.mask)) top().clipCount++;
+        return;
+    }
     loadClipShape(scratch_, shape);
     if (!scratch_.paths.empty() && backend_->clip(scratch_, shape.evenOdd)) top().clipCount++;
 }

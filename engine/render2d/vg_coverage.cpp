@@ -298,6 +298,13 @@ VGCoverageMask VGCoverage::finish(bool evenOdd) {
     return mask;
 }
 
+bool VGClipShape::operator==(const VGClipShape& other) const {
+    if (polygons != other.polygons || evenOdd != other.evenOdd || !mask != !other.mask) return false;
+    return !mask || mask == other.mask ||
+           (mask->x == other.mask->x && mask->y == other.mask->y && mask->width == other.mask->width &&
+            mask->height == other.mask->height && mask->alpha == other.mask->alpha);
+}
+
 VGClipShape coveredRuns(const VGCoverageMask& mask) {
     VGClipShape shape;
     // The runs of the row above, still open: first column, end column, first row.

@@ -79,6 +79,7 @@ VGGLBackend::~VGGLBackend() {
     if (vertBuf_) GLState::deleteBuffer(vertBuf_);
     if (indexBuf_) GLState::deleteBuffer(indexBuf_);
     if (maskTexture_) GLState::deleteTexture(maskTexture_);
+    if (clipMaskTexture_) GLState::deleteTexture(clipMaskTexture_);
     for (const Texture& texture : textures_)
         if (texture.name != 0 && !(texture.flags & kVGImageNoDelete)) GLState::deleteTexture(texture.name);
     if (clipSurface_) {
@@ -115,7 +116,7 @@ bool VGGLBackend::create() {
 }
 
 size_t VGGLBackend::heldBytes() const {
-    size_t bytes = bufferBytes_ + maskTextureBytes_ + maskBytes_;
+    size_t bytes = bufferBytes_ + maskTextureBytes_ + clipMaskTextureBytes_ + maskBytes_;
     for (const Texture& texture : textures_)
         if (texture.id != 0)
             bytes += static_cast<size_t>(texture.width) * static_cast<size_t>(texture.height) *
@@ -530,11 +531,24 @@ bool VGGLBackend::clip(const VGPathCache& cache, bool evenOdd) {
     size_t inForce = 0;
     for (const RecordedClip& held : recordedClips_)
         for (const std::vector<VGVertex>& polygon : held.polygons) inForce += polygon.size();
-    if (inForce + needed > kMaxClipVertices) {
-        Logger::print(LOG_WARNING, "vg: the clips in force hold too many vertices; clip refused");
-        return false;
-    }
+    // Past it the context clips by the shape's mask instead.
+    if (inForce + needed > kMaxClipVertices) return false;
     if (!makeRoomFor(needed)) return false;
+    recordClip(clip);
+    recordedClips_.push_back(std::move(clip));
+    return true;
+}
+
+bool VGGLBackend::clipMask(std::shared_ptr<const VGCoverageMask> mask) {
+    if (!mask || mask->width <= 0 || mask->height <= 0 ||
+        mask->alpha.size() != static_cast<size_t>(mask->width) * static_cast<size_t>(mask->height))
+        return false;
+    if (!makeRoomFor(4)) return false;
+    RecordedClip clip;
+    const auto x0 = static_cast<float>(mask->x), y0 = static_cast<float>(mask->y);
+    const auto x1 = static_cast<float>(mask->x + mask->width), y1 = static_cast<float>(mask->y + mask->height);
+    clip.polygons.push_back({{x0, y0, 0.5f, 1}, {x0, y1, 0.5f, 1}, {x1, y1, 0.5f, 1}, {x1, y0, 0.5f, 1}});
+    clip.mask = std::move(mask);
     recordClip(clip);
     recordedClips_.push_back(std::move(clip));
     return true;
@@ -546,6 +560,7 @@ void VGGLBackend::recordClip(const RecordedClip& clip) {
     Call call;
     call.type = kClipPush;
     call.evenOdd = clip.evenOdd;
+    call.clipMask = clip.mask;
     call.pathOffset = static_cast<int>(seg_.paths.size());
     call.pathCount = static_cast<int>(polygons.size());
     call.fillIndexOffset = static_cast<int>(seg_.indices.size());

@@ -62,6 +62,7 @@ public:
     void stroke(const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor, float fringe,
                 float strokeWidth, const VGPathCache& cache) override;
     bool clip(const VGPathCache& cache, bool evenOdd) override;
+    bool clipMask(std::shared_ptr<const VGCoverageMask> mask) override;
     void resetClip() override;
     void textCommand(std::unique_ptr<TextDrawCommand> command, const VGPaint& paint,
                      const VGCompositeState& composite, const VGScissor& scissor) override;
@@ -91,6 +92,8 @@ public:
         bool evenOdd = false;
         // Coverage: its mask in the part's masks.
         int mask = -1;
+        // A clip of a mask's pixels: its polygon is the mask's box.
+        std::shared_ptr<const VGCoverageMask> clipMask;
         // Images: sampled from the nearest texel.
         bool nearest = false;
         // Drawn alone into the clip surface, which goes over the whole target (within the clips)
@@ -141,6 +144,7 @@ private:
     struct RecordedClip {
         std::vector<std::vector<VGVertex>> polygons;
         bool evenOdd = false;
+        std::shared_ptr<const VGCoverageMask> mask;
     };
 
     const Texture* findTexture(int id) const;
@@ -191,6 +195,8 @@ private:
     static void stencilWinding(bool evenOdd);
     // The stencil's top bit set where the clips in force all hold, 0 elsewhere.
     void stencilClipsInForce();
+    // The clip's winding counted in the stencil only where its mask covers more than half a pixel.
+    void stencilThroughClipMask(const Call& clip);
     void bindClipSurfaceAndClear();
     void setUniforms(int record, int image, bool masked = false);
     // Uses the program of the record's fragment type (drawing through the coverage mask when
@@ -256,6 +262,10 @@ private:
     GLuint maskTexture_ = 0;
     size_t maskTextureBytes_ = 0;
     size_t maskBytes_ = 0;
+    // The texture clip masks are uploaded into, and the mask it holds now.
+    GLuint clipMaskTexture_ = 0;
+    std::shared_ptr<const VGCoverageMask> clipMaskUploaded_;
+    size_t clipMaskTextureBytes_ = 0;
 
     // The texture of the last image call, while it may take more quads.
     GLuint lastImageTexture_ = 0;

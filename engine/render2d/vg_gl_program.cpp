@@ -150,7 +150,10 @@ void main(void) {
         result = texture2D(tex, ftcoord) * innerCol.a;
     }
 #ifdef COVERAGE_MASK
-    result *= texture2D(coverageMask, (fpos - coverageBox.xy) * coverageBox.zw).a;
+    float covered = texture2D(coverageMask, (fpos - coverageBox.xy) * coverageBox.zw).a;
+    // A clip through a mask: the stencil counts only the pixels it covers more than half of.
+    if (type == 2 && covered < 0.5) discard;
+    result *= covered;
 #endif
     gl_FragColor = result;
 }

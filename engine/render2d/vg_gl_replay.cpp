@@ -25,6 +25,7 @@ void VGGLBackend::flush(bool flip) {
         drawSegment(flip);
     }
     recordedClips_.clear();
+    clipMaskUploaded_.reset();
     maskBytes_ = 0;
 }
 
@@ -130,7 +131,8 @@ void VGGLBackend::stencilClipsInForce() {
         GLState::stencilMask(0x7f);
         GLState::stencilFunc(GL_ALWAYS, 0, 0xff);
         stencilWinding(clip.evenOdd);
-        GLState::drawElements(GL_TRIANGLES, clip.fillIndexCount, indexType_, indexAt(clip.fillIndexOffset));
+        if (clip.clipMask) stencilThroughClipMask(clip);
+        else GLState::drawElements(GL_TRIANGLES, clip.fillIndexCount, indexType_, indexAt(clip.fillIndexOffset));
         GLState::stencilMask(0xff);
         if (k == 0) GLState::stencilFunc(GL_NOTEQUAL, 0x80, 0x7f);
         else GLState::stencilFunc(GL_LESS, 0x80, 0xff);
@@ -139,6 +141,44 @@ void VGGLBackend::stencilClipsInForce() {
     }
     stencilMask_ = 0xff;
     stencilFuncSet_ = false;
+}
+
+void VGGLBackend::stencilThroughClipMask(const Call& clip) {
+    const VGCoverageMask& mask = *clip.clipMask;
+    if (!clipMaskTexture_) clipMaskTexture_ = GLState::genTexture();
+    GLState::activeTexture(GL_TEXTURE1);
+    GLState::bindTexture(GL_TEXTURE_2D, clipMaskTexture_);
+    if (clipMaskUploaded_ != clip.clipMask) {
+        GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        GLState::texImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, mask.width, mask.height, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
+                            mask.alpha.data());
+        GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        clipMaskUploaded_ = clip.clipMask;
+        clipMaskTextureBytes_ = mask.alpha.size();
+    }
+    GLState::activeTexture(GL_TEXTURE0);
+    // The stencil program through a mask discards what the mask leaves; the plain one is back
+    // for the passes after. The clip's record may carry the surface's composite by now (a pass
+    // through the clips rewrites it): it is the stencil's again.
+    FragUniforms& record = seg_.uniforms[static_cast<size_t>(clip.uniformOffset)];
+    record = FragUniforms{};
+    record[kStrokeThr] = -1;
+    record[kType] = kShaderStencil;
+    if (sendUniforms(clip.uniformOffset, true)) {
+        const float box[4] = {static_cast<float>(mask.x), static_cast<float>(mask.y),
+                              1.0f / static_cast<float>(mask.width), 1.0f / static_cast<float>(mask.height)};
+        GLState::uniform4fv(program_->maskBox, 1, box);
+        GLState::drawElements(GL_TRIANGLES, clip.fillIndexCount, indexType_, indexAt(clip.fillIndexOffset));
+    }
+    sendUniforms(clip.uniformOffset);
+    GLState::activeTexture(GL_TEXTURE1);
+    GLState::bindTexture(GL_TEXTURE_2D, 0);
+    GLState::activeTexture(GL_TEXTURE0);
+    check("clip mask");
 }
 
 void VGGLBackend::clipPass(const std::array<GLenum, 4>& blend, const std::array<GLenum, 4>* then) {

@@ -7,10 +7,13 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <vector>
 
 namespace larch {
+
+struct VGCoverageMask;
 
 // Command codes in the context's command buffer (floats), with their lengths in floats.
 enum VGCommand : int { kVGMoveTo = 0, kVGLineTo = 1, kVGBezierTo = 2, kVGClose = 3, kVGWindingCmd = 4 };
@@ -88,11 +91,14 @@ void expandStroke(VGPathCache& cache, const VGTolerances& tol, float w, int line
 // The plain fill polygon of every path into its clipFill range (no fringe).
 void expandClipFill(VGPathCache& cache);
 
-// A clip's polygons in device space, kept to be pushed again in a later frame.
+// A clip's polygons in device space, kept to be pushed again in a later frame; or, for a shape
+// past what polygons may hold, the pixels its mask covers more than half of.
 struct VGClipShape {
     std::vector<std::vector<VGVertex>> polygons;
     bool evenOdd = false;
-    bool operator==(const VGClipShape&) const = default;
+    std::shared_ptr<const VGCoverageMask> mask;
+    // Masks compare by their pixels.
+    bool operator==(const VGClipShape& other) const;
 };
 // The clip polygons expandClipFill left in the cache.
 VGClipShape clipShapeOf(const VGPathCache& cache, bool evenOdd);

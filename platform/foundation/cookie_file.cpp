@@ -18,7 +18,8 @@ bool splitCookieLine(std::string_view line, std::array<std::string_view, 7>& fie
         if (tab == std::string_view::npos) break;
         at = tab + 1;
     }
-    return count == fields.size() && !fields[0].empty() && !fields[5].empty();
+    // A nameless cookie is its value alone.
+    return count == fields.size() && !fields[0].empty() && !(fields[5].empty() && fields[6].empty());
 }
 
 namespace {

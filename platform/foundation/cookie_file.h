@@ -19,7 +19,7 @@ inline constexpr size_t kMaxCookieFile = 4 * 1024 * 1024;
 // The seven fields of a cookie line: domain, subdomains, path, secure, expiry, name, value, the
 // expiry in seconds (0 for a session cookie). An HttpOnly cookie's domain carries the "#HttpOnly_"
 // mark the library reads back; other lines starting with '#' are comments. False when the line is
-// not a cookie (a field missing, no domain or no name).
+// not a cookie (a field missing, no domain, or neither name nor value).
 bool splitCookieLine(std::string_view line, std::array<std::string_view, 7>& fields);
 
 // The lines of `lines` that are cookies alive after `nowSeconds` with an expiry of their own

@@ -111,11 +111,15 @@ std::string cookieLineOf(std::string_view setCookie, std::string_view url, int64
     if (where.host.empty()) return {};
     const size_t end = setCookie.find(';');
     const std::string_view pair = setCookie.substr(0, end);
+    // Without '=' the pair is a value with no name, as a browser takes it.
     const size_t equals = pair.find('=');
-    if (equals == std::string_view::npos) return {};
-    const std::string_view name = spaceTrimmed(pair.substr(0, equals));
-    const std::string_view value = spaceTrimmed(pair.substr(equals + 1));
-    if (name.empty() || name.size() + value.size() > kMaxCookieNameValue || hasControl(name) || hasControl(value))
+    const std::string_view name = equals == std::string_view::npos ? "" : spaceTrimmed(pair.substr(0, equals));
+    const std::string_view value = spaceTrimmed(equals == std::string_view::npos ? pair : pair.substr(equals + 1));
+    if ((name.empty() && value.empty()) || name.size() + value.size() > kMaxCookieNameValue || hasControl(name) ||
+        hasControl(value))
+        return {};
+    // Sent bare, such a value would read as a prefixed name the server trusts.
+    if (name.empty() && (asciiLowered(value.substr(0, 9)) == "__secure-" || asciiLowered(value.substr(0, 7)) == "__host-"))
         return {};
 
     std::optional<int64_t> byMaxAge;
@@ -165,8 +169,10 @@ std::string cookieLineOf(std::string_view setCookie, std::string_view url, int64
     }
     if (path.empty()) path = defaultPath(where.path);
     if (secure && !where.secure) return {};
-    if (name.starts_with("__Secure-") && !secure) return {};
-    if (name.starts_with("__Host-") && (!secure || !domain.empty() || path != "/")) return {};
+    // The prefixes bind in any case, as a server may read the name without it.
+    const std::string lowered = asciiLowered(name.substr(0, 9));
+    if (lowered.starts_with("__secure-") && !secure) return {};
+    if (lowered.starts_with("__host-") && (!secure || !domain.empty() || path != "/")) return {};
     if (hasControl(path) || hasControl(where.host)) return {};
 
     const int64_t expiry = byMaxAge ? *byMaxAge : byDate ? *byDate : 0;
@@ -198,7 +204,9 @@ std::string cookieHeaderFor(const std::vector<std::string>& lines, std::string_v
     }
     std::stable_sort(sent.begin(), sent.end(), [](const Sent& a, const Sent& b) { return a.pathLength > b.pathLength; });
     // Past the bound the longest go first, so that short ones (a login) are always sent.
-    const auto bytesOf = [](const Sent& cookie) { return cookie.name.size() + 1 + cookie.value.size() + 2; };
+    const auto bytesOf = [](const Sent& cookie) {
+        return cookie.name.size() + (cookie.name.empty() ? 0 : 1) + cookie.value.size() + 2;
+    };
     size_t total = 0;
     for (const Sent& cookie : sent) total += bytesOf(cookie);
     std::vector<bool> left(sent.size(), false);
@@ -218,8 +226,11 @@ std::string cookieHeaderFor(const std::vector<std::string>& lines, std::string_v
     for (size_t i = 0; i < sent.size(); ++i) {
         if (left[i]) continue;
         if (!header.empty()) header += "; ";
-        header += sent[i].name;
-        header += '=';
+        // A nameless cookie goes as its value alone.
+        if (!sent[i].name.empty()) {
+            header += sent[i].name;
+            header += '=';
+        }
         header += sent[i].value;
     }
     return header;

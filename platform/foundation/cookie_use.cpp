@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/foundation/cookie_file.h"
+#include "platform/foundation/cookie_store.h"
 
 namespace platform {
 namespace {
@@ -22,15 +23,6 @@ bool split(std::string_view line, Fields& out) {
     if (!splitCookieLine(line, fields)) return false;
     out = {fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]};
     return true;
-}
-
-std::string keyOf(const Fields& fields) {
-    std::string key(fields.domain);
-    key += '\t';
-    key += fields.path;
-    key += '\t';
-    key += fields.name;
-    return key;
 }
 
 std::string_view hostOf(const Fields& fields) {
@@ -101,7 +93,7 @@ bool cookieGoesTo(std::string_view line, std::string_view url, int64_t nowSecond
 void CookieUse::load(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
         Fields fields;
-        if (split(line, fields)) uses_[keyOf(fields)] = {++clock_, line};
+        if (split(line, fields)) uses_[cookieKeyOf(line)] = {++clock_, line};
     }
 }
 
@@ -112,7 +104,7 @@ CookieUse::Kept CookieUse::update(const std::vector<std::string>& lines, std::st
     for (const std::string& line : lines) {
         Fields fields;
         if (!split(line, fields) || expired(fields, nowSeconds)) continue;
-        std::string key = keyOf(fields);
+        std::string key = cookieKeyOf(line);
         const auto known = uses_.find(key);
         if (known == uses_.end() || known->second.line != line) {
             set.emplace_back(std::move(key), line);

@@ -6,6 +6,7 @@
 
 #include "platform/foundation/cookie_file.h"
 #include "platform/foundation/cookie_header.h"
+#include "platform/foundation/cookie_store.h"
 #include "platform/foundation/cookie_use.h"
 
 #include <curl/curl.h>
@@ -38,9 +39,6 @@ struct MimeDeleter {
 };
 struct MultiDeleter {
     void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
-};
-struct ShareDeleter {
-    void operator()(CURLSH* share) const { curl_share_cleanup(share); }
 };
 
 void initCurlOnce() {
@@ -310,7 +308,7 @@ struct UrlSession::Impl {
     Options options;
     // The session's cookies, kept as servers set them and sent back with its later requests. Only
     // the network thread uses it, so it needs no lock; it outlives every transfer.
-    std::unique_ptr<CURLSH, ShareDeleter> cookies;
+    CookieStore cookies;
     // The cookie lines last written to options.cookieFile.
     std::vector<std::string> savedCookies;
     // When each cookie was last used, which decides the ones kept.
@@ -330,8 +328,6 @@ struct UrlSession::Impl {
     bool configure(Transfer& transfer);
     void loadCookies();
     void saveCookies(const Transfer& transfer);
-    void storeCookies(const std::vector<std::string>& lines);
-    std::vector<std::string> listCookies();
     void takeCookies(const Transfer& transfer);
     void complete(std::unique_ptr<Transfer> transfer, UrlTaskError error, std::string_view message);
     void finish(TaskId id, UrlTaskError error, std::string_view message);
@@ -398,7 +394,7 @@ bool UrlSession::Impl::configure(Transfer& transfer) {
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     // The cookies go out and come in through the session's own reading, not the library's, which
     // takes at most 50 from an answer and sends at most 150 in at most 8 KiB.
-    if (cookies) transfer.takeCookies = [this](const Transfer& answered) { takeCookies(answered); };
+    transfer.takeCookies = [this](const Transfer& answered) { takeCookies(answered); };
     const double seconds = std::clamp(request.timeoutSeconds, 0.001, 86400.0 * 365);
     transfer.timeout = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(seconds * 1000));
@@ -427,8 +423,8 @@ bool UrlSession::Impl::configure(Transfer& transfer) {
         if (!appendHeader(transfer, value.empty() ? name + ";" : name + ": " + value)) return false;
     }
     if (!namesHeader(request, "Accept-Encoding") && !appendHeader(transfer, "Accept-Encoding:")) return false;
-    if (cookies && !namesHeader(request, "Cookie")) {
-        const std::string header = cookieHeaderFor(listCookies(), request.url, static_cast<int64_t>(wallSeconds()));
+    if (!namesHeader(request, "Cookie")) {
+        const std::string header = cookieHeaderFor(cookies.lines(), request.url, static_cast<int64_t>(wallSeconds()));
         if (!header.empty() && !appendHeader(transfer, "Cookie: " + header)) return false;
     }
     if (transfer.headerList) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList.get());
@@ -456,26 +452,6 @@ std::string expiredLine(std::string_view line) {
 
 }  // namespace
 
-// Cookie lines go into the session's store through a fresh handle that shares it.
-void UrlSession::Impl::storeCookies(const std::vector<std::string>& lines) {
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    if (!easy) return;
-    curl_easy_setopt(easy.get(), CURLOPT_SHARE, cookies.get());
-    for (const std::string& line : lines) curl_easy_setopt(easy.get(), CURLOPT_COOKIELIST, line.c_str());
-}
-
-std::vector<std::string> UrlSession::Impl::listCookies() {
-    std::vector<std::string> lines;
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    if (!easy) return lines;
-    curl_easy_setopt(easy.get(), CURLOPT_SHARE, cookies.get());
-    curl_slist* list = nullptr;
-    if (curl_easy_getinfo(easy.get(), CURLINFO_COOKIELIST, &list) != CURLE_OK) return lines;
-    for (curl_slist* item = list; item; item = item->next) lines.emplace_back(item->data);
-    curl_slist_free_all(list);
-    return lines;
-}
-
 // Every cookie the answer sets, as a browser reads them; the caps are applied when it ends.
 void UrlSession::Impl::takeCookies(const Transfer& transfer) {
     const int64_t now = static_cast<int64_t>(wallSeconds());
@@ -484,27 +460,28 @@ void UrlSession::Impl::takeCookies(const Transfer& transfer) {
         if (!curl_strequal(name.c_str(), "Set-Cookie")) continue;
         if (std::string line = cookieLineOf(value, transfer.request.url, now); !line.empty()) lines.push_back(std::move(line));
     }
-    if (!lines.empty()) storeCookies(lines);
+    if (!lines.empty()) cookies.put(lines, now);
 }
 
 void UrlSession::Impl::loadCookies() {
-    if (options.cookieFile.empty() || !cookies) return;
-    savedCookies = readCookieFile(options.cookieFile, static_cast<int64_t>(wallSeconds()));
-    storeCookies(savedCookies);
+    if (options.cookieFile.empty()) return;
+    const int64_t now = static_cast<int64_t>(wallSeconds());
+    savedCookies = readCookieFile(options.cookieFile, now);
+    cookies.put(savedCookies, now);
     cookieUse.load(savedCookies);
 }
 
 // The store is held to its caps after every transfer, with or without a file to keep it in.
 void UrlSession::Impl::saveCookies(const Transfer& transfer) {
-    if (!cookies || !transfer.easy) return;
+    if (!transfer.easy) return;
     const int64_t now = static_cast<int64_t>(wallSeconds());
-    CookieUse::Kept kept = cookieUse.update(listCookies(), transfer.request.url, now);
+    CookieUse::Kept kept = cookieUse.update(cookies.lines(), transfer.request.url, now);
     // The store forgets an evicted cookie as it forgets one that expired.
     std::vector<std::string> gone;
     for (const std::string& line : kept.dropped) {
         if (std::string expired = expiredLine(line); !expired.empty()) gone.push_back(std::move(expired));
     }
-    if (!gone.empty()) storeCookies(gone);
+    if (!gone.empty()) cookies.put(gone, now);
     if (options.cookieFile.empty()) return;
     std::vector<std::string> lasting = lastingCookies(kept.lines, now);
     if (lasting == savedCookies) return;
@@ -623,9 +600,6 @@ UrlSession::UrlSession(Options options) : impl_(std::make_unique<Impl>()) {
     impl_->options = std::move(options);
     impl_->multi.reset(curl_multi_init());
     if (!impl_->multi) return;
-    impl_->cookies.reset(curl_share_init());
-    if (impl_->cookies && curl_share_setopt(impl_->cookies.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE) != CURLSHE_OK)
-        impl_->cookies.reset();
     impl_->loadCookies();
     try {
         impl_->thread = std::thread([impl = impl_.get()] { impl->loop(); });

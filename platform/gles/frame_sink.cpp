@@ -1,4 +1,5 @@
 // Read-back of the bound framebuffer and the sink that presented frames go to.
+#include "platform/gles/egl_internal.h"
 #include "platform/gles/gles.h"
 
 #include <GLES2/gl2.h>
@@ -69,28 +70,98 @@ void placeFrame(GLFrame& frame, int x, int y) {
 
 }  // namespace
 
+FrameSink::~FrameSink() {
+    if (gameTexture_ != 0 && eglGetCurrentContext() == gameTextureContext_) {
+        const GLuint texture = gameTexture_;
+        glDeleteTextures(1, &texture);
+    }
+}
+
+void FrameSink::copyGameFrame(int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    void* const context = eglGetCurrentContext();
+    if (context == EGL_NO_CONTEXT) return;
+    // A texture of another context (a game before this one) cannot be reached from here.
+    if (gameTexture_ != 0 && context != gameTextureContext_) gameTexture_ = 0;
+    // The engine keeps a record of GL's bindings: what is bound here is put back as it was.
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    if (gameTexture_ == 0) {
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        if (texture == 0) return;
+        gameTexture_ = texture;
+        gameTextureContext_ = context;
+        gameTextureWidth_ = gameTextureHeight_ = 0;
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    } else {
+        glBindTexture(GL_TEXTURE_2D, gameTexture_);
+    }
+    if (width != gameTextureWidth_ || height != gameTextureHeight_) {
+        glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, width, height, 0);
+        gameTextureWidth_ = width;
+        gameTextureHeight_ = height;
+    } else {
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+    }
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    gamePlacementX_ = placementX_;
+    gamePlacementY_ = placementY_;
+    gameFrameStale_ = true;
+}
+
 void FrameSink::keepGameFrame(int width, int height) {
     if (!keepGameFrames_) return;
-    readFramebufferInto(gameFrame_, width, height);
-    placeFrame(gameFrame_, placementX_, placementY_);
-    gameFrameRead_ = true;
+    copyGameFrame(width, height);
+    gameFrameCopied_ = true;
 }
 
 void FrameSink::present(int width, int height) {
     ++presentCount_;
-    const bool gameFrameRead = std::exchange(gameFrameRead_, false);
+    const bool gameFrameCopied = std::exchange(gameFrameCopied_, false);
     if (keepFrames_) {
         readFramebufferInto(lastFrame_, width, height);
         placeFrame(lastFrame_, placementX_, placementY_);
+        ++readBacks_;
     }
-    if (gameFrameRead || !keepGameFrames_) return;
     // Nothing was drawn over the game: the frame is its picture.
-    if (keepFrames_) {
-        gameFrame_ = lastFrame_;
-    } else {
-        readFramebufferInto(gameFrame_, width, height);
-        placeFrame(gameFrame_, placementX_, placementY_);
+    if (!gameFrameCopied && keepGameFrames_) copyGameFrame(width, height);
+}
+
+const GLFrame& FrameSink::readGameFrame() {
+    if (!gameFrameStale_ || gameTexture_ == 0 || eglGetCurrentContext() != gameTextureContext_) return gameFrame_;
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gameTexture_, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        readFramebufferInto(gameFrame_, gameTextureWidth_, gameTextureHeight_);
+        placeFrame(gameFrame_, gamePlacementX_, gamePlacementY_);
+        ++readBacks_;
+        gameFrameStale_ = false;
     }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+    glDeleteFramebuffers(1, &framebuffer);
+    return gameFrame_;
+}
+
+void FrameSink::releaseGL() {
+    if (gameTexture_ == 0) return;
+    readGameFrame();
+    if (eglGetCurrentContext() == gameTextureContext_) {
+        const GLuint texture = gameTexture_;
+        glDeleteTextures(1, &texture);
+    }
+    gameTexture_ = 0;
+    gameTextureContext_ = nullptr;
+    gameTextureWidth_ = gameTextureHeight_ = 0;
+    gameFrameStale_ = false;
 }
 
 void FrameSink::present(GLFrame frame) {

@@ -150,6 +150,12 @@ bool writePng(const std::string& path, const GLFrame& frame, std::string* error 
 // Where presented frames go: counts them and, when asked, keeps the last one.
 class FrameSink {
 public:
+    FrameSink() = default;
+    // The game's texture is deleted only while its context is current; else it is left to it.
+    ~FrameSink();
+    FrameSink(const FrameSink&) = delete;
+    FrameSink& operator=(const FrameSink&) = delete;
+
     // Called by present with the framebuffer that holds the frame bound.
     void present(int width, int height);
     // A frame made without GL (the toolkit's windows while no game frame is drawn), shown as the
@@ -170,15 +176,26 @@ public:
     // The last frame presented while frames were kept (empty before the first).
     const GLFrame& lastFrame() const { return lastFrame_; }
     // Whether the game's own picture is kept, for frames made without GL over it; kept or not, the
-    // frames presented are.
+    // frames presented are. It is kept on the GPU, in a texture of the context it was drawn in.
     void setKeepGameFrames(bool keep) { keepGameFrames_ = keep; }
     // Called with the game's framebuffer bound before windows are drawn over it: while game frames
-    // are kept, its picture is read then, for the next present to keep as the game frame.
+    // are kept, its picture is copied then, for the next present to keep as the game frame.
     void keepGameFrame(int width, int height);
+    // Reads the kept picture back into lastGameFrame when a newer one was copied since; called
+    // with the context it was copied in current. The only read of it to the CPU: made when a frame
+    // is composed without GL, not with every frame.
+    const GLFrame& readGameFrame();
+    // Reads the picture back (as readGameFrame) and deletes its texture, in the current context,
+    // which must be the one it was copied in; for when that context's GL goes. lastGameFrame keeps
+    // the picture.
+    void releaseGL();
     // The picture of the last framebuffer presented, without what was drawn over it after
-    // keepGameFrame, placed as that frame was (empty before the first or while game frames are not
-    // kept). Frames made without GL leave it as it is.
+    // keepGameFrame, placed as that frame was, as last read back (empty before the first or while
+    // game frames are not kept). Frames made without GL leave it as it is.
     const GLFrame& lastGameFrame() const { return gameFrame_; }
+    // Frames read from GL to the CPU so far: the presented ones while frames are kept, the game's
+    // when read back.
+    int readBackCount() const { return readBacks_; }
     bool writeLastFrame(const std::string& path, std::string* error = nullptr) const;
 
 private:
@@ -189,8 +206,19 @@ private:
     GLFrame lastFrame_;
     GLFrame gameFrame_;
     bool keepGameFrames_ = false;
-    // keepGameFrame read the game frame for the present to come.
-    bool gameFrameRead_ = false;
+    // keepGameFrame copied the game frame for the present to come.
+    bool gameFrameCopied_ = false;
+    // The game's picture on the GPU: its texture, the context it lives in, its size, where the
+    // frame lay, and whether gameFrame_ already holds it.
+    unsigned gameTexture_ = 0;
+    void* gameTextureContext_ = nullptr;
+    int gameTextureWidth_ = 0;
+    int gameTextureHeight_ = 0;
+    int gamePlacementX_ = 0;
+    int gamePlacementY_ = 0;
+    bool gameFrameStale_ = false;
+    int readBacks_ = 0;
+    void copyGameFrame(int width, int height);
 };
 
 // The drawable behind a GL view's layer: the size the layer shows at, in pixels, and the sink that

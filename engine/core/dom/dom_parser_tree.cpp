@@ -107,8 +107,15 @@ DomNode* DomParser::createTextNode(std::string_view text) {
 }
 
 bool DomParser::takeFromBudget(size_t count) {
-    if (count > nodeBudget_ && lastFreeFrame_ != ScriptObject::frameCounter()) freeDropped();
-    if (count > nodeBudget_) return false;
+    // As for created elements, and so that copies dropped come back before the budget runs out.
+    if (createdSinceFree_ >= DomLimits::kMaxNodes / 8 ||
+        (count > nodeBudget_ && lastFreeFrame_ != ScriptObject::frameCounter()))
+        freeDropped();
+    if (count > nodeBudget_) {
+        ScriptObject::requestCollection();
+        return false;
+    }
+    createdSinceFree_ += count;
     nodeBudget_ -= count;
     return true;
 }
@@ -216,8 +223,10 @@ void DomParser::freeDropped() {
             ++it;
         }
     }
-    // Wrappers kept through the last collection may be garbage by now.
-    if (nodeBudget_ == 0) ScriptObject::requestCollection();
+    // What the page dropped comes back only once its wrappers are collected, which the small
+    // wrappers alone may never make due: asked for while there is still room, so that a page
+    // making and dropping trees every frame is not refused in between.
+    if (nodeBudget_ < DomLimits::kMaxNodes / 2) ScriptObject::requestCollection();
 }
 
 bool DomParser::insertChild(DomTreeNode& parent, DomTreeNode& child, const DomTreeNode* reference) {

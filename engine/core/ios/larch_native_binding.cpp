@@ -305,9 +305,12 @@ const jsc::FunctionRow kLarchNativeFunctions[] = {
     // The screen canvas's box as the stage derives it, for the web adapter's canvas box.
     {"getCanvasBoxWidth", Forward<&StageMetrics::getCanvasBoxWidth>::call},
     {"getCanvasBoxHeight", Forward<&StageMetrics::getCanvasBoxHeight>::call},
+    // The web adapter's CSS lengths for the screen canvas's style, with their fractions.
+    {"setCanvasCssWidth", Forward<&StageMetrics::setCanvasCssWidth>::call},
+    {"setCanvasCssHeight", Forward<&StageMetrics::setCanvasCssHeight>::call},
 };
 
-static_assert(std::size(kLarchNativeFunctions) == 88, "larch_native has 88 functions");
+static_assert(std::size(kLarchNativeFunctions) == 90, "larch_native has 90 functions");
 
 }  // namespace
 

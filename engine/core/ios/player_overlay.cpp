@@ -61,7 +61,10 @@ PlayerOverlay::PlayerOverlay(ui::WindowStack& windows, LarchRTRootView& rootView
     windows_.add(rootOverlay_.window());
 }
 
-PlayerOverlay::~PlayerOverlay() { windows_.remove(*rootOverlay_.window()); }
+PlayerOverlay::~PlayerOverlay() {
+    windows_.remove(*rootOverlay_.window());
+    releaseGL();
+}
 
 ui::Rect PlayerOverlay::glViewRect() const {
     const ui::Rect& root = rootView_.frame();
@@ -90,6 +93,7 @@ void PlayerOverlay::drawOver(GLContext& gl) {
         return std::isfinite(value) ? static_cast<int>(std::clamp(value, -1e6, 1e6)) : 0;
     };
     glView_.layer().sink().setPlacement(pixels(view.minX()), pixels(view.minY()));
+    if (gameFrameHome_.context() != &gl) gameFrameHome_ = GLNameHome(gl);
     const ui::OverlayPicture* picture = compositor_.picture();
     if (!picture) return;
     // The part of the painted area over the GL view, placed in the view's pixels.
@@ -121,7 +125,18 @@ void PlayerOverlay::keepGameFrame(GLContext& gl) {
     layer.sink().keepGameFrame(layer.storedWidth(), layer.storedHeight());
 }
 
-void PlayerOverlay::releaseGL() { drawer_.releaseGL(); }
+void PlayerOverlay::releaseGL() {
+    drawer_.releaseGL();
+    platform::FrameSink& sink = glView_.layer().sink();
+    GLContext* gl = gameFrameHome_.context();
+    if (!gl || !gl->runCurrent([&sink] { sink.releaseGL(); })) sink.releaseGL();
+}
+
+const platform::GLFrame& PlayerOverlay::gameFrame() {
+    platform::FrameSink& sink = glView_.layer().sink();
+    if (GLContext* gl = gameFrameHome_.context()) gl->runCurrent([&sink] { sink.readGameFrame(); });
+    return sink.lastGameFrame();
+}
 
 void PlayerOverlay::route(Phase phase, std::span<const TouchPoint> touches) {
     const ui::Rect area = glViewRect();

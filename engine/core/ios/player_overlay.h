@@ -6,6 +6,7 @@
 
 #include "engine/core/ios/root_view_overlay.h"
 #include "engine/core/touch_system.h"
+#include "engine/gl/gl_names.h"
 #include "engine/gl/overlay_drawer.h"
 #include "platform/runloop/run_loop.h"
 #include "platform/text/text.h"
@@ -54,8 +55,12 @@ public:
     // when the frame must be shown anyway: a presented video (it covers the game on black) plays,
     // or has just gone.
     bool syncUndrawnFrame();
-    // The context is going: the overlay's GL objects go with it.
+    // The context is going: the overlay's GL objects go with it, and the game's kept picture is
+    // read back to stay under the windows.
     void releaseGL();
+    // The game's last picture as the GL view's sink keeps it (see WindowPresenter), read back from
+    // the GPU now if a newer one was kept since the last read.
+    const platform::GLFrame& gameFrame();
 
     // Touches in screen points, as the platform hands them: each one that a view of the overlay
     // takes as it begins stays with the overlay; the others go to the GL view in its points. While
@@ -85,6 +90,8 @@ private:
     // The game's picture, before the windows cover it, for a frame that shows them over it
     // again while the game draws nothing (see WindowPresenter).
     void keepGameFrame(GLContext& gl);
+    // The context the game's picture is kept in.
+    GLNameHome gameFrameHome_;
     bool videoShownLastFrame_ = false;
     double now() const;
 

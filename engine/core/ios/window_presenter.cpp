@@ -94,8 +94,12 @@ bool WindowPresenter::afterStep(PlayerOverlay* overlay) {
     // A sink that keeps no frame drops it unseen: only the count is needed then.
     // While the game lives its last picture stays under the windows: a game that drew once (under
     // the login windows, say) is still there when they go.
-    const platform::GLFrame* game = overlay ? &sink_->lastGameFrame() : nullptr;
-    sink_->present(sink_->keepsFrames() ? composeFrame(windows_.screen(), game, picture) : platform::GLFrame{});
+    // Its picture is read back from the GPU only here, for a frame composed without GL.
+    if (!sink_->keepsFrames()) {
+        sink_->present(platform::GLFrame{});
+    } else {
+        sink_->present(composeFrame(windows_.screen(), overlay ? &overlay->gameFrame() : nullptr, picture));
+    }
     seenPresents_ = sink_->presentCount();
     shownBy_ = &compositor;
     shownVersion_ = compositor.version();

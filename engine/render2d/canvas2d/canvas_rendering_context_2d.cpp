@@ -616,8 +616,14 @@ void CanvasRenderingContext2D::drawCommandQuad(Image* image, std::shared_ptr<con
     // An image has no fringe: it covers the pixels whose centres it covers. A side on a centre
     // goes as in a browser, the left and top ones leaving the pixel and the right and bottom ones
     // taking it (GL takes the other way): such a side is moved a hair right or down, the source
-    // with it, so that the pixels it keeps sample the picture where they did.
-    if (matrix_[1] == 0 && matrix_[2] == 0) {
+    // with it, so that the pixels it keeps sample the picture where they did. Turned a quarter
+    // (or three), the image's vertical sides lie along the rows and its horizontal ones along
+    // the columns.
+    const double xx = matrix_[0], xy = matrix_[1], yx = matrix_[2], yy = matrix_[3];
+    constexpr double kSquare = 1e-6;
+    const bool upright = std::fabs(xy) + std::fabs(yx) <= kSquare * (std::fabs(xx) + std::fabs(yy));
+    const bool turned = std::fabs(xx) + std::fabs(yy) <= kSquare * (std::fabs(xy) + std::fabs(yx));
+    if (upright || turned) {
         constexpr double kBrowserTie = 1.0 / 256;
         const auto onCentre = [](double at) { return std::fabs(at - std::floor(at) - 0.5) < kBrowserTie / 2; };
         const auto nudge = [&](double scale, double offset, float& d, float extent, float& s, float sourceExtent) {
@@ -625,10 +631,18 @@ void CanvasRenderingContext2D::drawCommandQuad(Image* image, std::shared_ptr<con
             if (scale == 0 || !(onCentre(from) || onCentre(to))) return;
             const double by = kBrowserTie / scale;
             d = static_cast<float>(d + by);
-            s = static_cast<float>(s + by * sourceExtent / extent);
+            // Unsmoothed, a pixel on a texel boundary takes the texel before it in the picture,
+            // as in a browser, not the one after: the source moves a hair less than the side.
+            const double sourceBy = drawState_.imageSmoothing ? by : 2 * std::min(by, 0.0);
+            s = static_cast<float>(s + sourceBy * sourceExtent / extent);
         };
-        nudge(matrix_[0], matrix_[4], dx, dw, sx, sw);
-        nudge(matrix_[3], matrix_[5], dy, dh, sy, sh);
+        if (upright) {
+            nudge(xx, matrix_[4], dx, dw, sx, sw);
+            nudge(yy, matrix_[5], dy, dh, sy, sh);
+        } else {
+            nudge(yx, matrix_[4], dy, dh, sy, sh);
+            nudge(xy, matrix_[5], dx, dw, sx, sw);
+        }
     }
     const auto point = [this](double x, double y) {
         const VGTransform& m = matrix_;

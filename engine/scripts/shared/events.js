@@ -119,6 +119,45 @@ function watchHandler(target, type) {
         // An object of the engine's that refuses it keeps its place checked at the next change.
     }
 }
+// As a browser keeps a handler property: an object is kept (one that cannot be called is never
+// called); anything else reads null.
+function handlerValue(value) {
+    return value !== null && (typeof value === 'object' || typeof value === 'function') ? value : null;
+}
+// The handler properties of a class, on its prototype (or of one object, on itself): "on" + each
+// of types, null until set, each change placing the handler among the listeners.
+var handlerValues = new WeakMap();
+function defineHandlers(proto, types) {
+    types.forEach(function (type) {
+        // One the object held already as a plain member keeps its value.
+        var own = Object.getOwnPropertyDescriptor(proto, 'on' + type);
+        Object.defineProperty(proto, 'on' + type, {
+            get: function () {
+                var values = handlerValues.get(this);
+                return values && values[type] !== undefined ? values[type] : null;
+            },
+            set: function (value) {
+                var values = handlerValues.get(this);
+                if (!values) handlerValues.set(this, values = {});
+                values[type] = handlerValue(value);
+                handlerChanged(this, type);
+            },
+            enumerable: true,
+            configurable: true
+        });
+        if (own && 'value' in own && own.value !== undefined && own.value !== null) proto['on' + type] = own.value;
+    });
+}
+// The handler properties a browser's media elements and elements have.
+var MEDIA_EVENTS = ['abort', 'canplay', 'canplaythrough', 'durationchange', 'emptied', 'ended', 'error',
+                    'loadeddata', 'loadedmetadata', 'loadstart', 'pause', 'play', 'playing', 'progress',
+                    'ratechange', 'seeked', 'seeking', 'stalled', 'suspend', 'timeupdate', 'volumechange', 'waiting'];
+var ELEMENT_EVENTS = MEDIA_EVENTS.concat([
+    'animationend', 'blur', 'change', 'click', 'contextmenu', 'dblclick', 'focus', 'input', 'keydown', 'keypress',
+    'keyup', 'load', 'mousedown', 'mouseenter', 'mouseleave', 'mousemove', 'mouseout', 'mouseover', 'mouseup',
+    'pointercancel', 'pointerdown', 'pointermove', 'pointerup', 'resize', 'scroll', 'select', 'submit',
+    'touchcancel', 'touchend', 'touchmove', 'touchstart', 'transitionend', 'wheel'
+]);
 // Places target's handler for type again after its property or attribute changed.
 function handlerChanged(target, type) {
     var record = recordOf(target, false);
@@ -371,6 +410,10 @@ exports.deliver = deliver;
 exports.hasListeners = hasListeners;
 exports.isCapture = isCapture;
 exports.handlerChanged = handlerChanged;
+exports.handlerValue = handlerValue;
+exports.defineHandlers = defineHandlers;
+exports.MEDIA_EVENTS = MEDIA_EVENTS;
+exports.ELEMENT_EVENTS = ELEMENT_EVENTS;
 exports.compileHandler = compileHandler;
 exports.elementName = elementName;
 exports.reportOnce = reportOnce;

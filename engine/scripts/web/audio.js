@@ -162,6 +162,7 @@ function Audio(src) {
     }
 }
 oop.inherit(Audio, EventTarget);
+events.defineHandlers(Audio.prototype, events.MEDIA_EVENTS);
 
 // A boolean setting: whether its attribute is there.
 function flagAttribute(name, changed) {

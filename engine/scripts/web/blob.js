@@ -94,6 +94,7 @@ function FileReader() {
     this.$read = 0;
 }
 oop.inherit(FileReader, events.EventTarget);
+events.defineHandlers(FileReader.prototype, ['loadstart', 'progress', 'load', 'abort', 'error', 'loadend']);
 FileReader.EMPTY = FileReader.prototype.EMPTY = 0;
 FileReader.LOADING = FileReader.prototype.LOADING = 1;
 FileReader.DONE = FileReader.prototype.DONE = 2;

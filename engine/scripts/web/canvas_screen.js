@@ -63,8 +63,9 @@ function tieStyle(window, canvas) {
     var native = window.larch_native;
     canvas.getStyleWidth = function () { return native.getCanvasStyleWidth(); };
     canvas.getStyleHeight = function () { return native.getCanvasStyleHeight(); };
-    canvas.onWidthChanged = function (value) { native.setCanvasStyleWidth(value); };
-    canvas.onHeightChanged = function (value) { native.setCanvasStyleHeight(value); };
+    // The page's CSS length, its fraction kept.
+    canvas.onWidthChanged = function (value) { native.setCanvasCssWidth(value); };
+    canvas.onHeightChanged = function (value) { native.setCanvasCssHeight(value); };
     canvas.onTopChanged = function (value) { native.setCanvasStyleTop(value); };
     canvas.onLeftChanged = function (value) { native.setCanvasStyleLeft(value); };
     canvas.onTransformChanged = function (text) {

@@ -28,6 +28,9 @@ function ElementStyle(owner) {
     this.owner = owner;
     this._width = 0;
     this._height = 0;
+    this._widthWritten = '';
+    this._heightWritten = '';
+    this._position = '';
     this._left = undefined;
     this._right = undefined;
     this._top = undefined;
@@ -46,32 +49,68 @@ function ElementStyle(owner) {
     this['transform-origin'] = '';
 }
 
-// A size as an integer; a percentage is of the window's side, which holds the stage.
-function sizeOf(value, windowSide) {
-    var text = String(value).trim();
-    if (text.charAt(text.length - 1) !== '%') return toInteger(value);
-    var percent = parseFloat(text);
-    return percent === percent ? Math.round(percent * (Number(window[windowSide]) || 0) / 100) : 0;
+// CSS pixels per unit of a length (a canvas's font size is a browser's default 16px).
+var ABSOLUTE_UNITS = { px: 1, pt: 4 / 3, pc: 16, 'in': 96, cm: 96 / 2.54, mm: 96 / 25.4, q: 96 / 101.6, em: 16, rem: 16 };
+var LENGTH = /^\s*([+-]?(?:\d+\.?\d*|\.\d+)(?:e[+-]?\d+)?)\s*(%|[a-z]*)/i;
+
+// CSS pixels per unit of a length relative to the window, which holds the stage; undefined for
+// one that is not.
+function windowUnit(unit, windowSide) {
+    var width = Number(window.innerWidth) || 0, height = Number(window.innerHeight) || 0;
+    switch (unit) {
+    case '%': return (Number(window[windowSide]) || 0) / 100;
+    case 'vw': return width / 100;
+    case 'vh': return height / 100;
+    case 'vmin': return Math.min(width, height) / 100;
+    case 'vmax': return Math.max(width, height) / 100;
+    }
+    return undefined;
 }
 
-// A size member: read through the owner's getter when it has one, written as an integer that
-// tells the owner when it changed. A percentage reads back as written, as a browser's, while the
-// size is still the one it gave.
+// A size written to a style, read as a browser reads it: {px: its CSS pixels, fraction kept,
+// 0 for auto; text: the text written when it reads back as written (a unit other than px)}. A
+// number without a unit, or with one no browser knows, is taken in pixels, as before. A
+// percentage is of the window's side, or auto (0) where percentIsAuto says so.
+function sizeOf(value, windowSide, percentIsAuto) {
+    var text = String(value).trim();
+    var parsed = LENGTH.exec(text);
+    if (!parsed) return { px: 0, text: '' };
+    var number = Number(parsed[1]), unit = parsed[2].toLowerCase();
+    var scale = ABSOLUTE_UNITS[unit];
+    if (scale === undefined) scale = windowUnit(unit, windowSide);
+    var known = scale !== undefined;
+    if (unit === '%' && percentIsAuto) scale = 0;
+    var px = Math.abs(number * (known ? scale : 1));
+    return { px: px === px && px !== Infinity ? px : 0, text: known && unit !== 'px' ? text : '' };
+}
+
+// Whether a percentage height of a canvas with this style is auto, as a browser has it (its
+// height then follows its width): the page's height is that of what it holds, so a percentage of
+// it is none; only a canvas placed over the window (absolute or fixed) takes the window's.
+// Other elements have heights of their own that are not known here and keep the window's.
+function percentHeightIsAuto(style) {
+    var Canvas = window.HTMLCanvasElement;
+    if (typeof Canvas !== 'function' || !(style.owner instanceof Canvas)) return false;
+    return style._position !== 'absolute' && style._position !== 'fixed';
+}
+
+// A size member: read through the owner's getter when it has one, written as CSS pixels that
+// tell the owner when they changed. A length in another unit reads back as written, as a
+// browser's, while the size is still the one it gave.
 function sizeAccessor(field, getter, changed, windowSide) {
-    var percentField = field + 'Percent';
+    var writtenField = field + 'Written';
     return {
         get: function () {
             var owner = this.owner;
             var number = owner && typeof owner[getter] === 'function' ? Number(owner[getter]()) : this[field];
-            return this[percentField] && number === this[field] ? this[percentField] : lengthText(number);
+            return this[writtenField] && number === this[field] ? this[writtenField] : lengthText(number);
         },
         set: function (value) {
-            var number = sizeOf(value, windowSide);
-            var text = String(value).trim();
-            this[percentField] = number && /%$/.test(text) ? text : '';
-            if (number === this[field]) return;
-            this[field] = number;
-            callOwner(this.owner, changed, number);
+            var size = sizeOf(value, windowSide, field === '_height' && percentHeightIsAuto(this));
+            this[writtenField] = size.text;
+            if (size.px === this[field]) return;
+            this[field] = size.px;
+            callOwner(this.owner, changed, size.px);
         }
     };
 }
@@ -99,6 +138,14 @@ function plainInteger(field) {
 oop.defineAccessors(ElementStyle.prototype, {
     width: sizeAccessor('_width', 'getStyleWidth', 'onWidthChanged', 'innerWidth'),
     height: sizeAccessor('_height', 'getStyleHeight', 'onHeightChanged', 'innerHeight'),
+    // A percentage height written before the position is taken again with it.
+    position: {
+        get: function () { return this._position; },
+        set: function (value) {
+            this._position = String(value).trim().toLowerCase();
+            if (/%$/.test(this._heightWritten || '')) this.height = this._heightWritten;
+        }
+    },
     left: offsetAccessor('_left', 'onLeftChanged'),
     top: offsetAccessor('_top', 'onTopChanged'),
     right: offsetAccessor('_right', null),
@@ -208,6 +255,18 @@ function applyStyleAttribute(style, text) {
     }
 }
 
+// A style attribute written (or removed) after the element has its style: the attribute's
+// declarations replace the inline style, as in a browser; the sizes and position the text does
+// not name are given back to the page.
+function styleAttributeChanged(element, text) {
+    var style = element ? element.style : null;
+    if (!(style instanceof ElementStyle)) return;
+    style.position = '';
+    style.width = '';
+    style.height = '';
+    applyStyleAttribute(style, text);
+}
+
 // Gives the element a style object when it has none, with the declarations of its markup's style
 // attribute; answers the element.
 function styled(element) {
@@ -277,6 +336,7 @@ function makeDocumentClass() {
     Document.prototype = Object.create(base, {
         constructor: { value: Document, writable: true, configurable: true }
     });
+    events.defineHandlers(Document.prototype, ['readystatechange', 'visibilitychange']);
     oop.defineAccessors(Document.prototype, {
         head: { get: function () { return firstOfTag(this, '_head', 'head'); } },
         body: {
@@ -393,7 +453,7 @@ function installBodyOnload(window, document) {
         },
         set: function (value) {
             take();
-            handler = value;
+            handler = events.handlerValue(value);
             events.handlerChanged(window, 'load');
         },
         enumerable: true,
@@ -418,6 +478,12 @@ function installClientSize(window) {
 // loading; each holds it until it has run or failed (a request that never answers ends in the
 // network's time-out).
 var pageLoad = { parsed: false, raised: false, holds: 0, finish: null };
+
+// What starts once the page is parsed, before DOMContentLoaded: each step(document).
+var parsedSteps = [];
+function whenParsed(step) {
+    parsedSteps.push(step);
+}
 
 function holdPageLoad() {
     if (pageLoad.raised) return function () {};
@@ -458,6 +524,7 @@ function install(window) {
     larch_native.onHtmlLoaded = function () {
         console.log('onHtmlLoaded');
         takeBodyOnload();
+        parsedSteps.forEach(function (step) { step(document); });
         setReadyState(document, 'interactive');
         events.raise(document, 'DOMContentLoaded', undefined, true);
         events.raise(window, 'DOMContentLoaded', undefined, true);
@@ -473,9 +540,11 @@ function install(window) {
 
 exports.ElementStyle = ElementStyle;
 exports.styled = styled;
+exports.styleAttributeChanged = styleAttributeChanged;
 exports.isCreatedElement = isCreatedElement;
 exports.markCreated = markCreated;
 exports.holdPageLoad = holdPageLoad;
+exports.whenParsed = whenParsed;
 exports.scriptStarts = scriptStarts;
 exports.scriptEnded = scriptEnded;
 exports.install = install;

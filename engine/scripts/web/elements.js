@@ -216,7 +216,8 @@ function prepareScript(script) {
         loadScriptFile(script, src);
         return;
     }
-    var text = presentText(script.$text) || presentText(script.getAttribute('text'));
+    // Its text is its text children's, in order, as they are now.
+    var text = presentText(childText(script)) || presentText(script.getAttribute('text'));
     if (!text) return;
     startedScripts.add(script);
     runScriptText(script, text);
@@ -226,7 +227,6 @@ function prepareScript(script) {
 // own scripts were, as a browser's "already started" carries over to the copy.
 function copyScriptState(original, copy) {
     if (!(window.HTMLScriptElement && copy instanceof window.HTMLScriptElement)) return;
-    if (original.$text !== undefined) copy.$text = original.$text;
     if (!documentModule.isCreatedElement(original) || startedScripts.has(original)) startedScripts.add(copy);
 }
 
@@ -319,12 +319,13 @@ function preparedWhenPlaced(script) {
     else waitForConnection(script);
 }
 
-// text, textContent and innerHTML read the element's text; text given by a script replaces it.
+// text, textContent and innerHTML read the element's text children; text given by a script
+// replaces them with one, as a browser's.
 function scriptTextAccessor() {
     return {
-        get: function () { return this.$text !== undefined ? this.$text : childText(this); },
+        get: function () { return childText(this); },
         set: function (value) {
-            this.$text = String(value);
+            this.$setTextContent(String(value));
             preparedWhenPlaced(this);
         }
     };
@@ -627,8 +628,9 @@ function install(window) {
     if (HTMLElement) {
         // As a browser's: a click event to the element's listeners and its onclick.
         HTMLElement.prototype.click = function () { events.raise(this, 'click'); };
+        events.defineHandlers(HTMLElement.prototype, events.ELEMENT_EVENTS);
         // A handler attribute given or removed places its handler among the listeners, as the
-        // property does.
+        // property does; a style attribute restyles the element.
         ['setAttribute', 'removeAttribute'].forEach(function (name) {
             var change = HTMLElement.prototype[name];
             if (typeof change !== 'function') return;
@@ -636,6 +638,7 @@ function install(window) {
                 var answer = change.apply(this, arguments);
                 var key = String(attribute).toLowerCase();
                 if (key.lastIndexOf('on', 0) === 0) events.handlerChanged(this, key.substring(2));
+                if (key === 'style') documentModule.styleAttributeChanged(this, name === 'setAttribute' ? String(arguments[1]) : '');
                 return answer;
             };
         });
@@ -709,3 +712,4 @@ function install(window) {
 
 exports.install = install;
 exports.copyScriptState = copyScriptState;
+exports.scriptChildrenChanged = preparedWhenPlaced;

@@ -7,6 +7,7 @@ var imageSource = require('shared/image_source');
 var blobs = require('web/blob');
 var DOMException = require('web/dom_exception').DOMException;
 var resolveAgainstPage = require('web/location').resolve;
+var documentModule = require('web/document');
 
 // URL -> { waiting: [{ element, native image }] } of the download in flight.
 var downloads = {};
@@ -395,4 +396,41 @@ exports.install = function (window) {
     window.HTMLImageElement = HTMLImageElement;
     window.Image = HTMLImageElement;
     window.ImageData = ImageData;
+    documentModule.whenParsed(loadMarkupImages);
 };
+
+// The page's own <img> elements with a src load their pictures, as a browser's, each hearing "load"
+// or "error" (through its attributes, its listeners and the window's capture listeners) and holding
+// the page's load until then. An image made by a script loads by itself.
+var markupImagesAsked = new WeakSet();
+var markupLoaders = new Set();
+function loadMarkupImages(document) {
+    var list = document.getElementsByTagName('img') || [];
+    for (var i = 0; i < list.length; ++i) {
+        var element = list[i];
+        if (!element || element instanceof window.Image || documentModule.isCreatedElement(element)) continue;
+        if (markupImagesAsked.has(element) || typeof element.getAttribute !== 'function') continue;
+        var src = element.getAttribute('src');
+        if (typeof src !== 'string') continue;
+        markupImagesAsked.add(element);
+        loadMarkupImage(element, src);
+    }
+}
+function loadMarkupImage(element, src) {
+    var release = documentModule.holdPageLoad();
+    var loader = new window.Image();
+    markupLoaders.add(loader);
+    function tell(type) {
+        markupLoaders.delete(loader);
+        loader.onload = null;
+        loader.onerror = null;
+        try {
+            events.raise(element, type);
+        } finally {
+            release();
+        }
+    }
+    loader.onload = function () { tell('load'); };
+    loader.onerror = function () { tell('error'); };
+    loader.src = src;
+}

@@ -53,6 +53,7 @@ function IDBRequest(source) {
     this.transaction = null;
 }
 oop.inherit(IDBRequest, EventTarget);
+events.defineHandlers(IDBRequest.prototype, ['success', 'error']);
 
 function IDBOpenDBRequest() {
     IDBRequest.call(this, null);
@@ -60,6 +61,7 @@ function IDBOpenDBRequest() {
     this.onupgradeneeded = null;
 }
 oop.inherit(IDBOpenDBRequest, IDBRequest);
+events.defineHandlers(IDBOpenDBRequest.prototype, ['blocked', 'upgradeneeded']);
 
 function requestEvent(request, type) {
     return {
@@ -229,6 +231,7 @@ function IDBTransaction(db, names, mode) {
     runNextTransaction(db);
 }
 oop.inherit(IDBTransaction, EventTarget);
+events.defineHandlers(IDBTransaction.prototype, ['complete', 'error', 'abort']);
 
 function runNextTransaction(db) {
     var transaction = db.transactions[0];

@@ -60,21 +60,10 @@ function adapterParent() {
     return parent === undefined ? null : parent;
 }
 
-// A script's text is that of its text children: text put into a script element is its text from
-// then on, as given to its text member, so that a script not yet started runs it once it is in the
-// document, as a browser's.
-function textPutIntoScript(script, child) {
-    if (!(window.HTMLScriptElement && script instanceof window.HTMLScriptElement)) return;
-    if (!(window.Text && child instanceof window.Text)) return;
-    if (script.$text !== undefined) {
-        script.text = script.$text + child.nodeValue;
-        return;
-    }
-    var children = script.childNodes || [], text = '';
-    for (var i = 0; i < children.length; ++i) {
-        if (typeof children[i].nodeValue === 'string') text += children[i].nodeValue;
-    }
-    script.text = text;
+// A script's text is that of its text children when it starts: one not yet started that is given
+// a child is prepared again, as a browser's, so that it runs text put into it once in the document.
+function childPutIntoScript(script, scriptChildrenChanged) {
+    if (window.HTMLScriptElement && script instanceof window.HTMLScriptElement) scriptChildrenChanged(script);
 }
 
 function notAChild() {
@@ -104,8 +93,9 @@ function copyTree(source, deep, copyScriptState) {
     return copy;
 }
 
-// copyScriptState(original, copy) carries a script's state to its copy (the script module's).
-function install(window, copyScriptState) {
+// copyScriptState(original, copy) carries a script's state to its copy, scriptChildrenChanged(script)
+// prepares a script given a child (the script module's).
+function install(window, copyScriptState, scriptChildrenChanged) {
     var Node = window.Node;
     if (!Node) return;
     // As in a browser, these answer the child, which pages keep:
@@ -125,7 +115,7 @@ function install(window, copyScriptState) {
             var answer = name === 'insertBefore' ? change.call(this, node, treeNode(reference)) : change.call(this, node);
             if (adapter && name === 'removeChild') placed.delete(child);
             else if (adapter) holdPlaced(child);
-            else if (name !== 'removeChild' && node && node.parentNode === this) textPutIntoScript(this, node);
+            else if (name !== 'removeChild' && node && node.parentNode === this) childPutIntoScript(this, scriptChildrenChanged);
             return adapter || child instanceof Node ? child : answer;
         };
     });

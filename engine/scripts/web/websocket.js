@@ -142,6 +142,7 @@ function WebSocket(url, protocols) {
     nativeSocket.open(address, protocolText, record);
 }
 oop.inherit(WebSocket, EventTarget);
+events.defineHandlers(WebSocket.prototype, ['open', 'message', 'error', 'close']);
 for (var state in states) {
     WebSocket[state] = states[state];
     WebSocket.prototype[state] = states[state];

@@ -43,7 +43,9 @@ function install(window) {
     };
     window.scrollTo = function () {};
     window.focus = function () {};
-    window.ontouchstart = null;
+    // The window's load handler is the document's to keep (the body's onload is it).
+    events.defineHandlers(window, ['blur', 'error', 'focus', 'message', 'resize', 'unhandledrejection', 'click',
+                                   'touchstart', 'touchmove', 'touchend', 'touchcancel']);
     window.history = {};
     window.performance = { now: function () { return larch_native.performanceNow(); } };
     window.btoa = function (text) { return larch_native.btoa_atob(text, true); };

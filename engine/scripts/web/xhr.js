@@ -40,6 +40,9 @@ function XMLHttpRequestUpload() {
     EventTarget.call(this);
 }
 oop.inherit(XMLHttpRequestUpload, EventTarget);
+var PROGRESS_EVENTS = ['loadstart', 'progress', 'abort', 'error', 'load', 'timeout', 'loadend'];
+events.defineHandlers(XMLHttpRequest.prototype, PROGRESS_EVENTS.concat(['readystatechange']));
+events.defineHandlers(XMLHttpRequestUpload.prototype, PROGRESS_EVENTS);
 
 function progressOf(loaded, total) {
     return { loaded: loaded, total: total, lengthComputable: total > 0 };

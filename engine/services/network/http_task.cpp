@@ -90,6 +90,7 @@ void HttpTask::addConditionalHeaders(const std::string& bodyPath) {
     const CacheValidators validators = ResourceLocator::readValidators(bodyPath);
     if (!validators.lastModified.empty()) request_->headers.push_back("If-Modified-Since: " + validators.lastModified);
     if (!validators.etag.empty()) request_->headers.push_back("If-None-Match: " + validators.etag);
+    copyValidated_ = !validators.lastModified.empty() || !validators.etag.empty();
 }
 
 void HttpTask::prepare(std::shared_ptr<HttpTransfer> transfer) {
@@ -234,14 +235,16 @@ bool HttpTask::finishFile(long status) {
     if (cached && !localPath_.empty() && !isRedirect(status) && status < 400)
         IOSPlatform::removeFile(localPath_ + "#error");
     if (tempPath_.empty() || !IOSPlatform::isRegularFile(tempPath_)) return true;
-    if (isRedirect(status) || status == 304) {
+    if (isRedirect(status) || confirmsCopy()) {
         IOSPlatform::removeFile(tempPath_);
         return true;
     }
     const std::string bodyPath = localPath_;
     std::string target = localPath_;
-    if (status >= 400 && cached) {
-        // An error page must not replace a good cached body: the listener gets it on its own.
+    const bool aside = !givesCopy();
+    if (aside && cached) {
+        // An error page, or a 304 that confirms no copy, must not replace a good cached body: the
+        // listener gets it on its own.
         target = localPath_ + "#error";
         localPath_ = target;
     }
@@ -250,7 +253,7 @@ bool HttpTask::finishFile(long status) {
     if (cached && !relocated_) {
         // A folder stands where the body belongs: it goes to its relocated path instead.
         const std::string relocated = ResourceLocator::relocatedPathFor(bodyPath);
-        const std::string moved = status >= 400 ? relocated + "#error" : relocated;
+        const std::string moved = aside ? relocated + "#error" : relocated;
         IOSPlatform::removeFile(moved);
         if (IOSPlatform::makeParentDirectories(moved) && IOSPlatform::renameFile(tempPath_, moved)) {
             localPath_ = moved;
@@ -264,10 +267,10 @@ bool HttpTask::finishFile(long status) {
 }
 
 void HttpTask::onComplete(int outcome, int64_t expectedTotal) {
-    if (outcome == kResultDone && statusCode_ == 304) exposeStoredHeaders();
+    if (outcome == kResultDone && confirmsCopy()) exposeStoredHeaders();
     if (!headerDelivered_ && statusCode_ != 0 && !isRedirect(statusCode_)) {
         headerDelivered_ = true;
-        relay_->onHeaderEvent(*this, responseHeaders_.toJson(), statusCode_ == 304 ? 200 : statusCode_);
+        relay_->onHeaderEvent(*this, responseHeaders_.toJson(), headerCode());
         expectedTotal_ = expectedTotal;
     }
     // Buffered bytes reach the file only here: a full disk may refuse them now.
@@ -294,7 +297,7 @@ void HttpTask::onComplete(int outcome, int64_t expectedTotal) {
             const std::string now = std::to_string(relay_->locator() ? relay_->locator()->now() : 0);
             responseHeaders_.set("Larch-Response-Time", now);
             responseHeaders_.set("Larch-Save-Time", now);
-            if (request_->targetPath.empty()) relay_->saveHeaders(cachePath, responseHeaders_, status);
+            if (request_->targetPath.empty() && givesCopy()) relay_->saveHeaders(cachePath, responseHeaders_, status);
         }
     } else if (isFileKind() && !tempPath_.empty()) {
         IOSPlatform::removeFile(tempPath_);

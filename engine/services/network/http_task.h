@@ -145,7 +145,10 @@ public:
     // When the request's own time limit runs out, counted from its start; none without one.
     std::optional<std::chrono::steady_clock::time_point> deadline;
     // The status and headers of the final response, for a synchronous listener's header call.
-    long headerCode() const { return statusCode_ == 304 ? 200 : statusCode_; }
+    long headerCode() const { return confirmsCopy() ? 200 : statusCode_; }
+    // The answer is the URL's copy, or a 304 that confirms the copy the request asked about; an
+    // error page, or a 304 to a request that named no copy of ours, is not.
+    bool givesCopy() const { return statusCode_ < 400 && (statusCode_ != 304 || confirmsCopy()); }
     std::string headersJson() const { return responseHeaders_.toJson(); }
     // An asynchronous transfer in flight: taken when it is queued, handed over with its final
     // event (guarded by the transfer's mutex until then).
@@ -153,6 +156,8 @@ public:
 
 private:
     bool isRedirect(long status) const;
+    // A 304 to the validators of the stored copy: the copy stands.
+    bool confirmsCopy() const { return statusCode_ == 304 && copyValidated_; }
     // The request follows its answer's Location; false when it has none or too many came before.
     bool redirectTarget();
     // As a browser follows a redirect: a POST answered 301 or 302, and any method but GET and HEAD
@@ -185,6 +190,8 @@ private:
     // The file of a file response could not be created or written.
     bool fileFailed_ = false;
     bool relocated_ = false;
+    // The stored copy's validators went with the request.
+    bool copyValidated_ = false;
     HttpResponseHeader responseHeaders_;
     ByteBudget::Hold inFlightHold_;
 };

@@ -236,9 +236,9 @@ void Network::onTaskComplete(int result, HttpTask& task) {
             if (code >= 400) sendFpsLog(errorLine);
             if (task.isFileKind()) {
                 // An error page is not a cached copy of the URL.
-                if (code < 400 && task.relocated() && request.targetPath.empty())
+                if (task.givesCopy() && task.relocated() && request.targetPath.empty())
                     locator_->noteStoredAt(request.url, task.localPath());
-                if (code < 400) locator_->markCached(request.url);
+                if (task.givesCopy()) locator_->markCached(request.url);
                 // Readers of the URL that was asked for find the bytes where its redirects led.
                 if (request.targetPath.empty()) locator_->noteFetchedAt(task.requestedUrl, request.url);
                 listener->onSuccess(request.url, task.localPath());

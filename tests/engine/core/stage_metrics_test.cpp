@@ -114,6 +114,41 @@ TEST_F(StageMetricsTest, ACanvasWithoutAStyleSizeShowsAtItsOwnSize) {
     EXPECT_EQ(StageMetrics::getCanvasBoxHeight(), 0);
 }
 
+// A page's CSS length keeps its fraction in the style, the box and the scale; what is no size
+// (not a number) is none, and what is beyond the int setters' reach is held at it.
+TEST_F(StageMetricsTest, CssLengthsKeepTheirFractions) {
+    const struct {
+        double written;
+        double style;
+        double boxHeight;  // a 400 x 150 canvas styled this wide
+    } cases[] = {
+        {187.5, 187.5, 70.3125},
+        {-187.5, 187.5, 70.3125},
+        {0.25, 0.25, 0.09375},
+        {0, 0, 150},
+        {NAN, 0, 150},
+        {INFINITY, 2147483647.0, 2147483647.0 * 150 / 400},
+    };
+    StageMetrics::setScreen(600, 800, 2);
+    StageMetrics::setCanvasWidth(400);
+    StageMetrics::setCanvasHeight(150);
+    StageMetrics::setCanvasStyleWidth(0);
+    StageMetrics::setCanvasStyleHeight(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        StageMetrics::setCanvasCssWidth(c.written);
+        EXPECT_EQ(StageMetrics::getCanvasStyleWidth(), c.style);
+        EXPECT_EQ(StageMetrics::getCanvasBoxWidth(), c.style == 0 ? 400 : c.style);
+        EXPECT_DOUBLE_EQ(StageMetrics::getCanvasBoxHeight(), c.boxHeight);
+        EXPECT_TRUE(std::isfinite(StageMetrics::getScaleX()));
+    }
+    // The height written with a fraction shows the canvas that high: 187.5 of 800 points.
+    StageMetrics::setCanvasCssWidth(500);
+    StageMetrics::setCanvasCssHeight(187.5);
+    EXPECT_EQ(StageMetrics::getCanvasBoxHeight(), 187.5);
+    EXPECT_FLOAT_EQ(StageMetrics::getScaleY(), 1600.0f / 150 * 187.5f / 800);
+}
+
 TEST_F(StageMetricsTest, CanvasSizeFillsAnUnsetStyleOnce) {
     StageMetrics::setScreen(320, 568, 2);
     StageMetrics::setCanvasWidth(640);

@@ -74,6 +74,10 @@ public:
         record("clip", {}, {}, 0, 0, cache.bounds, cache);
         return true;
     }
+    bool clipMask(std::shared_ptr<const VGCoverageMask>) override {
+        simple("clipMask", {});
+        return true;
+    }
     void resetClip() override { simple("resetClip", {}); }
     void textCommand(std::unique_ptr<TextDrawCommand>, const VGPaint& paint, const VGCompositeState&,
                      const VGScissor&) override {

@@ -12,8 +12,8 @@ namespace {
 constexpr const char* kScreenPrelude = R"JS(
 var stage = [];
 var fakeNative = {};
-['setCanvasWidth', 'setCanvasHeight', 'setCanvasStyleWidth', 'setCanvasStyleHeight', 'setCanvasStyleTop',
- 'setCanvasStyleLeft', 'setCanvasStyleTransform', 'sendFpsLog'].forEach(function (name) {
+['setCanvasWidth', 'setCanvasHeight', 'setCanvasStyleWidth', 'setCanvasStyleHeight', 'setCanvasCssWidth',
+ 'setCanvasCssHeight', 'setCanvasStyleTop', 'setCanvasStyleLeft', 'setCanvasStyleTransform', 'sendFpsLog'].forEach(function (name) {
   fakeNative[name] = function () { stage.push(name + '(' + Array.prototype.slice.call(arguments).join() + ')'); };
 });
 fakeNative.getCanvasStyleWidth = function () { return 375; };

@@ -4,6 +4,7 @@
 // the browser conversions and errors of canvas sizes, image sizes, colour stops and drawImage.
 #include "tests/engine/scripts/web_canvas_page_fixture.h"
 
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -181,6 +182,17 @@ TEST_P(WebCanvas2DPathMethodsTest, IsPointInPathCountsTheOutlineAsInside) {
     EXPECT_EQ(inFrame("(fresh(), ctx.beginPath(), ctx.moveTo(10, 10), ctx.lineTo(40, 40), ctx.lineTo(10, 40),"
                       " [ctx.isPointInPath(25, 25), ctx.isPointInPath(20, 40), ctx.isPointInPath(26, 25)].join(' '))"),
               "true true false");
+    // A circle's leftmost, rightmost, top and bottom points, either way round, then a hair outside
+    // its left and top.
+    for (const char* way : {"false", "true"}) {
+        for (const char* rule : {"'nonzero'", "'evenodd'"}) {
+            EXPECT_EQ(inFrame(std::string("(fresh(), ctx.beginPath(), ctx.arc(24, 24, 20, 0, Math.PI * 2, ") + way +
+                              "), [[4, 24], [44, 24], [24, 4], [24, 44], [3.9, 24], [24, 3.9]]"
+                              ".map(function (p) { return ctx.isPointInPath(p[0], p[1], " + rule + "); }).join(' '))"),
+                      "true true true true false false")
+                << way << " " << rule;
+        }
+    }
 }
 
 // A line the path runs out along and back encloses nothing: a point on it is outside, as a
@@ -569,6 +581,64 @@ TEST_P(WebCanvas2DPathMethodsTest, AClipOfThousandsOfSubpathsClipsToItsShape) {
     EXPECT_EQ(inked.substr(inked.find(' ') + 1), "0 255 0");
 }
 
+// A clip of rings in a grid (two circles a cell, over a thousand subpaths) clips to the rings, not
+// to nothing: a fill of the whole 400 x 400 canvas inks about the rings' area (a browser's count
+// is within 6 % of it), the ring's body and not its hole (even-odd) or both (non-zero), and never
+// the gap between cells.
+TEST_P(WebCanvas2DPathMethodsTest, AClipOfAThousandRingsClipsToTheRings) {
+    startMethodsPage();
+    struct Case {
+        int grid;
+        const char* rule;
+        const char* colours;  // ring body, centre, corner between cells
+    };
+    const std::vector<Case> cases = {
+        {30, "evenodd", "255 0 0"},
+        {50, "evenodd", "255 0 0"},
+        {50, "nonzero", "255 255 0"},
+    };
+    for (const Case& each : cases) {
+        const std::string inked = inFrame(
+            "(function () { var n = " + std::to_string(each.grid) +
+            ", big = document.createElement('canvas'); big.width = 400; big.height = 400;"
+            " var g = big.getContext('2d'), cell = 380 / n, r = cell / 2 * 0.9; g.beginPath();"
+            " for (var i = 0; i < n; i++) for (var j = 0; j < n; j++) {"
+            " var cx = 10 + i * cell + cell / 2, cy = 10 + j * cell + cell / 2;"
+            " g.moveTo(cx + r, cy); g.arc(cx, cy, r, 0, 2 * Math.PI);"
+            " g.moveTo(cx + r / 2, cy); g.arc(cx, cy, r / 2, 0, 2 * Math.PI); }"
+            " g.save(); g.clip('" + each.rule + "'); g.fillStyle = '#00f'; g.fillRect(0, 0, 400, 400); g.restore();"
+            " var d = g.getImageData(0, 0, 400, 400).data, count = 0;"
+            " for (var k = 3; k < d.length; k += 4) if (d[k] > 127) count++;"
+            " var k = Math.floor(n / 2), cx = 10 + k * cell + cell / 2, corner = Math.floor(10 + (k + 1) * cell);"
+            " function alpha(x, y) { return g.getImageData(Math.floor(x), Math.floor(y), 1, 1).data[3]; }"
+            " return count + ' ' + [alpha(cx + r * 0.75, cx), alpha(cx, cx), alpha(corner, corner)].join(' '); })()");
+        const std::string label = std::to_string(each.grid) + " " + each.rule + ": " + inked;
+        ASSERT_NE(inked.find(' '), std::string::npos) << label;
+        const double radius = 190.0 / each.grid * 0.9, hole = std::string(each.rule) == "evenodd" ? radius / 2 : 0;
+        const double area = each.grid * each.grid * std::numbers::pi * (radius * radius - hole * hole);
+        EXPECT_NEAR(std::stoi(inked), area, area * 0.05) << label;
+        EXPECT_EQ(inked.substr(inked.find(' ') + 1), each.colours) << label;
+    }
+    // Kept into the next frame, and made again there, the clip still holds: it inks what a fill of
+    // its path does, a clearRect under it between.
+    js("var kept = document.createElement('canvas'); kept.width = 400; kept.height = 400;"
+       " var kg = kept.getContext('2d');"
+       "function ringClip() { var n = 40, cell = 380 / n, r = cell / 2 * 0.9; kg.beginPath();"
+       " for (var i = 0; i < n; i++) for (var j = 0; j < n; j++) {"
+       " var cx = 10 + i * cell + cell / 2, cy = 10 + j * cell + cell / 2;"
+       " kg.moveTo(cx + r, cy); kg.arc(cx, cy, r, 0, 2 * Math.PI); } kg.clip(); }"
+       "function keptInk() { kg.fillStyle = '#0f0'; kg.fillRect(0, 0, 400, 400);"
+       " var d = kg.getImageData(0, 0, 400, 400).data, count = 0;"
+       " for (var k = 3; k < d.length; k += 4) if (d[k] > 127) count++; kg.clearRect(0, 0, 400, 400); return count; }"
+       "function filled() { kg.save(); ringClip(); kg.restore(); kg.fillStyle = '#0f0'; kg.fill();"
+       " var d = kg.getImageData(0, 0, 400, 400).data, count = 0;"
+       " for (var k = 3; k < d.length; k += 4) if (d[k] > 127) count++; kg.clearRect(0, 0, 400, 400); return count; }");
+    const int discs = std::stoi(inFrame("filled()"));
+    EXPECT_NEAR(discs, 40 * 40 * std::numbers::pi * (190.0 / 40 * 0.9) * (190.0 / 40 * 0.9), 6000);
+    for (const char* frame : {"(ringClip(), keptInk())", "keptInk()", "(ringClip(), keptInk())"})
+        EXPECT_NEAR(std::stoi(inFrame(frame)), discs, discs / 50) << frame;
+}
+
 // A path that runs out along a line and back along it (a moveTo away from a circle, then the
 // circle) encloses nothing there, so a fill leaves the line unpainted, as a browser's does: the
 // most alpha on three pixels of the line, then ink at pixels either side of the shape's edges. A
@@ -667,9 +737,46 @@ TEST_P(WebCanvas2DPathMethodsTest, DrawImageOnPixelCentresCoversThePixelsABrowse
         {"ctx.drawImage(pic, 5.5, 5.5, 20, 20);", "6 25 6 25 400"},
         {"ctx.scale(2, 2); ctx.drawImage(pic, 2.75, 2.75);", "6 25 6 25 400"},
         {"ctx.drawImage(pic, 2, 3, 5, 5, 5.5, 5.5, 5, 5);", "6 10 6 10 25"},
+        // Turned by quarters, the sides on centres go by where they lie on the canvas.
+        {"ctx.translate(20, 0); ctx.rotate(Math.PI / 2); ctx.drawImage(pic, 5.5, 5.5);", "5 14 6 15 100"},
+        {"ctx.translate(0, 20); ctx.rotate(-Math.PI / 2); ctx.drawImage(pic, 5.5, 5.5);", "6 15 5 14 100"},
+        {"ctx.translate(20, 20); ctx.rotate(Math.PI); ctx.drawImage(pic, 5.5, 5.5);", "5 14 5 14 100"},
+        {"ctx.imageSmoothingEnabled = false; ctx.translate(20, 0); ctx.rotate(Math.PI / 2);"
+         " ctx.drawImage(pic, 5.5, 5.5, 20, 20);", "0 14 6 25 300"},
     };
     for (const auto& [calls, expected] : cases) {
         EXPECT_EQ(inFrame(std::string("(function () { fresh(); ") + calls + " return span(); })()"), expected) << calls;
+    }
+}
+
+// Unsmoothed, a pixel whose centre falls on a boundary between two texels takes the texel before
+// it in the picture, as a browser's does, turned or scaled: a row of the canvas across a 10 x 10
+// picture, blue with its top left quarter red ('r' red, 'b' blue, '.' nothing).
+TEST_P(WebCanvas2DPathMethodsTest, DrawImageUnsmoothedTakesTheTexelBeforeABoundary) {
+    startMethodsPage();
+    js("var quarter = document.createElement('canvas'); quarter.width = 10; quarter.height = 10;"
+       " var qc = quarter.getContext('2d'); qc.fillStyle = '#00f'; qc.fillRect(0, 0, 10, 10);"
+       " qc.fillStyle = '#f00'; qc.fillRect(0, 0, 5, 5);"
+       "function across(y, from, to) { var d = ctx.getImageData(0, y, c.width, 1).data, s = '';"
+       " for (var x = from; x < to; x++) s += d[x * 4 + 3] < 128 ? '.' : d[x * 4] > 128 ? 'r' : 'b'; return s; }");
+    struct Case {
+        const char* calls;
+        int row, from, to;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"ctx.drawImage(quarter, 5.5, 5.5);", 8, 4, 18, "..rrrrrbbbbb.."},
+        {"ctx.drawImage(quarter, 5.5, 5.5, 20, 20);", 10, 4, 28, "..rrrrrrrrrrbbbbbbbbbb.."},
+        {"ctx.scale(2, 2); ctx.drawImage(quarter, 2.25, 2.25);", 8, 3, 27, "..rrrrrrrrrrbbbbbbbbbb.."},
+        {"ctx.translate(30, 10); ctx.rotate(Math.PI / 2); ctx.drawImage(quarter, 0.5, 0.5);", 12, 18, 32,
+         "..bbbbrrrrrr.."},
+    };
+    for (const Case& each : cases) {
+        EXPECT_EQ(inFrame(std::string("(function () { fresh(); ctx.imageSmoothingEnabled = false; ") + each.calls +
+                          " return across(" + std::to_string(each.row) + ", " + std::to_string(each.from) + ", " +
+                          std::to_string(each.to) + "); })()"),
+                  each.expected)
+            << each.calls;
     }
 }
 

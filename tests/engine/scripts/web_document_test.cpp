@@ -262,6 +262,37 @@ TEST_F(WebDocumentTest, ACopyPastTheNodeLimitThrows) {
               "QuotaExceededError,true,200000");
 }
 
+// Copies a page makes and drops give the node limit back, as the player's frames go by: a page
+// copying a large tree every frame far past the limit never hears a refusal; one that keeps every
+// copy still stops at the limit with the error.
+TEST_F(WebDocumentTest, DroppedCopiesGiveTheNodeLimitBack) {
+    startAdapter("<body><div id='t'></div></body>");
+    eval("var t = document.getElementById('t'); t.innerHTML = new Array(501).join('<span>x</span>');"
+         "var fails = 0, kept = [];"
+         "function copies(keep) { for (var k = 0; k < 50; ++k) {"
+         "  try { var c = t.cloneNode(true); if (keep) kept.push(c); } catch (e) { ++fails; } } }");
+    // The end of a drawn frame in the player: wrappers no longer new are let go, and a collection
+    // runs when one is due.
+    const auto frameEnd = [&] {
+        ScriptObject::sweepRecentWrappers();
+        if (ScriptObject::nativeMemoryCollectionDue()) {
+            collectGarbage();
+            ScriptObject::nativeMemoryCollected();
+        }
+    };
+    const size_t rounds = 4 * DomLimits::kMaxNodes / (50 * 1001);  // four times the limit copied
+    for (size_t round = 0; round < rounds; ++round) {
+        eval("copies(false)");
+        frameEnd();
+    }
+    EXPECT_EQ(evalString("fails"), "0");
+    for (size_t round = 0; round < rounds && evalNumber("fails") == 0; ++round) {
+        eval("copies(true)");
+        frameEnd();
+    }
+    EXPECT_EQ(evalString("fails > 0 && kept.length * 1001 <= " + std::to_string(DomLimits::kMaxNodes)), "true");
+}
+
 TEST_F(WebDocumentTest, PageEventsRunInOrderOnceTheWalkEnds) {
     startAdapter();
     eval("document.addEventListener('readystatechange', function () { note('state ' + document.readyState); });"
@@ -446,6 +477,39 @@ TEST_F(WebDocumentTest, AnEmptyScriptRunsTheFirstTextItGetsInTheDocumentAndNever
          "var s = document.createElement('script'); a.appendChild(s); s.textContent = 'note(\"then src\")';"
          "s.src = 'late.js';");
     EXPECT_EQ(notes(), "text|textContent|innerHTML|after empty text|inserting|away|then src");
+}
+
+// A script's text is its text children's data, in order, as they are when it starts: a text put in
+// before another comes first, a text taken out does not run, and a text changed before the script
+// starts runs as changed, as a browser's.
+TEST_F(WebDocumentTest, AScriptRunsItsTextChildrenAsTheyAreWhenItStarts) {
+    startAdapter("<body><div id='box'></div></body>");
+    struct Case {
+        const char* steps;  // s is a script made by the page, t(text) a new text node
+        const char* ran;
+    };
+    const Case cases[] = {
+        {"var second = t('note(window.o1.join());'); s.appendChild(second); s.insertBefore(t(\"window.o1 = ['a'];\"), second);",
+         "a"},
+        {"var gone = t(\"note('removed');\"); s.appendChild(gone); s.appendChild(t(\"note('kept');\")); s.removeChild(gone);",
+         "kept"},
+        {"var changed = t(\"note('old');\"); s.appendChild(changed); changed.data = \"note('new');\";", "new"},
+        {"s.text = \"note('given'\"; s.appendChild(t(');'));", "given"},
+        {"s.appendChild(t(\"note('a');\")); s.text = \"note('replaced');\";", "replaced"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        eval(std::string("var s = document.createElement('script');"
+                         "function t(text) { return document.createTextNode(text); }"
+                         "window.onerror = function (message) { note('onerror ' + message); };") +
+             c.steps + "document.getElementById('box').appendChild(s); window.onerror = null;");
+        EXPECT_EQ(notes(), c.ran);
+    }
+    // One already in the document runs its text children as they are when the first one is put in.
+    eval("var p = document.createElement('script'); document.getElementById('box').appendChild(p);"
+         "var first = document.createTextNode(\"note('first');\"); p.appendChild(first);"
+         "first.data = \"note('again');\"; p.appendChild(document.createTextNode(\"note('later');\"));");
+    EXPECT_EQ(notes(), "first");
 }
 
 // A script in a tree outside the document, given its text or address before or after it was placed
@@ -658,8 +722,15 @@ TEST_F(WebDocumentTest, ScriptsMadeNotAsyncRunInTheOrderTheyWerePutIn) {
          " if (!async) s.async = false; s.src = url; s.onload = function () { note(url + ' load'); };"
          " s.onerror = function () { note(url + ' error'); }; document.body.appendChild(s); return s; }"
          "add('slow.js', false); add('fast.js', false); add('any.js', true); add('bad.js', false);"
-         "add('lost.js', false);");
-    EXPECT_EQ(notes(), "slow.js true|fast.js true|any.js true|bad.js true|lost.js true");
+         "add('', false); add('lost.js', false);");
+    EXPECT_EQ(notes(), "slow.js true|fast.js true|any.js true|bad.js true| true|lost.js true");
+    // One that names no file fails at once, not in its turn after the slow one before it.
+    std::string heard;
+    for (int frames = 0; frames < 100 && heard.empty(); ++frames) {
+        frame();
+        heard = notes();
+    }
+    EXPECT_EQ(heard, " error");
     eval("answer('fast.js', 200); answer('any.js', 200); loads['bad.js'].onError('{\"url\":\"bad.js\",\"code\":0}');"
          "answer('lost.js', 404);");
     EXPECT_EQ(notes(), "ran any.js|any.js load");

@@ -6,6 +6,7 @@
 #include "engine/gl/image_codec.h"
 #include "tests/support/stack_wipe.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,8 @@ using Lines = std::vector<std::string>;
 class WebPageImagesTest : public WebPageFixture {
 protected:
     // The page parsed over the player's context; pic.png is a green picture of the size given.
-    void startPage(const std::string& page, int width, int height) {
+    // "{game}" in the page names the game's folder on the server.
+    void startPage(std::string page, int width, int height) {
         const std::string pngPath = root + "/pic.png";
         std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
         for (size_t i = 0; i < pixels.size(); i += 4) pixels[i + 1] = 90, pixels[i + 3] = 255;
@@ -36,6 +38,9 @@ protected:
         ASSERT_EQ(installPageDocument("typeof Image"), "function");
         // As the entry page's load does once the page answered: the page's address is the location.
         ScriptObject::invokeWithString(context().hostObject.get(), "launch", http.url("/game/index.html"));
+        const std::string game = http.url("/game/");
+        for (size_t at = page.find("{game}"); at != std::string::npos; at = page.find("{game}", at + game.size()))
+            page.replace(at, 6, game);
         parsePage(page);
     }
 
@@ -201,6 +206,77 @@ TEST_F(WebPageImagesTest, RemovingSizesLoadsAgainOnlyForAnotherSource) {
     // The one load still to come is the changed source's; none other comes before it.
     EXPECT_EQ(recordsUntil(1), (Lines{"changed pic.png?b " + width}));
     EXPECT_EQ(js("[none.complete, same.complete, changed.complete].join()"), "true,true,true");
+}
+
+// The page's own <img> elements load their pictures: one that loads hears "load" through its onload
+// attribute and its listeners; one whose picture is missing, not a picture, or not named hears
+// "error" through its onerror attribute and its listeners, after the window's capture listeners;
+// one without a src hears nothing; and the page's load waits for them all, as a browser's.
+TEST_F(WebPageImagesTest, ThePagesOwnImagesHearLoadOrErrorBeforeThePageLoads) {
+    http.server().Get("/game/bad.png", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("not a picture", "image/png");
+    });
+    startPage("<html><head><script>"
+              "window.addEventListener('error', function (e) {"
+              "  if (e.target !== window) record('capture ' + e.target.tagName + ' ' + e.target.id); }, true);"
+              "window.addEventListener('load', function () { record('page load'); });"
+              "</script></head><body>"
+              "<img id='ok' src='{game}pic.png' onload=\"record('ok onload ' + this.id + ' ' + event.type)\">"
+              "<img id='gone' src='gone.png' onerror=\"record('gone onerror ' + event.type)\">"
+              "<img id='bad' src='{game}bad.png'>"
+              "<img id='blank' src=''>"
+              "<img id='none' onerror=\"record('none onerror')\" onload=\"record('none onload')\">"
+              "<script>"
+              "document.getElementById('bad').addEventListener('error', function () { record('bad listener'); });"
+              "document.getElementById('ok').addEventListener('load', function () { record('ok listener'); });"
+              "</script></body></html>",
+              2, 2);
+    std::vector<std::string> seen = recordsUntil(8);
+    std::string heard;
+    for (const std::string& line : seen) heard += line + "|";
+    ASSERT_EQ(seen.size(), 8u) << heard;
+    EXPECT_EQ(seen.back(), "page load");
+    EXPECT_EQ(sortedLines(seen),
+              (Lines{"bad listener", "capture IMG bad", "capture IMG blank", "capture IMG gone", "gone onerror error",
+                     "ok listener", "ok onload ok load", "page load"}));
+    // Each image's capture listener came before its own.
+    auto at = [&](const std::string& line) { return std::find(seen.begin(), seen.end(), line) - seen.begin(); };
+    EXPECT_LT(at("capture IMG gone"), at("gone onerror error"));
+    EXPECT_LT(at("capture IMG bad"), at("bad listener"));
+    EXPECT_LT(at("ok onload ok load"), at("ok listener"));
+}
+
+// An image's, an audio's and a storage request's handler properties keep an object and read
+// anything else as null, as a browser's; an object that cannot be called is never called.
+TEST_F(WebPageImagesTest, AHandlerPropertyGivenANonFunctionReadsNull) {
+    startPage("<html><body></body></html>", 1, 1);
+    struct Case {
+        const char* target;
+        const char* type;
+        const char* value;
+        const char* heard;  // what the property reads back, then who heard the event
+    };
+    const Case cases[] = {
+        {"new Image()", "error", "'oops'", "null|L"},
+        {"new Image()", "load", "{ handleEvent: function () { record('obj'); } }", "object|L"},
+        {"document.createElement('img')", "load", "3", "null|L"},
+        {"new Audio()", "ended", "0", "null|L"},
+        {"new Audio()", "canplaythrough", "'play()'", "null|L"},
+        {"indexedDB.open('handlers')", "success", "'x'", "null|L"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.target) + " on" + c.type + " = " + c.value);
+        const std::string name = std::string("on") + c.type;
+        js(std::string("var t = ") + c.target + "; function L() { record('L'); }"
+           "t." + name + " = " + c.value + ";"
+           "record(t." + name + " === null ? 'null' : typeof t." + name + ");"
+           "t.addEventListener('" + c.type + "', L); t.dispatchEvent(new Event('" + c.type + "'));"
+           "t.removeEventListener('" + c.type + "', L); t." + name + " = null; record(t." + name + ");");
+        const std::vector<std::string> seen = records();
+        std::string heard;
+        for (const std::string& line : seen) heard += (heard.empty() ? "" : "|") + line;
+        EXPECT_EQ(heard, std::string(c.heard) + "|null");
+    }
 }
 
 }  // namespace

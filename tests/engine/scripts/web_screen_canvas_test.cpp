@@ -347,7 +347,8 @@ TEST_F(WebScreenCanvasTest, AScreenCanvasSizedAgainShowsAtItsNewSize) {
 
 // A screen canvas given a CSS size on one side only shows with the other side its aspect gives, as
 // a browser shows it: the canvas of 100 x 50 at 200 x 100, or at 160 x 80 for half the window's
-// width, which reads back as written; its box and client size are that size.
+// width, which reads back as written; its box and client size are that size. The box is the one a
+// browser lays out for each length a page writes.
 TEST_F(WebScreenCanvasTest, AScreenCanvasStyledOnOneSideKeepsItsAspect) {
     useScreenAroundTheCanvas();
     const struct {
@@ -358,6 +359,24 @@ TEST_F(WebScreenCanvasTest, AScreenCanvasStyledOnOneSideKeepsItsAspect) {
         {"canvas.style.width = '200px';", "100x50 200pxx 200x100 200x100", 200, 100},
         {"canvas.style.height = '100px';", "100x50 x100px 200x100 200x100", 200, 100},
         {"canvas.style.width = '50%';", "100x50 50%x 160x80 160x80", 160, 80},
+        // Lengths of the window's sides, and of inches, in CSS pixels.
+        {"canvas.style.width = '50vw';", "100x50 50vwx 160x80 160x80", 160, 80},
+        {"canvas.style.height = '40vh';", "100x50 x40vh 160x80 160x80", 160, 80},
+        {"canvas.style.width = '100vmin';", "100x50 100vminx 200x100 200x100", 200, 100},
+        {"canvas.style.width = '1in';", "100x50 1inx 96x48 96x48", 96, 48},
+        // The page's height is auto: a percentage of it is auto too, and the canvas keeps its own
+        // size; placed over the window, absolute or fixed, it is of the window's height.
+        {"canvas.style.height = '50%';", "100x50 x50% 100x50 100x50", 100, 50},
+        {"canvas.style.position = 'absolute'; canvas.style.height = '50%';", "100x50 x50% 200x100 200x100", 200, 100},
+        {"canvas.style.height = '50%'; canvas.style.position = 'fixed';", "100x50 x50% 200x100 200x100", 200, 100},
+        // A fraction of a pixel stays in the box; the client size rounds it.
+        {"canvas.style.width = '187.5px';", "100x50 187.5pxx 187.5x93.75 188x94", 187, 93},
+        {"canvas.style.height = '60.5px';", "100x50 x60.5px 121x60.5 121x61", 121, 60},
+        // The style attribute written replaces the style, as the style's members do.
+        {"canvas.style.width = '300px'; canvas.setAttribute('style', 'width:120px');", "100x50 120pxx 120x60 120x60", 120, 60},
+        {"canvas.style.width = '50px'; canvas.setAttribute('style', 'width: 150px; height: 40px');",
+         "100x50 150pxx40px 150x40 150x40", 150, 40},
+        {"canvas.style.width = '300px'; canvas.removeAttribute('style');", "100x50 x 100x50 100x50", 100, 50},
     };
     for (const auto& c : cases)
         for (int batching = 0; batching < 2; ++batching) {

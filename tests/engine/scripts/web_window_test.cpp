@@ -98,6 +98,51 @@ TEST_F(WebWindowTest, AHandlerClearedAndSetAgainGoesLast) {
     }
 }
 
+// As in a browser, a handler property keeps an object (one that cannot be called is never called)
+// and reads anything else as null, on every kind of event target; null clears one set before.
+TEST_F(WebWindowTest, AHandlerPropertyGivenANonFunctionReadsNullAndIsNotCalled) {
+    startAdapter("<body></body>");
+    struct Case {
+        const char* target;
+        const char* type;
+        const char* value;
+        const char* heard;  // what the property reads back, then who heard the event
+    };
+    const Case cases[] = {
+        {"document.createElement('div')", "click", "'note(1)'", "null|L"},
+        {"document.createElement('div')", "click", "5", "null|L"},
+        {"document.createElement('div')", "click", "true", "null|L"},
+        {"document.createElement('div')", "click", "{ handleEvent: function () { note('obj'); } }", "object|L"},
+        {"document.createElement('div')", "click", "prop('h')", "function|h|L"},
+        {"document.createElement('canvas')", "touchstart", "'x'", "null|L"},
+        {"window", "resize", "'x'", "null|L"},
+        {"window", "error", "7", "null|L"},
+        {"window", "load", "'init()'", "null|L"},
+        {"document", "readystatechange", "false", "null|L"},
+        {"new XMLHttpRequest()", "load", "5", "null|L"},
+        {"new XMLHttpRequest()", "readystatechange", "'x'", "null|L"},
+        {"new XMLHttpRequest().upload", "progress", "1", "null|L"},
+        {"new FileReader()", "load", "true", "null|L"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.target) + " on" + c.type + " = " + c.value);
+        const std::string name = std::string("on") + c.type;
+        eval(std::string("var t = ") + c.target + ";"
+             "function prop(name) { return function () { note(name); }; }"
+             "function L() { note('L'); }"
+             "t." + name + " = " + c.value + ";"
+             "note(t." + name + " === null ? 'null' : typeof t." + name + ");"
+             "t.addEventListener('" + c.type + "', L);"
+             "t.dispatchEvent(new Event('" + c.type + "'));"
+             "t.removeEventListener('" + c.type + "', L);");
+        EXPECT_EQ(notes(), c.heard);
+        // Null clears what was set, whatever it was.
+        eval("t." + name + " = prop('h2'); t." + name + " = null; note(t." + name + ");"
+             "t.dispatchEvent(new Event('" + c.type + "'));");
+        EXPECT_EQ(notes(), "null");
+    }
+}
+
 // As in a browser, an event's options are an object: a text there is refused rather than copied
 // a character a member, and the classes are constructed only with new.
 TEST_F(WebWindowTest, EventsTakeAnObjectOfOptionsAndAreMadeOnlyWithNew) {

@@ -203,6 +203,20 @@ protected:
         s.Get(R"(/p\d+/e)", [](const httplib::Request& request, httplib::Response& response) {
             response.set_content(request.get_header_value("Cookie"), "text/plain");
         });
+        // Names and paths that differ only by case, one set again with a new value, a nameless cookie
+        // and an empty one, all lasting.
+        s.Get("/setcase", [](const httplib::Request&, httplib::Response& response) {
+            for (const char* cookie : {"n11a=1; Path=/", "n11b=2; Path=/", "n11a=3; Path=/", "N11A=4; Path=/", "p=1; Path=/cookie",
+                                       "p=2; Path=/Cookie", "=v5only; Path=/", "=; Path=/"})
+                response.set_header("Set-Cookie", std::string(cookie) + "; Max-Age=3600");
+            response.set_content("set", "text/plain");
+        });
+        // Another nameless cookie, and one set again with the value it has.
+        s.Get("/setbare", [](const httplib::Request&, httplib::Response& response) {
+            response.set_header("Set-Cookie", "v5bare; Max-Age=3600; Path=/");
+            response.set_header("Set-Cookie", "n11b=2; Max-Age=7200; Path=/");
+            response.set_content("set", "text/plain");
+        });
         s.Get("/cookie", [](const httplib::Request& request, httplib::Response& response) {
             response.set_content("[" + request.get_header_value("Cookie") + "]", "text/plain");
         });
@@ -255,6 +269,24 @@ std::string sortedCookies(const std::string& echo) {
     std::string joined;
     for (const std::string& name : names) joined += (joined.empty() ? "" : "; ") + name;
     return joined;
+}
+
+// As a browser keeps them: names and paths are matched with their case (n11a and N11A are two
+// cookies), and a nameless cookie is kept, sent as its bare value and replaced by the next nameless
+// one; the file brings all of it back. Of equal paths the oldest goes first, a cookie set again
+// with a new value counting as new.
+TEST_F(UrlSessionTest, CookieNamesKeepTheirCaseAndMayBeEmpty) {
+    larch::testing::TempFolder folder("cookies");
+    const std::string file = folder.file("#cookies");
+    {
+        UrlSession session(UrlSession::Options{.cookieFile = file});
+        EXPECT_EQ(run(session, requestFor(http.url("/setcase")))->body, "set");
+        EXPECT_EQ(run(session, requestFor(http.url("/cookie")))->body, "[p=1; n11b=2; n11a=3; N11A=4; v5only]");
+        EXPECT_EQ(run(session, requestFor(http.url("/setbare")))->body, "set");
+        EXPECT_EQ(run(session, requestFor(http.url("/cookie")))->body, "[p=1; n11b=2; n11a=3; N11A=4; v5bare]");
+    }
+    UrlSession next(UrlSession::Options{.cookieFile = file});
+    EXPECT_EQ(sortedCookies(run(next, requestFor(http.url("/cookie")))->body), "N11A=4; n11a=3; n11b=2; p=1; v5bare");
 }
 
 // As the platform's shared store keeps them: cookies a server gave a lifetime go back with the
@@ -773,8 +805,16 @@ TEST(CookieHeader, ASetCookieHeaderIsReadAsABrowserReadsIt) {
         {"n=v; Max-Age=soon", "a.h.test\tFALSE\t/dir\tFALSE\t0\tn\tv"},
         {"n=v; Max-Age=99999999999999999999", "a.h.test\tFALSE\t/dir\tFALSE\t9223372036854775807\tn\tv"},
         {"__Secure-n=v", ""},
-        {"novalue", ""},
-        {"=v", ""},
+        {"__SECURE-n=v", ""},
+        {"__host-n=v", ""},
+        // A pair without a name is a nameless cookie's value, unless it would read as a prefixed name.
+        {"novalue", "a.h.test\tFALSE\t/dir\tFALSE\t0\t\tnovalue"},
+        {"=v", "a.h.test\tFALSE\t/dir\tFALSE\t0\t\tv"},
+        {"  = v w ; Path=/", "a.h.test\tFALSE\t/\tFALSE\t0\t\tv w"},
+        {"=", ""},
+        {" ; Path=/", ""},
+        {"__Host-n", ""},
+        {"=__SECURE-n=v", ""},
         {"n=v\tw", ""},
         {"n=" + std::string(4095, 'v'), "a.h.test\tFALSE\t/dir\tFALSE\t0\tn\t" + std::string(4095, 'v')},
         {"n=" + std::string(4096, 'v'), ""},
@@ -785,6 +825,7 @@ TEST(CookieHeader, ASetCookieHeaderIsReadAsABrowserReadsIt) {
     EXPECT_EQ(cookieLineOf("n=v; Domain=0.0.1", "http://127.0.0.1/", now), "");
     EXPECT_EQ(cookieLineOf("__Host-n=v; Secure; Path=/", "https://h.test/a/b", now), "h.test\tFALSE\t/\tTRUE\t0\t__Host-n\tv");
     EXPECT_EQ(cookieLineOf("__Host-n=v; Secure", "https://h.test/a/b", now), "");
+    EXPECT_EQ(cookieLineOf("__hOST-n=v; Secure; Path=/", "https://h.test/a/b", now), "h.test\tFALSE\t/\tTRUE\t0\t__hOST-n\tv");
     EXPECT_EQ(cookieLineOf("n=v; Secure", "http://127.0.0.1/", now), "127.0.0.1\tFALSE\t/\tTRUE\t0\tn\tv");
 }
 

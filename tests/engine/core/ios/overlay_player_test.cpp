@@ -861,5 +861,73 @@ TEST_F(OverlayPlayerTest, AGameThatDrewOnceStaysUnderTheWindowsAsTheyChange) {
     EXPECT_TRUE(near(pixel(25, 25), blue)) << text(pixel(25, 25));
 }
 
+
+// Whether the sink keeps the frames it is given (a window shows them, or shots are due) or not.
+class GameFrameReadBackTest : public OverlayPlayerTest, public ::testing::WithParamInterface<bool> {};
+
+// While windows lie over a game drawing every frame, the game's picture is kept on the GPU: the
+// only frames read to the CPU are the presented ones a keeping sink asks for, where each frame
+// read the game's picture back as well. When the windows change over a game that draws no more,
+// its picture is read back once, and the windows are laid over it.
+TEST_P(GameFrameReadBackTest, TheGamesPictureIsReadBackOnlyWhenAFrameIsComposedWithoutGL) {
+    const bool keep = GetParam();
+    makeFacade().config().setShowFPS(false);
+    std::string error;
+    const std::unique_ptr<platform::FontLibrary> fonts = platform::FontLibrary::create(&error);
+    ASSERT_TRUE(fonts) << error;
+    ui::ImageLibrary images(root);
+    const std::shared_ptr<platform::FrameSink> sink = view->layer().sharedSink();
+    const Pixel blue{0, 0, 255, 255};
+    showPopup();
+    startGame(1);
+    sink->setKeepFrames(keep);
+    WindowPresenter presenter(windows, sink, *fonts, images);
+    js("larch_native.setCanvasWidth(200); larch_native.setCanvasHeight(150);"
+       "larch_native.setCanvasStyleWidth(200); larch_native.setCanvasStyleHeight(150);"
+       "var gl = larch_native.WebGLRenderingContext.create(false);"
+       "gl.drawToDrawingBuffer(); gl.setCanvasWidth(200); gl.setCanvasHeight(150);"
+       "var drawn = 0, drawing = true;"
+       "function frame() {"
+       "  larch_native.setOnUpdate(frame);"
+       "  if (!drawing) return;"
+       "  gl.clearColor(0, 0, 1, 1); gl.clear(0x4000); drawn++;"
+       "}"
+       "larch_native.setOnUpdate(frame);");
+    ASSERT_TRUE(framesUntil("drawn >= 3"));
+    EXPECT_FALSE(presenter.afterStep(player().overlay()));
+    const int reads = sink->readBackCount();
+    const int presents = sink->presentCount();
+    ASSERT_TRUE(framesUntil("drawn >= 40"));
+    EXPECT_FALSE(presenter.afterStep(player().overlay()));
+    const int presented = sink->presentCount() - presents;
+    ASSERT_GE(presented, 37);
+    EXPECT_EQ(sink->readBackCount() - reads, keep ? presented : 0);
+
+    // The game stops drawing and the window goes; a shot then wants the screen as it is.
+    js("drawing = false");
+    windows.remove(*popup);
+    runFrames(2);
+    EXPECT_EQ(js("drawn"), "40");
+    sink->setKeepFrames(true);
+    const int before = sink->readBackCount();
+    EXPECT_TRUE(presenter.afterStep(player().overlay()));
+    EXPECT_EQ(sink->readBackCount(), before + 1);
+    EXPECT_TRUE(near(pixel(25, 25), blue)) << text(pixel(25, 25));
+    EXPECT_TRUE(near(pixel(150, 100), blue)) << text(pixel(150, 100));
+
+    // Another window over the same picture: blended over it, with no read again.
+    auto veil = ui::makeView<ui::Window>({100, 50, 60, 40});
+    veil->setBackgroundColor({1, 1, 1, 0.5});
+    windows.add(veil);
+    runFrames(1);
+    EXPECT_TRUE(presenter.afterStep(player().overlay()));
+    EXPECT_EQ(sink->readBackCount(), before + 1);
+    EXPECT_TRUE(near(pixel(120, 70), (Pixel{128, 128, 255, 255}))) << text(pixel(120, 70));
+    EXPECT_TRUE(near(pixel(25, 25), blue)) << text(pixel(25, 25));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keeping, GameFrameReadBackTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Kept" : "NotKept"; });
+
 }  // namespace
 }  // namespace larch::playertest

@@ -128,6 +128,13 @@ protected:
             response.set_header("X-Custom", "stored");
             response.set_content("tagged", "text/plain");
         });
+        // 304 whatever was asked, with no copy anywhere to confirm; "nmbody" carries bytes it may not.
+        s.Get(R"(/game/(nm|nmbody)\.txt)", [this](const httplib::Request& request, httplib::Response& response) {
+            ++gets;
+            response.status = 304;
+            response.set_header("ETag", "\"n1\"");
+            if (request.matches[1] == "nmbody") response.set_content("hello", "text/plain");
+        });
         s.Get("/game/cookie.txt", [](const httplib::Request&, httplib::Response& response) {
             response.set_header("Set-Cookie", "sid=1");
             response.set_content("kept", "text/plain");
@@ -547,6 +554,32 @@ TEST_F(XhrTest, AnAnswerConfirmedBy304ShowsTheStoredHeaders) {
             << name;
     }
     EXPECT_EQ(gets, 2);
+}
+
+// As in a browser, a 304 that confirms no copy of the engine's (none was kept, or the page asked
+// with its own validator) is the answer itself: status 304, an empty body, a load; and nothing of
+// it is kept as a copy that a later request would be given.
+TEST_F(XhrTest, A304ThatConfirmsNoCopyIsTheAnswer) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"var n = request('GET', 'nm.txt', 'n'); n.send();", "async plain"},
+        {"var n = request('GET', 'nm.txt', 'n'); n.setRequestHeader('If-None-Match', '\"n1\"'); n.send();", "own validator"},
+        {"var n = request('GET', 'nmbody.txt', 'n'); n.send();", "with a body"},
+        {"var n = request('GET', 'nm.txt', 'n', false); try { n.send(); } catch (x) { log('n threw'); }", "sync"},
+    };
+    for (const auto& [send, label] : cases) {
+        js(send);
+        // A failed synchronous send throws: "n threw" ends the wait without a long time-out.
+        ASSERT_TRUE(framesUntil("lines.join().indexOf('n rs4') >= 0 || lines.join().indexOf('n threw') >= 0")) << label;
+        EXPECT_EQ(js("take(); n.status + ' [' + n.responseText + '] ' + n.getResponseHeader('ETag')"), "304 [] \"n1\"")
+            << label;
+    }
+    // Its events are a load's, with the status from the header on.
+    js("var e = request('GET', 'nm.txt', 'e'); e.send();");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('e rs4') >= 0"));
+    const std::string events = js("linesOf('e')");
+    EXPECT_TRUE(events.starts_with("e rs1 0;e rs2 304;")) << events;
+    EXPECT_TRUE(events.ends_with("e rs4 304;e load ")) << events;
+    EXPECT_EQ(gets, 5);
 }
 
 // As in a browser: responseType 'json' answers the parsed value, null when the text does not parse.
