@@ -36,10 +36,30 @@ DomNode::~DomNode() {
     if (node_ && node_->wrapper == this) node_->wrapper = nullptr;
 }
 
+namespace {
+
+// Keeps a script object alive while only native memory points at it, which the collector does not see.
+class HeldForNow {
+public:
+    HeldForNow(JSContextRef ctx, JSObjectRef object) : ctx_(ctx), object_(object) { JSValueProtect(ctx_, object_); }
+    ~HeldForNow() { JSValueUnprotect(ctx_, object_); }
+    HeldForNow(const HeldForNow&) = delete;
+    HeldForNow& operator=(const HeldForNow&) = delete;
+
+private:
+    JSContextRef ctx_;
+    JSObjectRef object_;
+};
+
+}  // namespace
+
 void DomNode::createWrapper(JSContextRef ctx) {
     jsc::createWrapper(ctx, scriptClasses[class_], this);
     if (!wrapper_) return;
     watch_ = jsc::WeakObjectHandle(ctx, wrapper_);
+    // Tying it to its tree makes script objects; a collection they start would otherwise take the
+    // new wrapper, held by nothing until the caller keeps it, and it would be handed out as null.
+    const HeldForNow held(ctx, wrapper_);
     if (document_ && node_) document_->wrapperMade(*this);
 }
 
