@@ -626,6 +626,10 @@ TEST_F(XhrTest, AViewBodyGoesAsTheBytesItViews) {
         // A text goes whole, past a NUL too, as UTF-8 (the answer reads back as text).
         {"'ab\\u0000c\\u00e9'", "5:97,98,0,99,233"},
         {"'\\u0000'", "1:0"},
+        // A lone surrogate goes as U+FFFD, never as ill-formed UTF-8; a pair as its one character.
+        {"'a\\uD800b'", "3:97,65533,98"},
+        {"'\\uDC00'", "1:65533"},
+        {"'\\uD83D\\uDE00\\uD83D'", "3:55357,56832,65533"},
     };
     for (const auto& [body, sent] : cases) {
         js(std::string("var v = new XMLHttpRequest(); v.open('POST', 'type'); v.onload = function () {"
