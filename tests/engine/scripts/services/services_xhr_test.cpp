@@ -549,8 +549,10 @@ TEST_F(XhrTest, AnAnswerConfirmedBy304ShowsTheStoredHeaders) {
         js(std::string("var t = request('GET', 'tagged.txt', '") + name + "'); t.send();");
         ASSERT_TRUE(framesUntil(std::string("lines.join().indexOf('") + name + " load') >= 0"));
         js("take();");
-        EXPECT_EQ(js("t.status + ' ' + t.responseText + ' ' + t.getResponseHeader('X-Custom') + ' ' + t.getResponseHeader('ETag')"),
-                  "200 tagged stored \"v1\"")
+        // The cache's own bookkeeping is no header of the answer's.
+        EXPECT_EQ(js("t.status + ' ' + t.responseText + ' ' + t.getResponseHeader('X-Custom') + ' ' + t.getResponseHeader('ETag')"
+                     " + ' ' + /larch-/i.test(t.getAllResponseHeaders()) + ' ' + t.getResponseHeader('Larch-Save-Time')"),
+                  "200 tagged stored \"v1\" false null")
             << name;
     }
     EXPECT_EQ(gets, 2);
