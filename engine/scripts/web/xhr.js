@@ -196,9 +196,10 @@ function endSend(record) {
     if (download) download.release();
 }
 
+// As a browser's: no answer reads "" as text and null as any other type.
 function clearResponse(request) {
     request.status = 0;
-    request.response = null;
+    request.response = request.responseType === '' || request.responseType === 'text' ? '' : null;
     request.responseText = '';
 }
 

@@ -871,18 +871,27 @@ TEST_F(XhrTest, ASynchronousRequestInsideTheEndOfAnotherLeavesItsOwnNumbers) {
               "load 14/14 [inner-answer];loadend 14/14;sync done;load 14/14 [inner-answer];loadend 14/14");
 }
 
-// As in a browser, open() forgets the previous answer: its text, its object and its headers.
+// As in a browser, open() forgets the previous answer: its text, its object and its headers; the
+// response then reads "" as text and null as any other type.
 TEST_F(XhrTest, OpeningAgainForgetsThePreviousAnswer) {
-    for (const char* type : {"", "json", "arraybuffer"}) {
-        js(std::string("var o = new XMLHttpRequest(); o.responseType = '") + type + "'; o.open('GET', 'data.txt');"
+    struct Case {
+        const char* type;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {"", "before true;after \"\" \"\" \"\" 0"},
+        {"text", "before true;after \"\" \"\" \"\" 0"},
+        {"json", "before false;after - null \"\" 0"},
+        {"arraybuffer", "before true;after - null \"\" 0"},
+    };
+    for (const Case& c : cases) {
+        js(std::string("var o = new XMLHttpRequest(); o.responseType = '") + c.type + "'; o.open('GET', 'data.txt');"
            "o.onload = function () { log('before ' + (o.response !== null));"
-           "  o.open('GET', 'data.txt'); log('after ' + (o.responseType === '' ? JSON.stringify(o.responseText) : '-')"
-           "  + ' ' + o.response + ' ' + JSON.stringify(o.getAllResponseHeaders()) + ' ' + o.status); }; o.send();");
-        ASSERT_TRUE(framesUntil("lines.length >= 2")) << type;
-        const std::string text = std::string(type).empty() ? "\"\"" : "-";
-        EXPECT_EQ(js("take()"), std::string("before ") + (std::string(type) == "json" ? "false" : "true") + ";after " +
-                                    text + " null \"\" 0")
-            << type;
+           "  o.open('GET', 'data.txt'); log('after ' + (o.responseType === '' || o.responseType === 'text'"
+           "  ? JSON.stringify(o.responseText) : '-') + ' ' + JSON.stringify(o.response) + ' '"
+           "  + JSON.stringify(o.getAllResponseHeaders()) + ' ' + o.status); }; o.send();");
+        ASSERT_TRUE(framesUntil("lines.length >= 2")) << c.type;
+        EXPECT_EQ(js("take()"), c.lines) << c.type;
     }
 }
 
