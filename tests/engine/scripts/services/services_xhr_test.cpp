@@ -453,6 +453,40 @@ TEST_F(XhrTest, ResponseHeadersAsReceived) {
     EXPECT_EQ(js("take()"), "a, b|z");
 }
 
+// As in a browser over HTTP/1.1: statusText is the reason phrase of the status line as the server
+// wrote it (its bytes read as Latin-1), "" while no answer is there and for a line without one.
+TEST_F(XhrTest, StatusTextIsTheServersReasonPhrase) {
+    // /<n> answers with the status line of row n.
+    static const char* const kLines[] = {"200 OK", "404 Not Found", "200 Fine By Me", "201", "418 Caf\xe9"};
+    RawLoopbackServer raw([](int fd) {
+        std::string head;
+        char c = 0;
+        while (head.find("\r\n\r\n") == std::string::npos && ::recv(fd, &c, 1, 0) == 1) head += c;
+        const size_t slash = head.find(' ') + 2;
+        const size_t row = head.size() > slash ? static_cast<size_t>(head[slash] - '0') : 0;
+        const char* line = row < std::size(kLines) ? kLines[row] : "500 Bad Row";
+        RawLoopbackServer::send(fd, std::string("HTTP/1.1 ") + line + "\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+    });
+    const std::pair<const char*, const char*> cases[] = {
+        {"0", "200 \"OK\""},
+        {"1", "404 \"Not Found\""},
+        {"2", "200 \"Fine By Me\""},
+        {"3", "201 \"\""},
+        {"4", "418 \"Caf\u00e9\""},
+    };
+    for (const auto& [row, expected] : cases) {
+        js("var s = new XMLHttpRequest(); s.open('GET', '" + raw.url(std::string("/") + row) + "');"
+           "log('opened ' + JSON.stringify(s.statusText));"
+           "s.onload = function () { log(s.status + ' ' + JSON.stringify(s.statusText)); }; s.send();");
+        ASSERT_TRUE(framesUntil("lines.length >= 2")) << row;
+        EXPECT_EQ(js("take()"), std::string("opened \"\";") + expected) << row;
+    }
+    // A network error has none.
+    js("var e = request('GET', 'cut.txt', 'e'); e.send();");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('e error') >= 0"));
+    EXPECT_EQ(js("e.status + ' ' + JSON.stringify(e.statusText)"), "0 \"\"");
+}
+
 // As in a browser: a body cut short is a network error, with status 0 and no headers to read,
 // and a cookie the server sets is never shown to the page.
 TEST_F(XhrTest, ACutBodyEndsWithStatusZeroAndCookiesStayHidden) {
@@ -551,8 +585,9 @@ TEST_F(XhrTest, AnAnswerConfirmedBy304ShowsTheStoredHeaders) {
         js("take();");
         // The cache's own bookkeeping is no header of the answer's.
         EXPECT_EQ(js("t.status + ' ' + t.responseText + ' ' + t.getResponseHeader('X-Custom') + ' ' + t.getResponseHeader('ETag')"
-                     " + ' ' + /larch-/i.test(t.getAllResponseHeaders()) + ' ' + t.getResponseHeader('Larch-Save-Time')"),
-                  "200 tagged stored \"v1\" false null")
+                     " + ' ' + /larch-/i.test(t.getAllResponseHeaders()) + ' ' + t.getResponseHeader('Larch-Save-Time')"
+                     " + ' ' + t.statusText"),
+                  "200 tagged stored \"v1\" false null OK")
             << name;
     }
     EXPECT_EQ(gets, 2);
