@@ -73,6 +73,8 @@ public:
     virtual void onHeader(std::string_view headersJson, long code) {
         (void)headersJson, (void)code;
     }
+    // The answer's reason phrase ("OK", "Not Found", a server's own text), just before onHeader.
+    virtual void onStatusText(std::string_view text) { (void)text; }
     // Bytes received of a download, or sent of an upload, and the expected total.
     virtual void onProgress(int64_t loaded, int64_t total) { (void)loaded, (void)total; }
     virtual void onAbort() = 0;

@@ -118,8 +118,10 @@ std::string cookieLineOf(std::string_view setCookie, std::string_view url, int64
     if ((name.empty() && value.empty()) || name.size() + value.size() > kMaxCookieNameValue || hasControl(name) ||
         hasControl(value))
         return {};
-    // Sent bare, such a value would read as a prefixed name the server trusts.
-    if (name.empty() && (asciiLowered(value.substr(0, 9)) == "__secure-" || asciiLowered(value.substr(0, 7)) == "__host-"))
+    // Sent bare, such a value would read as a prefixed name the server trusts, or as a cookie of
+    // the name before its '=' (a browser refuses both).
+    if (name.empty() && (asciiLowered(value.substr(0, 9)) == "__secure-" || asciiLowered(value.substr(0, 7)) == "__host-" ||
+                         value.find('=') != std::string_view::npos))
         return {};
 
     std::optional<int64_t> byMaxAge;

@@ -66,6 +66,7 @@ struct Transfer {
     std::unique_ptr<curl_slist, ListDeleter> headerList;
     const UrlSession::Options* options = nullptr;
     long status = 0;
+    std::string statusText;
     std::vector<std::pair<std::string, std::string>> headers;
     size_t headerBytes = 0;
     bool responded = false;
@@ -116,10 +117,14 @@ size_t onHeaderLine(char* buffer, size_t size, size_t count, void* user) {
         // A new response block (after 1xx, or the only one): its status line resets the headers.
         const size_t space = line.find(' ');
         transfer.status = 0;
-        for (size_t i = space == std::string_view::npos ? line.size() : space + 1;
-             i < line.size() && line[i] >= '0' && line[i] <= '9' && transfer.status < 1000; ++i) {
+        size_t i = space == std::string_view::npos ? line.size() : space + 1;
+        for (; i < line.size() && line[i] >= '0' && line[i] <= '9' && transfer.status < 1000; ++i) {
             transfer.status = transfer.status * 10 + (line[i] - '0');
         }
+        // The reason phrase follows the code after one space, up to the line's end.
+        std::string_view reason = i < line.size() && line[i] == ' ' ? line.substr(i + 1) : std::string_view();
+        while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n')) reason.remove_suffix(1);
+        transfer.statusText.assign(reason);
         transfer.headers.clear();
         transfer.headerBytes = length;
         return length;
@@ -135,6 +140,7 @@ size_t onHeaderLine(char* buffer, size_t size, size_t count, void* user) {
         // A compressed body's length says nothing of the decoded bytes the delegate gets.
         if (!isEncoded(transfer.headers))
             curl_easy_getinfo(transfer.easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &contentLength);
+        transfer.delegate->onStatusText(transfer.statusText);
         if (!transfer.delegate->onResponse(transfer.status, transfer.headers, contentLength)) {
             transfer.failure = "response refused";
             return 0;
@@ -277,6 +283,7 @@ public:
         keep_ = status == 200 && UrlSessionCache::freshUntil(headers, wallSeconds()).has_value();
         return inner_->onResponse(status, headers, contentLength);
     }
+    void onStatusText(std::string_view text) override { inner_->onStatusText(text); }
     bool onData(std::span<const uint8_t> bytes) override {
         if (keep_ && body_.size() + bytes.size() <= limit_) {
             body_.insert(body_.end(), bytes.begin(), bytes.end());
@@ -508,6 +515,8 @@ void UrlSession::Impl::replayCached(std::unique_ptr<Transfer> transfer) {
     UrlTaskDelegate& delegate = *transfer->delegate;
     bool taken = false;
     try {
+        // Only answers of 200 are kept.
+        delegate.onStatusText("OK");
         taken = delegate.onResponse(response.status, response.headers, static_cast<int64_t>(response.body.size())) &&
                 (response.body.empty() || delegate.onData(response.body));
     } catch (...) {

@@ -68,6 +68,9 @@ public:
     // False ends the transfer as Failed.
     virtual bool onResponse(long status, std::span<const std::pair<std::string, std::string>> headers,
                             int64_t contentLength) = 0;
+    // The final response's reason phrase as its status line gave it ("OK", "Not Found", a server's
+    // own text; empty when the line has none, as over HTTP/2), just before onResponse.
+    virtual void onStatusText(std::string_view text) { (void)text; }
     // False ends the transfer as Failed.
     virtual bool onData(std::span<const uint8_t> bytes) = 0;
     // Bytes of a form body sent so far and its total size, when the sent count has grown.

@@ -61,9 +61,16 @@ public:
     void onTimeout(std::string_view json) override {
         ScriptObject::invokeWithString(listener_.get(), "onTimeout", json);
     }
+    // "onHeader" gets the headers' JSON text, the status and its reason phrase.
     void onHeader(std::string_view headers, long code) override {
-        ScriptObject::invokeWithStringInt(listener_.get(), "onHeader", headers, code);
+        ScriptObject* listener = listener_.get();
+        if (!listener || !listener->context()) return;
+        const ScriptValue args[] = {ScriptValue::fromRaw(jsc::makeJSString(listener->context(), headers)),
+                                    ScriptValue::fromNumber(static_cast<double>(code)),
+                                    ScriptValue::fromRaw(jsc::makeJSString(listener->context(), statusText_))};
+        ScriptObject::invoke(listener, kValueUndefined, "onHeader", args);
     }
+    void onStatusText(std::string_view text) override { statusText_.assign(text); }
     // Bytes sent of a body, then bytes received of the answer, as a page's progress bar reads them.
     void onProgress(int64_t loaded, int64_t total) override {
         ScriptObject::invokeWithInts(listener_.get(), "onProgress", loaded, total);
@@ -80,6 +87,7 @@ private:
 
     ScriptCallbackHold listener_;
     std::string url_;
+    std::string statusText_;
 };
 
 // Whether a script request loads one of the game's resources (by URL alone) or is a page's data

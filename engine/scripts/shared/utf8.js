@@ -1,5 +1,6 @@
 // UTF-8 length and encoder for strings written into byte views: both stop at the first NUL
-// character; a surrogate pair becomes one four-byte sequence, a lone surrogate three bytes.
+// character; a surrogate pair becomes one four-byte sequence, a lone surrogate U+FFFD (three
+// bytes), as a browser's encoder writes it: no ill-formed UTF-8 ever leaves.
 
 // The encoded length of `text` in bytes (without a terminating NUL).
 exports.length = function (text) {
@@ -41,6 +42,7 @@ exports.encode = function (text, bytes, at) {
                     continue;
                 }
             }
+            if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
             bytes[at++] = 0xE0 | (c >> 12);
             bytes[at++] = 0x80 | ((c >> 6) & 0x3F);
             bytes[at++] = 0x80 | (c & 0x3F);

@@ -21,6 +21,7 @@ function XMLHttpRequest() {
     this.response = null;
     this.responseText = '';
     this.status = 0;
+    this.statusText = '';
     this.readyState = 0;
     this.timeout = 0;
     this.responseType = '';
@@ -196,9 +197,11 @@ function endSend(record) {
     if (download) download.release();
 }
 
+// As a browser's: no answer reads "" as text and null as any other type.
 function clearResponse(request) {
     request.status = 0;
-    request.response = null;
+    request.statusText = '';
+    request.response = request.responseType === '' || request.responseType === 'text' ? '' : null;
     request.responseText = '';
 }
 
@@ -383,6 +386,7 @@ function fail(request, failure) {
     record.download = null;
     // As in a browser, a network error leaves no status and no headers to read.
     request.status = 0;
+    request.statusText = '';
     record.responseHeaders = {};
     if (!record.async) {
         // send() throws it, with no event.
@@ -443,6 +447,7 @@ function hear(request, header) {
     if (!header || record.heard) return;
     record.heard = true;
     request.status = header.code;
+    request.statusText = header.statusText;
     record.responseHeaders = header.headers;
     if (record.async) setState(request, 2);
     else request.readyState = 2;
@@ -496,10 +501,12 @@ function makeListener(request, key) {
         });
     }
     var listener = {
-        onHeader: function (text, code) {
+        // The status comes with its reason phrase, as the server's status line gave it.
+        onHeader: function (text, code, statusText) {
             if (code >= 400) logFailure(record.url, code);
             var headers = parseJson(text);
-            entry.header = { headers: headers && typeof headers === 'object' ? headers : {}, code: code };
+            entry.header = { headers: headers && typeof headers === 'object' ? headers : {}, code: code,
+                             statusText: typeof statusText === 'string' ? statusText : '' };
             // An answer comes once the whole body went out.
             forEachRequest(function (r) { endUpload(r, 'load'); });
             forEachRequest(function (r) { hear(r, entry.header); });
@@ -538,6 +545,7 @@ function makeListener(request, key) {
                 own.send = null;
                 own.download = null;
                 r.status = 0;
+                r.statusText = '';
                 endWith(r, 'timeout');
             });
         },

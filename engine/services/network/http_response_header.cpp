@@ -216,6 +216,9 @@ std::string HttpResponseHeader::toJson() const {
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     writer.StartObject();
     for (const Pair& pair : pairs_) {
+        // The cache's own bookkeeping stays in the sidecar; whoever reads the JSON is shown only
+        // what the server sent.
+        if (startsWithIgnoringCase(pair.first, "Larch-")) continue;
         writer.Key(pair.first.data(), static_cast<rapidjson::SizeType>(pair.first.size()));
         writer.String(pair.second.data(), static_cast<rapidjson::SizeType>(pair.second.size()));
     }

@@ -58,6 +58,7 @@ public:
     void merge(const HttpResponseHeader& other);
 
     std::string serialize() const;
+    // The server's headers as a JSON object, without the engine's own "Larch-" values.
     std::string toJson() const;
 
     // "Larch-Response-Code" as a number; 200 when empty or missing.

@@ -38,7 +38,8 @@ TaskEventRelay::~TaskEventRelay() = default;
 
 void TaskEventRelay::onHeaderEvent(const HttpTask& task, std::string headersJson, long code) {
     if (!async_) return;
-    network_.postToListener(task.id(), [json = std::move(headersJson), code](IUrlTaskCallback& listener) {
+    network_.postToListener(task.id(), [json = std::move(headersJson), code, text = task.statusText()](IUrlTaskCallback& listener) {
+        listener.onStatusText(text);
         listener.onHeader(json, code);
     });
 }

@@ -71,6 +71,7 @@ public:
     // Network-thread callbacks of the attempt numbered `attempt`.
     bool onResponse(unsigned attempt, long status, std::span<const std::pair<std::string, std::string>> headers,
                     int64_t contentLength);
+    void onStatusText(unsigned attempt, std::string_view text);
     bool onData(unsigned attempt, std::span<const uint8_t> bytes);
     void onSendProgress(unsigned attempt, int64_t sent, int64_t total);
     void onComplete(unsigned attempt, platform::UrlTaskError error);
@@ -92,6 +93,8 @@ private:
     int64_t loadedLength_ = 0;
     int64_t contentLength_ = -1;
     long code_ = 0;
+    // The reason phrase of the response whose headers come next.
+    std::string statusText_;
     // The outcome a cancel of the running attempt ends the task with; none for a pause.
     int endOutcome_ = -1;
     mutable std::mutex mutex_;
@@ -119,6 +122,7 @@ public:
     // Network thread.
     bool onStatus(long code);
     void addResponseHeader(std::string_view name, std::string_view value);
+    void setStatusText(std::string_view text) { statusText_ = headerValueText(text); }
     bool onData(std::span<const uint8_t> bytes, int64_t expectedTotal);
     void onComplete(int outcome, int64_t expectedTotal);
 
@@ -146,6 +150,8 @@ public:
     std::optional<std::chrono::steady_clock::time_point> deadline;
     // The status and headers of the final response, for a synchronous listener's header call.
     long headerCode() const { return confirmsCopy() ? 200 : statusCode_; }
+    // The reason phrase that goes with headerCode(): a confirmed copy is the 200 it was stored as.
+    std::string statusText() const { return confirmsCopy() ? "OK" : statusText_; }
     // The answer is the URL's copy, or a 304 that confirms the copy the request asked about; an
     // error page, or a 304 to a request that named no copy of ours, is not.
     bool givesCopy() const { return statusCode_ < 400 && (statusCode_ != 304 || confirmsCopy()); }
@@ -180,6 +186,7 @@ private:
     std::string tempPath_;
     FilePtr file_;
     long statusCode_ = 0;
+    std::string statusText_;
     std::vector<uint8_t> body_;
     int64_t bytesWritten_ = 0;
     int64_t expectedTotal_ = 0;

@@ -25,6 +25,7 @@ public:
                     int64_t contentLength) override {
         return transfer_->onResponse(attempt_, status, headers, contentLength);
     }
+    void onStatusText(std::string_view text) override { transfer_->onStatusText(attempt_, text); }
     bool onData(std::span<const uint8_t> bytes) override { return transfer_->onData(attempt_, bytes); }
     void onSendProgress(int64_t sent, int64_t total) override { transfer_->onSendProgress(attempt_, sent, total); }
     void onComplete(platform::UrlTaskError error, std::string_view) override { transfer_->onComplete(attempt_, error); }
@@ -206,9 +207,15 @@ bool HttpTransfer::onResponse(unsigned attempt, long status,
     }
     if (!task_->onStatus(status)) return false;
     if (loadedLength_ == 0) {
+        task_->setStatusText(statusText_);
         for (const auto& [name, value] : headers) task_->addResponseHeader(name, value);
     }
     return true;
+}
+
+void HttpTransfer::onStatusText(unsigned attempt, std::string_view text) {
+    std::lock_guard lock(mutex_);
+    if (attempt == attempt_) statusText_.assign(text);
 }
 
 void HttpTransfer::onSendProgress(unsigned attempt, int64_t sent, int64_t total) {

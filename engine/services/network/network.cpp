@@ -104,13 +104,17 @@ int Network::start(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlTaskCa
         if (location.status != ResourceLocation::kDownload) {
             if (async) {
                 const std::string url = request.url;
+                // A copy is an answer of 200 kept.
                 postToListener(id, [json = locator_->getCachedHeadersJson(url)](IUrlTaskCallback& callback) {
+                    callback.onStatusText("OK");
                     callback.onHeader(json, 200);
                 });
                 postTaskComplete(id, kResultDone);
             } else {
-                if (IUrlTaskCallback* waiting = task.relay().listener())
+                if (IUrlTaskCallback* waiting = task.relay().listener()) {
+                    waiting->onStatusText("OK");
                     waiting->onHeader(locator_->getCachedHeadersJson(request.url), 200);
+                }
                 onTaskComplete(kResultDone, task);
             }
             return -1;
@@ -228,6 +232,7 @@ void Network::onTaskComplete(int result, HttpTask& task) {
     // A synchronous listener had no header call while the main thread waited: it gets it now, so
     // that it knows the status as an asynchronous one does.
     if (!task.relay().async() && code != 0 && result == kResultDone) {
+        listener->onStatusText(task.statusText());
         listener->onHeader(task.headersJson(), task.headerCode());
     }
     const std::string errorLine = "Network Error: " + request.url + " Response Code: " + std::to_string(code);

@@ -807,7 +807,7 @@ TEST(CookieHeader, ASetCookieHeaderIsReadAsABrowserReadsIt) {
         {"__Secure-n=v", ""},
         {"__SECURE-n=v", ""},
         {"__host-n=v", ""},
-        // A pair without a name is a nameless cookie's value, unless it would read as a prefixed name.
+        // A pair without a name is a nameless cookie's value, unless it would read as a prefixed name...
         {"novalue", "a.h.test\tFALSE\t/dir\tFALSE\t0\t\tnovalue"},
         {"=v", "a.h.test\tFALSE\t/dir\tFALSE\t0\t\tv"},
         {"  = v w ; Path=/", "a.h.test\tFALSE\t/\tFALSE\t0\t\tv w"},
@@ -815,6 +815,10 @@ TEST(CookieHeader, ASetCookieHeaderIsReadAsABrowserReadsIt) {
         {" ; Path=/", ""},
         {"__Host-n", ""},
         {"=__SECURE-n=v", ""},
+        // ... or as a cookie of the name before its '='; a named value may hold '='.
+        {"==x", ""},
+        {"=a=b; Path=/", ""},
+        {"n==v", "a.h.test\tFALSE\t/dir\tFALSE\t0\tn\t=v"},
         {"n=v\tw", ""},
         {"n=" + std::string(4095, 'v'), "a.h.test\tFALSE\t/dir\tFALSE\t0\tn\t" + std::string(4095, 'v')},
         {"n=" + std::string(4096, 'v'), ""},

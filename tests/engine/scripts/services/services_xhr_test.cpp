@@ -453,6 +453,40 @@ TEST_F(XhrTest, ResponseHeadersAsReceived) {
     EXPECT_EQ(js("take()"), "a, b|z");
 }
 
+// As in a browser over HTTP/1.1: statusText is the reason phrase of the status line as the server
+// wrote it (its bytes read as Latin-1), "" while no answer is there and for a line without one.
+TEST_F(XhrTest, StatusTextIsTheServersReasonPhrase) {
+    // /<n> answers with the status line of row n.
+    static const char* const kLines[] = {"200 OK", "404 Not Found", "200 Fine By Me", "201", "418 Caf\xe9"};
+    RawLoopbackServer raw([](int fd) {
+        std::string head;
+        char c = 0;
+        while (head.find("\r\n\r\n") == std::string::npos && ::recv(fd, &c, 1, 0) == 1) head += c;
+        const size_t slash = head.find(' ') + 2;
+        const size_t row = head.size() > slash ? static_cast<size_t>(head[slash] - '0') : 0;
+        const char* line = row < std::size(kLines) ? kLines[row] : "500 Bad Row";
+        RawLoopbackServer::send(fd, std::string("HTTP/1.1 ") + line + "\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+    });
+    const std::pair<const char*, const char*> cases[] = {
+        {"0", "200 \"OK\""},
+        {"1", "404 \"Not Found\""},
+        {"2", "200 \"Fine By Me\""},
+        {"3", "201 \"\""},
+        {"4", "418 \"Caf\u00e9\""},
+    };
+    for (const auto& [row, expected] : cases) {
+        js("var s = new XMLHttpRequest(); s.open('GET', '" + raw.url(std::string("/") + row) + "');"
+           "log('opened ' + JSON.stringify(s.statusText));"
+           "s.onload = function () { log(s.status + ' ' + JSON.stringify(s.statusText)); }; s.send();");
+        ASSERT_TRUE(framesUntil("lines.length >= 2")) << row;
+        EXPECT_EQ(js("take()"), std::string("opened \"\";") + expected) << row;
+    }
+    // A network error has none.
+    js("var e = request('GET', 'cut.txt', 'e'); e.send();");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('e error') >= 0"));
+    EXPECT_EQ(js("e.status + ' ' + JSON.stringify(e.statusText)"), "0 \"\"");
+}
+
 // As in a browser: a body cut short is a network error, with status 0 and no headers to read,
 // and a cookie the server sets is never shown to the page.
 TEST_F(XhrTest, ACutBodyEndsWithStatusZeroAndCookiesStayHidden) {
@@ -549,8 +583,11 @@ TEST_F(XhrTest, AnAnswerConfirmedBy304ShowsTheStoredHeaders) {
         js(std::string("var t = request('GET', 'tagged.txt', '") + name + "'); t.send();");
         ASSERT_TRUE(framesUntil(std::string("lines.join().indexOf('") + name + " load') >= 0"));
         js("take();");
-        EXPECT_EQ(js("t.status + ' ' + t.responseText + ' ' + t.getResponseHeader('X-Custom') + ' ' + t.getResponseHeader('ETag')"),
-                  "200 tagged stored \"v1\"")
+        // The cache's own bookkeeping is no header of the answer's.
+        EXPECT_EQ(js("t.status + ' ' + t.responseText + ' ' + t.getResponseHeader('X-Custom') + ' ' + t.getResponseHeader('ETag')"
+                     " + ' ' + /larch-/i.test(t.getAllResponseHeaders()) + ' ' + t.getResponseHeader('Larch-Save-Time')"
+                     " + ' ' + t.statusText"),
+                  "200 tagged stored \"v1\" false null OK")
             << name;
     }
     EXPECT_EQ(gets, 2);
@@ -626,6 +663,10 @@ TEST_F(XhrTest, AViewBodyGoesAsTheBytesItViews) {
         // A text goes whole, past a NUL too, as UTF-8 (the answer reads back as text).
         {"'ab\\u0000c\\u00e9'", "5:97,98,0,99,233"},
         {"'\\u0000'", "1:0"},
+        // A lone surrogate goes as U+FFFD, never as ill-formed UTF-8; a pair as its one character.
+        {"'a\\uD800b'", "3:97,65533,98"},
+        {"'\\uDC00'", "1:65533"},
+        {"'\\uD83D\\uDE00\\uD83D'", "3:55357,56832,65533"},
     };
     for (const auto& [body, sent] : cases) {
         js(std::string("var v = new XMLHttpRequest(); v.open('POST', 'type'); v.onload = function () {"
@@ -865,18 +906,27 @@ TEST_F(XhrTest, ASynchronousRequestInsideTheEndOfAnotherLeavesItsOwnNumbers) {
               "load 14/14 [inner-answer];loadend 14/14;sync done;load 14/14 [inner-answer];loadend 14/14");
 }
 
-// As in a browser, open() forgets the previous answer: its text, its object and its headers.
+// As in a browser, open() forgets the previous answer: its text, its object and its headers; the
+// response then reads "" as text and null as any other type.
 TEST_F(XhrTest, OpeningAgainForgetsThePreviousAnswer) {
-    for (const char* type : {"", "json", "arraybuffer"}) {
-        js(std::string("var o = new XMLHttpRequest(); o.responseType = '") + type + "'; o.open('GET', 'data.txt');"
+    struct Case {
+        const char* type;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {"", "before true;after \"\" \"\" \"\" 0"},
+        {"text", "before true;after \"\" \"\" \"\" 0"},
+        {"json", "before false;after - null \"\" 0"},
+        {"arraybuffer", "before true;after - null \"\" 0"},
+    };
+    for (const Case& c : cases) {
+        js(std::string("var o = new XMLHttpRequest(); o.responseType = '") + c.type + "'; o.open('GET', 'data.txt');"
            "o.onload = function () { log('before ' + (o.response !== null));"
-           "  o.open('GET', 'data.txt'); log('after ' + (o.responseType === '' ? JSON.stringify(o.responseText) : '-')"
-           "  + ' ' + o.response + ' ' + JSON.stringify(o.getAllResponseHeaders()) + ' ' + o.status); }; o.send();");
-        ASSERT_TRUE(framesUntil("lines.length >= 2")) << type;
-        const std::string text = std::string(type).empty() ? "\"\"" : "-";
-        EXPECT_EQ(js("take()"), std::string("before ") + (std::string(type) == "json" ? "false" : "true") + ";after " +
-                                    text + " null \"\" 0")
-            << type;
+           "  o.open('GET', 'data.txt'); log('after ' + (o.responseType === '' || o.responseType === 'text'"
+           "  ? JSON.stringify(o.responseText) : '-') + ' ' + JSON.stringify(o.response) + ' '"
+           "  + JSON.stringify(o.getAllResponseHeaders()) + ' ' + o.status); }; o.send();");
+        ASSERT_TRUE(framesUntil("lines.length >= 2")) << c.type;
+        EXPECT_EQ(js("take()"), c.lines) << c.type;
     }
 }
 

@@ -41,6 +41,9 @@ TEST(HttpResponseHeader, LookupSetAndMergeIgnoreCase) {
     stored.set("absent", std::nullopt);
     EXPECT_EQ(stored.find("Date"), nullptr);
     EXPECT_EQ(stored.size(), 4u);
+    // The cache's own values stay in the sidecar and are never handed on with the server's.
+    stored.set("larch-response-time", "5");
+    EXPECT_EQ(stored.toJson(), R"({"ETag":"new","X-Keep":"k","Etag":"second"})");
 }
 
 TEST(HttpResponseHeader, CacheControlTable) {

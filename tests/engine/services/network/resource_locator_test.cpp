@@ -125,8 +125,9 @@ TEST_F(ResourceLocatorTest, CacheFilesNeedAFreshSidecar) {
                                               "Content-Type: image/png; charset=x-bin\r\n");
     EXPECT_EQ(find("fresh.png").status, ResourceLocation::kCached);
     EXPECT_EQ(locator.getCachedCharset("fresh.png"), "x-bin");
+    // The copy's headers as the server sent them, without the cache's own bookkeeping.
     EXPECT_EQ(locator.getCachedHeadersJson("http://cdn/game/fresh.png"),
-              R"({"Cache-Control":"max-age=60","Larch-Save-Time":"990","Content-Type":"image/png; charset=x-bin"})");
+              R"({"Cache-Control":"max-age=60","Content-Type":"image/png; charset=x-bin"})");
     EXPECT_EQ(locator.getCachedHeadersJson("nosidecar.png"), "{}");
     EXPECT_EQ(locator.getCachedCharset("elsewhere.png"), "");
 }
