@@ -189,7 +189,10 @@ std::shared_ptr<Font> FontCache::getFont(const FontDescriptor& descriptor) {
     if (const std::string path = fontFilePath(descriptor.family); !path.empty()) {
         file = getFontFile(path);
         // The file's own face; its family only when the face could not be named.
-        if (file && !file->info.face.empty()) request.family = file->info.face;
+        if (file && !file->info.face.empty()) {
+            request.family = file->info.face;
+            request.fileFace = true;
+        }
         else if (file && !file->info.family.empty()) request.family = file->info.family;
     }
     request.size = descriptor.size;

@@ -6,6 +6,8 @@
 #include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 #include <unordered_map>
 
 namespace platform {
@@ -130,12 +132,47 @@ float typoAscentShare(PangoFont* font) {
 
 }  // namespace
 
+std::string FontLibrary::withoutFileFaces(const std::string& family) const {
+    // Fontconfig matches a family without case and blanks, so the names are compared so too.
+    const auto folded = [](std::string_view name) {
+        std::string key;
+        for (const char c : name)
+            if (c != ' ') key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return key;
+    };
+    const auto isFileFace = [&](std::string_view name) {
+        const std::string key = folded(name);
+        for (const auto& [path, info] : impl_->files)
+            if (!info.face.empty() && folded(info.face) == key) return true;
+        return false;
+    };
+    std::string kept;
+    std::string_view rest = family;
+    while (true) {
+        const size_t comma = rest.find(',');
+        std::string_view name = rest.substr(0, comma);
+        std::string_view bare = name;
+        while (!bare.empty() && (bare.front() == ' ' || bare.front() == '"' || bare.front() == '\''))
+            bare.remove_prefix(1);
+        while (!bare.empty() && (bare.back() == ' ' || bare.back() == '"' || bare.back() == '\'')) bare.remove_suffix(1);
+        if (!isFileFace(bare)) {
+            if (!kept.empty()) kept += ',';
+            kept += name;
+        }
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    return kept;
+}
+
 std::unique_ptr<TextFont> FontLibrary::font(const FontRequest& request) {
     auto impl = std::make_unique<TextFont::Impl>();
     impl->pango = impl_->pango;
     const float size = std::clamp(request.size, 0.0f, kMaxFontSize);
     impl->description.reset(pango_font_description_new());
-    pango_font_description_set_family(impl->description.get(), request.family.c_str());
+    const std::string family = request.fileFace || impl_->files.empty() ? request.family : withoutFileFaces(request.family);
+    // A family list of file faces alone falls to the default, as an unknown family does.
+    pango_font_description_set_family(impl->description.get(), family.empty() ? "sans-serif" : family.c_str());
     pango_font_description_set_absolute_size(impl->description.get(), static_cast<double>(size) * PANGO_SCALE);
     pango_font_description_set_weight(impl->description.get(), request.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_font_description_set_style(impl->description.get(), PANGO_STYLE_NORMAL);

@@ -49,6 +49,9 @@ struct FontRequest {
     float size = 16;     // pixels
     bool bold = false;
     bool italic = false;  // drawn as the upright face sheared right
+    // The family may name a file's own face (FontFileInfo::face); without this those names are
+    // dropped from the family, so text of a page cannot reach a face by guessing its name.
+    bool fileFace = false;
 };
 
 struct FontFileInfo {
@@ -128,6 +131,8 @@ public:
 private:
     struct Impl;
     explicit FontLibrary(std::unique_ptr<Impl> impl);
+    // The comma-separated family without the names given to the files' faces.
+    std::string withoutFileFaces(const std::string& family) const;
     std::unique_ptr<Impl> impl_;
     uint64_t generation_ = 0;
 };

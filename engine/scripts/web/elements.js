@@ -230,6 +230,32 @@ function copyScriptState(original, copy) {
     if (!documentModule.isCreatedElement(original) || startedScripts.has(original)) startedScripts.add(copy);
 }
 
+// What scripts set through members and not the markup, which a browser's copy keeps too: a
+// canvas's size, an input's value, the style written member by member.
+function copyMemberState(original, copy) {
+    if (window.HTMLCanvasElement && copy instanceof window.HTMLCanvasElement) {
+        ['width', 'height'].forEach(function (side) {
+            if (copy[side] !== original[side]) copy[side] = original[side];
+        });
+    }
+    if (window.HTMLInputElement && copy instanceof window.HTMLInputElement && copy.value !== original.value) {
+        copy.value = original.value;
+    }
+    var from = original.style, to = copy.style;
+    // The style's own state, whatever member wrote it; its owner stays the copy.
+    if (from && to && from !== to && typeof from === 'object' && typeof to === 'object') {
+        Object.keys(from).forEach(function (key) {
+            if (key !== 'owner') to[key] = from[key];
+        });
+    }
+}
+
+// The state a copy carries over from its original (cloneNode).
+function copyState(original, copy) {
+    copyScriptState(original, copy);
+    copyMemberState(original, copy);
+}
+
 // In the document: its topmost ancestor is the page's html element, not a tree the page built apart.
 function isConnected(node) {
     var document = window.document;
@@ -711,5 +737,5 @@ function install(window) {
 }
 
 exports.install = install;
-exports.copyScriptState = copyScriptState;
+exports.copyState = copyState;
 exports.scriptChildrenChanged = preparedWhenPlaced;

@@ -55,7 +55,7 @@ storage.install(window);
 indexeddb.install(window);
 image.install(window);
 // After the image and audio classes, whose elements it places in the tree.
-nodeChanges.install(window, elements.copyScriptState, elements.scriptChildrenChanged);
+nodeChanges.install(window, elements.copyState, elements.scriptChildrenChanged);
 locationModule.install(window);
 timers.install(window, { thisArg: undefined });
 animationFrames.install(window, { flushBatch: function () { canvasContexts.flushBatch(); } });

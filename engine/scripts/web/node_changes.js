@@ -71,9 +71,9 @@ function notAChild() {
                             'NotFoundError');
 }
 
-// A copy of an engine node and its subtree, each element of it styled and, when it is a script,
-// started or not as its original, so that a copy of a script that ran never runs.
-function copyTree(source, deep, copyScriptState) {
+// A copy of an engine node and its subtree, each element of it styled and given its original's
+// state: a script started or not as its original, so that a copy of a script that ran never runs.
+function copyTree(source, deep, copyState) {
     var copy = source.$cloneNode(deep);
     if (!copy) return copy;
     var pairs = [[source, copy]];
@@ -84,7 +84,7 @@ function copyTree(source, deep, copyScriptState) {
             documentModule.markCreated(to);
             documentModule.styled(to);
             if (typeof to.nativeDomInit === 'function') to.nativeDomInit();
-            copyScriptState(from, to);
+            copyState(from, to);
         }
         if (!deep) continue;
         var fromChildren = from.childNodes || [], toChildren = to.childNodes || [];
@@ -93,9 +93,9 @@ function copyTree(source, deep, copyScriptState) {
     return copy;
 }
 
-// copyScriptState(original, copy) carries a script's state to its copy, scriptChildrenChanged(script)
+// copyState(original, copy) carries an element's state to its copy, scriptChildrenChanged(script)
 // prepares a script given a child (the script module's).
-function install(window, copyScriptState, scriptChildrenChanged) {
+function install(window, copyState, scriptChildrenChanged) {
     var Node = window.Node;
     if (!Node) return;
     // As in a browser, these answer the child, which pages keep:
@@ -123,7 +123,7 @@ function install(window, copyScriptState, scriptChildrenChanged) {
     // can catch, not an undefined that a later appendChild would drop without a word.
     Node.prototype.cloneNode = function (deep) {
         if (typeof this.$cloneNode !== 'function') return undefined;
-        var copy = copyTree(this, !!deep, copyScriptState);
+        var copy = copyTree(this, !!deep, copyState);
         if (!copy) {
             throw new DOMException("Failed to execute 'cloneNode' on 'Node': the copy does not fit in the page's node limit.",
                                    'QuotaExceededError');

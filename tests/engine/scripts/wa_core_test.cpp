@@ -306,9 +306,13 @@ TEST_F(WaCoreTest, APackagedFontIsItsOwnFaceNotItsFamilysRegularOne) {
                     "record('names ' + title + ' ' + slant);"
                     "var w = width('30px ' + title);"
                     "record('bold ' + (w === width('bold 30px serif')) + ' ' + (w > width('30px serif') + 10));"
-                    "record('leans ' + (lean('60px ' + slant) > 4) + ' ' + (Math.abs(lean('60px monospace')) < 1));"}});
+                    "record('leans ' + (lean('60px ' + slant) > 4) + ' ' + (Math.abs(lean('60px monospace')) < 1));"
+                    "var guessed = [1, 2, 3].map(function (n) { return 'larch-font-file-' + n; });"
+                    "record('guessed ' + guessed.every(function (f) { return width('30px ' + f) === width('30px NoSuchFamily'); })"
+                    "  + ' ' + guessed.every(function (f) { return width('30px ' + f + ', serif') === width('30px serif'); }));"}});
+    // The engine's own names for the files' faces are no family a page can ask for.
     EXPECT_EQ(records(), (Lines{"launch", "names DejaVuSerif-Bold DejaVuSansMono-BoldOblique", "bold true true",
-                                "leans true true", "onResume"}));
+                                "leans true true", "guessed true true", "onResume"}));
 }
 
 // Pixel reads keep what was drawn before them and see what the frame drew so far: an off-screen

@@ -251,6 +251,36 @@ TEST_F(WebDocumentTest, CloneNodeCopiesTheElementAndAScriptThatRanNeverRunsAgain
         << "the page's script and the copy of a started script never run; copies of unstarted ones run once";
 }
 
+// A copy keeps what scripts set through members as well as the markup, as a browser's: a canvas's
+// size, an input's value and a style written member by member, on the element copied and, deep, on
+// its descendants; the copy's later changes stay its own.
+TEST_F(WebDocumentTest, CloneNodeKeepsWhatScriptsSetThroughMembers) {
+    startAdapter("<body><div id='box' style='color: blue'><canvas id='c'></canvas><input id='i' value='attr'></div></body>");
+    struct Case {
+        const char* script;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"var c = document.getElementById('c'); c.width = 33; c.height = 44; var cc = c.cloneNode();"
+         "[cc.width, cc.height, cc.getAttribute('width')].join()",
+         "33,44,"},
+        {"var i = document.getElementById('i'); i.value = 'typed'; var ic = i.cloneNode();"
+         "[ic.value, ic.getAttribute('value')].join()",
+         "typed,attr"},
+        {"var box = document.getElementById('box'); box.style.width = '10px'; var bc = box.cloneNode();"
+         "[bc.style.width, bc.style.color, bc.style.owner === bc].join()",
+         "10px,blue,true"},
+        {"var deep = box.cloneNode(true), kids = deep.childNodes;"
+         "[deep.style.width, kids[0].width, kids[0].height, kids[1].value].join()",
+         "10px,33,44,typed"},
+        {"bc.style.width = '20px'; ic.value = 'other'; cc.width = 5;"
+         "[box.style.width, i.value, c.width].join()",
+         "10px,typed,33"},
+        {"var fresh = document.createElement('canvas').cloneNode(); [fresh.width, fresh.height].join()", "300,150"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evalString(c.script), c.expected) << c.script;
+}
+
 // A copy past the page's node limit is refused with an error the page can catch, never answered as
 // undefined that a later appendChild drops without a word.
 TEST_F(WebDocumentTest, ACopyPastTheNodeLimitThrows) {

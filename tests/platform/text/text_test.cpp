@@ -174,8 +174,28 @@ TEST_F(TextTest, FontFilesAddTheirFamily) {
     // The file's face has a family of its own, and is still described by the file's family.
     ASSERT_FALSE(info->face.empty());
     EXPECT_NE(info->face, info->family);
-    EXPECT_EQ(font(info->face, 16)->familyName(), "DejaVu Sans Mono");
-    EXPECT_FLOAT_EQ(font(info->face, 16)->measure("iiMM"), font("DejaVu Sans Mono", 16)->measure("iiMM"));
+    const FontRequest fileFace{info->face, 16, false, false, true};
+    EXPECT_EQ(library->font(fileFace)->familyName(), "DejaVu Sans Mono");
+    EXPECT_FLOAT_EQ(library->font(fileFace)->measure("iiMM"), font("DejaVu Sans Mono", 16)->measure("iiMM"));
+    // Asked for by text that did not come from the file (a page's font text), the face's own name
+    // is no family: alone it gives what an unknown family gives, in a list the next family.
+    const auto unknown = font("No Such Family", 16);
+    const struct {
+        std::string family;
+        std::string served;
+        float width;
+    } asked[] = {
+        {info->face, unknown->familyName(), unknown->measure("iiMM")},
+        {" " + info->face + " ", unknown->familyName(), unknown->measure("iiMM")},
+        {"\"" + info->face + "\", DejaVu Serif", "DejaVu Serif", font("DejaVu Serif", 16)->measure("iiMM")},
+        {"No Such Family, " + info->face, unknown->familyName(), unknown->measure("iiMM")},
+    };
+    for (const auto& row : asked) {
+        const auto served = font(row.family, 16);
+        EXPECT_EQ(served->familyName(), row.served) << row.family;
+        EXPECT_FLOAT_EQ(served->measure("iiMM"), row.width) << row.family;
+    }
+    EXPECT_NE(unknown->familyName(), "DejaVu Sans Mono");
     // Added again, the file answers as before and fontconfig gains no second copy.
     const uint64_t generation = library->generation();
     const std::optional<FontFileInfo> again = library->addFontFile(kMonoFile);
