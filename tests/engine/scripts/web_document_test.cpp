@@ -555,6 +555,24 @@ TEST_F(WebDocumentTest, DroppedDetachedTreesDoNotStopLaterScripts) {
     EXPECT_EQ(notes(), "kept 1|kept 0|kept 2");
 }
 
+// Scripts waiting in trees the page dropped are not looked at when other nodes are put into the
+// document: each insertion goes through the inserted tree only. The visits are counted where the
+// adapter asks its sets about a dropped script; a tree kept aside still runs its script after.
+TEST_F(WebDocumentTest, InsertionsLookOnlyAtTheInsertedTreeForWaitingScripts) {
+    startAdapter("<body></body>");
+    eval("var dropped = new Map(), visits = 0, has = Set.prototype.has, weakHas = WeakSet.prototype.has;"
+         "Set.prototype.has = function (value) { if (dropped.has(value)) ++visits; return has.call(this, value); };"
+         "WeakSet.prototype.has = function (value) { if (dropped.has(value)) ++visits; return weakHas.call(this, value); };"
+         "for (var i = 0; i < 1000; ++i) { var d = document.createElement('div'), s = document.createElement('script');"
+         " d.appendChild(s); s.text = 'note(\"dropped\")'; dropped.set(s, true); }"
+         "var kept = document.createElement('div'), k = document.createElement('script'); kept.appendChild(k);"
+         "k.text = 'note(\"kept\")'; visits = 0;"
+         "for (var j = 0; j < 500; ++j) { var p = document.createElement('p'); p.appendChild(document.createElement('b'));"
+         " document.body.appendChild(p); }"
+         "note('visits ' + visits); Set.prototype.has = has; WeakSet.prototype.has = weakHas; document.body.appendChild(kept);");
+    EXPECT_EQ(notes(), "visits 0|kept");
+}
+
 // A script element runs once however often it is put into the document, as a browser's: moved,
 // re-inserted, its source set again, or the page's own moved.
 TEST_F(WebDocumentTest, AScriptElementRunsOnceHoweverOftenItIsInserted) {
