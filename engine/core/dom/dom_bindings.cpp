@@ -130,6 +130,7 @@ constexpr JSStaticFunction kNodeFunctions[] = {
     {"$setOuterHTML", Forward<&DomNode::setOuterHTML>::call, 0},
     {"$cloneNode", Forward<&DomNode::cloneNode>::call, 0},
     {"$keepFace", Forward<&DomNode::keepFace>::call, 0},
+    {"$treeChanges", Forward<&DomNode::treeChanges>::call, 0},
     {nullptr, nullptr, 0},
 };
 

@@ -458,6 +458,41 @@ TEST_F(WebDocumentTest, ChildrenAndElementSiblingsSkipText) {
     for (const auto& [expression, expected] : cases) EXPECT_EQ(evalString(expression), expected) << expression;
 }
 
+// children is one live list per element, as a browser's: read once, it follows the element's
+// children as they change, so a page can empty a list by always taking its first item.
+TEST_F(WebDocumentTest, ChildrenIsOneLiveList) {
+    startAdapter("<body><ul id='ul'><li>1</li>x<li>2</li><li>3</li><li>4</li></ul></body>");
+    const std::pair<const char*, const char*> cases[] = {
+        {"var kids = ul.children; var was = kids.length; ul.appendChild(document.createElement('li'));"
+         " JSON.stringify([was, kids.length, ul.children.length])",
+         "[4,5,5]"},
+        {"(ul.children === ul.children) + ' ' + (ul.children === document.createElement('ul').children)", "true false"},
+        {"kids[4].tagName + ' ' + kids[5] + ' ' + kids.item(5) + ' ' + (4 in kids) + ' ' + (5 in kids) + ' ' +"
+         " Array.prototype.map.call(kids, function (k) { return k.textContent; }).join()",
+         "LI undefined null true false 1,2,3,4,"},
+        {"var n = 0; while (kids.length) { ul.removeChild(kids[0]); ++n; }"
+         " JSON.stringify([n, kids.item(0), ul.childNodes.length])",
+         "[5,null,1]"},
+        {"ul.innerHTML = '<b></b>t<i></i>'; kids.length + ' ' + kids[1].tagName + ' ' + Array.from(kids).length", "2 I 2"},
+    };
+    eval("var ul = document.getElementById('ul');");
+    for (const auto& [expression, expected] : cases) EXPECT_EQ(evalString(expression), expected) << expression;
+}
+
+// A page that loops over many children by index, or walks them sibling to sibling, reads the tree
+// once for the loop, not once a step: four thousand children are gone through in one test.
+TEST_F(WebDocumentTest, LoopsOverManyChildrenGoThroughThemAll) {
+    startAdapter("<body><div id='d'></div></body>");
+    eval("var d = document.getElementById('d');"
+         "for (var i = 0; i < 4000; ++i) { var c = document.createElement('p'); c.id = 'c' + i; d.appendChild(c);"
+         " d.appendChild(document.createTextNode(' ')); }");
+    EXPECT_EQ(evalString("var ids = 0; for (var i = 0; i < d.children.length; ++i) if (d.children[i].id === 'c' + i) ++ids;"
+                         " var walked = 0; for (var e = d.children[0]; e; e = e.nextElementSibling) ++walked;"
+                         " var back = 0; for (var e = d.children[3999]; e; e = e.previousElementSibling) ++back;"
+                         " ids + ' ' + walked + ' ' + back"),
+              "4000 4000 4000");
+}
+
 // A script made empty runs the first text or address it gets while in the document, as a browser's,
 // by whichever member gives it; text given while it is out of the document waits for its insertion,
 // and once it ran, new text and a new insertion run nothing.
