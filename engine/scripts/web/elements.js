@@ -641,6 +641,7 @@ function install(window) {
                 var answer = change.apply(this, arguments);
                 var key = String(attribute).toLowerCase();
                 if (key.lastIndexOf('on', 0) === 0) events.handlerChanged(this, key.substring(2));
+                if (key === 'onload') documentModule.onloadAttributeChanged(this);
                 if (key === 'style') documentModule.styleAttributeChanged(this, name === 'setAttribute' ? String(arguments[1]) : '');
                 return answer;
             };

@@ -339,7 +339,7 @@ struct BodyOnloadCase {
     const char* head;  // a script in the head
     const char* body;  // a script in the body, after the body's start tag
     const char* heard;
-    const char* attribute = "note('bodyAttr')";  // the body's onload attribute
+    const char* attribute = "note('bodyAttr')";  // the body's onload attribute; null: none
 };
 
 class BodyOnloadTest : public WebAdapterFixture, public ::testing::WithParamInterface<BodyOnloadCase> {};
@@ -349,8 +349,9 @@ TEST_P(BodyOnloadTest, TheAttributeTakesItsPlaceWhenTheBodyIsRead) {
     const BodyOnloadCase& c = GetParam();
     eval("function listen(name) { addEventListener('load', function () { note(name); }); }");
     document->parseText("http://game.test/index.html",
-                        std::string("<html><head><script>") + c.head + "</script></head>"
-                        "<body onload=\"" + c.attribute + "\"><script>" + c.body + "</script></body></html>");
+                        std::string("<html><head><script>") + c.head + "</script></head>" +
+                        (c.attribute ? std::string("<body onload=\"") + c.attribute + "\">" : std::string("<body>")) +
+                        "<script>" + c.body + "</script></body></html>");
     document->start();
     EXPECT_EQ(notes(), c.heard);
 }
@@ -380,7 +381,22 @@ INSTANTIATE_TEST_SUITE_P(
         BodyOnloadCase{"listen('L1');",
                        "note(window.addEventListener === document.addEventListener);"
                        "document.addEventListener.call(window, 'load', function () { note('L2'); });",
-                       "true|L1|bodyAttr|L2"}));
+                       "true|L1|bodyAttr|L2"},
+        // The attribute given, removed or replaced after the body was read sets, clears or replaces
+        // the window's handler, which takes its place among the listeners when it is set.
+        BodyOnloadCase{"listen('L1');",
+                       "document.body.setAttribute('onload', \"note('setAttr')\");"
+                       "note('prop:' + typeof window.onload); listen('L2');",
+                       "prop:function|L1|setAttr|L2", nullptr},
+        BodyOnloadCase{"listen('L1'); document.addEventListener('DOMContentLoaded', function () {"
+                       " document.body.setAttribute('onload', \"note('setAttrDCL')\");"
+                       " note('dcl:' + typeof window.onload); });",
+                       "listen('L2');", "dcl:function|L1|L2|setAttrDCL", nullptr},
+        BodyOnloadCase{"", "document.body.removeAttribute('onload'); note('after remove:' + window.onload); listen('L');",
+                       "after remove:null|L"},
+        BodyOnloadCase{"", "document.body.setAttribute('onload', \"note('replaced')\");"
+                       "note('t:' + typeof window.onload); listen('L');",
+                       "t:function|replaced|L"}));
 
 // A handler attribute that does not compile is reported once, as a browser reports it, and the
 // dispatch goes on to the listeners instead of throwing into the script that dispatched.
