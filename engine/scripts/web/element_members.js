@@ -155,8 +155,10 @@ function isElement(node) {
 // children, or walks from sibling to sibling, read the tree once rather than once a step.
 var childLists = new WeakMap();
 
+// NaN, which equals nothing, for a node outside any open document: its list is read every time.
 function treeChanges(node) {
-    return typeof node.$treeChanges === 'function' ? node.$treeChanges() : NaN;
+    var changes = typeof node.$treeChanges === 'function' ? node.$treeChanges() : NaN;
+    return changes >= 0 ? changes : NaN;
 }
 
 function childList(node) {
