@@ -129,6 +129,7 @@ constexpr JSStaticFunction kNodeFunctions[] = {
     {"$outerHTML", Forward<&DomNode::outerHTML>::call, 0},
     {"$setOuterHTML", Forward<&DomNode::setOuterHTML>::call, 0},
     {"$cloneNode", Forward<&DomNode::cloneNode>::call, 0},
+    {"$treeChanges", Forward<&DomNode::treeChanges>::call, 0},
     {nullptr, nullptr, 0},
 };
 

@@ -95,6 +95,10 @@ std::vector<DomNode*> DomNode::childNodes() {
     return nodes;
 }
 
+double DomNode::treeChanges() {
+    return settled() ? static_cast<double>(document_->treeChanges()) : -1;
+}
+
 std::optional<std::string> DomNode::innerText() {
     DomTreeNode* node = settled();
     if (!node) return std::nullopt;

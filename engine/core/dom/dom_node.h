@@ -29,6 +29,9 @@ public:
     void createWrapper(JSContextRef ctx) override;
 
     std::vector<DomNode*> childNodes();
+    // The document's count of tree changes, after pending written text was parsed: lists read
+    // from the tree are good while it stays the same. -1 once the document has closed.
+    double treeChanges();
     std::optional<std::string> innerText();
     std::optional<std::string> content();
     std::optional<std::string> nodeValue();

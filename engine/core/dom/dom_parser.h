@@ -121,6 +121,10 @@ public:
     // fit in the node budget.
     DomNode* cloneNode(const DomTreeNode& node, bool deep);
 
+    // Grows whenever any node's children may have changed (moved, parsed, written, replaced), so
+    // that a list read from the tree stays good while it holds.
+    uint64_t treeChanges() const { return treeChanges_; }
+
     bool finished() const { return finished_; }
     bool waitingForScript() const { return waiting_; }
 
@@ -208,6 +212,7 @@ private:
     std::unordered_map<const DomTreeNode*, std::unique_ptr<DomTreeNode>> detached_;
     std::vector<NativeRef<DomNode>> wrapped_;
     std::string pendingWrite_;
+    uint64_t treeChanges_ = 0;
     bool hasPendingWrite_ = false;
     DomTreeNode* writeAnchor_ = nullptr;  // written text goes after this node
     // The text the parser reads on in: the page, or, once a script wrote, the start tags of the

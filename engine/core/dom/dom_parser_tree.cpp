@@ -237,6 +237,7 @@ bool DomParser::insertChild(DomTreeNode& parent, DomTreeNode& child, const DomTr
     const bool wasConnected = connected(child);
     std::unique_ptr<DomTreeNode> owned = takeDetached(child);
     if (!owned) return false;
+    ++treeChanges_;
     const ptrdiff_t index = reference ? parent.indexOf(reference) : -1;
     owned->parent = &parent;
     if (index < 0) parent.children.push_back(std::move(owned));
@@ -248,6 +249,7 @@ bool DomParser::insertChild(DomTreeNode& parent, DomTreeNode& child, const DomTr
 void DomParser::removeChild(DomTreeNode& child) {
     if (!child.parent) return;
     const bool wasConnected = connected(child);
+    ++treeChanges_;
     std::unique_ptr<DomTreeNode> owned = takeDetached(child);
     if (!owned) return;
     const DomTreeNode* key = owned.get();
@@ -276,6 +278,7 @@ void DomParser::replaceChildren(DomTreeNode& parent, std::string_view text, bool
         node->parent = &parent;
         parent.children.push_back(std::move(node));
     }
+    ++treeChanges_;
 }
 
 DomNodeList DomParser::parseScriptMarkup(std::string_view text, int contextTag) {
@@ -302,6 +305,7 @@ void DomParser::replaceWithMarkup(DomTreeNode& node, std::string_view text) {
     for (std::unique_ptr<DomTreeNode>& made : nodes) made->parent = parent;
     parent->children.insert(parent->children.begin() + at, std::make_move_iterator(nodes.begin()),
                             std::make_move_iterator(nodes.end()));
+    ++treeChanges_;
     removeChild(node);
 }
 

@@ -427,11 +427,13 @@ function setReadyState(document, state) {
 function installBodyOnload(window, document) {
     var handler = window.onload === undefined ? null : window.onload;
     var taken = false;
+    var takenBody = null;
     function take() {
         if (taken) return;
         var body = firstOfTag(document, '_body', 'body');
         if (!body) return;
         taken = true;
+        takenBody = body;
         var text = typeof body.getAttribute === 'function' ? body.getAttribute('onload') : null;
         var compiled = typeof text === 'string' ? events.compileHandler(body, 'load', text) : null;
         if (compiled) window.onload = compiled;
@@ -460,10 +462,18 @@ function installBodyOnload(window, document) {
         configurable: true
     });
     bodyRead = take;
+    // Once taken, the attribute given, replaced or removed is the window's handler set, replaced
+    // or cleared, as a browser's; before, the taking reads it as it is then.
+    bodyOnloadChanged = function (element) {
+        if (!taken || element !== takenBody) return;
+        var text = element.getAttribute('onload');
+        window.onload = typeof text === 'string' ? events.compileHandler(element, 'load', text) : null;
+    };
     return take;
 }
 // Takes the body's onload attribute once the body is there; set at installation.
 var bodyRead = function () {};
+var bodyOnloadChanged = function () {};
 
 // The document element is the window here: its client size is the viewport's, as a browser's
 // document element answers it.
@@ -541,6 +551,7 @@ function install(window) {
 exports.ElementStyle = ElementStyle;
 exports.styled = styled;
 exports.styleAttributeChanged = styleAttributeChanged;
+exports.onloadAttributeChanged = function (element) { bodyOnloadChanged(element); };
 exports.isCreatedElement = isCreatedElement;
 exports.markCreated = markCreated;
 exports.holdPageLoad = holdPageLoad;

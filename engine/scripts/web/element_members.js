@@ -150,21 +150,91 @@ function isElement(node) {
     return node !== null && typeof node === 'object' && node.nodeType === ELEMENT_NODE;
 }
 
-// The element children of a node, in order, as a browser's children lists them (item() too).
-function elementChildren(node) {
-    var nodes = node.childNodes || [];
-    var list = Array.prototype.filter.call(nodes, isElement);
-    Object.defineProperty(list, 'item', {
-        value: function (index) { return index >= 0 && index < this.length ? this[index] : null; }
-    });
+// What a parent's children were at the tree's last change: its nodes, their elements and where
+// each node stands, made on first need and kept until the tree changes, so that loops over
+// children, or walks from sibling to sibling, read the tree once rather than once a step.
+var childLists = new WeakMap();
+
+// NaN, which equals nothing, for a node outside any open document: its list is read every time.
+function treeChanges(node) {
+    var changes = typeof node.$treeChanges === 'function' ? node.$treeChanges() : NaN;
+    return changes >= 0 ? changes : NaN;
+}
+
+function childList(node) {
+    var changes = treeChanges(node);
+    var list = childLists.get(node);
+    if (list && list.changes === changes) return list;
+    list = { changes: changes, nodes: node.childNodes || [], elements: null, places: null };
+    if (changes === changes) childLists.set(node, list);
     return list;
+}
+
+function elementsOf(node) {
+    var list = childList(node);
+    if (!list.elements) list.elements = Array.prototype.filter.call(list.nodes, isElement);
+    return list.elements;
+}
+
+function placeAmongSiblings(list, node) {
+    if (!list.places) {
+        list.places = new Map();
+        for (var i = 0; i < list.nodes.length; ++i) list.places.set(list.nodes[i], i);
+    }
+    var place = list.places.get(node);
+    return place === undefined ? -1 : place;
+}
+
+function isIndex(key) {
+    return typeof key === 'string' && /^(0|[1-9][0-9]*)$/.test(key);
+}
+
+// The element children of a node as a browser's children lists them: one list per node, live, so
+// that its length and items are the node's element children as they are now (item() too).
+function liveChildren(node) {
+    var members = {
+        item: function (index) {
+            var elements = elementsOf(node);
+            index = Number(index) >>> 0;
+            return index < elements.length ? elements[index] : null;
+        }
+    };
+    members[Symbol.iterator] = function () { return elementsOf(node).slice()[Symbol.iterator](); };
+    return new Proxy({}, {
+        get: function (target, key) {
+            if (key === 'length') return elementsOf(node).length;
+            if (isIndex(key)) return elementsOf(node)[key];
+            if (Object.prototype.hasOwnProperty.call(members, key)) return members[key];
+            return Reflect.get(target, key);
+        },
+        set: function (target, key, value) {
+            if (key === 'length' || isIndex(key)) return true;
+            return Reflect.set(target, key, value);
+        },
+        has: function (target, key) {
+            if (key === 'length' || Object.prototype.hasOwnProperty.call(members, key)) return true;
+            if (isIndex(key)) return Number(key) < elementsOf(node).length;
+            return Reflect.has(target, key);
+        },
+        ownKeys: function (target) {
+            var keys = elementsOf(node).map(function (element, index) { return String(index); });
+            return keys.concat(Reflect.ownKeys(target));
+        },
+        getOwnPropertyDescriptor: function (target, key) {
+            if (isIndex(key) && Number(key) < elementsOf(node).length)
+                return { value: elementsOf(node)[key], writable: false, enumerable: true, configurable: true };
+            return Reflect.getOwnPropertyDescriptor(target, key);
+        }
+    });
 }
 
 // The nearest element before (step -1) or after (step 1) a node among its parent's children.
 function elementSibling(node, step) {
     var parent = node.parentNode;
-    var nodes = parent ? parent.childNodes || [] : [];
-    for (var at = Array.prototype.indexOf.call(nodes, node); at >= 0;) {
+    if (!parent) return null;
+    var list = childList(parent);
+    var nodes = list.nodes;
+    for (var at = placeAmongSiblings(list, node); at >= 0;) {
         at += step;
         if (at < 0 || at >= nodes.length) break;
         if (isElement(nodes[at])) return nodes[at];
@@ -213,6 +283,7 @@ function install(window) {
     var setAttribute = HTMLElement.prototype.setAttribute;
     var classLists = new WeakMap();
     var datasets = new WeakMap();
+    var childrenLists = new WeakMap();
     oop.defineAccessors(HTMLElement.prototype, {
         id: attributeMember('id', getAttribute, setAttribute),
         className: attributeMember('class', getAttribute, setAttribute),
@@ -240,7 +311,13 @@ function install(window) {
                 return map;
             }
         },
-        children: { get: function () { return elementChildren(this); } },
+        children: {
+            get: function () {
+                var list = childrenLists.get(this);
+                if (!list) childrenLists.set(this, list = liveChildren(this));
+                return list;
+            }
+        },
         nextElementSibling: { get: function () { return elementSibling(this, 1); } },
         previousElementSibling: { get: function () { return elementSibling(this, -1); } },
         classList: {

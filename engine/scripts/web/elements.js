@@ -275,8 +275,10 @@ var MAX_WAITING_SCRIPTS = 16384;
 var waitingScripts = [];
 var waitingSet = new Set();
 
+// A script connected or started since it began to wait leaves the set at once; its place in the
+// list goes at the next clean-up.
 function stillWaiting(script) {
-    return !startedScripts.has(script) && !!script.parentNode && !isConnected(script);
+    return waitingSet.has(script) && !startedScripts.has(script) && !!script.parentNode && !isConnected(script);
 }
 
 function setWaiting(scripts) {
@@ -285,7 +287,13 @@ function setWaiting(scripts) {
 }
 
 function makeRoomToWait(script) {
-    setWaiting(waitingScripts.filter(stillWaiting));
+    // A script that waits again after it was connected once stands in the list twice: once is kept.
+    var kept = new Set();
+    setWaiting(waitingScripts.filter(function (waiting) {
+        if (kept.has(waiting) || !stillWaiting(waiting)) return false;
+        kept.add(waiting);
+        return true;
+    }));
     if (waitingScripts.length < MAX_WAITING_SCRIPTS) return;
     events.reportOnce(window, 'waiting scripts', function () {
         console.warn('more than ' + MAX_WAITING_SCRIPTS + ' scripts wait outside the document: the oldest ' +
@@ -302,35 +310,30 @@ function waitForConnection(script) {
     waitingSet.add(script);
 }
 
-// The scripts in the order a walk of the inserted tree meets them; the walk only runs when more
-// than one was connected at once, and ends when it met them all.
-function inTreeOrder(inserted, scripts) {
-    if (scripts.length < 2) return scripts;
-    var ordered = [];
+// The waiting scripts in the inserted tree, in tree order: only that tree is walked, so placing a
+// node costs its own size however many scripts wait in trees elsewhere.
+function waitingScriptsIn(inserted) {
+    var found = [];
     var stack = [inserted];
-    while (stack.length && ordered.length < scripts.length) {
+    while (stack.length) {
         var node = stack.pop();
-        if (scripts.indexOf(node) >= 0) ordered.push(node);
+        if (waitingSet.has(node)) found.push(node);
         var children = node.childNodes;
         for (var i = children ? children.length - 1 : -1; i >= 0; --i) stack.push(children[i]);
     }
-    scripts.forEach(function (script) { if (ordered.indexOf(script) < 0) ordered.push(script); });
-    return ordered;
+    return found;
 }
 
 // An insertion may connect scripts waiting in the inserted tree. Each is prepared in tree order
 // if it is still in the document when its turn comes: an earlier one may have moved it.
 function prepareConnectedScripts(inserted) {
     // An insertion into a tree outside the document connects nothing.
-    if (waitingScripts.length === 0 || !isConnected(inserted)) return;
-    var connected = [];
-    setWaiting(waitingScripts.filter(function (script) {
-        if (startedScripts.has(script)) return false;
-        if (!isConnected(script)) return true;
-        connected.push(script);
-        return false;
-    }));
-    inTreeOrder(inserted, connected).forEach(preparedWhenPlaced);
+    if (waitingSet.size === 0 || !isConnected(inserted)) return;
+    var connected = waitingScriptsIn(inserted);
+    connected.forEach(function (script) { waitingSet.delete(script); });
+    connected.forEach(function (script) {
+        if (!startedScripts.has(script)) preparedWhenPlaced(script);
+    });
 }
 
 function onScriptAdded() {
@@ -664,6 +667,7 @@ function install(window) {
                 var answer = change.apply(this, arguments);
                 var key = String(attribute).toLowerCase();
                 if (key.lastIndexOf('on', 0) === 0) events.handlerChanged(this, key.substring(2));
+                if (key === 'onload') documentModule.onloadAttributeChanged(this);
                 if (key === 'style') documentModule.styleAttributeChanged(this, name === 'setAttribute' ? String(arguments[1]) : '');
                 return answer;
             };

@@ -369,7 +369,7 @@ struct BodyOnloadCase {
     const char* head;  // a script in the head
     const char* body;  // a script in the body, after the body's start tag
     const char* heard;
-    const char* attribute = "note('bodyAttr')";  // the body's onload attribute
+    const char* attribute = "note('bodyAttr')";  // the body's onload attribute; null: none
 };
 
 class BodyOnloadTest : public WebAdapterFixture, public ::testing::WithParamInterface<BodyOnloadCase> {};
@@ -379,8 +379,9 @@ TEST_P(BodyOnloadTest, TheAttributeTakesItsPlaceWhenTheBodyIsRead) {
     const BodyOnloadCase& c = GetParam();
     eval("function listen(name) { addEventListener('load', function () { note(name); }); }");
     document->parseText("http://game.test/index.html",
-                        std::string("<html><head><script>") + c.head + "</script></head>"
-                        "<body onload=\"" + c.attribute + "\"><script>" + c.body + "</script></body></html>");
+                        std::string("<html><head><script>") + c.head + "</script></head>" +
+                        (c.attribute ? std::string("<body onload=\"") + c.attribute + "\">" : std::string("<body>")) +
+                        "<script>" + c.body + "</script></body></html>");
     document->start();
     EXPECT_EQ(notes(), c.heard);
 }
@@ -410,7 +411,22 @@ INSTANTIATE_TEST_SUITE_P(
         BodyOnloadCase{"listen('L1');",
                        "note(window.addEventListener === document.addEventListener);"
                        "document.addEventListener.call(window, 'load', function () { note('L2'); });",
-                       "true|L1|bodyAttr|L2"}));
+                       "true|L1|bodyAttr|L2"},
+        // The attribute given, removed or replaced after the body was read sets, clears or replaces
+        // the window's handler, which takes its place among the listeners when it is set.
+        BodyOnloadCase{"listen('L1');",
+                       "document.body.setAttribute('onload', \"note('setAttr')\");"
+                       "note('prop:' + typeof window.onload); listen('L2');",
+                       "prop:function|L1|setAttr|L2", nullptr},
+        BodyOnloadCase{"listen('L1'); document.addEventListener('DOMContentLoaded', function () {"
+                       " document.body.setAttribute('onload', \"note('setAttrDCL')\");"
+                       " note('dcl:' + typeof window.onload); });",
+                       "listen('L2');", "dcl:function|L1|L2|setAttrDCL", nullptr},
+        BodyOnloadCase{"", "document.body.removeAttribute('onload'); note('after remove:' + window.onload); listen('L');",
+                       "after remove:null|L"},
+        BodyOnloadCase{"", "document.body.setAttribute('onload', \"note('replaced')\");"
+                       "note('t:' + typeof window.onload); listen('L');",
+                       "t:function|replaced|L"}));
 
 // A handler attribute that does not compile is reported once, as a browser reports it, and the
 // dispatch goes on to the listeners instead of throwing into the script that dispatched.
@@ -486,6 +502,41 @@ TEST_F(WebDocumentTest, ChildrenAndElementSiblingsSkipText) {
     };
     eval("var box = document.getElementById('box'); function byId(id) { return document.getElementById(id); }");
     for (const auto& [expression, expected] : cases) EXPECT_EQ(evalString(expression), expected) << expression;
+}
+
+// children is one live list per element, as a browser's: read once, it follows the element's
+// children as they change, so a page can empty a list by always taking its first item.
+TEST_F(WebDocumentTest, ChildrenIsOneLiveList) {
+    startAdapter("<body><ul id='ul'><li>1</li>x<li>2</li><li>3</li><li>4</li></ul></body>");
+    const std::pair<const char*, const char*> cases[] = {
+        {"var kids = ul.children; var was = kids.length; ul.appendChild(document.createElement('li'));"
+         " JSON.stringify([was, kids.length, ul.children.length])",
+         "[4,5,5]"},
+        {"(ul.children === ul.children) + ' ' + (ul.children === document.createElement('ul').children)", "true false"},
+        {"kids[4].tagName + ' ' + kids[5] + ' ' + kids.item(5) + ' ' + (4 in kids) + ' ' + (5 in kids) + ' ' +"
+         " Array.prototype.map.call(kids, function (k) { return k.textContent; }).join()",
+         "LI undefined null true false 1,2,3,4,"},
+        {"var n = 0; while (kids.length) { ul.removeChild(kids[0]); ++n; }"
+         " JSON.stringify([n, kids.item(0), ul.childNodes.length])",
+         "[5,null,1]"},
+        {"ul.innerHTML = '<b></b>t<i></i>'; kids.length + ' ' + kids[1].tagName + ' ' + Array.from(kids).length", "2 I 2"},
+    };
+    eval("var ul = document.getElementById('ul');");
+    for (const auto& [expression, expected] : cases) EXPECT_EQ(evalString(expression), expected) << expression;
+}
+
+// A page that loops over many children by index, or walks them sibling to sibling, reads the tree
+// once for the loop, not once a step: four thousand children are gone through in one test.
+TEST_F(WebDocumentTest, LoopsOverManyChildrenGoThroughThemAll) {
+    startAdapter("<body><div id='d'></div></body>");
+    eval("var d = document.getElementById('d');"
+         "for (var i = 0; i < 4000; ++i) { var c = document.createElement('p'); c.id = 'c' + i; d.appendChild(c);"
+         " d.appendChild(document.createTextNode(' ')); }");
+    EXPECT_EQ(evalString("var ids = 0; for (var i = 0; i < d.children.length; ++i) if (d.children[i].id === 'c' + i) ++ids;"
+                         " var walked = 0; for (var e = d.children[0]; e; e = e.nextElementSibling) ++walked;"
+                         " var back = 0; for (var e = d.children[3999]; e; e = e.previousElementSibling) ++back;"
+                         " ids + ' ' + walked + ' ' + back"),
+              "4000 4000 4000");
 }
 
 // A script made empty runs the first text or address it gets while in the document, as a browser's,
@@ -583,6 +634,24 @@ TEST_F(WebDocumentTest, DroppedDetachedTreesDoNotStopLaterScripts) {
          " last.appendChild(k); k.text = 'note(\"kept ' + j + '\")'; window['tree' + j] = last; }"
          "document.body.appendChild(tree1); document.body.appendChild(tree0); document.body.appendChild(tree2);");
     EXPECT_EQ(notes(), "kept 1|kept 0|kept 2");
+}
+
+// Scripts waiting in trees the page dropped are not looked at when other nodes are put into the
+// document: each insertion goes through the inserted tree only. The visits are counted where the
+// adapter asks its sets about a dropped script; a tree kept aside still runs its script after.
+TEST_F(WebDocumentTest, InsertionsLookOnlyAtTheInsertedTreeForWaitingScripts) {
+    startAdapter("<body></body>");
+    eval("var dropped = new Map(), visits = 0, has = Set.prototype.has, weakHas = WeakSet.prototype.has;"
+         "Set.prototype.has = function (value) { if (dropped.has(value)) ++visits; return has.call(this, value); };"
+         "WeakSet.prototype.has = function (value) { if (dropped.has(value)) ++visits; return weakHas.call(this, value); };"
+         "for (var i = 0; i < 1000; ++i) { var d = document.createElement('div'), s = document.createElement('script');"
+         " d.appendChild(s); s.text = 'note(\"dropped\")'; dropped.set(s, true); }"
+         "var kept = document.createElement('div'), k = document.createElement('script'); kept.appendChild(k);"
+         "k.text = 'note(\"kept\")'; visits = 0;"
+         "for (var j = 0; j < 500; ++j) { var p = document.createElement('p'); p.appendChild(document.createElement('b'));"
+         " document.body.appendChild(p); }"
+         "note('visits ' + visits); Set.prototype.has = has; WeakSet.prototype.has = weakHas; document.body.appendChild(kept);");
+    EXPECT_EQ(notes(), "visits 0|kept");
 }
 
 // A script element runs once however often it is put into the document, as a browser's: moved,
