@@ -195,6 +195,13 @@ void StageMetrics::setCanvasCssHeight(double height) {
 
 void StageMetrics::setCanvasStyleTransform(float a, float b, float c, float d, float tx, float ty) {
     StageValues& s = gStage;
+    // The identity is no transform: the box goes back to the style's sizes, or the canvas's own.
+    if (a == 1 && b == 0 && c == 0 && d == 1 && tx == 0 && ty == 0) {
+        s.transform = {1, 0, 0, 1, 0, 0};
+        s.hasTransform = false;
+        stageRecompute();
+        return;
+    }
     if (b == 0 && c == 0) {
         s.transform = {a, b, c, d, tx, ty};
         s.canvasStyleWidth = stageTrunc(static_cast<float>(s.canvasWidth) * a + static_cast<float>(s.canvasHeight) * b);

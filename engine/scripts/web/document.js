@@ -256,14 +256,29 @@ function applyStyleAttribute(style, text) {
 }
 
 // A style attribute written (or removed) after the element has its style: the attribute's
-// declarations replace the inline style, as in a browser; the sizes and position the text does
-// not name are given back to the page.
+// declarations replace the inline style, as in a browser; the sizes, offsets and transform the
+// text does not name are given back to the page, and the owner told so.
 function styleAttributeChanged(element, text) {
     var style = element ? element.style : null;
     if (!(style instanceof ElementStyle)) return;
     style.position = '';
     style.width = '';
     style.height = '';
+    var moved = style._left !== undefined || style._top !== undefined;
+    style._left = style._top = style._right = style._bottom = undefined;
+    if (moved) {
+        callOwner(style.owner, 'onLeftChanged', 0);
+        callOwner(style.owner, 'onTopChanged', 0);
+    }
+    if (style._transform) {
+        style._transform = '';
+        style._scaleX = style._scaleY = 1;
+        style._translateX = style._translateY = 0;
+        callOwner(style.owner, 'onTransformChanged', '');
+        // The transform gave the owner its sizes: they go back to none as well.
+        callOwner(style.owner, 'onWidthChanged', 0);
+        callOwner(style.owner, 'onHeightChanged', 0);
+    }
     applyStyleAttribute(style, text);
 }
 
