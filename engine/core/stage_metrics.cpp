@@ -86,8 +86,10 @@ void stageRecompute() {
                                                static_cast<float>(s.windowInnerHeight) *
                                                static_cast<float>(s.backingHeight)
                                          : 0;
+    // GL counts rows from the bottom and viewports drop a fraction of a row: the origin is taken
+    // from the picture's whole rows, so that its top lands on the box's top row, not one below.
     s.glOffsetY = s.windowInnerHeight != 0 ? static_cast<float>(s.backingHeight) - s.offsetY -
-                                                 static_cast<float>(s.canvasHeight) * s.scaleY
+                                                 std::floor(static_cast<float>(s.canvasHeight) * s.scaleY)
                                            : 0;
 }
 

@@ -418,6 +418,16 @@ TEST_F(WebScreenCanvasTest, AScreenCanvasStyledOnOneSideKeepsItsAspect) {
             // Beside and below the box the screen is not the page's drawing.
             EXPECT_EQ(pixelAt(pixels, w + 4, h / 2), (P{0, 0, 0, 0})) << what;
             EXPECT_EQ(pixelAt(pixels, w / 2, h + 4), (P{0, 0, 0, 0})) << what;
+            // The picture starts on the box's top row, whatever fraction of a row the box's height
+            // has: its whole rows from the screen's first down (the left half is all blue).
+            int firstRow = -1, rows = 0;
+            for (int y = 0; y < 200; ++y)
+                if (pixelAt(pixels, w / 4, y) == P{0, 0, 255, 255}) {
+                    if (firstRow < 0) firstRow = y;
+                    ++rows;
+                }
+            EXPECT_EQ(firstRow, 0) << what;
+            EXPECT_EQ(rows, h) << what;
             closePage();
         }
 }
