@@ -70,17 +70,19 @@ function windowUnit(unit, windowSide) {
 // A size written to a style, read as a browser reads it: {px: its CSS pixels, fraction kept,
 // 0 for auto; text: the text written when it reads back as written (a unit other than px)}. A
 // number without a unit, or with one no browser knows, is taken in pixels, as before. A
-// percentage is of the window's side, or auto (0) where percentIsAuto says so.
+// percentage is of the window's side, or auto (0) where percentIsAuto says so. A negative size is
+// no size a browser takes: null, and the style keeps the one it had.
 function sizeOf(value, windowSide, percentIsAuto) {
     var text = String(value).trim();
     var parsed = LENGTH.exec(text);
     if (!parsed) return { px: 0, text: '' };
     var number = Number(parsed[1]), unit = parsed[2].toLowerCase();
+    if (number < 0) return null;
     var scale = ABSOLUTE_UNITS[unit];
     if (scale === undefined) scale = windowUnit(unit, windowSide);
     var known = scale !== undefined;
     if (unit === '%' && percentIsAuto) scale = 0;
-    var px = Math.abs(number * (known ? scale : 1));
+    var px = number * (known ? scale : 1);
     return { px: px === px && px !== Infinity ? px : 0, text: known && unit !== 'px' ? text : '' };
 }
 
@@ -107,6 +109,7 @@ function sizeAccessor(field, getter, changed, windowSide) {
         },
         set: function (value) {
             var size = sizeOf(value, windowSide, field === '_height' && percentHeightIsAuto(this));
+            if (!size) return;
             this[writtenField] = size.text;
             if (size.px === this[field]) return;
             this[field] = size.px;

@@ -386,6 +386,12 @@ TEST_F(WebScreenCanvasTest, AScreenCanvasStyledOnOneSideKeepsItsAspect) {
          "100x50 120pxx 120x60 120x60 0,0", 120, 60},
         {"canvas.style.transform = 'matrix(0.5,0,0,0.5,0,0)'; canvas.setAttribute('style', 'width:120px');",
          "100x50 120pxx 120x60 120x60 0,0", 120, 60},
+        // A negative size is refused: the size before it stays.
+        {"canvas.style.width = '-100px';", "100x50 x 100x50 100x50 0,0", 100, 50},
+        {"canvas.style.width = '200px'; canvas.style.width = '-100px';", "100x50 200pxx 200x100 200x100 0,0", 200, 100},
+        {"canvas.style.height = '-1e2px';", "100x50 x 100x50 100x50 0,0", 100, 50},
+        {"canvas.style.width = '300px'; canvas.setAttribute('style', 'width:-5px');", "100x50 x 100x50 100x50 0,0", 100,
+         50},
     };
     for (const auto& c : cases)
         for (int batching = 0; batching < 2; ++batching) {
