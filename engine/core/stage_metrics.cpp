@@ -86,8 +86,10 @@ void stageRecompute() {
                                                static_cast<float>(s.windowInnerHeight) *
                                                static_cast<float>(s.backingHeight)
                                          : 0;
+    // GL counts rows from the bottom and viewports drop a fraction of a row: the origin is taken
+    // from the picture's whole rows, so that its top lands on the box's top row, not one below.
     s.glOffsetY = s.windowInnerHeight != 0 ? static_cast<float>(s.backingHeight) - s.offsetY -
-                                                 static_cast<float>(s.canvasHeight) * s.scaleY
+                                                 std::floor(static_cast<float>(s.canvasHeight) * s.scaleY)
                                            : 0;
 }
 
@@ -195,6 +197,13 @@ void StageMetrics::setCanvasCssHeight(double height) {
 
 void StageMetrics::setCanvasStyleTransform(float a, float b, float c, float d, float tx, float ty) {
     StageValues& s = gStage;
+    // The identity is no transform: the box goes back to the style's sizes, or the canvas's own.
+    if (a == 1 && b == 0 && c == 0 && d == 1 && tx == 0 && ty == 0) {
+        s.transform = {1, 0, 0, 1, 0, 0};
+        s.hasTransform = false;
+        stageRecompute();
+        return;
+    }
     if (b == 0 && c == 0) {
         s.transform = {a, b, c, d, tx, ty};
         s.canvasStyleWidth = stageTrunc(static_cast<float>(s.canvasWidth) * a + static_cast<float>(s.canvasHeight) * b);

@@ -69,7 +69,8 @@ function tieStyle(window, canvas) {
     canvas.onTopChanged = function (value) { native.setCanvasStyleTop(value); };
     canvas.onLeftChanged = function (value) { native.setCanvasStyleLeft(value); };
     canvas.onTransformChanged = function (text) {
-        var args = text ? transformArguments(text) : null;
+        // No transform at all is the identity; one not understood leaves the picture as it was.
+        var args = text ? transformArguments(text) : [1, 0, 0, 1, 0, 0];
         if (args) native.setCanvasStyleTransform.apply(native, args);
     };
 }

@@ -70,17 +70,19 @@ function windowUnit(unit, windowSide) {
 // A size written to a style, read as a browser reads it: {px: its CSS pixels, fraction kept,
 // 0 for auto; text: the text written when it reads back as written (a unit other than px)}. A
 // number without a unit, or with one no browser knows, is taken in pixels, as before. A
-// percentage is of the window's side, or auto (0) where percentIsAuto says so.
+// percentage is of the window's side, or auto (0) where percentIsAuto says so. A negative size is
+// no size a browser takes: null, and the style keeps the one it had.
 function sizeOf(value, windowSide, percentIsAuto) {
     var text = String(value).trim();
     var parsed = LENGTH.exec(text);
     if (!parsed) return { px: 0, text: '' };
     var number = Number(parsed[1]), unit = parsed[2].toLowerCase();
+    if (number < 0) return null;
     var scale = ABSOLUTE_UNITS[unit];
     if (scale === undefined) scale = windowUnit(unit, windowSide);
     var known = scale !== undefined;
     if (unit === '%' && percentIsAuto) scale = 0;
-    var px = Math.abs(number * (known ? scale : 1));
+    var px = number * (known ? scale : 1);
     return { px: px === px && px !== Infinity ? px : 0, text: known && unit !== 'px' ? text : '' };
 }
 
@@ -107,6 +109,7 @@ function sizeAccessor(field, getter, changed, windowSide) {
         },
         set: function (value) {
             var size = sizeOf(value, windowSide, field === '_height' && percentHeightIsAuto(this));
+            if (!size) return;
             this[writtenField] = size.text;
             if (size.px === this[field]) return;
             this[field] = size.px;
@@ -256,14 +259,29 @@ function applyStyleAttribute(style, text) {
 }
 
 // A style attribute written (or removed) after the element has its style: the attribute's
-// declarations replace the inline style, as in a browser; the sizes and position the text does
-// not name are given back to the page.
+// declarations replace the inline style, as in a browser; the sizes, offsets and transform the
+// text does not name are given back to the page, and the owner told so.
 function styleAttributeChanged(element, text) {
     var style = element ? element.style : null;
     if (!(style instanceof ElementStyle)) return;
     style.position = '';
     style.width = '';
     style.height = '';
+    var moved = style._left !== undefined || style._top !== undefined;
+    style._left = style._top = style._right = style._bottom = undefined;
+    if (moved) {
+        callOwner(style.owner, 'onLeftChanged', 0);
+        callOwner(style.owner, 'onTopChanged', 0);
+    }
+    if (style._transform) {
+        style._transform = '';
+        style._scaleX = style._scaleY = 1;
+        style._translateX = style._translateY = 0;
+        callOwner(style.owner, 'onTransformChanged', '');
+        // The transform gave the owner its sizes: they go back to none as well.
+        callOwner(style.owner, 'onWidthChanged', 0);
+        callOwner(style.owner, 'onHeightChanged', 0);
+    }
     applyStyleAttribute(style, text);
 }
 

@@ -353,30 +353,45 @@ TEST_F(WebScreenCanvasTest, AScreenCanvasStyledOnOneSideKeepsItsAspect) {
     useScreenAroundTheCanvas();
     const struct {
         const char* style;
-        const char* size;  // its size, its style, its box, its client size
+        const char* size;  // its size, its style, its box, its client size, the box's place
         int boxWidth, boxHeight;
     } cases[] = {
-        {"canvas.style.width = '200px';", "100x50 200pxx 200x100 200x100", 200, 100},
-        {"canvas.style.height = '100px';", "100x50 x100px 200x100 200x100", 200, 100},
-        {"canvas.style.width = '50%';", "100x50 50%x 160x80 160x80", 160, 80},
+        {"canvas.style.width = '200px';", "100x50 200pxx 200x100 200x100 0,0", 200, 100},
+        {"canvas.style.height = '100px';", "100x50 x100px 200x100 200x100 0,0", 200, 100},
+        {"canvas.style.width = '50%';", "100x50 50%x 160x80 160x80 0,0", 160, 80},
         // Lengths of the window's sides, and of inches, in CSS pixels.
-        {"canvas.style.width = '50vw';", "100x50 50vwx 160x80 160x80", 160, 80},
-        {"canvas.style.height = '40vh';", "100x50 x40vh 160x80 160x80", 160, 80},
-        {"canvas.style.width = '100vmin';", "100x50 100vminx 200x100 200x100", 200, 100},
-        {"canvas.style.width = '1in';", "100x50 1inx 96x48 96x48", 96, 48},
+        {"canvas.style.width = '50vw';", "100x50 50vwx 160x80 160x80 0,0", 160, 80},
+        {"canvas.style.height = '40vh';", "100x50 x40vh 160x80 160x80 0,0", 160, 80},
+        {"canvas.style.width = '100vmin';", "100x50 100vminx 200x100 200x100 0,0", 200, 100},
+        {"canvas.style.width = '1in';", "100x50 1inx 96x48 96x48 0,0", 96, 48},
         // The page's height is auto: a percentage of it is auto too, and the canvas keeps its own
         // size; placed over the window, absolute or fixed, it is of the window's height.
-        {"canvas.style.height = '50%';", "100x50 x50% 100x50 100x50", 100, 50},
-        {"canvas.style.position = 'absolute'; canvas.style.height = '50%';", "100x50 x50% 200x100 200x100", 200, 100},
-        {"canvas.style.height = '50%'; canvas.style.position = 'fixed';", "100x50 x50% 200x100 200x100", 200, 100},
+        {"canvas.style.height = '50%';", "100x50 x50% 100x50 100x50 0,0", 100, 50},
+        {"canvas.style.position = 'absolute'; canvas.style.height = '50%';", "100x50 x50% 200x100 200x100 0,0", 200, 100},
+        {"canvas.style.height = '50%'; canvas.style.position = 'fixed';", "100x50 x50% 200x100 200x100 0,0", 200, 100},
         // A fraction of a pixel stays in the box; the client size rounds it.
-        {"canvas.style.width = '187.5px';", "100x50 187.5pxx 187.5x93.75 188x94", 187, 93},
-        {"canvas.style.height = '60.5px';", "100x50 x60.5px 121x60.5 121x61", 121, 60},
+        {"canvas.style.width = '187.5px';", "100x50 187.5pxx 187.5x93.75 188x94 0,0", 187, 93},
+        {"canvas.style.height = '60.5px';", "100x50 x60.5px 121x60.5 121x61 0,0", 121, 60},
         // The style attribute written replaces the style, as the style's members do.
-        {"canvas.style.width = '300px'; canvas.setAttribute('style', 'width:120px');", "100x50 120pxx 120x60 120x60", 120, 60},
+        {"canvas.style.width = '300px'; canvas.setAttribute('style', 'width:120px');", "100x50 120pxx 120x60 120x60 0,0", 120, 60},
         {"canvas.style.width = '50px'; canvas.setAttribute('style', 'width: 150px; height: 40px');",
-         "100x50 150pxx40px 150x40 150x40", 150, 40},
-        {"canvas.style.width = '300px'; canvas.removeAttribute('style');", "100x50 x 100x50 100x50", 100, 50},
+         "100x50 150pxx40px 150x40 150x40 0,0", 150, 40},
+        {"canvas.style.width = '300px'; canvas.removeAttribute('style');", "100x50 x 100x50 100x50 0,0", 100, 50},
+        // Offsets and a transform the new attribute does not name are gone with the old style.
+        {"canvas.style.position = 'absolute'; canvas.style.left = '30px'; canvas.style.top = '40px';"
+         " canvas.removeAttribute('style');",
+         "100x50 x 100x50 100x50 0,0", 100, 50},
+        {"canvas.style.left = '30px'; canvas.style.top = '40px';"
+         " canvas.setAttribute('style', 'position:absolute;width:120px');",
+         "100x50 120pxx 120x60 120x60 0,0", 120, 60},
+        {"canvas.style.transform = 'matrix(0.5,0,0,0.5,0,0)'; canvas.setAttribute('style', 'width:120px');",
+         "100x50 120pxx 120x60 120x60 0,0", 120, 60},
+        // A negative size is refused: the size before it stays.
+        {"canvas.style.width = '-100px';", "100x50 x 100x50 100x50 0,0", 100, 50},
+        {"canvas.style.width = '200px'; canvas.style.width = '-100px';", "100x50 200pxx 200x100 200x100 0,0", 200, 100},
+        {"canvas.style.height = '-1e2px';", "100x50 x 100x50 100x50 0,0", 100, 50},
+        {"canvas.style.width = '300px'; canvas.setAttribute('style', 'width:-5px');", "100x50 x 100x50 100x50 0,0", 100,
+         50},
     };
     for (const auto& c : cases)
         for (int batching = 0; batching < 2; ++batching) {
@@ -391,7 +406,7 @@ TEST_F(WebScreenCanvasTest, AScreenCanvasStyledOnOneSideKeepsItsAspect) {
                           "\nvar box = canvas.getBoundingClientRect();\n"
                           "size = canvas.width + 'x' + canvas.height + ' ' + canvas.style.width + 'x' +"
                           " canvas.style.height + ' ' + box.width + 'x' + box.height + ' ' + canvas.clientWidth + 'x' +"
-                          " canvas.clientHeight;\n"
+                          " canvas.clientHeight + ' ' + box.left + ',' + box.top;\n"
                           "requestAnimationFrame(function frame() {\n"
                           "  ctx.fillStyle = '#0000ff'; ctx.fillRect(0, 0, 100, 50);\n"
                           "  ctx.fillStyle = '#ff0000'; ctx.fillRect(50, 25, 50, 25);\n"
@@ -409,6 +424,16 @@ TEST_F(WebScreenCanvasTest, AScreenCanvasStyledOnOneSideKeepsItsAspect) {
             // Beside and below the box the screen is not the page's drawing.
             EXPECT_EQ(pixelAt(pixels, w + 4, h / 2), (P{0, 0, 0, 0})) << what;
             EXPECT_EQ(pixelAt(pixels, w / 2, h + 4), (P{0, 0, 0, 0})) << what;
+            // The picture starts on the box's top row, whatever fraction of a row the box's height
+            // has: its whole rows from the screen's first down (the left half is all blue).
+            int firstRow = -1, rows = 0;
+            for (int y = 0; y < 200; ++y)
+                if (pixelAt(pixels, w / 4, y) == P{0, 0, 255, 255}) {
+                    if (firstRow < 0) firstRow = y;
+                    ++rows;
+                }
+            EXPECT_EQ(firstRow, 0) << what;
+            EXPECT_EQ(rows, h) << what;
             closePage();
         }
 }
