@@ -780,6 +780,36 @@ TEST_P(WebCanvas2DPathMethodsTest, DrawImageUnsmoothedTakesTheTexelBeforeABounda
     }
 }
 
+// A sprite taken from a sheet and drawn mirrored or turned with a side on pixel centres shows
+// only its own texels (smoothed, a blend mostly its own): the sheet is a red 8 x 8 sprite left of
+// a blue one, and the blue one is drawn; no pixel it covers may be mostly red.
+TEST_P(WebCanvas2DPathMethodsTest, DrawImageOfASheetSpriteNeverShowsItsNeighbour) {
+    startMethodsPage();
+    js("var sheet = document.createElement('canvas'); sheet.width = 16; sheet.height = 8;"
+       " var sc = sheet.getContext('2d'); sc.fillStyle = '#f00'; sc.fillRect(0, 0, 8, 8);"
+       " sc.fillStyle = '#00f'; sc.fillRect(8, 0, 8, 8);"
+       "function inked() { var d = ctx.getImageData(0, 0, c.width, c.height).data, s = { red: 0, blue: 0 };"
+       " for (var i = 0; i < d.length; i += 4) { if (d[i + 3] < 128) continue;"
+       " if (d[i] > d[i + 2]) s.red++; else s.blue++; } return s.red + ' ' + s.blue; }");
+    const std::vector<const char*> placements = {
+        "ctx.translate(50, 10); ctx.scale(-1, 1); ctx.drawImage(sheet, 8, 0, 8, 8, 0.5, 0.5, 24, 24);",
+        "ctx.translate(38.5, 20); ctx.scale(-1, 1); ctx.drawImage(sheet, 8, 0, 8, 8, 0, 0, 8, 8);",
+        "ctx.translate(20, 40); ctx.scale(1, -1); ctx.drawImage(sheet, 8, 0, 8, 8, 0.5, 0.5, 24, 24);",
+        "ctx.translate(50, 40); ctx.rotate(Math.PI); ctx.drawImage(sheet, 8, 0, 8, 8, 0.5, 0.5, 24, 24);",
+        "ctx.translate(10, 40); ctx.rotate(Math.PI * 1.5); ctx.drawImage(sheet, 8, 0, 8, 8, 0.5, 0.5, 24, 24);",
+        "ctx.translate(50, 10); ctx.rotate(Math.PI / 2); ctx.drawImage(sheet, 8, 0, 8, 8, 0.5, 0.5, 24, 24);",
+    };
+    for (const char* smoothing : {"false", "true"}) {
+        for (const char* placement : placements) {
+            const std::string counts =
+                inFrame(std::string("(function () { fresh(); ctx.imageSmoothingEnabled = ") + smoothing + "; " +
+                        placement + " return inked(); })()");
+            EXPECT_EQ(counts.substr(0, counts.find(' ')), "0") << placement << " smoothing " << smoothing;
+            EXPECT_NE(counts.substr(counts.find(' ') + 1), "0") << placement << " smoothing " << smoothing;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Batching, WebCanvas2DPathMethodsTest, ::testing::Bool(), batchingName);
 
 }  // namespace
