@@ -148,9 +148,10 @@ TEST_F(RecorderStreamTest, OperandFormsOfTheCanvasCommands) {
                                    stringWords("h\xC3\xA9llo")));
 }
 
+// A lone surrogate goes as U+FFFD, so the native side never reads ill-formed UTF-8.
 TEST_F(RecorderStreamTest, TextsEncodeAsUtf8UpToTheirFirstNul) {
     js("d.nativeSetFontPath('\\ud83d\\ude00|\\ud83d|\\u0000tail');");
-    EXPECT_EQ(flushed(), wordsJson(Words{4001, 5, 3022} + stringWords("\xF0\x9F\x98\x80|\xED\xA0\xBD|")));
+    EXPECT_EQ(flushed(), wordsJson(Words{4001, 5, 3022} + stringWords("\xF0\x9F\x98\x80|\xEF\xBF\xBD|")));
 }
 
 TEST_F(RecorderStreamTest, ACommandLargerThanTheWholeBufferTakesTheDirectPath) {
