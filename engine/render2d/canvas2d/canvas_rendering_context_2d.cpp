@@ -619,8 +619,6 @@ void CanvasRenderingContext2D::drawCommandQuad(Image* image, std::shared_ptr<con
     // with it, so that the pixels it keeps sample the picture where they did. Turned a quarter
     // (or three), the image's vertical sides lie along the rows and its horizontal ones along
     // the columns.
-    ImageSpan across{dx, dw, sx, sw}, down{dy, dh, sy, sh};
-    std::optional<ImageSpan> acrossEdge, downEdge;
     const double xx = matrix_[0], xy = matrix_[1], yx = matrix_[2], yy = matrix_[3];
     constexpr double kSquare = 1e-6;
     const bool upright = std::fabs(xy) + std::fabs(yx) <= kSquare * (std::fabs(xx) + std::fabs(yy));
@@ -628,51 +626,21 @@ void CanvasRenderingContext2D::drawCommandQuad(Image* image, std::shared_ptr<con
     if (upright || turned) {
         constexpr double kBrowserTie = 1.0 / 256;
         const auto onCentre = [](double at) { return std::fabs(at - std::floor(at) - 0.5) < kBrowserTie / 2; };
-        const auto nudge = [&](double scale, double offset, ImageSpan& span, std::optional<ImageSpan>& edge) {
-            const double d = span.d, extent = span.extent;
-            const double from = scale * d + offset, to = scale * (d + extent) + offset;
-            if (scale == 0 || extent <= 0 || span.sourceExtent <= 0 || !(onCentre(from) || onCentre(to))) return;
-            const double by = kBrowserTie / scale, perUnit = span.sourceExtent / extent;
-            span.d = static_cast<float>(d + by);
-            // Unsmoothed, a pixel on a texel boundary takes the texel before it in the picture,
-            // as in a browser, not the one after: the source moves a hair less than the side.
-            const double sourceBy = drawState_.imageSmoothing ? by : 2 * std::min(by, 0.0);
-            span.s = static_cast<float>(span.s + sourceBy * perUnit);
-            // Mirrored, that hair would reach past the start of the source for the pixel on the
-            // start side, which shows the texel before the source rect (a sheet's neighbouring
-            // sprite): that pixel's half is drawn from the source's first texel on its own.
-            const double half = 0.5 / std::fabs(scale);
-            if (drawState_.imageSmoothing || scale > 0 || !onCentre(from) || half >= extent) return;
-            const double split = d + half;
-            edge = ImageSpan{span.d, static_cast<float>(split - span.d), static_cast<float>(span.s - sourceBy * perUnit),
-                             static_cast<float>((split - span.d) * perUnit)};
-            const double rest = span.d + extent - split;
-            span.s = static_cast<float>(span.s + (split - span.d) * perUnit);
-            span.d = static_cast<float>(split);
-            span.extent = static_cast<float>(rest);
-            span.sourceExtent = static_cast<float>(rest * perUnit);
+        const auto nudge = [&](double scale, double offset, float& d, float extent, float& s, float sourceExtent) {
+            const double from = scale * d + offset, to = scale * (static_cast<double>(d) + extent) + offset;
+            if (scale == 0 || !(onCentre(from) || onCentre(to))) return;
+            const double by = kBrowserTie / scale;
+            d = static_cast<float>(d + by);
+            s = static_cast<float>(s + by * sourceExtent / extent);
         };
         if (upright) {
-            nudge(xx, matrix_[4], across, acrossEdge);
-            nudge(yy, matrix_[5], down, downEdge);
+            nudge(xx, matrix_[4], dx, dw, sx, sw);
+            nudge(yy, matrix_[5], dy, dh, sy, sh);
         } else {
-            nudge(yx, matrix_[4], down, downEdge);
-            nudge(xy, matrix_[5], across, acrossEdge);
+            nudge(yx, matrix_[4], dy, dh, sy, sh);
+            nudge(xy, matrix_[5], dx, dw, sx, sw);
         }
     }
-    for (const std::optional<ImageSpan>& x : {std::optional<ImageSpan>(across), acrossEdge}) {
-        if (!x) continue;
-        for (const std::optional<ImageSpan>& y : {std::optional<ImageSpan>(down), downEdge}) {
-            if (y) emitImageQuad(image, texture, region, *x, *y, sourceWidth, sourceHeight);
-        }
-    }
-}
-
-void CanvasRenderingContext2D::emitImageQuad(Image* image, const std::shared_ptr<const SharedTexture>& texture,
-                                             const std::shared_ptr<const AtlasRegion>& region, const ImageSpan& across,
-                                             const ImageSpan& down, float sourceWidth, float sourceHeight) {
-    const float dx = across.d, dw = across.extent, sx = across.s, sw = across.sourceExtent;
-    const float dy = down.d, dh = down.extent, sy = down.s, sh = down.sourceExtent;
     const auto point = [this](double x, double y) {
         const VGTransform& m = matrix_;
         return std::array<float, 2>{static_cast<float>(m[0] * x + m[2] * y + m[4]),
@@ -690,9 +658,9 @@ void CanvasRenderingContext2D::emitImageQuad(Image* image, const std::shared_ptr
     std::unique_ptr<ImageDrawCommand> command;
     if (region) {
         const std::array<float, 4> pageUv = region->pageRect(uv);
-        command = std::make_unique<ImageDrawCommand>(region, vertices, pageUv);
+        command = std::make_unique<ImageDrawCommand>(std::move(region), vertices, pageUv);
     } else if (texture) {
-        command = std::make_unique<ImageDrawCommand>(texture, vertices, uv);
+        command = std::make_unique<ImageDrawCommand>(std::move(texture), vertices, uv);
     } else {
         command = std::make_unique<ImageDrawCommand>(image, GLOwnedName{}, vertices, uv);
     }

@@ -223,13 +223,6 @@ private:
     void drawCommandQuad(Image* image, std::shared_ptr<const SharedTexture> texture, float sx, float sy, float sw,
                          float sh, float sourceWidth, float sourceHeight, float dx, float dy, float dw, float dh,
                          std::shared_ptr<const AtlasRegion> region = nullptr);
-    // One axis of an image draw: where it lies on the canvas and which part of the source it shows.
-    struct ImageSpan {
-        float d, extent, s, sourceExtent;
-    };
-    void emitImageQuad(Image* image, const std::shared_ptr<const SharedTexture>& texture,
-                       const std::shared_ptr<const AtlasRegion>& region, const ImageSpan& across,
-                       const ImageSpan& down, float sourceWidth, float sourceHeight);
     // The engine's font cache.
     static FontCache* fontCache();
     int clampToMaxTextureSize(int value, bool forWidth);

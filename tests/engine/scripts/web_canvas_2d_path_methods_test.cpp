@@ -749,37 +749,6 @@ TEST_P(WebCanvas2DPathMethodsTest, DrawImageOnPixelCentresCoversThePixelsABrowse
     }
 }
 
-// Unsmoothed, a pixel whose centre falls on a boundary between two texels takes the texel before
-// it in the picture, as a browser's does, turned or scaled: a row of the canvas across a 10 x 10
-// picture, blue with its top left quarter red ('r' red, 'b' blue, '.' nothing).
-TEST_P(WebCanvas2DPathMethodsTest, DrawImageUnsmoothedTakesTheTexelBeforeABoundary) {
-    startMethodsPage();
-    js("var quarter = document.createElement('canvas'); quarter.width = 10; quarter.height = 10;"
-       " var qc = quarter.getContext('2d'); qc.fillStyle = '#00f'; qc.fillRect(0, 0, 10, 10);"
-       " qc.fillStyle = '#f00'; qc.fillRect(0, 0, 5, 5);"
-       "function across(y, from, to) { var d = ctx.getImageData(0, y, c.width, 1).data, s = '';"
-       " for (var x = from; x < to; x++) s += d[x * 4 + 3] < 128 ? '.' : d[x * 4] > 128 ? 'r' : 'b'; return s; }");
-    struct Case {
-        const char* calls;
-        int row, from, to;
-        const char* expected;
-    };
-    const std::vector<Case> cases = {
-        {"ctx.drawImage(quarter, 5.5, 5.5);", 8, 4, 18, "..rrrrrbbbbb.."},
-        {"ctx.drawImage(quarter, 5.5, 5.5, 20, 20);", 10, 4, 28, "..rrrrrrrrrrbbbbbbbbbb.."},
-        {"ctx.scale(2, 2); ctx.drawImage(quarter, 2.25, 2.25);", 8, 3, 27, "..rrrrrrrrrrbbbbbbbbbb.."},
-        {"ctx.translate(30, 10); ctx.rotate(Math.PI / 2); ctx.drawImage(quarter, 0.5, 0.5);", 12, 18, 32,
-         "..bbbbrrrrrr.."},
-    };
-    for (const Case& each : cases) {
-        EXPECT_EQ(inFrame(std::string("(function () { fresh(); ctx.imageSmoothingEnabled = false; ") + each.calls +
-                          " return across(" + std::to_string(each.row) + ", " + std::to_string(each.from) + ", " +
-                          std::to_string(each.to) + "); })()"),
-                  each.expected)
-            << each.calls;
-    }
-}
-
 // A sprite taken from a sheet and drawn mirrored or turned with a side on pixel centres shows
 // only its own texels (smoothed, a blend mostly its own): the sheet is a red 8 x 8 sprite left of
 // a blue one, and the blue one is drawn; no pixel it covers may be mostly red.
