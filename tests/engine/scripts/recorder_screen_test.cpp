@@ -72,10 +72,11 @@ TEST_F(RecorderScreenTest, TheFirstCanvasPutIntoTheDocumentIsTheScreenCanvas) {
     EXPECT_EQ(evalString("(contexts.screenCanvas() === first) + ' ' + first.style.width + 'x' + first.style.height + ' ' +"
                          " first.parentElement.clientWidth + 'x' + first.parentElement.clientHeight"),
               "true 375pxx667px 375x667");
-    // The first, never sized, hands a browser's 300 x 150 to the stage when it is put in.
+    // The first, never sized, hands a browser's 300 x 150 to the stage when it is put in; an empty
+    // transform hands the identity, so the turn written before is undone.
     EXPECT_EQ(evalString("stage.join(' ')"),
               "setCanvasWidth(300) setCanvasHeight(150) setCanvasStyleTop(12) setCanvasStyleLeft(3)"
-              " setCanvasStyleTransform(0,1,-1,0,0,0) setCanvasWidth(320)");
+              " setCanvasStyleTransform(0,1,-1,0,0,0) setCanvasStyleTransform(1,0,0,1,0,0) setCanvasWidth(320)");
     // A canvas sized before it is put in hands that size to the stage then.
     eval("stage = []; contexts.setScreenCanvas(null);"
          "var sized = fakeCanvas([]); sized.$width = 200; sized.$height = 100; screen.addToDocument(fakeWindow, sized);");
