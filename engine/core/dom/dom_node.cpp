@@ -43,6 +43,8 @@ void DomNode::keepFace() {
     holdWrapper(node_ && node_->parent);
 }
 
+bool DomNode::faceless() const { return !standsIn_ && node_ && node_->hasTag(GUMBO_TAG_IMG); }
+
 void DomNode::holdWrapper(bool hold) {
     if (!standsIn_ || hold == held_) return;
     held_ = hold;

@@ -62,6 +62,8 @@ public:
     // page may still reach (holdWrapper).
     void keepFace();
     bool standsIn() const { return standsIn_; }
+    // An <img> element that stands in for nothing yet: one of markup, innerHTML, write or a copy.
+    bool faceless() const;
     void holdWrapper(bool hold);
 
     // The document closes: both links go.
