@@ -19,12 +19,25 @@ namespace larch {
 namespace {
 
 // The object a script answers for the node: the one its wrapper names as its face (an element of
-// the adapter's own that the node stands for in the tree), else the wrapper.
+// the adapter's own that the node stands for in the tree), else the wrapper. An <img> met without
+// one is given its image element first (the wrapper's $adoptImage), so a page's markup image is
+// the same kind of element a script's is.
 JSValueRef faceOf(JSContextRef ctx, DomNode* node) {
     static const jsc::CachedString kFace("$face");
+    static const jsc::CachedString kAdopt("$adoptImage");
     JSValueRef wrapper = jsc::wrapNativeObject(ctx, node);
     if (!wrapper || !JSValueIsObject(ctx, wrapper)) return wrapper;
-    JSValueRef face = JSObjectGetProperty(ctx, const_cast<JSObjectRef>(wrapper), kFace.get(), nullptr);
+    auto object = const_cast<JSObjectRef>(wrapper);
+    JSValueRef face = JSObjectGetProperty(ctx, object, kFace.get(), nullptr);
+    if (face && JSValueIsObject(ctx, face)) return face;
+    if (!node->faceless()) return wrapper;
+    JSValueRef adopt = JSObjectGetProperty(ctx, object, kAdopt.get(), nullptr);
+    if (!adopt || !JSValueIsObject(ctx, adopt)) return wrapper;
+    auto function = const_cast<JSObjectRef>(adopt);
+    if (!JSObjectIsFunction(ctx, function)) return wrapper;
+    JSValueRef thrown = nullptr;
+    JSObjectCallAsFunction(ctx, function, object, 0, nullptr, &thrown);
+    face = JSObjectGetProperty(ctx, object, kFace.get(), nullptr);
     return face && JSValueIsObject(ctx, face) ? face : wrapper;
 }
 

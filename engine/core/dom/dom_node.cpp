@@ -65,6 +65,8 @@ void DomNode::createWrapper(JSContextRef ctx) {
 
 bool DomNode::wrapperCollected() const { return watch_ && !watch_.get(); }
 
+bool DomNode::faceless() const { return node_ && node_->hasTag(GUMBO_TAG_IMG); }
+
 void DomNode::holdWrapper(bool hold) {
     if (hold == held_) return;
     held_ = hold;

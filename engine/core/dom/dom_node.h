@@ -61,6 +61,9 @@ public:
     void removeAttribute(std::string_view name);
     platform::ui::Rect getBoundingClientRect();
 
+    // An <img>, which, met with no $face yet, is given its image element (markup, innerHTML,
+    // write or a copy; the stand-in of a script's image already has one).
+    bool faceless() const;
     // The wrapper, with what scripts set on it, lives while scripts can reach the node: held while
     // the node is in the document; out of it, tied to the wrappers of its detached tree
     // (DomParser), so that any one of them a script holds keeps them all.

@@ -133,13 +133,14 @@ function defineHandlers(proto, types) {
         var own = Object.getOwnPropertyDescriptor(proto, 'on' + type);
         Object.defineProperty(proto, 'on' + type, {
             get: function () {
-                var values = handlerValues.get(this);
+                var values = takeHandlerAttribute(this, type);
                 return values && values[type] !== undefined ? values[type] : null;
             },
             set: function (value) {
                 var values = handlerValues.get(this);
                 if (!values) handlerValues.set(this, values = {});
                 values[type] = handlerValue(value);
+                values[' ' + type] = handlerAttribute(this, type);
                 handlerChanged(this, type);
             },
             enumerable: true,
@@ -147,6 +148,32 @@ function defineHandlers(proto, types) {
         });
         if (own && 'value' in own && own.value !== undefined && own.value !== null) proto['on' + type] = own.value;
     });
+}
+// An element's handler attribute text for type; null when it has none (or is no element).
+function handlerAttribute(target, type) {
+    var Element = window.HTMLElement;
+    if (typeof Element !== 'function' || !(target instanceof Element) || typeof target.getAttribute !== 'function') {
+        return null;
+    }
+    var text = target.getAttribute('on' + type);
+    return typeof text === 'string' ? text : null;
+}
+// As a browser's, a handler attribute given or changed since the property last saw it becomes the
+// property's value (a function of its text; null once removed); the values of target answered.
+function takeHandlerAttribute(target, type) {
+    var values = handlerValues.get(target);
+    var text = handlerAttribute(target, type);
+    var seen = values && values[' ' + type] !== undefined ? values[' ' + type] : null;
+    if (text === seen) return values;
+    if (!values) handlerValues.set(target, values = {});
+    values[' ' + type] = text;
+    values[type] = text ? compileHandler(target, type, text) : null;
+    return values;
+}
+// Whether the handler property took the attribute already: its value, null once cleared, holds.
+function attributeTaken(target, type) {
+    var values = handlerValues.get(target);
+    return !!values && typeof values[' ' + type] === 'string';
 }
 // The handler properties a browser's media elements and elements have.
 var MEDIA_EVENTS = ['abort', 'canplay', 'canplaythrough', 'durationchange', 'emptied', 'ended', 'error',
@@ -168,6 +195,7 @@ function hasHandler(target, type) {
     var handler = target['on' + type];
     if (typeof handler === 'function') return true;
     if (handler !== undefined && handler !== null) return false;
+    if (attributeTaken(target, type)) return false;
     var Element = window.HTMLElement;
     if (typeof Element !== 'function' || !(target instanceof Element) || typeof target.getAttribute !== 'function') {
         return false;
@@ -285,6 +313,7 @@ function callHandlerProperty(target, event, callWith) {
         return true;
     }
     if (handler !== undefined && handler !== null) return false;
+    if (attributeTaken(target, event.type)) return false;
     var Element = window.HTMLElement;
     if (typeof Element === 'function' && target instanceof Element &&
         typeof target.getAttribute === 'function') {

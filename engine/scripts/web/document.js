@@ -366,6 +366,7 @@ function makeDocumentClass() {
         },
         URL: { get: function () { return window.location ? window.location.href : undefined; } },
         scripts: { get: function () { return this.getElementsByTagName('script'); } },
+        images: { get: function () { return this.getElementsByTagName('img'); } },
         // As a browser's: the script element whose code runs; null in timers, handlers and after.
         currentScript: {
             get: function () { return runningScripts.length ? runningScripts[runningScripts.length - 1] : null; }
@@ -405,7 +406,10 @@ function makeDocumentClass() {
     };
     proto.write = function (text) {
         if (text === undefined || text === null || String(text) === '') return;
-        query('write', String(text));
+        var markup = String(text);
+        query('write', markup);
+        // Its images are image elements that load, as the markup's (answering them makes them so).
+        if (pageLoad.parsed && /<img/i.test(markup)) this.getElementsByTagName('img');
     };
     proto.createElement = function (name) {
         var tag = String(name).toLowerCase();

@@ -253,6 +253,17 @@ function attributeMember(name, getAttribute, setAttribute) {
     };
 }
 
+// The images of markup just put below node are answered at once, which makes each an image element
+// that loads its picture, as a browser's does.
+function meetImages(node, markup) {
+    if (!node || !/<img/i.test(markup)) return;
+    var pending = [node];
+    for (var steps = 0; pending.length && steps < 1000000; ++steps) {
+        var children = pending.pop().childNodes || [];
+        for (var i = 0; i < children.length; ++i) pending.push(children[i]);
+    }
+}
+
 function install(window) {
     var Node = window.Node;
     var HTMLElement = window.HTMLElement;
@@ -279,8 +290,11 @@ function install(window) {
         oop.defineAccessors(window.Text.prototype, { data: textData });
     }
     // The engine's own, which the element classes that store attributes as members do not reach.
-    var getAttribute = HTMLElement.prototype.getAttribute;
-    var setAttribute = HTMLElement.prototype.setAttribute;
+    // An image or audio of the adapter's reads and writes them on the element standing for it.
+    var engineGet = HTMLElement.prototype.getAttribute;
+    var engineSet = HTMLElement.prototype.setAttribute;
+    var getAttribute = function (name) { return engineGet.call(this.$standIn || this, name); };
+    var setAttribute = function (name, value) { return engineSet.call(this.$standIn || this, name, value); };
     var classLists = new WeakMap();
     var datasets = new WeakMap();
     var childrenLists = new WeakMap();
@@ -289,7 +303,12 @@ function install(window) {
         className: attributeMember('class', getAttribute, setAttribute),
         innerHTML: {
             get: function () { return isEngineNode(this) ? this.$innerHTML() : ''; },
-            set: function (value) { if (isEngineNode(this)) this.$setInnerHTML(givenText(value)); }
+            set: function (value) {
+                if (!isEngineNode(this)) return;
+                var markup = givenText(value);
+                this.$setInnerHTML(markup);
+                meetImages(this, markup);
+            }
         },
         // Written, the markup takes the element's place; the page's root element has no parent
         // to take it, as a browser's, whose parent is the document.
@@ -301,7 +320,9 @@ function install(window) {
                     throw new window.DOMException("Failed to set the 'outerHTML' property on 'Element': " +
                                                   'This element has no parent node.', 'NoModificationAllowedError');
                 }
-                this.$setOuterHTML(givenText(value));
+                var parent = this.parentNode, markup = givenText(value);
+                this.$setOuterHTML(markup);
+                meetImages(parent, markup);
             }
         },
         dataset: {

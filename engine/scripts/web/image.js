@@ -191,7 +191,24 @@ function naturalSize(element, which) {
 function failed(element) {
     element.complete = true;
     element.$broken = true;
-    events.raise(element, 'error');
+    raiseSettling(element, 'error');
+}
+
+// The page's load waits for the images of its markup whose load or error is still to come.
+var loadHolds = new WeakMap();
+function holdPageLoadFor(element) {
+    if (!element.$awaiting || loadHolds.has(element)) return;
+    loadHolds.set(element, documentModule.holdPageLoad());
+}
+function raiseSettling(element, type) {
+    element.$awaiting = false;
+    try {
+        events.raise(element, type);
+    } finally {
+        var release = loadHolds.get(element);
+        loadHolds.delete(element);
+        if (release) release();
+    }
 }
 
 // A size attribute, an unsigned long as a browser converts one; one not given reads the picture's
@@ -216,7 +233,7 @@ exports.install = function (window) {
         native.onload = function () {
             if (element.nativeImage !== native) return;
             element.complete = true;
-            events.raise(element, 'load');
+            raiseSettling(element, 'load');
         };
         native.onerror = function () {
             if (element.nativeImage === native) failed(element);
@@ -256,6 +273,7 @@ exports.install = function (window) {
         var candidate = selectedCandidate(element, window), value = candidate.url;
         element.$density = candidate.density;
         element.$currentSrc = addressOnPage(window, value);
+        element.$awaiting = !!element.$hasSrc;
         if (value === undefined || value === null || value === '') {
             imageSource.abandonLoad(element, NativeImage, attach);
             element.complete = true;
@@ -263,13 +281,14 @@ exports.install = function (window) {
             // img.src = url`, a page's reset) replaced it first; no src at all is none.
             if (element.$hasSrc) {
                 window.setTimeout(function () {
-                    if (element.$sources === given) events.raise(element, 'error');
+                    if (element.$sources === given) raiseSettling(element, 'error');
                 }, 0);
             }
             return;
         }
         var native = imageSource.forNewSource(element, NativeImage, attach);
         element.complete = false;
+        element.$awaiting = true;
         if (typeof value === 'string' || value instanceof String) {
             var text = String(value);
             if (text.indexOf('base64,') >= 0) native.loadByBase64(text);
@@ -293,7 +312,8 @@ exports.install = function (window) {
 
     oop.defineAccessors(HTMLImageElement.prototype, {
         src: {
-            get: function () { return this.$src; },
+            // As a browser's: the address the source names on the page.
+            get: function () { return typeof this.$src === 'string' && this.$src ? addressOnPage(window, this.$src) : this.$src; },
             set: function (value) {
                 var empty = value === undefined || value === null || value === '';
                 this.$src = empty ? '' : value;
@@ -326,15 +346,47 @@ exports.install = function (window) {
         naturalWidth: { get: function () { return naturalSize(this, 'width'); } },
         naturalHeight: { get: function () { return naturalSize(this, 'height'); } }
     });
-    HTMLImageElement.prototype.setAttribute = function () {};
-    // The attributes the members gave; the element has no other.
+    // The attributes of the source and size are the members'; the others are those of the element
+    // standing for the image in the tree, once it stands there.
+    var SOURCE_ATTRIBUTES = { src: true, srcset: true, sizes: true, width: true, height: true };
+    function standInAttribute(element, method, args) {
+        var standIn = element.$standIn;
+        return standIn && typeof standIn[method] === 'function' ? standIn[method].apply(standIn, args) : null;
+    }
+    HTMLImageElement.prototype.setAttribute = function (name) {
+        if (!SOURCE_ATTRIBUTES[String(name).toLowerCase()]) standInAttribute(this, 'setAttribute', arguments);
+    };
     HTMLImageElement.prototype.getAttribute = function (name) {
         var key = String(name).toLowerCase();
         if (key === 'src') return this.$hasSrc ? String(this.$src) : null;
         if (key === 'srcset') return this.$hasSrcset ? this.$srcset : null;
         if (key === 'sizes') return this.$sizes ? this.$sizes : null;
         if (key === 'width' || key === 'height') return this['$' + key] !== undefined ? String(this['$' + key]) : null;
-        return null;
+        var value = standInAttribute(this, 'getAttribute', [key]);
+        return typeof value === 'string' ? value : null;
+    };
+    // An <img> the engine made takes its attributes as a script's image takes its members, and
+    // loads what they name; the page's load, until it is raised, waits for it.
+    HTMLImageElement.prototype.$takeMarkup = function (node) {
+        var element = this;
+        function read(name) {
+            var value = node.getAttribute(name);
+            return typeof value === 'string' ? value : null;
+        }
+        ['width', 'height'].forEach(function (name) {
+            var value = read(name);
+            if (value !== null && /^\s*\d+/.test(value)) element[name] = parseInt(value, 10);
+        });
+        var sizes = read('sizes'), srcset = read('srcset'), src = read('src');
+        if (sizes !== null) element.$sizes = sizes;
+        if (srcset !== null) {
+            element.$srcset = srcset;
+            element.$hasSrcset = true;
+        }
+        if (src !== null) element.src = src;
+        else if (srcset !== null) update(element);
+        else element.complete = true;
+        holdPageLoadFor(element);
     };
     HTMLImageElement.prototype.cloneNode = function () {
         var copy = new HTMLImageElement();
@@ -349,6 +401,10 @@ exports.install = function (window) {
     // the source chosen changes, and removing one that is not there changes nothing.
     HTMLImageElement.prototype.removeAttribute = function (name) {
         var key = String(name).toLowerCase();
+        if (!SOURCE_ATTRIBUTES[key]) {
+            standInAttribute(this, 'removeAttribute', [key]);
+            return;
+        }
         if (key === 'sizes') {
             if (!this.$sizes) return;
             this.$sizes = '';
@@ -399,38 +455,8 @@ exports.install = function (window) {
     documentModule.whenParsed(loadMarkupImages);
 };
 
-// The page's own <img> elements with a src load their pictures, as a browser's, each hearing "load"
-// or "error" (through its attributes, its listeners and the window's capture listeners) and holding
-// the page's load until then. An image made by a script loads by itself.
-var markupImagesAsked = new WeakSet();
-var markupLoaders = new Set();
+// The page's own <img> elements load their pictures once it is parsed, as a browser's: answering
+// one no script met yet makes it an image element (the node changes' adoptImage).
 function loadMarkupImages(document) {
-    var list = document.getElementsByTagName('img') || [];
-    for (var i = 0; i < list.length; ++i) {
-        var element = list[i];
-        if (!element || element instanceof window.Image || documentModule.isCreatedElement(element)) continue;
-        if (markupImagesAsked.has(element) || typeof element.getAttribute !== 'function') continue;
-        var src = element.getAttribute('src');
-        if (typeof src !== 'string') continue;
-        markupImagesAsked.add(element);
-        loadMarkupImage(element, src);
-    }
-}
-function loadMarkupImage(element, src) {
-    var release = documentModule.holdPageLoad();
-    var loader = new window.Image();
-    markupLoaders.add(loader);
-    function tell(type) {
-        markupLoaders.delete(loader);
-        loader.onload = null;
-        loader.onerror = null;
-        try {
-            events.raise(element, type);
-        } finally {
-            release();
-        }
-    }
-    loader.onload = function () { tell('load'); };
-    loader.onerror = function () { tell('error'); };
-    loader.src = src;
+    document.getElementsByTagName('img');
 }

@@ -15,15 +15,35 @@ function isAdapterElement(value) {
 // engine answers the adapter element wherever it would answer the stand-in: the stand-in's wrapper
 // names it as its $face, and the element keeps the wrapper, so the two live as long as either is
 // held; the engine keeps the wrapper while the page can reach the stand-in.
+var makingStandIn = false;
 function standInOf(element) {
     if (element.$standIn) return element.$standIn;
     var engine = larch_native.DomParser;
     var tag = element instanceof window.Image ? 'img' : 'audio';
-    var standIn = engine && typeof engine.createElement === 'function' ? engine.createElement(tag) : undefined;
+    var standIn;
+    makingStandIn = true;
+    try {
+        standIn = engine && typeof engine.createElement === 'function' ? engine.createElement(tag) : undefined;
+    } finally {
+        makingStandIn = false;
+    }
     if (!standIn) return undefined;
+    link(standIn, element);
+    return standIn;
+}
+function link(standIn, element) {
     Object.defineProperty(standIn, '$face', { value: element, configurable: true });
     Object.defineProperty(element, '$standIn', { value: standIn, configurable: true });
-    return standIn;
+}
+
+// The reverse, for an <img> the engine made (markup, innerHTML, write, a copy): the first time the
+// engine answers it, an image element becomes its face and takes its attributes, loading its
+// picture as a script's image does.
+function adoptImage() {
+    if (makingStandIn || this.$face || typeof window.Image !== 'function') return;
+    var image = new window.Image();
+    link(this, image);
+    if (typeof image.$takeMarkup === 'function') image.$takeMarkup(this);
 }
 
 // The adapter elements placed in the page, held while they are there: the tree holds only their
@@ -130,6 +150,9 @@ function install(window, copyState, scriptChildrenChanged) {
         }
         return copy;
     };
+    if (window.HTMLElement) {
+        Object.defineProperty(window.HTMLElement.prototype, '$adoptImage', { value: adoptImage, configurable: true });
+    }
     [window.Image, window.Audio].forEach(function (Class) {
         if (typeof Class === 'function') {
             Object.defineProperty(Class.prototype, 'parentNode', { get: adapterParent, configurable: true });

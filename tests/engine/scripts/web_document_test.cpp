@@ -1068,6 +1068,32 @@ TEST_F(WebDocumentTest, AScriptsTypeIsItsAttribute) {
     for (const Case& c : cases) EXPECT_EQ(evalString(c.script), c.expected) << c.script;
 }
 
+// A handler attribute of the markup is what the handler property reads: null or a text given to the
+// property puts it out of action, and setAttribute gives a new one in the place of a property's
+// function, as a browser's.
+TEST_F(WebDocumentTest, AHandlerAttributeIsTheHandlerProperty) {
+    startAdapter("<body><div id='d' onclick=\"note('attr')\"></div><div id='d2' onclick=\"note('attr2')\"></div>"
+                 "<div id='d3' onclick=\"note('attr3')\"></div></body>");
+    struct Case {
+        const char* script;
+        const char* expected;  // what the property reads, then who heard the click
+    };
+    const Case cases[] = {
+        {"var d = document.getElementById('d'); note(typeof d.onclick); d.onclick.call(d); d.click();",
+         "function|attr|attr"},
+        {"d.onclick = null; d.click(); note(d.onclick);", "null"},
+        {"var d2 = document.getElementById('d2'); d2.onclick = 'x'; d2.click(); note(d2.onclick);", "null"},
+        {"var d3 = document.getElementById('d3'); d3.onclick = function () { note('fn3'); };"
+         "d3.setAttribute('onclick', \"note('set')\"); d3.click(); note(typeof d3.onclick);",
+         "set|function"},
+        {"d3.removeAttribute('onclick'); d3.click(); note(d3.onclick);", "null"},
+    };
+    for (const Case& c : cases) {
+        eval(c.script);
+        EXPECT_EQ(notes(), c.expected) << c.script;
+    }
+}
+
 TEST_F(WebDocumentTest, TheEngineClassesAreConstructorFunctions) {
     startAdapter("<body><div id='d' onclick=\"note('clicked ' + event.type + ' ' + this.getAttribute('id'))\"></div>"
                  "<canvas id='c'></canvas><script id='s'></script></body>");

@@ -246,6 +246,40 @@ TEST_F(WebPageImagesTest, ThePagesOwnImagesHearLoadOrErrorBeforeThePageLoads) {
     EXPECT_LT(at("ok onload ok load"), at("ok listener"));
 }
 
+// An <img> of the page's markup, of innerHTML or of document.write is the image element a script's
+// new Image() is: it reads its source, size and state, draws onto a canvas in the window's load or
+// its own onload (whose this is the image), a srcset alone loads it, one taken out while its
+// picture is on the way still hears load, and the document's images list holds them, as a browser's.
+TEST_F(WebPageImagesTest, AMarkupImageIsAnImageElementThatDraws) {
+    startPage("<html><body><canvas id='c' width='4' height='4'></canvas><div id='box'></div>"
+              "<img id='hero' src='{game}pic.png' onload=\"record('own ' + (this instanceof HTMLImageElement) + ' ' +"
+              " this.naturalWidth + ' ' + greens(this))\">"
+              "<img id='gone' src='gone.png'>"
+              "<img id='dense' srcset='{game}pic.png 2x' onload=\"record('dense ' + this.naturalWidth)\">"
+              "<img id='taken' src='{game}pic.png?t' onload=\"record('taken load ' + (this.parentNode === null))\">"
+              "<script>"
+              "function greens(img) { var ctx = document.getElementById('c').getContext('2d');"
+              "  ctx.clearRect(0, 0, 4, 4); ctx.drawImage(img, 0, 0); var d = ctx.getImageData(0, 0, 4, 4).data, n = 0;"
+              "  for (var i = 0; i < d.length; i += 4) if (d[i + 1] === 90 && d[i + 3] === 255) ++n; return n; }"
+              "var taken = document.getElementById('taken'); taken.parentNode.removeChild(taken);"
+              "document.write(\"<img id='written' src='{game}pic.png'>\");"
+              "document.getElementById('box').innerHTML = \"<img id='inner' src='{game}pic.png'>\";"
+              "window.onload = function () {"
+              "  var hero = document.getElementById('hero'), gone = document.getElementById('gone');"
+              "  record(['page', hero instanceof HTMLImageElement, hero.complete, hero.naturalWidth + 'x' + hero.naturalHeight,"
+              "    hero.width + 'x' + hero.height, hero.src === '{game}pic.png', hero.currentSrc === hero.src, greens(hero),"
+              "    document.images.length, document.images[1] === hero, hero.id, hero.tagName].join());"
+              "  record(['gone', gone.complete, gone.naturalWidth, gone.src === '{game}gone.png'].join());"
+              "  ['written', 'inner'].forEach(function (id) { var img = document.getElementById(id);"
+              "    record([id, img instanceof Image, img.complete, greens(img)].join()); });"
+              "};"
+              "</script></body></html>",
+              3, 2);
+    EXPECT_EQ(sortedLines(recordsUntil(7)),
+              (Lines{"dense 1", "gone,true,0,true", "inner,true,true,6", "own true 3 6",
+                     "page,true,true,3x2,3x2,true,true,6,5,true,hero,IMG", "taken load true", "written,true,true,6"}));
+}
+
 // An image's, an audio's and a storage request's handler properties keep an object and read
 // anything else as null, as a browser's; an object that cannot be called is never called.
 TEST_F(WebPageImagesTest, AHandlerPropertyGivenANonFunctionReadsNull) {
