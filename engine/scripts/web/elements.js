@@ -664,10 +664,12 @@ function install(window) {
             var change = HTMLElement.prototype[name];
             if (typeof change !== 'function') return;
             HTMLElement.prototype[name] = function (attribute) {
-                var answer = change.apply(this, arguments);
                 var key = String(attribute).toLowerCase();
+                // Removing an onload that is not there changes nothing, so the window keeps its handler.
+                var touchesOnload = key === 'onload' && (name === 'setAttribute' || this.getAttribute('onload') !== null);
+                var answer = change.apply(this, arguments);
                 if (key.lastIndexOf('on', 0) === 0) events.handlerChanged(this, key.substring(2));
-                if (key === 'onload') documentModule.onloadAttributeChanged(this);
+                if (touchesOnload) documentModule.onloadAttributeChanged(this);
                 if (key === 'style') documentModule.styleAttributeChanged(this, name === 'setAttribute' ? String(arguments[1]) : '');
                 return answer;
             };

@@ -424,6 +424,10 @@ INSTANTIATE_TEST_SUITE_P(
                        "listen('L2');", "dcl:function|L1|L2|setAttrDCL", nullptr},
         BodyOnloadCase{"", "document.body.removeAttribute('onload'); note('after remove:' + window.onload); listen('L');",
                        "after remove:null|L"},
+        // Removing an attribute that is not there leaves the head's handler in place.
+        BodyOnloadCase{"window.onload = function () { note('head'); };",
+                       "document.body.removeAttribute('onload'); note('rm:' + typeof window.onload); listen('L');",
+                       "rm:function|head|L", nullptr},
         BodyOnloadCase{"", "document.body.setAttribute('onload', \"note('replaced')\");"
                        "note('t:' + typeof window.onload); listen('L');",
                        "t:function|replaced|L"}));
