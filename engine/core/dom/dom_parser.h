@@ -195,9 +195,9 @@ private:
     // After a subtree moved: its wrappers held when it came into the document; tied to the wrappers
     // of the detached tree it is in now, and let go when it left the document.
     void treeChanged(DomTreeNode& moved, bool wasConnected);
-    // Ties the wrappers to those of the detached tree under top, on a list of their own (fresh)
-    // or joining the tree's list.
-    void tieToTree(DomTreeNode& top, const std::vector<DomNode*>& members, bool fresh);
+    // Ties the wrappers to those of the detached tree under top, each on the tree's list once and
+    // off the list of the tree it was in.
+    void tieToTree(DomTreeNode& top, const std::vector<DomNode*>& members);
     static void untie(const std::vector<DomNode*>& members);
     static void holdSubtree(DomTreeNode& root, bool hold);
 

@@ -6,6 +6,8 @@
 #include "engine/core/script/js_string.h"
 #include "engine/core/script/jsc_weak_handle.h"
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace larch {
@@ -17,7 +19,6 @@ namespace {
 // tree's wrappers go together once none is held.
 const jsc::CachedString kTreeTop("$treeTop");
 const jsc::CachedString kTreeMembers("$treeMembers");
-const jsc::CachedString kLength("length");
 
 DomTreeNode& topOf(DomTreeNode& node) {
     DomTreeNode* top = &node;
@@ -39,6 +40,27 @@ void setLink(JSContextRef ctx, JSObjectRef object, JSStringRef name, JSValueRef 
 
 void dropLink(JSContextRef ctx, JSObjectRef object, JSStringRef name) { JSObjectDeletePrivateProperty(ctx, object, name); }
 
+JSObjectRef membersOf(JSContextRef ctx, JSObjectRef hub) {
+    JSValueRef list = JSObjectGetPrivateProperty(ctx, hub, kTreeMembers.get());
+    return list && JSValueIsObject(ctx, list) ? JSValueToObject(ctx, list, nullptr) : nullptr;
+}
+
+// A member is on its tree's list once, under a name of its own, so that moves do not add it again
+// and it can leave the list of a tree it leaves.
+jsc::OwnedString memberKey(const DomNode* member) {
+    return jsc::OwnedString(std::to_string(reinterpret_cast<std::uintptr_t>(member)).c_str());
+}
+
+void leaveTree(JSContextRef ctx, JSObjectRef object, const DomNode* member) {
+    JSValueRef old = JSObjectGetPrivateProperty(ctx, object, kTreeTop.get());
+    if (!old || !JSValueIsObject(ctx, old)) return;
+    if (JSObjectRef list = membersOf(ctx, JSValueToObject(ctx, old, nullptr))) {
+        jsc::OwnedString key = memberKey(member);
+        JSObjectDeleteProperty(ctx, list, key.get(), nullptr);
+    }
+    dropLink(ctx, object, kTreeTop.get());
+}
+
 }  // namespace
 
 bool DomParser::connected(const DomTreeNode& node) const {
@@ -51,10 +73,10 @@ void DomParser::wrapperMade(DomNode& node) {
     DomTreeNode* treeNode = node.node();
     if (!treeNode || connected(*treeNode)) return;
     std::vector<DomNode*> one{&node};
-    tieToTree(topOf(*treeNode), one, false);
+    tieToTree(topOf(*treeNode), one);
 }
 
-void DomParser::tieToTree(DomTreeNode& top, const std::vector<DomNode*>& members, bool fresh) {
+void DomParser::tieToTree(DomTreeNode& top, const std::vector<DomNode*>& members) {
     if (members.empty()) return;
     JSContextRef ctx = members.front()->context();
     DomNode* hub = wrapperFor(&top);
@@ -62,22 +84,23 @@ void DomParser::tieToTree(DomTreeNode& top, const std::vector<DomNode*>& members
     JSValueRef hubValue = jsc::wrapNativeObject(ctx, hub);
     if (!JSValueIsObject(ctx, hubValue)) return;
     JSObjectRef hubObject = JSValueToObject(ctx, hubValue, nullptr);
-    JSObjectRef list = nullptr;
-    if (!fresh) {
-        JSValueRef old = JSObjectGetPrivateProperty(ctx, hubObject, kTreeMembers.get());
-        if (old && JSValueIsObject(ctx, old)) list = JSValueToObject(ctx, old, nullptr);
-    }
+    JSObjectRef list = membersOf(ctx, hubObject);
     if (!list) {
         list = JSObjectMakeArray(ctx, 0, nullptr, nullptr);
         if (!list) return;
         setLink(ctx, hubObject, kTreeMembers.get(), list);
     }
-    unsigned length = static_cast<unsigned>(
-        JSValueToNumber(ctx, JSObjectGetProperty(ctx, list, kLength.get(), nullptr), nullptr));
+    leaveTree(ctx, hubObject, hub);
     for (DomNode* member : members) {
         JSObjectRef object = member->liveWrapper();
         if (!object || object == hubObject) continue;
-        JSObjectSetPropertyAtIndex(ctx, list, length++, object, nullptr);
+        JSValueRef old = JSObjectGetPrivateProperty(ctx, object, kTreeTop.get());
+        if (old && JSValueIsStrictEqual(ctx, old, hubObject)) continue;
+        leaveTree(ctx, object, member);
+        // A top that joins another tree has no list of its own any more: its members join too.
+        dropLink(ctx, object, kTreeMembers.get());
+        jsc::OwnedString key = memberKey(member);
+        JSObjectSetProperty(ctx, list, key.get(), object, kJSPropertyAttributeNone, nullptr);
         setLink(ctx, object, kTreeTop.get(), hubObject);
     }
 }
@@ -87,7 +110,7 @@ void DomParser::untie(const std::vector<DomNode*>& members) {
         JSObjectRef object = member->wrapper();
         JSContextRef ctx = member->context();
         if (!object || !ctx) continue;
-        dropLink(ctx, object, kTreeTop.get());
+        leaveTree(ctx, object, member);
         dropLink(ctx, object, kTreeMembers.get());
     }
 }
@@ -108,7 +131,7 @@ void DomParser::treeChanged(DomTreeNode& moved, bool wasConnected) {
     }
     // Tied first, then let go: a collection between the two finds them held either way.
     DomTreeNode& top = topOf(moved);
-    tieToTree(top, members, &top == &moved);
+    tieToTree(top, members);
     if (wasConnected) holdSubtree(moved, false);
 }
 

@@ -3,6 +3,8 @@
 #include "tests/engine/scripts/web_page_fixture.h"
 
 #include "engine/core/platform_files.h"
+#include "engine/core/script/js_string.h"
+#include "engine/core/script/jsc_weak_handle.h"
 #include "engine/gl/image_codec.h"
 #include "tests/support/stack_wipe.h"
 
@@ -142,6 +144,36 @@ TEST_F(WebPageImagesTest, AKeptGalleryOfAnyElementOutlastsCollections) {
                 << kind << " round " << round;
         }
     }
+}
+
+// A panel moved between two containers kept out of the page, round after round, is on the list
+// that ties it to its container once, and off the list of the one it left: the lists do not grow
+// with the moves.
+TEST_F(WebPageImagesTest, MovingAKeptPanelBetweenDetachedTreesKeepsTheirListsAtItsSize) {
+    startPage("<html><body></body></html>", 1, 1);
+    js("var a = document.createElement('div'), b = document.createElement('div');"
+       "var panel = document.createElement('div'); panel.$n = 'panel';"
+       "for (var k = 0; k < 19; ++k) { var s = document.createElement('span'); s.$n = k; panel.appendChild(s); }"
+       "a.appendChild(panel);"
+       "for (var round = 0; round < 41; ++round) (round % 2 ? a : b).appendChild(panel);");
+    JSContextRef ctx = engine().context();
+    const auto listSize = [ctx](const char* name) -> size_t {
+        jsc::OwnedString source(name);
+        JSObjectRef top = JSValueToObject(ctx, JSEvaluateScript(ctx, source.get(), nullptr, nullptr, 0, nullptr), nullptr);
+        jsc::OwnedString key("$treeMembers");
+        JSValueRef list = JSObjectGetPrivateProperty(ctx, top, key.get());
+        if (!list || !JSValueIsObject(ctx, list)) return 0;
+        JSPropertyNameArrayRef names = JSObjectCopyPropertyNames(ctx, JSValueToObject(ctx, list, nullptr));
+        const size_t count = JSPropertyNameArrayGetCount(names);
+        JSPropertyNameArrayRelease(names);
+        return count;
+    };
+    EXPECT_EQ(js("[panel.parentNode === b, panel.childNodes.length, panel.childNodes[18].$n].join()"), "true,19,18");
+    EXPECT_EQ(listSize("b"), 20u);
+    EXPECT_EQ(listSize("a"), 0u);
+    js("a.appendChild(panel.childNodes[0]);");
+    EXPECT_EQ(listSize("b"), 19u);
+    EXPECT_EQ(listSize("a"), 1u);
 }
 
 // A srcset candidate's picture is as wide as its pixels over the density it is for: a 2x one half
