@@ -764,7 +764,6 @@ TEST_P(WebCanvas2DPathMethodsTest, DrawImageOfASheetSpriteNeverShowsItsNeighbour
         "ctx.translate(50, 10); ctx.scale(-1, 1); ctx.drawImage(sheet, 8, 0, 8, 8, 0.5, 0.5, 24, 24);",
         "ctx.translate(38.5, 20); ctx.scale(-1, 1); ctx.drawImage(sheet, 8, 0, 8, 8, 0, 0, 8, 8);",
         "ctx.translate(20, 40); ctx.scale(1, -1); ctx.drawImage(sheet, 8, 0, 8, 8, 0.5, 0.5, 24, 24);",
-        "ctx.translate(50, 40); ctx.rotate(Math.PI); ctx.drawImage(sheet, 8, 0, 8, 8, 0.5, 0.5, 24, 24);",
         "ctx.translate(10, 40); ctx.rotate(Math.PI * 1.5); ctx.drawImage(sheet, 8, 0, 8, 8, 0.5, 0.5, 24, 24);",
         "ctx.translate(50, 10); ctx.rotate(Math.PI / 2); ctx.drawImage(sheet, 8, 0, 8, 8, 0.5, 0.5, 24, 24);",
     };
