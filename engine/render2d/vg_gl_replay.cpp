@@ -9,6 +9,22 @@
 
 namespace larch {
 
+namespace {
+
+// A coverage mask into the bound texture, one alpha byte a pixel, read texel for texel.
+void uploadCoverage(const VGCoverageMask& mask) {
+    GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GLState::texImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, mask.width, mask.height, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
+                        mask.alpha.data());
+    GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+}  // namespace
+
 using namespace vggl;
 
 void VGGLBackend::flush(bool flip) {
@@ -149,14 +165,7 @@ void VGGLBackend::stencilThroughClipMask(const Call& clip) {
     GLState::activeTexture(GL_TEXTURE1);
     GLState::bindTexture(GL_TEXTURE_2D, clipMaskTexture_);
     if (clipMaskUploaded_ != clip.clipMask) {
-        GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        GLState::texImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, mask.width, mask.height, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
-                            mask.alpha.data());
-        GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        uploadCoverage(mask);
         clipMaskUploaded_ = clip.clipMask;
         clipMaskTextureBytes_ = mask.alpha.size();
     }
@@ -260,14 +269,7 @@ void VGGLBackend::drawCoverage(const Call& call) {
     if (!maskTexture_) maskTexture_ = GLState::genTexture();
     GLState::activeTexture(GL_TEXTURE1);
     GLState::bindTexture(GL_TEXTURE_2D, maskTexture_);
-    GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    GLState::texImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, mask.width, mask.height, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
-                        mask.alpha.data());
-    GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    uploadCoverage(mask);
     GLState::activeTexture(GL_TEXTURE0);
     maskTextureBytes_ = mask.alpha.size();
     setUniforms(call.uniformOffset, call.image, true);
