@@ -56,14 +56,11 @@ private:
 void DomNode::createWrapper(JSContextRef ctx) {
     jsc::createWrapper(ctx, scriptClasses[class_], this);
     if (!wrapper_) return;
-    watch_ = jsc::WeakObjectHandle(ctx, wrapper_);
     // Tying it to its tree makes script objects; a collection they start would otherwise take the
     // new wrapper, held by nothing until the caller keeps it, and it would be handed out as null.
     const HeldForNow held(ctx, wrapper_);
     if (document_ && node_) document_->wrapperMade(*this);
 }
-
-bool DomNode::wrapperCollected() const { return watch_ && !watch_.get(); }
 
 bool DomNode::faceless() const { return node_ && node_->hasTag(GUMBO_TAG_IMG); }
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "engine/core/dom/dom_tree.h"
-#include "engine/core/script/jsc_weak_handle.h"
 #include "engine/core/script/script_object.h"
 #include "platform/ui/geometry.h"
 
@@ -74,10 +73,6 @@ public:
     DomTreeNode* node() const { return node_; }
     ScriptClass scriptClass() const { return class_; }
 
-protected:
-    bool wrapperCollected() const override;
-    void wrapperCut() override { watch_.reset(); }
-
 private:
     // The live node after pending written text was parsed; null once the document closed.
     DomTreeNode* settled();
@@ -87,7 +82,6 @@ private:
     DomTreeNode* node_;
     ScriptClass class_;
     bool held_ = false;
-    jsc::WeakObjectHandle watch_;  // on the wrapper, which out of the document nothing protects
 };
 
 }  // namespace larch

@@ -54,7 +54,7 @@ struct ScriptObjectInternals {
 
     // Clears the wrapper tie; the caller drops the wrapper's plain reference when it should.
     void unbind(ScriptObject* object) {
-        object->wrapperCut();
+        object->watch_.reset();
         JSObjectSetPrivate(object->wrapper_, nullptr);
         if (object->protectCount_ > 0) JSValueUnprotect(object->context_, object->wrapper_);
         object->wrapper_ = nullptr;
@@ -68,6 +68,7 @@ struct ScriptObjectInternals {
         object->context_ = JSContextGetGlobalContext(ctx);
         object->bound_ = true;
         JSObjectSetPrivate(scriptObject, object);
+        object->watch_ = jsc::WeakObjectHandle(ctx, scriptObject);
         object->addPlainRef();
         get().bound.insert(object);
         // A native hold made before the wrapper existed protects it from now on.
@@ -78,7 +79,7 @@ struct ScriptObjectInternals {
     // bound to it and leaves it alone.
     void forgetCollected(ScriptObject* object) {
         object->addPlainRef();  // keeps this alive until the end
-        object->wrapperCut();
+        object->watch_.reset();
         object->wrapper_ = nullptr;
         object->context_ = nullptr;
         object->bound_ = false;
@@ -91,6 +92,9 @@ struct ScriptObjectInternals {
     static JSValueRef wrap(JSContextRef ctx, ScriptObject* object) {
         if (!object) return JSValueMakeNull(ctx);
         auto& tables = get();
+        // Forgetting a dead wrapper drops its reference, which may be the object's last.
+        object->addPlainRef();
+        const NativeRef<ScriptObject> guard = NativeRef<ScriptObject>::adopt(object);
         if (object->liveWrapper()) {
             object->lastUsedFrame_ = tables.frameCounter;
             return object->wrapper_;
@@ -153,14 +157,15 @@ ScriptObject::~ScriptObject() {
 void ScriptObject::createWrapper(JSContextRef) {}
 
 JSObjectRef ScriptObject::liveWrapper() {
-    if (wrapper_ && bound_ && protectCount_ == 0 && wrapperCollected()) scriptObjectTables().forgetCollected(this);
+    if (wrapper_ && bound_ && protectCount_ == 0 && watch_ && !watch_.get()) scriptObjectTables().forgetCollected(this);
     return wrapper_;
 }
 
 void ScriptObject::retain() {
-    if (protectCount_ == 0 && wrapper_) JSValueProtect(context_, wrapper_);
-    ++protectCount_;
     ++refCount_;
+    // A wrapper found dead must not be protected: its memory goes at the next sweep.
+    if (protectCount_ == 0 && liveWrapper()) JSValueProtect(context_, wrapper_);
+    ++protectCount_;
 }
 
 void ScriptObject::release() {

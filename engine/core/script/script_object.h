@@ -3,6 +3,7 @@
 // wrapper keep-alive rule for objects handed to scripts. Main thread only.
 #pragma once
 
+#include "engine/core/script/jsc_weak_handle.h"
 #include "engine/core/script/script_value.h"
 
 #include <JavaScriptCore/JavaScript.h>
@@ -76,8 +77,8 @@ public:
     static ScriptObject* boundFromPrivate(void* data);
 
     JSObjectRef wrapper() const { return wrapper_; }
-    // The wrapper, unless the collector found it dead (wrapperCollected): the tie to it is cut
-    // first, as its finaliser would, so that it is never handed out again.
+    // The wrapper, unless the collector found it dead: the tie to it is cut first, as its
+    // finaliser would, so that it is never handed out again.
     JSObjectRef liveWrapper();
     JSGlobalContextRef context() const { return context_; }
     int refCount() const { return refCount_; }
@@ -129,11 +130,6 @@ protected:
     JSGlobalContextRef context_ = nullptr;
 
     ScriptObject(const ScriptTypeTag& tag, int initialProtectCount);
-    // Whether a collection found the unprotected wrapper dead before its finaliser ran; only a
-    // class that watches its wrapper (a weak handle) can tell.
-    virtual bool wrapperCollected() const { return false; }
-    // The tie to the wrapper is cut (detached, collected or the object deleted).
-    virtual void wrapperCut() {}
 
 private:
     friend struct ScriptObjectInternals;
@@ -144,6 +140,9 @@ private:
     size_t nativeMemoryCost_ = 0;
     const ScriptTypeTag* tag_;
     bool bound_ = false;  // has a wrapper of its own class
+    // On the wrapper: a wrapper nothing protects may be found dead by a collection long before
+    // its finaliser runs, and from then on it must not be handed out.
+    jsc::WeakObjectHandle watch_;
     // The place in the recently created wrapper list, which then holds the object; kNotRecent
     // when it is not there.
     static constexpr size_t kNotRecent = static_cast<size_t>(-1);

@@ -3,6 +3,8 @@
 // of vectors is INVALID_VALUE and leaves the value as it was; a transposed matrix too.
 #include "tests/engine/scripts/web_webgl_page.h"
 
+#include "engine/core/script/script_object.h"
+
 #include <string>
 #include <vector>
 
@@ -105,6 +107,23 @@ TEST_P(WebUniformArrayLengthsTest, ShortVertexAttribArraysAreRefusedAndChangeNot
     EXPECT_EQ(inFrame("(gl.vertexAttrib2fv(1, [5, 6, 7]), gl.getError() + ' ' +"
                       " show(gl.getVertexAttrib(1, gl.CURRENT_VERTEX_ATTRIB)))"),
               "0 Float32Array(5,6,0,1)");
+}
+
+// A location the page dropped and asks for again after its garbage brought collections is a
+// location that works, round after round: the collector may find its old script
+// object dead long before it is finalised, and that one must not come back.
+TEST_P(WebUniformArrayLengthsTest, ALocationAskedForAgainAfterCollectionsWorks) {
+    runPage(GetParam(), kLengthsPage);
+    js("function garbage() { var junk = []; for (var j = 0; j < 200000; ++j) { junk.push({a: j});"
+       "  if (junk.length > 50000) junk = []; } }");
+    for (int round = 0; round < 8; ++round) {
+        js("gl.getUniformLocation(program, 'f1').$round = " + std::to_string(round));
+        ScriptObject::releaseRecentWrappers();
+        EXPECT_EQ(inFrame("(garbage(), gl.uniform1f(gl.getUniformLocation(program, 'f1'), " + std::to_string(round) +
+                          "), gl.getError() + ' ' + now('1f'))"),
+                  "0 number:" + std::to_string(round))
+            << "round " << round << (GetParam() ? " batching" : "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Batching, WebUniformArrayLengthsTest, ::testing::Bool(), batchingName);
