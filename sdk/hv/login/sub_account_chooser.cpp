@@ -194,7 +194,8 @@ void HVSubView::checkLoginDataWithModel(const HVSubViewModel& model) {
                 if (self.loginBlock) self.loginBlock(model);
                 return;
             }
-            self.showAlterWithTitle(textOf(member(reply, "b")));
+            // A refusal without a reason shows none, not "(null)".
+            self.showAlterWithTitle(textForState(member(reply, "b")).value_or(std::string()));
         }),
         guarded(weak, [](HVSubView& self, TransportError) {
             ui::LoadingHud::hide(self);

@@ -132,13 +132,20 @@ TEST(SubAccountChooser, NewNamesOfOneToEightCharactersAreSentAndReplaceTheList) 
 }
 
 TEST(SubAccountChooser, EntryAcceptedFromOneUpElseTheAlertLeaves) {
+    const json refused = "该小号已被封禁";
     struct Case {
         json a;
         bool accepted;
-    } cases[] = {{1, true}, {2, true}, {"1", true}, {0, false}, {-1, false}};
+        json b;  // null: the reply has no "b"
+        const char* message;
+    } cases[] = {{1, true, refused, ""},          {2, true, refused, ""},     {"1", true, refused, ""},
+                 {0, false, refused, "该小号已被封禁"}, {-1, false, refused, "该小号已被封禁"},
+                 {0, false, nullptr, ""},          {0, false, 7, "7"}};
     for (const auto& c : cases) {
         ChooserKit kit;
-        kit.sdk.fake.setReply("Index/adddllog", {{"a", c.a}, {"b", "该小号已被封禁"}});
+        json reply = {{"a", c.a}};
+        if (!c.b.is_null()) reply["b"] = c.b;
+        kit.sdk.fake.setReply("Index/adddllog", reply);
         kit.chooser->checkLoginDataWithModel(hv::HVSubViewModel::fromJson(entry("a1", "1")));
         if (c.accepted) {
             ASSERT_TRUE(kit.sdk.pumpUntil([&] { return !kit.chosen.empty(); })) << c.a.dump();
@@ -152,7 +159,7 @@ TEST(SubAccountChooser, EntryAcceptedFromOneUpElseTheAlertLeaves) {
         }
         ASSERT_TRUE(kit.sdk.pumpUntil([&] { kit.loop().runUntilIdle(); return kit.services->alerts().count() == 1; }));
         EXPECT_EQ(kit.services->alerts().shown()[0].title, "提示");
-        EXPECT_EQ(kit.services->alerts().shown()[0].message, "该小号已被封禁");
+        EXPECT_EQ(kit.services->alerts().shown()[0].message, c.message) << reply.dump();
         kit.answerAlert(0);
         EXPECT_EQ(kit.chooser->superview(), nullptr) << c.a.dump();
         EXPECT_TRUE(kit.chooser->dataSource().empty());
