@@ -425,14 +425,19 @@ std::shared_ptr<const VGClipShape> VGContext::clip(bool evenOdd) {
     // Too many corners for the backend (a pie of thousands of slices): the pixels the shape
     // covers, as the rectangles of their runs, clip as it would; where even those are too many
     // (a grid of a thousand rings), the mask of those pixels does.
-    if (!coverage_.begin(cache_.bounds, viewWidth_, viewHeight_)) {
+    VGCoverageMask mask;
+    if (coversNoPixel(cache_.bounds, viewWidth_, viewHeight_)) {
+        // Wholly off the view: a mask of one uncovered pixel keeps nothing.
+        mask = VGCoverageMask{0, 0, 1, 1, std::vector<uint8_t>(1, 0)};
+    } else if (!coverage_.begin(cache_.bounds, viewWidth_, viewHeight_)) {
         Logger::print(LOG_WARNING, "vg: a clip too large to measure was refused");
         return nullptr;
+    } else {
+        for (const VGPath& path : cache_.paths)
+            coverage_.addPolygon(std::span<const VGPoint>(cache_.points)
+                                     .subspan(static_cast<size_t>(path.first), static_cast<size_t>(path.count)));
+        mask = coverage_.finish(evenOdd);
     }
-    for (const VGPath& path : cache_.paths)
-        coverage_.addPolygon(std::span<const VGPoint>(cache_.points).subspan(static_cast<size_t>(path.first),
-                                                                             static_cast<size_t>(path.count)));
-    VGCoverageMask mask = coverage_.finish(evenOdd);
     auto runs = std::make_shared<VGClipShape>(coveredRuns(mask));
     loadClipShape(scratch_, *runs);
     // A shape covering no pixel past half still clips: everything away.

@@ -639,6 +639,37 @@ TEST_P(WebCanvas2DPathMethodsTest, AClipOfAThousandRingsClipsToTheRings) {
         EXPECT_NEAR(std::stoi(inFrame(frame)), discs, discs / 50) << frame;
 }
 
+// A clip of over a thousand discs that all lie off the canvas (past any edge, or just past the
+// right one) covers no pixel, so it keeps nothing of a fill of the whole canvas; after restore()
+// the same fill paints it all again.
+TEST_P(WebCanvas2DPathMethodsTest, AClipOfAThousandDiscsOffTheCanvasClipsEverything) {
+    startMethodsPage();
+    const std::vector<std::pair<const char*, const char*>> offsets = {
+        {"right", "1000, 0"}, {"below", "0, 500"}, {"above-left", "-1000, -1000"}, {"just past the right edge", "410, 0"},
+        {"far right", "5000, 0"}};
+    for (const auto& [where, offset] : offsets) {
+        const std::string inked = inFrame(
+            "(function (ox, oy) { var big = document.createElement('canvas'); big.width = 400; big.height = 400;"
+            " var g = big.getContext('2d'), n = 50, cell = 380 / n, r = cell * 0.45; g.beginPath();"
+            " for (var i = 0; i < n; i++) for (var j = 0; j < n; j++) {"
+            " var cx = ox + 10 + i * cell + cell / 2, cy = oy + 10 + j * cell + cell / 2;"
+            " g.moveTo(cx + r, cy); g.arc(cx, cy, r, 0, 2 * Math.PI); }"
+            " function inked() { var d = g.getImageData(0, 0, 400, 400).data, count = 0;"
+            " for (var k = 3; k < d.length; k += 4) if (d[k] > 127) count++; g.clearRect(0, 0, 400, 400); return count; }"
+            " g.save(); g.clip(); g.fillRect(0, 0, 400, 400); var clipped = inked(); g.restore();"
+            " g.fillRect(0, 0, 400, 400); return clipped + ' ' + inked(); })(" + std::string(offset) + ")");
+        EXPECT_EQ(inked, "0 160000") << where;
+    }
+    // Made in one frame, the clip still keeps nothing in the next.
+    js("var off = document.createElement('canvas'); off.width = 400; off.height = 400; var og = off.getContext('2d');");
+    inFrame("(function () { og.beginPath(); for (var i = 0; i < 50; i++) for (var j = 0; j < 50; j++) {"
+            " og.moveTo(1020 + i * 7.6, 10 + j * 7.6); og.arc(1017 + i * 7.6, 10 + j * 7.6, 3, 0, 2 * Math.PI); }"
+            " og.clip(); return 0; })()");
+    EXPECT_EQ(inFrame("(function () { og.fillRect(0, 0, 400, 400); var d = og.getImageData(0, 0, 400, 400).data,"
+                      " count = 0; for (var k = 3; k < d.length; k += 4) if (d[k] > 127) count++; return count; })()"),
+              "0");
+}
+
 // A path that runs out along a line and back along it (a moveTo away from a circle, then the
 // circle) encloses nothing there, so a fill leaves the line unpainted, as a browser's does: the
 // most alpha on three pixels of the line, then ink at pixels either side of the shape's edges. A
