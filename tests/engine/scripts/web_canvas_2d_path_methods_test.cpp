@@ -645,7 +645,10 @@ TEST_P(WebCanvas2DPathMethodsTest, AClipOfAThousandRingsClipsToTheRings) {
 TEST_P(WebCanvas2DPathMethodsTest, AClipOfAThousandDiscsOffTheCanvasClipsEverything) {
     startMethodsPage();
     const std::vector<std::pair<const char*, const char*>> offsets = {
-        {"right", "1000, 0"}, {"below", "0, 500"}, {"above-left", "-1000, -1000"}, {"just past the right edge", "410, 0"},
+        {"right", "1000, 0"},
+        {"below", "0, 500"},
+        {"above-left", "-1000, -1000"},
+        {"just past the right edge", "410, 0"},
         {"far right", "5000, 0"}};
     for (const auto& [where, offset] : offsets) {
         const std::string inked = inFrame(
@@ -655,7 +658,8 @@ TEST_P(WebCanvas2DPathMethodsTest, AClipOfAThousandDiscsOffTheCanvasClipsEveryth
             " var cx = ox + 10 + i * cell + cell / 2, cy = oy + 10 + j * cell + cell / 2;"
             " g.moveTo(cx + r, cy); g.arc(cx, cy, r, 0, 2 * Math.PI); }"
             " function inked() { var d = g.getImageData(0, 0, 400, 400).data, count = 0;"
-            " for (var k = 3; k < d.length; k += 4) if (d[k] > 127) count++; g.clearRect(0, 0, 400, 400); return count; }"
+            " for (var k = 3; k < d.length; k += 4) if (d[k] > 127) count++;"
+            " g.clearRect(0, 0, 400, 400); return count; }"
             " g.save(); g.clip(); g.fillRect(0, 0, 400, 400); var clipped = inked(); g.restore();"
             " g.fillRect(0, 0, 400, 400); return clipped + ' ' + inked(); })(" + std::string(offset) + ")");
         EXPECT_EQ(inked, "0 160000") << where;
@@ -794,8 +798,8 @@ TEST_P(WebCanvas2DPathMethodsTest, AFillNarrowerThanAPixelPaintsItsArea) {
          std::numbers::pi * (103.0 * 103.0 - 100.0 * 100.0)},
     };
     for (const Case& test : cases) {
-        const double painted =
-            std::stod(inFrame(std::string("(function () { tg.beginPath(); ") + test.calls + " return alphaArea(); })()"));
+        const double painted = std::stod(
+            inFrame(std::string("(function () { tg.beginPath(); ") + test.calls + " return alphaArea(); })()"));
         EXPECT_NEAR(painted, test.area, test.area * 0.1) << test.calls;
     }
 }
