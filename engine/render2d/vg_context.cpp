@@ -15,6 +15,9 @@ namespace {
 // Far past the side of any canvas (the largest texture): a stroke this wide from a path that
 // reaches the canvas covers it, and its vertices stay well within a float's precision.
 constexpr float kMaxStrokeWidth = 1e6f;
+// A thin fill measured by coverage is flattened at this share of the tolerance (control points
+// within 0.05 px of the chord rather than 0.5 px).
+constexpr float kThinTessShare = 0.01f;
 
 // The source alone, the target under it dropped: the copy composite.
 constexpr VGCompositeState kCopy{kVGOne, kVGZero, kVGOne, kVGZero};
@@ -343,7 +346,8 @@ void VGContext::fill(bool evenOdd) {
     // Turned only for the fill's edges: the points keep the ways they were drawn for the winding,
     // the coverage fill and later tests of the path.
     const VGFillSides sides = turnToFillRule(shape, evenOdd);
-    expandFill(shape, tol_, fringeFor(shape, true), kVGMiter, 2.4f);
+    const float fringe = fringeFor(shape, true);
+    expandFill(shape, tol_, fringe, kVGMiter, 2.4f);
     turnBack(shape, sides.turned);
     // Coverage by area paints a sliver as much as it covers and a spur, which covers nothing, not
     // at all, so the path is measured as drawn, spurs and all.
@@ -352,6 +356,17 @@ void VGContext::fill(bool evenOdd) {
     clearBeforeCopy();
     if (slivers && fillByCoverage(cache_, paint, evenOdd, true)) return;
     if (shape.paths.empty()) return;
+    // The fringes of a thin fill's two sides overlap: coverage by area paints it as much as it
+    // covers, measured from the path flattened finer, as at the fill's tolerance a dot's few
+    // chords leave it a square, a third short of its area.
+    if (fringe > 0 && cacheIsThin(shape, fringe)) {
+        VGTolerances fine = tol_;
+        fine.tessTol *= kThinTessShare;
+        VGPathCache finer;
+        size_t cursor = 0;
+        flattenPaths(finer, commands_, cursor, fine);
+        if (fillByCoverage(finer, paint, evenOdd, true)) return;
+    }
     // Where no way round puts every edge's fringe on its filled side, coverage measured by area
     // draws the edges right.
     if (fillByCoverage(shape, paint, evenOdd, sides.mixed)) return;
@@ -425,14 +440,19 @@ std::shared_ptr<const VGClipShape> VGContext::clip(bool evenOdd) {
     // Too many corners for the backend (a pie of thousands of slices): the pixels the shape
     // covers, as the rectangles of their runs, clip as it would; where even those are too many
     // (a grid of a thousand rings), the mask of those pixels does.
-    if (!coverage_.begin(cache_.bounds, viewWidth_, viewHeight_)) {
+    VGCoverageMask mask;
+    if (coversNoPixel(cache_.bounds, viewWidth_, viewHeight_)) {
+        // Wholly off the view: a mask of one uncovered pixel keeps nothing.
+        mask = VGCoverageMask{0, 0, 1, 1, std::vector<uint8_t>(1, 0)};
+    } else if (!coverage_.begin(cache_.bounds, viewWidth_, viewHeight_)) {
         Logger::print(LOG_WARNING, "vg: a clip too large to measure was refused");
         return nullptr;
+    } else {
+        for (const VGPath& path : cache_.paths)
+            coverage_.addPolygon(std::span<const VGPoint>(cache_.points)
+                                     .subspan(static_cast<size_t>(path.first), static_cast<size_t>(path.count)));
+        mask = coverage_.finish(evenOdd);
     }
-    for (const VGPath& path : cache_.paths)
-        coverage_.addPolygon(std::span<const VGPoint>(cache_.points).subspan(static_cast<size_t>(path.first),
-                                                                             static_cast<size_t>(path.count)));
-    VGCoverageMask mask = coverage_.finish(evenOdd);
     auto runs = std::make_shared<VGClipShape>(coveredRuns(mask));
     loadClipShape(scratch_, *runs);
     // A shape covering no pixel past half still clips: everything away.
@@ -474,9 +494,13 @@ void VGContext::fillScratchRect(float x, float y, float w, float h, const VGTran
                           tol_.distTol);
     scratch_.paths.back().closed = true;
     finishPaths(scratch_, tol_.distTol);
-    expandFill(scratch_, tol_, fringeFor(scratch_, antialias), kVGMiter, 2.4f);
-    if (!scratch_.paths.empty())
-        backend_->fill(paint, composite, top().scissor, tol_.fringeWidth, scratch_.bounds, scratch_, false);
+    const float fringe = fringeFor(scratch_, antialias);
+    expandFill(scratch_, tol_, fringe, kVGMiter, 2.4f);
+    if (scratch_.paths.empty()) return;
+    // A rectangle narrower than a pixel paints the area it covers of each (only the page's own,
+    // antialiased, rectangles are thin: their composite is the state's).
+    if (fringe > 0 && cacheIsThin(scratch_, fringe) && fillByCoverage(scratch_, paint, false, true)) return;
+    backend_->fill(paint, composite, top().scissor, tol_.fringeWidth, scratch_.bounds, scratch_, false);
 }
 
 void VGContext::fillRect(float x, float y, float w, float h) {

@@ -87,6 +87,11 @@ std::array<long, 4> pixelBox(const std::array<float, 4>& bounds, float viewWidth
 
 }  // namespace
 
+bool coversNoPixel(const std::array<float, 4>& bounds, float viewWidth, float viewHeight) {
+    const std::array<long, 4> box = pixelBox(bounds, viewWidth, viewHeight);
+    return box[2] <= box[0] || box[3] <= box[1];
+}
+
 bool VGCoverage::begin(const std::array<float, 4>& bounds, float viewWidth, float viewHeight) {
     const std::array<long, 4> box = pixelBox(bounds, viewWidth, viewHeight);
     width_ = height_ = 0;

@@ -70,6 +70,8 @@ private:
     size_t work_ = 0;
 };
 
+// Whether `bounds` (min x, min y, max x, max y) touches no pixel of a view of the size.
+bool coversNoPixel(const std::array<float, 4>& bounds, float viewWidth, float viewHeight);
 // The pixels the mask covers more than half of, as rectangles in its box's place: each row's runs,
 // a run joined with the same run in the rows below.
 VGClipShape coveredRuns(const VGCoverageMask& mask);

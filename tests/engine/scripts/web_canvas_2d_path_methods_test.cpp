@@ -639,6 +639,41 @@ TEST_P(WebCanvas2DPathMethodsTest, AClipOfAThousandRingsClipsToTheRings) {
         EXPECT_NEAR(std::stoi(inFrame(frame)), discs, discs / 50) << frame;
 }
 
+// A clip of over a thousand discs that all lie off the canvas (past any edge, or just past the
+// right one) covers no pixel, so it keeps nothing of a fill of the whole canvas; after restore()
+// the same fill paints it all again.
+TEST_P(WebCanvas2DPathMethodsTest, AClipOfAThousandDiscsOffTheCanvasClipsEverything) {
+    startMethodsPage();
+    const std::vector<std::pair<const char*, const char*>> offsets = {
+        {"right", "1000, 0"},
+        {"below", "0, 500"},
+        {"above-left", "-1000, -1000"},
+        {"just past the right edge", "410, 0"},
+        {"far right", "5000, 0"}};
+    for (const auto& [where, offset] : offsets) {
+        const std::string inked = inFrame(
+            "(function (ox, oy) { var big = document.createElement('canvas'); big.width = 400; big.height = 400;"
+            " var g = big.getContext('2d'), n = 50, cell = 380 / n, r = cell * 0.45; g.beginPath();"
+            " for (var i = 0; i < n; i++) for (var j = 0; j < n; j++) {"
+            " var cx = ox + 10 + i * cell + cell / 2, cy = oy + 10 + j * cell + cell / 2;"
+            " g.moveTo(cx + r, cy); g.arc(cx, cy, r, 0, 2 * Math.PI); }"
+            " function inked() { var d = g.getImageData(0, 0, 400, 400).data, count = 0;"
+            " for (var k = 3; k < d.length; k += 4) if (d[k] > 127) count++;"
+            " g.clearRect(0, 0, 400, 400); return count; }"
+            " g.save(); g.clip(); g.fillRect(0, 0, 400, 400); var clipped = inked(); g.restore();"
+            " g.fillRect(0, 0, 400, 400); return clipped + ' ' + inked(); })(" + std::string(offset) + ")");
+        EXPECT_EQ(inked, "0 160000") << where;
+    }
+    // Made in one frame, the clip still keeps nothing in the next.
+    js("var off = document.createElement('canvas'); off.width = 400; off.height = 400; var og = off.getContext('2d');");
+    inFrame("(function () { og.beginPath(); for (var i = 0; i < 50; i++) for (var j = 0; j < 50; j++) {"
+            " og.moveTo(1020 + i * 7.6, 10 + j * 7.6); og.arc(1017 + i * 7.6, 10 + j * 7.6, 3, 0, 2 * Math.PI); }"
+            " og.clip(); return 0; })()");
+    EXPECT_EQ(inFrame("(function () { og.fillRect(0, 0, 400, 400); var d = og.getImageData(0, 0, 400, 400).data,"
+                      " count = 0; for (var k = 3; k < d.length; k += 4) if (d[k] > 127) count++; return count; })()"),
+              "0");
+}
+
 // A path that runs out along a line and back along it (a moveTo away from a circle, then the
 // circle) encloses nothing there, so a fill leaves the line unpainted, as a browser's does: the
 // most alpha on three pixels of the line, then ink at pixels either side of the shape's edges. A
@@ -716,6 +751,56 @@ TEST_P(WebCanvas2DPathMethodsTest, AFillPaintsASliverAsMuchAsItCovers) {
         ASSERT_NE(space, std::string::npos) << test.calls << ": " << seen;
         EXPECT_NEAR(std::stoi(seen), test.inked, test.inkedSlack) << test.calls << ": " << seen;
         EXPECT_NEAR(std::stoi(seen.substr(space + 1)), test.sum, test.sumSlack) << test.calls << ": " << seen;
+    }
+}
+
+// A fill narrower than a pixel, wherever it starts within one, paints each pixel as much as the
+// shape covers of it, as a browser's does: the alpha summed over the canvas is the shape's area
+// (in pixels, times 255) within a tenth, where the fringes of its two sides overlapped and painted
+// it several times as dark. Shapes a few pixels wide keep their area too.
+TEST_P(WebCanvas2DPathMethodsTest, AFillNarrowerThanAPixelPaintsItsArea) {
+    startMethodsPage();
+    js("var thin = document.createElement('canvas'); thin.width = 400; thin.height = 400;"
+       " var tg = thin.getContext('2d');"
+       "function alphaArea() { var d = tg.getImageData(0, 0, 400, 400).data, s = 0;"
+       " for (var i = 3; i < d.length; i += 4) s += d[i];"
+       " tg.setTransform(1, 0, 0, 1, 0, 0); tg.clearRect(0, 0, 400, 400); return s / 255; }");
+    struct Case {
+        const char* calls;
+        double area;
+    };
+    const std::vector<Case> cases = {
+        {"tg.fillRect(100.45, 50, 0.1, 300);", 30},
+        {"tg.fillRect(100.25, 50, 0.5, 300);", 150},
+        {"tg.fillRect(50, 100.3, 300, 0.25);", 75},
+        {"tg.setTransform(0.5, 0, 0, 0.5, 0, 0); for (var i = 0; i < 20; i++) tg.fillRect(20 + i * 37, 20, 1, 760);",
+         3800},
+        {"tg.translate(200, 200); tg.rotate(0.3); tg.fillRect(0, -150, 0.3, 300);", 90},
+        {"tg.arc(200, 200, 100.2, 0, 2 * Math.PI); tg.arc(200, 200, 100, 0, 2 * Math.PI, true); tg.fill();",
+         std::numbers::pi * (100.2 * 100.2 - 100.0 * 100.0)},
+        {"tg.arc(200, 200, 101, 0, 2 * Math.PI); tg.arc(200, 200, 100, 0, 2 * Math.PI, true); tg.fill();",
+         std::numbers::pi * (101.0 * 101.0 - 100.0 * 100.0)},
+        // Twenty lines each way, crossing in 400 squares of 0.25 x 0.25.
+        {"for (var i = 0; i < 20; i++) { tg.rect(10 + i * 19, 10, 0.25, 380); tg.rect(10, 10 + i * 19, 380, 0.25); }"
+         " tg.fill();",
+         40 * 0.25 * 380 - 400 * 0.0625},
+        // An L of two arms 0.5 wide: not convex.
+        {"tg.moveTo(50.3, 50); tg.lineTo(50.8, 50); tg.lineTo(50.8, 349.5); tg.lineTo(350, 349.5); tg.lineTo(350, 350);"
+         " tg.lineTo(50.3, 350); tg.closePath(); tg.fill();",
+         0.5 * 300 + 0.5 * 299.5},
+        // A hundred dots a pixel across: their arcs are not cut to squares.
+        {"for (var i = 0; i < 10; i++) for (var j = 0; j < 10; j++) {"
+         " tg.moveTo(20.8 + i * 30, 20.3 + j * 30); tg.arc(20.3 + i * 30, 20.3 + j * 30, 0.5, 0, 2 * Math.PI); }"
+         " tg.fill();",
+         100 * std::numbers::pi * 0.25},
+        {"tg.fillRect(100.3, 50, 3, 300);", 900},
+        {"tg.arc(200, 200, 103, 0, 2 * Math.PI); tg.arc(200, 200, 100, 0, 2 * Math.PI, true); tg.fill();",
+         std::numbers::pi * (103.0 * 103.0 - 100.0 * 100.0)},
+    };
+    for (const Case& test : cases) {
+        const double painted = std::stod(
+            inFrame(std::string("(function () { tg.beginPath(); ") + test.calls + " return alphaArea(); })()"));
+        EXPECT_NEAR(painted, test.area, test.area * 0.1) << test.calls;
     }
 }
 
