@@ -127,6 +127,10 @@ public:
     // Wrappers met while tying detached trees together, walked or moved between their lists, since
     // the document began: what building and moving detached trees costs.
     uint64_t tieSteps() const { return tieSteps_; }
+    // Children handed to scripts in lists read from the tree (childNodes) since the document began:
+    // what reading children costs.
+    uint64_t childrenListed() const { return childrenListed_; }
+    void countListed(size_t count) { childrenListed_ += count; }
 
     bool finished() const { return finished_; }
     bool waitingForScript() const { return waiting_; }
@@ -222,6 +226,7 @@ private:
     std::string pendingWrite_;
     uint64_t treeChanges_ = 0;
     uint64_t tieSteps_ = 0;
+    uint64_t childrenListed_ = 0;
     bool hasPendingWrite_ = false;
     DomTreeNode* writeAnchor_ = nullptr;  // written text goes after this node
     // The text the parser reads on in: the page, or, once a script wrote, the start tags of the
