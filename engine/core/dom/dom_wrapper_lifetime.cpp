@@ -157,9 +157,11 @@ void DomParser::treeChanged(DomTreeNode& moved, const DomTreeNode& oldTop) {
     DomTreeNode& top = topOf(moved);
     if (&top == &oldTop) return;  // within one tree: its wrappers stay as they are tied
     const bool isConnected = &top == root_.get();
-    // A detached tree's top put under another: its list holds its wrappers already.
+    // A detached tree's top put under another: its list holds its wrappers already, and a top
+    // without a script object has none below it, since tying any makes the top's.
     if (!wasConnected && &oldTop == &moved && moved.wrapper) {
         JSObjectRef object = moved.wrapper->liveWrapper();
+        if (!object && !isConnected) return;
         JSContextRef ctx = moved.wrapper->context();
         JSObjectRef from = object && ctx ? listOf(ctx, object) : nullptr;
         if (from && !isConnected) {
