@@ -91,6 +91,7 @@ std::vector<DomNode*> DomNode::childNodes() {
     for (const std::unique_ptr<DomTreeNode>& child : node->children)
         if (child->reached)
             if (DomNode* wrapper = document_->wrapperFor(child.get())) nodes.push_back(wrapper);
+    document_->countListed(nodes.size());
     return nodes;
 }
 

@@ -124,6 +124,13 @@ public:
     // Grows whenever any node's children may have changed (moved, parsed, written, replaced), so
     // that a list read from the tree stays good while it holds.
     uint64_t treeChanges() const { return treeChanges_; }
+    // Wrappers met while tying detached trees together, walked or moved between their lists, since
+    // the document began: what building and moving detached trees costs.
+    uint64_t tieSteps() const { return tieSteps_; }
+    // Children handed to scripts in lists read from the tree (childNodes) since the document began:
+    // what reading children costs.
+    uint64_t childrenListed() const { return childrenListed_; }
+    void countListed(size_t count) { childrenListed_ += count; }
 
     bool finished() const { return finished_; }
     bool waitingForScript() const { return waiting_; }
@@ -192,9 +199,14 @@ private:
     size_t droppedSize(const DomTreeNode& root) const;
     // Whether the node is in the document, not in a detached tree.
     bool connected(const DomTreeNode& node) const;
-    // After a subtree moved: its wrappers held when it came into the document; tied to the wrappers
-    // of the detached tree it is in now, and let go when it left the document.
-    void treeChanged(DomTreeNode& moved, bool wasConnected);
+    static DomTreeNode& topOf(DomTreeNode& node);
+    // After a subtree moved out of the tree under oldTop: its wrappers held when it came into the
+    // document; tied to the wrappers of the detached tree it is in now, and let go when it left
+    // the document.
+    void treeChanged(DomTreeNode& moved, const DomTreeNode& oldTop);
+    // The list tying the wrappers of the detached tree under top, made (with the top's wrapper on
+    // it) when the tree has none; null when the top has no wrapper.
+    JSObjectRef treeList(JSContextRef ctx, DomTreeNode& top);
     // Ties the wrappers to those of the detached tree under top, each on the tree's list once and
     // off the list of the tree it was in.
     void tieToTree(DomTreeNode& top, const std::vector<DomNode*>& members);
@@ -213,6 +225,8 @@ private:
     std::vector<NativeRef<DomNode>> wrapped_;
     std::string pendingWrite_;
     uint64_t treeChanges_ = 0;
+    uint64_t tieSteps_ = 0;
+    uint64_t childrenListed_ = 0;
     bool hasPendingWrite_ = false;
     DomTreeNode* writeAnchor_ = nullptr;  // written text goes after this node
     // The text the parser reads on in: the page, or, once a script wrote, the start tags of the

@@ -234,7 +234,7 @@ bool DomParser::insertChild(DomTreeNode& parent, DomTreeNode& child, const DomTr
         LARCH_LOGW("DomParser: a node cannot be put into %s", parent.isElement() ? "its own subtree" : "a non-element");
         return false;
     }
-    const bool wasConnected = connected(child);
+    const DomTreeNode& oldTop = topOf(child);
     std::unique_ptr<DomTreeNode> owned = takeDetached(child);
     if (!owned) return false;
     ++treeChanges_;
@@ -242,19 +242,19 @@ bool DomParser::insertChild(DomTreeNode& parent, DomTreeNode& child, const DomTr
     owned->parent = &parent;
     if (index < 0) parent.children.push_back(std::move(owned));
     else parent.children.insert(parent.children.begin() + index, std::move(owned));
-    treeChanged(child, wasConnected);
+    treeChanged(child, oldTop);
     return true;
 }
 
 void DomParser::removeChild(DomTreeNode& child) {
     if (!child.parent) return;
-    const bool wasConnected = connected(child);
+    const DomTreeNode& oldTop = topOf(child);
     ++treeChanges_;
     std::unique_ptr<DomTreeNode> owned = takeDetached(child);
     if (!owned) return;
     const DomTreeNode* key = owned.get();
     detached_.emplace(key, std::move(owned));
-    treeChanged(child, wasConnected);
+    treeChanged(child, oldTop);
 }
 
 void DomParser::replaceChildren(DomTreeNode& parent, std::string_view text, bool asMarkup) {

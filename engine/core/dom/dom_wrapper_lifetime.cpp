@@ -14,35 +14,42 @@ namespace larch {
 
 namespace {
 
-// On each wrapper of a detached tree, the wrapper of the tree's top node; on that one, the list of
-// them all. Hidden links the collector follows, so that holding any of them holds all, and the
-// tree's wrappers go together once none is held.
-const jsc::CachedString kTreeTop("$treeTop");
-const jsc::CachedString kTreeMembers("$treeMembers");
-
-DomTreeNode& topOf(DomTreeNode& node) {
-    DomTreeNode* top = &node;
-    while (top->parent) top = top->parent;
-    return *top;
-}
+// Each wrapper of a detached tree links to the tree's list, which holds them all, the top's
+// included: hidden links the collector follows, so that holding any of them holds all, and the
+// tree's wrappers go together once none is held. The list is the tree's, not its top's, so that a
+// tree put under another joins the other's list, or takes it in when it is the larger, moving only
+// the smaller's members.
+const jsc::CachedString kTreeList("$treeList");
+const jsc::CachedString kListSize("$size");
 
 // The nodes of the subtree that have a wrapper alive, without a new one made.
-std::vector<DomNode*> liveWrappersIn(DomTreeNode& root) {
+std::vector<DomNode*> liveWrappersIn(DomTreeNode& root, uint64_t& steps) {
     std::vector<DomNode*> found;
-    for (DomTreeNode* node : domPreorder(&root))
+    for (DomTreeNode* node : domPreorder(&root)) {
+        ++steps;
         if (node->wrapper && node->wrapper->liveWrapper()) found.push_back(node->wrapper);
+    }
     return found;
 }
 
-void setLink(JSContextRef ctx, JSObjectRef object, JSStringRef name, JSValueRef value) {
-    JSObjectSetPrivateProperty(ctx, object, name, value);
+JSObjectRef listOf(JSContextRef ctx, JSObjectRef object) {
+    JSValueRef list = JSObjectGetPrivateProperty(ctx, object, kTreeList.get());
+    return list && JSValueIsObject(ctx, list) ? JSValueToObject(ctx, list, nullptr) : nullptr;
 }
 
-void dropLink(JSContextRef ctx, JSObjectRef object, JSStringRef name) { JSObjectDeletePrivateProperty(ctx, object, name); }
+double sizeOf(JSContextRef ctx, JSObjectRef list) {
+    return JSValueToNumber(ctx, JSObjectGetProperty(ctx, list, kListSize.get(), nullptr), nullptr);
+}
 
-JSObjectRef membersOf(JSContextRef ctx, JSObjectRef hub) {
-    JSValueRef list = JSObjectGetPrivateProperty(ctx, hub, kTreeMembers.get());
-    return list && JSValueIsObject(ctx, list) ? JSValueToObject(ctx, list, nullptr) : nullptr;
+void addToSize(JSContextRef ctx, JSObjectRef list, double change) {
+    JSObjectSetProperty(ctx, list, kListSize.get(), JSValueMakeNumber(ctx, sizeOf(ctx, list) + change),
+                        kJSPropertyAttributeDontEnum, nullptr);
+}
+
+JSObjectRef makeList(JSContextRef ctx) {
+    JSObjectRef list = JSObjectMake(ctx, nullptr, nullptr);
+    if (list) JSObjectSetProperty(ctx, list, kListSize.get(), JSValueMakeNumber(ctx, 0), kJSPropertyAttributeDontEnum, nullptr);
+    return list;
 }
 
 // A member is on its tree's list once, under a name of its own, so that moves do not add it again
@@ -51,14 +58,39 @@ jsc::OwnedString memberKey(const DomNode* member) {
     return jsc::OwnedString(std::to_string(reinterpret_cast<std::uintptr_t>(member)).c_str());
 }
 
-void leaveTree(JSContextRef ctx, JSObjectRef object, const DomNode* member) {
-    JSValueRef old = JSObjectGetPrivateProperty(ctx, object, kTreeTop.get());
-    if (!old || !JSValueIsObject(ctx, old)) return;
-    if (JSObjectRef list = membersOf(ctx, JSValueToObject(ctx, old, nullptr))) {
-        jsc::OwnedString key = memberKey(member);
-        JSObjectDeleteProperty(ctx, list, key.get(), nullptr);
+void leaveList(JSContextRef ctx, JSObjectRef object, const DomNode* member) {
+    JSObjectRef old = listOf(ctx, object);
+    if (!old) return;
+    jsc::OwnedString key = memberKey(member);
+    if (JSObjectDeleteProperty(ctx, old, key.get(), nullptr)) addToSize(ctx, old, -1);
+    JSObjectDeletePrivateProperty(ctx, object, kTreeList.get());
+}
+
+void joinList(JSContextRef ctx, JSObjectRef list, JSObjectRef object, const DomNode* member) {
+    if (listOf(ctx, object) == list) return;
+    leaveList(ctx, object, member);
+    jsc::OwnedString key = memberKey(member);
+    JSObjectSetProperty(ctx, list, key.get(), object, kJSPropertyAttributeNone, nullptr);
+    addToSize(ctx, list, 1);
+    JSObjectSetPrivateProperty(ctx, object, kTreeList.get(), list);
+}
+
+// One list for the wrappers of both: the smaller's members move onto the larger.
+void mergeLists(JSContextRef ctx, JSObjectRef into, JSObjectRef from, uint64_t& steps) {
+    if (into == from) return;
+    if (sizeOf(ctx, from) > sizeOf(ctx, into)) std::swap(into, from);
+    JSPropertyNameArrayRef names = JSObjectCopyPropertyNames(ctx, from);
+    const size_t count = JSPropertyNameArrayGetCount(names);
+    for (size_t i = 0; i < count; ++i) {
+        ++steps;
+        JSStringRef name = JSPropertyNameArrayGetNameAtIndex(names, i);
+        JSValueRef member = JSObjectGetProperty(ctx, from, name, nullptr);
+        if (!member || !JSValueIsObject(ctx, member)) continue;
+        JSObjectSetProperty(ctx, into, name, member, kJSPropertyAttributeNone, nullptr);
+        JSObjectSetPrivateProperty(ctx, JSValueToObject(ctx, member, nullptr), kTreeList.get(), into);
     }
-    dropLink(ctx, object, kTreeTop.get());
+    JSPropertyNameArrayRelease(names);
+    addToSize(ctx, into, sizeOf(ctx, from));
 }
 
 }  // namespace
@@ -69,6 +101,12 @@ bool DomParser::connected(const DomTreeNode& node) const {
     return top == root_.get();
 }
 
+DomTreeNode& DomParser::topOf(DomTreeNode& node) {
+    DomTreeNode* top = &node;
+    while (top->parent) top = top->parent;
+    return *top;
+}
+
 void DomParser::wrapperMade(DomNode& node) {
     DomTreeNode* treeNode = node.node();
     if (!treeNode || connected(*treeNode)) return;
@@ -76,32 +114,28 @@ void DomParser::wrapperMade(DomNode& node) {
     tieToTree(topOf(*treeNode), one);
 }
 
+JSObjectRef DomParser::treeList(JSContextRef ctx, DomTreeNode& top) {
+    DomNode* hub = wrapperFor(&top);
+    if (!hub) return nullptr;
+    // Making the top's wrapper may tie it already, with a list made for it.
+    JSValueRef hubValue = jsc::wrapNativeObject(ctx, hub);
+    if (!JSValueIsObject(ctx, hubValue)) return nullptr;
+    JSObjectRef hubObject = JSValueToObject(ctx, hubValue, nullptr);
+    if (JSObjectRef list = listOf(ctx, hubObject)) return list;
+    JSObjectRef list = makeList(ctx);
+    if (list) joinList(ctx, list, hubObject, hub);
+    return list;
+}
+
 void DomParser::tieToTree(DomTreeNode& top, const std::vector<DomNode*>& members) {
     if (members.empty()) return;
     JSContextRef ctx = members.front()->context();
-    DomNode* hub = wrapperFor(&top);
-    if (!ctx || !hub) return;
-    JSValueRef hubValue = jsc::wrapNativeObject(ctx, hub);
-    if (!JSValueIsObject(ctx, hubValue)) return;
-    JSObjectRef hubObject = JSValueToObject(ctx, hubValue, nullptr);
-    JSObjectRef list = membersOf(ctx, hubObject);
-    if (!list) {
-        list = JSObjectMakeArray(ctx, 0, nullptr, nullptr);
-        if (!list) return;
-        setLink(ctx, hubObject, kTreeMembers.get(), list);
-    }
-    leaveTree(ctx, hubObject, hub);
+    if (!ctx) return;
+    JSObjectRef list = treeList(ctx, top);
+    if (!list) return;
     for (DomNode* member : members) {
-        JSObjectRef object = member->liveWrapper();
-        if (!object || object == hubObject) continue;
-        JSValueRef old = JSObjectGetPrivateProperty(ctx, object, kTreeTop.get());
-        if (old && JSValueIsStrictEqual(ctx, old, hubObject)) continue;
-        leaveTree(ctx, object, member);
-        // A top that joins another tree has no list of its own any more: its members join too.
-        dropLink(ctx, object, kTreeMembers.get());
-        jsc::OwnedString key = memberKey(member);
-        JSObjectSetProperty(ctx, list, key.get(), object, kJSPropertyAttributeNone, nullptr);
-        setLink(ctx, object, kTreeTop.get(), hubObject);
+        ++tieSteps_;
+        if (JSObjectRef object = member->liveWrapper()) joinList(ctx, list, object, member);
     }
 }
 
@@ -109,9 +143,7 @@ void DomParser::untie(const std::vector<DomNode*>& members) {
     for (DomNode* member : members) {
         JSObjectRef object = member->wrapper();
         JSContextRef ctx = member->context();
-        if (!object || !ctx) continue;
-        leaveTree(ctx, object, member);
-        dropLink(ctx, object, kTreeMembers.get());
+        if (object && ctx) leaveList(ctx, object, member);
     }
 }
 
@@ -120,17 +152,32 @@ void DomParser::holdSubtree(DomTreeNode& root, bool hold) {
         if (node->wrapper) node->wrapper->holdWrapper(hold);
 }
 
-void DomParser::treeChanged(DomTreeNode& moved, bool wasConnected) {
-    const bool isConnected = connected(moved);
-    if (wasConnected && isConnected) return;
-    std::vector<DomNode*> members = liveWrappersIn(moved);
+void DomParser::treeChanged(DomTreeNode& moved, const DomTreeNode& oldTop) {
+    const bool wasConnected = &oldTop == root_.get();
+    DomTreeNode& top = topOf(moved);
+    if (&top == &oldTop) return;  // within one tree: its wrappers stay as they are tied
+    const bool isConnected = &top == root_.get();
+    // A detached tree's top put under another: its list holds its wrappers already, and a top
+    // without a script object has none below it, since tying any makes the top's.
+    if (!wasConnected && &oldTop == &moved && moved.wrapper) {
+        JSObjectRef object = moved.wrapper->liveWrapper();
+        if (!object && !isConnected) return;
+        JSContextRef ctx = moved.wrapper->context();
+        JSObjectRef from = object && ctx ? listOf(ctx, object) : nullptr;
+        if (from && !isConnected) {
+            if (JSObjectRef into = treeList(ctx, top)) {
+                mergeLists(ctx, into, from, tieSteps_);
+                return;
+            }
+        }
+    }
+    std::vector<DomNode*> members = liveWrappersIn(moved, tieSteps_);
     if (isConnected) {
         holdSubtree(moved, true);
         untie(members);
         return;
     }
     // Tied first, then let go: a collection between the two finds them held either way.
-    DomTreeNode& top = topOf(moved);
     tieToTree(top, members);
     if (wasConnected) holdSubtree(moved, false);
 }

@@ -170,6 +170,57 @@ function childList(node) {
     return list;
 }
 
+function removeFromList(list, node) {
+    var at = list.nodes.indexOf(node);
+    if (at < 0) return false;
+    list.nodes.splice(at, 1);
+    var place = list.elements ? list.elements.indexOf(node) : -1;
+    if (place >= 0) list.elements.splice(place, 1);
+    list.places = null;
+    return true;
+}
+
+// The engine puts a node last when the reference is not among the children.
+function insertIntoList(list, node, reference) {
+    var nodes = list.nodes;
+    var at = reference === null || reference === undefined ? nodes.length : nodes.indexOf(reference);
+    if (at < 0) return false;
+    nodes.splice(at, 0, node);
+    if (list.elements && isElement(node)) {
+        var place = list.elements.length;
+        for (var k = at + 1; k < nodes.length; ++k) {
+            if (isElement(nodes[k])) {
+                place = list.elements.indexOf(nodes[k]);
+                break;
+            }
+        }
+        list.elements.splice(place, 0, node);
+    }
+    if (list.places && at === nodes.length - 1) list.places.set(node, at);
+    else list.places = null;
+    return true;
+}
+
+// A node about to be put under parent (before reference, or last) or, with no parent, taken out of
+// its own: answers what to call once the engine made the change. When that change was the tree's
+// only one since, the lists of the parents it changed, good just before, are changed the same way
+// rather than read again, so that a loop changing children and reading them each step stays linear.
+function childrenChanging(node, parent, reference) {
+    var from = node && node.parentNode;
+    var probe = parent || from;
+    if (!probe) return function () {};
+    var before = treeChanges(probe);
+    return function () {
+        var after = treeChanges(probe);
+        if (after !== before + 1) return;
+        // Both ends may be the same list: a child put last again.
+        var left = from && childLists.get(from), joined = parent && childLists.get(parent);
+        if (left && left.changes === before) left.changes = removeFromList(left, node) ? after : NaN;
+        if (joined && (joined.changes === before || (joined === left && joined.changes === after)))
+            joined.changes = insertIntoList(joined, node, reference) ? after : NaN;
+    };
+}
+
 function elementsOf(node) {
     var list = childList(node);
     if (!list.elements) list.elements = Array.prototype.filter.call(list.nodes, isElement);
@@ -352,3 +403,4 @@ function install(window) {
 }
 
 exports.install = install;
+exports.childrenChanging = childrenChanging;

@@ -5,6 +5,7 @@
 // names their tag).
 var documentModule = require('web/document');
 var DOMException = require('web/dom_exception').DOMException;
+var childrenChanging = require('web/element_members').childrenChanging;
 
 function isAdapterElement(value) {
     return (typeof window.Image === 'function' && value instanceof window.Image) ||
@@ -132,7 +133,11 @@ function install(window, copyState, scriptChildrenChanged) {
             if (name === 'removeChild' && (adapter || node instanceof Node) && (!node || node.parentNode !== this)) {
                 throw notAChild();
             }
+            // The children lists hold the adapter's elements, not their stand-ins: those are read again.
+            var changed = adapter || isAdapterElement(reference) || !(node instanceof Node) || node.$face ? null
+                : childrenChanging(node, name === 'removeChild' ? null : this, name === 'insertBefore' ? reference : null);
             var answer = name === 'insertBefore' ? change.call(this, node, treeNode(reference)) : change.call(this, node);
+            if (changed) changed();
             if (adapter && name === 'removeChild') placed.delete(child);
             else if (adapter) holdPlaced(child);
             else if (name !== 'removeChild' && node && node.parentNode === this) childPutIntoScript(this, scriptChildrenChanged);

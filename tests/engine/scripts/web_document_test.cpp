@@ -3,7 +3,9 @@
 #include "tests/engine/scripts/web_adapter_fixture.h"
 #include "tests/support/pump.h"
 
+#include <map>
 #include <string>
+#include <vector>
 
 namespace larch::testing {
 namespace {
@@ -541,6 +543,91 @@ TEST_F(WebDocumentTest, LoopsOverManyChildrenGoThroughThemAll) {
                          " var back = 0; for (var e = d.children[3999]; e; e = e.previousElementSibling) ++back;"
                          " ids + ' ' + walked + ' ' + back"),
               "4000 4000 4000");
+}
+
+// A loop that changes an element's children and reads its children each step, as pages clear or
+// grow a list, reads the tree's children about as often as it changes them, not once per change
+// over all of them: the children listed grow with the count as the count does.
+TEST_F(WebDocumentTest, LoopsChangingChildrenAndReadingThemEachStepStayLinear) {
+    startAdapter("<body></body>");
+    eval("function filled(n, tag) { var d = document.createElement('div'); document.body.appendChild(d);"
+         "  for (var i = 0; i < n; ++i) { d.appendChild(document.createElement(tag)); d.appendChild(document.createTextNode(' ')); }"
+         "  return d; }");
+    const std::pair<const char*, const char*> loops[] = {
+        {"clear first", "var d = filled(N, 'i'), k = d.children; while (k.length) d.removeChild(k[0]);"
+                        " return [k.length, d.childNodes.length].join();"},
+        {"clear last", "var d = filled(N, 'i'), k = d.children; while (k.length) d.removeChild(k[k.length - 1]);"
+                       " return [k.length, d.childNodes.length].join();"},
+        {"grow while indexing", "var d = filled(N, 'i'), same = 0; for (var i = 0; i < N; ++i) {"
+                                " if (d.children[i].tagName === 'I') ++same; d.appendChild(document.createElement('b')); }"
+                                " return [same, d.children.length, d.children[2 * N - 1].tagName].join();"},
+        {"put first while indexing", "var d = filled(N, 'i');"
+                                     " for (var i = 0; i < N; ++i) d.insertBefore(document.createElement('b'), d.children[0]);"
+                                     " return [d.children[N - 1].tagName, d.children.length, d.children[N].tagName].join();"},
+        {"move across", "var d = filled(N, 'i'), e = filled(0, 'i');"
+                        " while (d.children.length) e.appendChild(d.children[d.children.length - 1]);"
+                        " return [d.children.length, e.children.length, e.children[0].tagName].join();"},
+    };
+    const std::map<std::string, std::string> expected = {
+        {"clear first", "0,N"}, {"clear last", "0,N"}, {"grow while indexing", "N,2N,B"},
+        {"put first while indexing", "B,2N,I"}, {"move across", "0,N,I"}};
+    for (const auto& [name, loop] : loops) {
+        std::vector<uint64_t> listed;
+        for (const int n : {250, 500, 1000, 2000}) {
+            const uint64_t before = document->childrenListed();
+            std::string result = evalString("(function (N) { " + std::string(loop) + " })(" + std::to_string(n) + ")");
+            listed.push_back(document->childrenListed() - before);
+            std::string want = expected.at(name);
+            for (const auto& [token, value] : {std::pair<std::string, int>{"2N", 2 * n}, {"N", n}})
+                for (size_t at = want.find(token); at != std::string::npos; at = want.find(token, at))
+                    want.replace(at, token.size(), std::to_string(value));
+            EXPECT_EQ(result, want) << name << " " << n;
+        }
+        for (size_t i = 1; i < listed.size(); ++i)
+            EXPECT_LE(listed[i], 2 * listed[i - 1] + 64) << name << ": " << listed[i] << " after " << listed[i - 1];
+    }
+}
+
+// The children list changed in place follows every kind of change as reading the tree again does:
+// appended, put before an element or a text, put last again, moved to another parent and back,
+// taken out, refused.
+TEST_F(WebDocumentTest, ChildrenChangedInPlaceMatchTheTree) {
+    startAdapter("<body><div id='a'>x<p id='p0'></p>y<p id='p1'></p></div><div id='b'><p id='q0'></p></div></body>");
+    eval("var a = document.getElementById('a'), b = document.getElementById('b'), made = 0;"
+         "function fresh() { var e = document.createElement('span'); e.id = 's' + made++; return e; }"
+         "function ids(list) { return Array.prototype.map.call(list, function (e) { return e.id; }).join(); }"
+         "function tree(node) { return ids(Array.prototype.filter.call(node.childNodes, function (n) { return n.nodeType === 1; })); }"
+         "function next(e) { return e && e.nextElementSibling ? e.nextElementSibling.id : '-'; }"
+         "function check() { var ka = a.children, kb = b.children;"
+         "  var cached = [ka.length, ids(ka), kb.length, ids(kb), next(ka[0])].join('|');"
+         "  var read = [tree(a).split(',').filter(Boolean).length, tree(a), tree(b).split(',').filter(Boolean).length,"
+         "              tree(b), tree(a).split(',')[1] || '-'].join('|');"
+         "  return cached + ' / ' + read; }"
+         "check();");
+    const char* steps[] = {
+        "a.appendChild(fresh())",
+        "a.insertBefore(fresh(), document.getElementById('p1'))",
+        "a.insertBefore(fresh(), a.childNodes[0])",
+        "a.insertBefore(fresh(), a.childNodes[2])",
+        "a.appendChild(a.children[0])",
+        "a.insertBefore(a.children[3], a.children[1])",
+        "b.appendChild(a.children[2])",
+        "a.insertBefore(b.children[1], a.children[0])",
+        "a.removeChild(a.children[1])",
+        "a.appendChild(document.createTextNode('t'))",
+        "try { a.children[0].appendChild(a) } catch (e) {}",
+        "a.insertBefore(fresh(), b.children[0])",
+        "a.insertBefore(a.children[0], a.children[0])",
+        "a.insertBefore(fresh(), null)",
+        "b.removeChild(b.children[0]); a.appendChild(b)",
+    };
+    for (const char* step : steps) {
+        const std::string seen = evalString(std::string(step) + "; check()");
+        const size_t split = seen.find(" / ");
+        ASSERT_NE(split, std::string::npos) << step << ": " << seen;
+        const std::string cached = seen.substr(0, split), read = seen.substr(split + 3);
+        EXPECT_EQ(cached, read) << step;
+    }
 }
 
 // A script made empty runs the first text or address it gets while in the document, as a browser's,

@@ -160,7 +160,7 @@ TEST_F(WebPageImagesTest, MovingAKeptPanelBetweenDetachedTreesKeepsTheirListsAtI
     const auto listSize = [ctx](const char* name) -> size_t {
         jsc::OwnedString source(name);
         JSObjectRef top = JSValueToObject(ctx, JSEvaluateScript(ctx, source.get(), nullptr, nullptr, 0, nullptr), nullptr);
-        jsc::OwnedString key("$treeMembers");
+        jsc::OwnedString key("$treeList");
         JSValueRef list = JSObjectGetPrivateProperty(ctx, top, key.get());
         if (!list || !JSValueIsObject(ctx, list)) return 0;
         JSPropertyNameArrayRef names = JSObjectCopyPropertyNames(ctx, JSValueToObject(ctx, list, nullptr));
@@ -169,11 +169,45 @@ TEST_F(WebPageImagesTest, MovingAKeptPanelBetweenDetachedTreesKeepsTheirListsAtI
         return count;
     };
     EXPECT_EQ(js("[panel.parentNode === b, panel.childNodes.length, panel.childNodes[18].$n].join()"), "true,19,18");
-    EXPECT_EQ(listSize("b"), 20u);
-    EXPECT_EQ(listSize("a"), 0u);
-    js("a.appendChild(panel.childNodes[0]);");
-    EXPECT_EQ(listSize("b"), 19u);
+    // Each list holds its tree's top too.
+    EXPECT_EQ(listSize("b"), 21u);
     EXPECT_EQ(listSize("a"), 1u);
+    js("a.appendChild(panel.childNodes[0]);");
+    EXPECT_EQ(listSize("b"), 20u);
+    EXPECT_EQ(listSize("a"), 2u);
+}
+
+// A chain kept out of the page and built from the bottom up, each new parent taking the chain so
+// far, ties each level at the cost of what it adds: the wrappers met grow with the levels as the
+// levels do, not with their square, and the whole chain outlasts collections with what the page set
+// on its nodes.
+TEST_F(WebPageImagesTest, AChainBuiltBottomUpOutOfThePageTiesEachLevelOnce) {
+    startPage("<html><body></body></html>", 1, 1);
+    js("function chain(n) { var cur = document.createElement('div'); cur.$n = 0;"
+       "  for (var i = 1; i < n; ++i) { var p = document.createElement(i % 2 ? 'div' : 'span'); p.$n = i;"
+       "    p.appendChild(cur); cur = p; }"
+       "  return cur; }"
+       "function count(top) { var n = 0, ok = 0;"
+       "  for (var node = top; node; node = node.childNodes[0]) { if (node.$n === top.$n - n) ++ok; ++n; }"
+       "  return n + '/' + ok; }");
+    std::vector<uint64_t> steps;
+    for (const int n : {500, 1000, 2000, 4000}) {
+        const uint64_t before = document->tieSteps();
+        js("var kept = chain(" + std::to_string(n) + ");");
+        steps.push_back(document->tieSteps() - before);
+        EXPECT_EQ(js("count(kept)"), std::to_string(n) + "/" + std::to_string(n)) << n;
+    }
+    for (size_t i = 1; i < steps.size(); ++i)
+        EXPECT_LE(steps[i], 2 * steps[i - 1] + 16) << "levels " << (500 << i) << ": " << steps[i] << " after " << steps[i - 1];
+    EXPECT_LE(steps.back(), 4u * 4000u);
+    // Held by its deepest node alone, the chain and its members outlast collections.
+    js("var deepest = kept; while (deepest.childNodes[0]) deepest = deepest.childNodes[0]; kept = null;");
+    ScriptObject::releaseRecentWrappers();
+    for (int collection = 0; collection < 2; ++collection) {
+        testing::wipeStackBelow();
+        JSSynchronousGarbageCollectForDebugging(engine().context());
+    }
+    EXPECT_EQ(js("var top = deepest; while (top.parentNode) top = top.parentNode; count(top)"), "4000/4000");
 }
 
 // A srcset candidate's picture is as wide as its pixels over the density it is for: a 2x one half

@@ -467,6 +467,29 @@ TEST_F(DomParserTest, AScriptWhoseAddressIsBlankLoadsNothing) {
     EXPECT_EQ(record.events, (Events{"inline:after", "complete"}));
 }
 
+// A chain built up from a new element, each new parent taking the chain so far, with no script
+// object for any of its nodes, has nothing to tie: building it meets each level once, not the
+// whole chain below it, however long it grows.
+TEST_F(DomParserTest, AChainBuiltUpWithoutScriptObjectsIsNotWalkedPerLevel) {
+    parse("<body></body>");
+    std::vector<uint64_t> steps;
+    for (const size_t levels : {1000u, 2000u, 4000u}) {
+        const uint64_t before = document->tieSteps();
+        const NativeRef<DomNode> bottom = hold(document->createElement("p"));
+        NativeRef<DomNode> highest = hold(bottom.get());
+        for (size_t i = 1; i < levels; ++i) {
+            NativeRef<DomNode> over = hold(document->createElement("p"));
+            over->appendChild(highest.get());
+            highest = std::move(over);
+        }
+        steps.push_back(document->tieSteps() - before);
+        size_t depth = 0;
+        for (DomNode* node = bottom.get(); node; node = node->parentNode()) ++depth;
+        EXPECT_EQ(depth, levels);
+    }
+    for (size_t i = 1; i < steps.size(); ++i) EXPECT_LE(steps[i], 2 * steps[i - 1] + 16) << steps[i] << " after " << steps[i - 1];
+}
+
 // Chains as long as the node budget allows, built down from the page and up from a new element,
 // put one into the other and taken out again: every step answers as on a shallow tree.
 TEST_F(DomParserTest, ChainsAsLongAsTheNodeBudgetAllowsAreBuiltMovedAndCut) {
