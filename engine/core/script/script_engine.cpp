@@ -20,6 +20,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 // Exported by JavaScriptCore but not declared in its headers: a full collection, finalisers
@@ -132,6 +133,10 @@ ScriptEngine* ScriptEngine::fromContext(JSContextRef ctx) {
 void ScriptEngine::init() {
     if (context_) return;
     deferredWork_ = scriptThreadLoop();
+    // The collector marks with scripts paused: marking beside a running script raced with wrappers
+    // dropped and handed out again and crashed the player now and then. Read once, before the
+    // library starts; a value set from outside is kept.
+    setenv("JSC_useConcurrentGC", "false", 0);
     WTF::initializeMainThread();
     JSClassDefinition globalDefinition = kJSClassDefinitionEmpty;
     JSClassRef globalClass = JSClassCreate(&globalDefinition);
