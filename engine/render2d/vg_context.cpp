@@ -15,9 +15,6 @@ namespace {
 // Far past the side of any canvas (the largest texture): a stroke this wide from a path that
 // reaches the canvas covers it, and its vertices stay well within a float's precision.
 constexpr float kMaxStrokeWidth = 1e6f;
-// A thin fill measured by coverage is flattened at this share of the tolerance (control points
-// within 0.05 px of the chord rather than 0.5 px).
-constexpr float kThinTessShare = 0.01f;
 
 // The source alone, the target under it dropped: the copy composite.
 constexpr VGCompositeState kCopy{kVGOne, kVGZero, kVGOne, kVGZero};
@@ -346,8 +343,7 @@ void VGContext::fill(bool evenOdd) {
     // Turned only for the fill's edges: the points keep the ways they were drawn for the winding,
     // the coverage fill and later tests of the path.
     const VGFillSides sides = turnToFillRule(shape, evenOdd);
-    const float fringe = fringeFor(shape, true);
-    expandFill(shape, tol_, fringe, kVGMiter, 2.4f);
+    expandFill(shape, tol_, fringeFor(shape, true), kVGMiter, 2.4f);
     turnBack(shape, sides.turned);
     // Coverage by area paints a sliver as much as it covers and a spur, which covers nothing, not
     // at all, so the path is measured as drawn, spurs and all.
@@ -356,17 +352,6 @@ void VGContext::fill(bool evenOdd) {
     clearBeforeCopy();
     if (slivers && fillByCoverage(cache_, paint, evenOdd, true)) return;
     if (shape.paths.empty()) return;
-    // The fringes of a thin fill's two sides overlap: coverage by area paints it as much as it
-    // covers, measured from the path flattened finer, as at the fill's tolerance a dot's few
-    // chords leave it a square, a third short of its area.
-    if (fringe > 0 && cacheIsThin(shape, fringe)) {
-        VGTolerances fine = tol_;
-        fine.tessTol *= kThinTessShare;
-        VGPathCache finer;
-        size_t cursor = 0;
-        flattenPaths(finer, commands_, cursor, fine);
-        if (fillByCoverage(finer, paint, evenOdd, true)) return;
-    }
     // Where no way round puts every edge's fringe on its filled side, coverage measured by area
     // draws the edges right.
     if (fillByCoverage(shape, paint, evenOdd, sides.mixed)) return;
@@ -494,13 +479,9 @@ void VGContext::fillScratchRect(float x, float y, float w, float h, const VGTran
                           tol_.distTol);
     scratch_.paths.back().closed = true;
     finishPaths(scratch_, tol_.distTol);
-    const float fringe = fringeFor(scratch_, antialias);
-    expandFill(scratch_, tol_, fringe, kVGMiter, 2.4f);
-    if (scratch_.paths.empty()) return;
-    // A rectangle narrower than a pixel paints the area it covers of each (only the page's own,
-    // antialiased, rectangles are thin: their composite is the state's).
-    if (fringe > 0 && cacheIsThin(scratch_, fringe) && fillByCoverage(scratch_, paint, false, true)) return;
-    backend_->fill(paint, composite, top().scissor, tol_.fringeWidth, scratch_.bounds, scratch_, false);
+    expandFill(scratch_, tol_, fringeFor(scratch_, antialias), kVGMiter, 2.4f);
+    if (!scratch_.paths.empty())
+        backend_->fill(paint, composite, top().scissor, tol_.fringeWidth, scratch_.bounds, scratch_, false);
 }
 
 void VGContext::fillRect(float x, float y, float w, float h) {

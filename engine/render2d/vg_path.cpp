@@ -407,11 +407,9 @@ bool cacheIsConvex(const VGPathCache& cache) {
     return cache.paths.size() == 1 && cache.paths[0].convex;
 }
 
-namespace {
-
-// True when the path is a rectangle along the axes with its corners on whole pixels.
-bool coversWholePixels(const VGPathCache& cache, const VGPath& path) {
-    if (path.count != 4) return false;
+bool cacheCoversWholePixels(const VGPathCache& cache) {
+    if (cache.paths.size() != 1 || cache.paths[0].count != 4) return false;
+    const VGPath& path = cache.paths[0];
     const auto whole = [](float value) { return std::fabs(value - std::round(value)) < 1e-3f; };
     for (size_t i = 0; i < 4; i++) {
         const VGPoint& p = cache.points[static_cast<size_t>(path.first) + i];
@@ -419,30 +417,6 @@ bool coversWholePixels(const VGPathCache& cache, const VGPath& path) {
         if (!whole(p.x) || !whole(p.y) || (p.x != q.x && p.y != q.y)) return false;
     }
     return true;
-}
-
-}  // namespace
-
-bool cacheIsThin(const VGPathCache& cache, float fringe) {
-    double twiceArea = 0, length = 0;
-    for (const VGPath& path : cache.paths) {
-        const size_t first = static_cast<size_t>(path.first), count = static_cast<size_t>(path.count);
-        // Squares of whole pixels have no edge to fade, however small.
-        if (count < 3 || coversWholePixels(cache, path)) continue;
-        for (size_t i = 0; i < count; i++) {
-            const VGPoint& p = cache.points[first + i];
-            const VGPoint& q = cache.points[first + (i + 1) % count];
-            twiceArea += static_cast<double>(p.x) * q.y - static_cast<double>(q.x) * p.y;
-            length += std::hypot(static_cast<double>(q.x) - p.x, static_cast<double>(q.y) - p.y);
-        }
-    }
-    // A convex shape a whole fringe wide is drawn right: its inner polygon closes to a line.
-    const double widest = fringe * (cacheIsConvex(cache) ? 0.95 : 1.5);
-    return length > 0 && std::fabs(twiceArea) < widest * length;
-}
-
-bool cacheCoversWholePixels(const VGPathCache& cache) {
-    return cache.paths.size() == 1 && coversWholePixels(cache, cache.paths[0]);
 }
 
 namespace {

@@ -106,12 +106,6 @@ VGClipShape clipShapeOf(const VGPathCache& cache, bool evenOdd);
 void loadClipShape(VGPathCache& cache, const VGClipShape& shape);
 // True when the cache holds exactly one path and it turns one way only (after joins).
 bool cacheIsConvex(const VGPathCache& cache);
-// True when the cache's paths are on the whole narrower than the fringe a fill fades its edges
-// over (twice the area they enclose, less their holes, over their length round): the fringes of
-// both sides of such a fill (a line under a pixel wide, a ring a hairline thick) overlap and would
-// paint it several times as dark. A path that is not convex fades over a wider fringe, so counts
-// as thin up to half as wide again. Rectangles of whole pixels are left out of the measure.
-bool cacheIsThin(const VGPathCache& cache, float fringe);
 // True when the cache holds one rectangle along the axes with its corners on whole pixels: it
 // covers whole pixels, so it needs no fringe.
 bool cacheCoversWholePixels(const VGPathCache& cache);

@@ -754,56 +754,6 @@ TEST_P(WebCanvas2DPathMethodsTest, AFillPaintsASliverAsMuchAsItCovers) {
     }
 }
 
-// A fill narrower than a pixel, wherever it starts within one, paints each pixel as much as the
-// shape covers of it, as a browser's does: the alpha summed over the canvas is the shape's area
-// (in pixels, times 255) within a tenth, where the fringes of its two sides overlapped and painted
-// it several times as dark. Shapes a few pixels wide keep their area too.
-TEST_P(WebCanvas2DPathMethodsTest, AFillNarrowerThanAPixelPaintsItsArea) {
-    startMethodsPage();
-    js("var thin = document.createElement('canvas'); thin.width = 400; thin.height = 400;"
-       " var tg = thin.getContext('2d');"
-       "function alphaArea() { var d = tg.getImageData(0, 0, 400, 400).data, s = 0;"
-       " for (var i = 3; i < d.length; i += 4) s += d[i];"
-       " tg.setTransform(1, 0, 0, 1, 0, 0); tg.clearRect(0, 0, 400, 400); return s / 255; }");
-    struct Case {
-        const char* calls;
-        double area;
-    };
-    const std::vector<Case> cases = {
-        {"tg.fillRect(100.45, 50, 0.1, 300);", 30},
-        {"tg.fillRect(100.25, 50, 0.5, 300);", 150},
-        {"tg.fillRect(50, 100.3, 300, 0.25);", 75},
-        {"tg.setTransform(0.5, 0, 0, 0.5, 0, 0); for (var i = 0; i < 20; i++) tg.fillRect(20 + i * 37, 20, 1, 760);",
-         3800},
-        {"tg.translate(200, 200); tg.rotate(0.3); tg.fillRect(0, -150, 0.3, 300);", 90},
-        {"tg.arc(200, 200, 100.2, 0, 2 * Math.PI); tg.arc(200, 200, 100, 0, 2 * Math.PI, true); tg.fill();",
-         std::numbers::pi * (100.2 * 100.2 - 100.0 * 100.0)},
-        {"tg.arc(200, 200, 101, 0, 2 * Math.PI); tg.arc(200, 200, 100, 0, 2 * Math.PI, true); tg.fill();",
-         std::numbers::pi * (101.0 * 101.0 - 100.0 * 100.0)},
-        // Twenty lines each way, crossing in 400 squares of 0.25 x 0.25.
-        {"for (var i = 0; i < 20; i++) { tg.rect(10 + i * 19, 10, 0.25, 380); tg.rect(10, 10 + i * 19, 380, 0.25); }"
-         " tg.fill();",
-         40 * 0.25 * 380 - 400 * 0.0625},
-        // An L of two arms 0.5 wide: not convex.
-        {"tg.moveTo(50.3, 50); tg.lineTo(50.8, 50); tg.lineTo(50.8, 349.5); tg.lineTo(350, 349.5); tg.lineTo(350, 350);"
-         " tg.lineTo(50.3, 350); tg.closePath(); tg.fill();",
-         0.5 * 300 + 0.5 * 299.5},
-        // A hundred dots a pixel across: their arcs are not cut to squares.
-        {"for (var i = 0; i < 10; i++) for (var j = 0; j < 10; j++) {"
-         " tg.moveTo(20.8 + i * 30, 20.3 + j * 30); tg.arc(20.3 + i * 30, 20.3 + j * 30, 0.5, 0, 2 * Math.PI); }"
-         " tg.fill();",
-         100 * std::numbers::pi * 0.25},
-        {"tg.fillRect(100.3, 50, 3, 300);", 900},
-        {"tg.arc(200, 200, 103, 0, 2 * Math.PI); tg.arc(200, 200, 100, 0, 2 * Math.PI, true); tg.fill();",
-         std::numbers::pi * (103.0 * 103.0 - 100.0 * 100.0)},
-    };
-    for (const Case& test : cases) {
-        const double painted = std::stod(
-            inFrame(std::string("(function () { tg.beginPath(); ") + test.calls + " return alphaArea(); })()"));
-        EXPECT_NEAR(painted, test.area, test.area * 0.1) << test.calls;
-    }
-}
-
 // An image covers the pixels whose centres it covers; a side on a centre goes as in a browser,
 // the left and top ones leaving the pixel, the right and bottom ones taking it. The first and last
 // inked column of row 10 and row of column 10, and the pixels inked, for a 10 x 10 picture.
