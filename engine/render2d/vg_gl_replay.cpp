@@ -446,7 +446,12 @@ void VGGLBackend::drawCall(Call& call) {
             // A raw image goes past the clip: what was drawn under the clip goes on first.
             const bool pastClip = image.raw && clipSurface_ && clipSurface_->active;
             if (pastClip) {
+                // The clips draw from the frame's buffers, which the image commands leave unbound.
+                GLState::bindBuffer(GL_ARRAY_BUFFER, vertBuf_);
+                GLState::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuf_);
                 clipPass();
+                GLState::bindBuffer(GL_ARRAY_BUFFER, 0);
+                GLState::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
                 GLState::bindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
                 blendCached(call.blend);
             }

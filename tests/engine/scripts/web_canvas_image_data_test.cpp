@@ -176,6 +176,48 @@ TEST_F(WebCanvasImageDataTest, APutWritesItsBytesWhateverTheDrawingStateIs) {
     }
 }
 
+// A put after a fill under a clip: what was drawn under the clip goes on first, then the put's
+// bytes, on the screen canvas and off it. The player crashed reading the pixels back.
+constexpr const char* kPutAfterClippedFillPage = R"HTML(<html><body><script>
+var report = null;
+window.addEventListener('load', function () {
+  var screen = document.createElement('canvas');
+  document.body.appendChild(screen);
+  screen.width = 64; screen.height = 48;
+  var off = document.createElement('canvas');
+  off.width = 64; off.height = 48;
+  requestAnimationFrame(function () {
+    report = [screen, off].map(function (canvas) {
+      var ctx = canvas.getContext('2d');
+      ctx.save();
+      ctx.beginPath();
+      ctx.rect(10, 10, 20, 20);
+      ctx.clip();
+      ctx.fillStyle = 'rgb(255,0,0)';
+      ctx.fillRect(0, 0, 64, 48);
+      ctx.putImageData(ctx.createImageData(4, 4), 0, 0);
+      var blue = ctx.createImageData(2, 2);
+      for (var i = 0; i < 16; i += 4) blue.data.set([0, 0, 255, 255], i);
+      ctx.putImageData(blue, 12, 12);
+      ctx.restore();
+      var d = ctx.getImageData(0, 0, 64, 48).data, opaque = 0;
+      for (var k = 3; k < d.length; k += 4) if (d[k] === 255) opaque++;
+      var at = (12 * 64 + 12) * 4, red = (20 * 64 + 20) * 4;
+      return [opaque, d[at], d[at + 1], d[at + 2], d[red], d[red + 2]].join(',');
+    });
+  });
+});
+</script></body></html>)HTML";
+
+TEST_F(WebCanvasImageDataTest, APutAfterAClippedFillKeepsTheFillAndWritesItsBytes) {
+    for (const bool batching : {false, true}) {
+        startPage(batching, kPutAfterClippedFillPage);
+        ASSERT_TRUE(framesUntil("report !== null"));
+        EXPECT_EQ(js("report.join(' ')"), "400,0,0,255,255,0 400,0,0,255,255,0") << (batching ? "batching" : "");
+        closePage();
+    }
+}
+
 // Image data made as pages make it: from other image data (its size), and over an array of bytes
 // whose length gives the height, put as it is; sizes that do not fit the array are errors.
 TEST_F(WebCanvasImageDataTest, ImageDataIsMadeLikeOtherImageDataAndOverAnArray) {
