@@ -907,27 +907,37 @@ TEST_F(XhrTest, ASynchronousRequestInsideTheEndOfAnotherLeavesItsOwnNumbers) {
 }
 
 // As in a browser, open() forgets the previous answer: its text, its object and its headers; the
-// response then reads "" as text and null as any other type.
+// response then reads "" as text and null as any other type, by the type set when it is read.
 TEST_F(XhrTest, OpeningAgainForgetsThePreviousAnswer) {
     struct Case {
         const char* type;
+        // The type set after opening again.
+        const char* then;
         const char* lines;
     };
     const Case cases[] = {
-        {"", "before true;after \"\" \"\" \"\" 0"},
-        {"text", "before true;after \"\" \"\" \"\" 0"},
-        {"json", "before false;after - null \"\" 0"},
-        {"arraybuffer", "before true;after - null \"\" 0"},
+        {"", "", "before true;after \"\" \"\" \"\" 0"},
+        {"text", "text", "before true;after \"\" \"\" \"\" 0"},
+        {"json", "json", "before false;after - null \"\" 0"},
+        {"arraybuffer", "arraybuffer", "before true;after - null \"\" 0"},
+        {"json", "", "before false;after \"\" \"\" \"\" 0"},
+        {"", "json", "before true;after - null \"\" 0"},
     };
     for (const Case& c : cases) {
         js(std::string("var o = new XMLHttpRequest(); o.responseType = '") + c.type + "'; o.open('GET', 'data.txt');"
            "o.onload = function () { log('before ' + (o.response !== null));"
-           "  o.open('GET', 'data.txt'); log('after ' + (o.responseType === '' || o.responseType === 'text'"
+           "  o.open('GET', 'data.txt'); o.responseType = '" + c.then + "';"
+           "  log('after ' + (o.responseType === '' || o.responseType === 'text'"
            "  ? JSON.stringify(o.responseText) : '-') + ' ' + JSON.stringify(o.response) + ' '"
            "  + JSON.stringify(o.getAllResponseHeaders()) + ' ' + o.status); }; o.send();");
-        ASSERT_TRUE(framesUntil("lines.length >= 2")) << c.type;
-        EXPECT_EQ(js("take()"), c.lines) << c.type;
+        ASSERT_TRUE(framesUntil("lines.length >= 2")) << c.type << "->" << c.then;
+        EXPECT_EQ(js("take()"), c.lines) << c.type << "->" << c.then;
     }
+    // Never opened it reads null; opened and never sent, it follows the type set afterwards.
+    EXPECT_EQ(js("var f = new XMLHttpRequest(); var seen = [JSON.stringify(f.response)];"
+                 "f.open('GET', 'data.txt'); seen.push(JSON.stringify(f.response));"
+                 "f.responseType = 'json'; seen.push(JSON.stringify(f.response)); seen.join(' ')"),
+              "null \"\" null");
 }
 
 // As in a browser, a synchronous request aborted by its own readyState-4 handler makes send() throw.
