@@ -455,13 +455,19 @@ TEST_F(XhrTest, ResponseHeadersAsReceived) {
 
 // As in a browser over HTTP/1.1: statusText is the reason phrase of the status line as the server
 // wrote it (its bytes read as Latin-1), "" while no answer is there and for a line without one.
+// A stored answer confirmed by a 304 reads the phrase it was stored with.
 TEST_F(XhrTest, StatusTextIsTheServersReasonPhrase) {
-    // /<n> answers with the status line of row n.
-    static const char* const kLines[] = {"200 OK", "404 Not Found", "200 Fine By Me", "201", "418 Caf\xe9"};
+    // /<n> answers with the status line of row n; a request naming the stored copy's tag, with 304.
+    static const char* const kLines[] = {"200 OK", "404 Not Found", "200 Fine By Me", "201", "418 Caf\xe9",
+                                         "200 Fine Thing\r\nETag: \"e5\"\r\nCache-Control: no-cache"};
     RawLoopbackServer raw([](int fd) {
         std::string head;
         char c = 0;
         while (head.find("\r\n\r\n") == std::string::npos && ::recv(fd, &c, 1, 0) == 1) head += c;
+        if (head.find("\"e5\"\r\n") != std::string::npos) {
+            RawLoopbackServer::send(fd, "HTTP/1.1 304 Not Modified\r\nETag: \"e5\"\r\nConnection: close\r\n\r\n");
+            return;
+        }
         const size_t slash = head.find(' ') + 2;
         const size_t row = head.size() > slash ? static_cast<size_t>(head[slash] - '0') : 0;
         const char* line = row < std::size(kLines) ? kLines[row] : "500 Bad Row";
@@ -473,6 +479,8 @@ TEST_F(XhrTest, StatusTextIsTheServersReasonPhrase) {
         {"2", "200 \"Fine By Me\""},
         {"3", "201 \"\""},
         {"4", "418 \"Caf\u00e9\""},
+        {"5", "200 \"Fine Thing\""},
+        {"5", "200 \"Fine Thing\""},  // asked again: the stored copy, confirmed
     };
     for (const auto& [row, expected] : cases) {
         js("var s = new XMLHttpRequest(); s.open('GET', '" + raw.url(std::string("/") + row) + "');"
