@@ -298,13 +298,23 @@ exports.install = function (window) {
         }
     }
 
-    // A new sizes picks again: the same source keeps its picture and its load, with the density the
-    // new width gives it, as a browser's; another source loads as any change of source does.
-    function sizesChanged(element) {
-        if (!element.$srcset) return;
+    // A new sizes picks again: the same source keeps its picture, with the density the new width
+    // gives it, and a loaded one hears load again (a load in flight tells its own), as a browser's;
+    // another source loads as any change of source does. Only a new value is a change, so an onload
+    // that sets the one there loads once.
+    function sizesChanged(element, before) {
+        if (!element.$srcset || element.$sizes === before) return;
         var candidate = selectedCandidate(element, window);
         if (element.$currentSrc && addressOnPage(window, candidate.url) === element.$currentSrc) {
             element.$density = candidate.density;
+            // Changes before it comes share the one load.
+            if (!element.complete || element.$broken || element.$reloading) return;
+            var given = element.$sources;
+            element.$reloading = true;
+            window.setTimeout(function () {
+                element.$reloading = false;
+                if (element.$sources === given && element.complete && !element.$broken) raiseSettling(element, 'load');
+            }, 0);
             return;
         }
         update(element);
@@ -333,8 +343,9 @@ exports.install = function (window) {
         sizes: {
             get: function () { return this.$sizes; },
             set: function (value) {
+                var before = this.$sizes;
                 this.$sizes = String(value);
-                sizesChanged(this);
+                sizesChanged(this, before);
             }
         },
         currentSrc: { get: function () { return this.$currentSrc; } },
@@ -406,9 +417,9 @@ exports.install = function (window) {
             return;
         }
         if (key === 'sizes') {
-            if (!this.$sizes) return;
+            var before = this.$sizes;
             this.$sizes = '';
-            sizesChanged(this);
+            sizesChanged(this, before);
             return;
         }
         if (key === 'src') {

@@ -18,7 +18,6 @@ var states = { UNSENT: 0, OPENED: 1, HEADERS_RECEIVED: 2, LOADING: 3, DONE: 4 };
 
 function XMLHttpRequest() {
     EventTarget.call(this);
-    this.response = null;
     this.responseText = '';
     this.status = 0;
     this.statusText = '';
@@ -31,10 +30,27 @@ function XMLHttpRequest() {
     privates.set(this, {
         requestHeaders: null, responseHeaders: {}, url: '', method: '', methodName: '', async: false, heard: false,
         mimeType: null, send: null, download: null, received: 0, expected: 0, shownAt: -1, uploadLength: -1,
-        uploadSent: 0, uploadTotal: 0
+        uploadSent: 0, uploadTotal: 0, opened: false, answer: null
     });
 }
 oop.inherit(XMLHttpRequest, EventTarget);
+
+function readsAsText(responseType) {
+    return responseType === '' || responseType === 'text';
+}
+
+// As a browser's: the answer once there is one; before it, "" as text and null as any other type,
+// by the type set when it is read. One never opened is null.
+Object.defineProperty(XMLHttpRequest.prototype, 'response', {
+    configurable: true,
+    enumerable: true,
+    get: function () {
+        var record = privates.get(this);
+        if (!record || !record.opened) return null;
+        if (record.answer) return record.answer.value;
+        return readsAsText(this.responseType) ? '' : null;
+    }
+});
 
 // Where a page hears how much of its body went out.
 function XMLHttpRequestUpload() {
@@ -153,6 +169,7 @@ XMLHttpRequest.prototype.open = function (method, url, async) {
     record.methodName = name;
     record.method = name.toLowerCase();
     record.async = arguments.length < 3 || !!async;
+    record.opened = true;
     // As in a browser, opening again ends a request in flight without its events.
     endSend(record);
     // As in a browser, the previous answer is gone once the request is opened again.
@@ -197,11 +214,10 @@ function endSend(record) {
     if (download) download.release();
 }
 
-// As a browser's: no answer reads "" as text and null as any other type.
 function clearResponse(request) {
     request.status = 0;
     request.statusText = '';
-    request.response = request.responseType === '' || request.responseType === 'text' ? '' : null;
+    privates.get(request).answer = null;
     request.responseText = '';
 }
 
@@ -340,7 +356,7 @@ function finish(request, data) {
     if (data instanceof ArrayBuffer && request.responseType !== 'arraybuffer' && readsBytesAsText(record)) {
         data = userDefinedText(data);
     }
-    request.response = request.responseType === 'json' ? parseJson(data) : data;
+    record.answer = { value: request.responseType === 'json' ? parseJson(data) : data };
     request.responseText = data;
     // The bytes the answer came in and the length its header announced (none: not computable).
     var loaded = Math.max(record.received, request.responseType === 'blob' ? 0 : byteLength(data));

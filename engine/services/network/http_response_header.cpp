@@ -232,6 +232,18 @@ long HttpResponseHeader::getResponseCode() const {
     return static_cast<long>(std::clamp<int64_t>(parseDecimal(value), LONG_MIN, LONG_MAX));
 }
 
+std::string HttpResponseHeader::getStatusText() const {
+    const Pair* stored = find("Larch-Status-Text");
+    return stored ? stored->second : std::string("OK");
+}
+
+void HttpResponseHeader::setStatusText(std::string_view text) {
+    // The sidecar's lines end at CR and lose blanks at their ends: such a phrase would come back
+    // otherwise than it went, and reads as a copy's default instead.
+    const bool keeps = text.find_first_of("\r\n") == std::string_view::npos && trim(text) == text;
+    set("Larch-Status-Text", keeps ? text : std::string_view("OK"));
+}
+
 std::optional<int64_t> HttpResponseHeader::getTime(std::string_view name) const {
     const std::string value = get(name);
     if (value.empty()) return std::nullopt;

@@ -63,6 +63,10 @@ public:
 
     // "Larch-Response-Code" as a number; 200 when empty or missing.
     long getResponseCode() const;
+    // The reason phrase the stored answer came with; "OK" for a copy stored without one.
+    std::string getStatusText() const;
+    // Keeps the answer's reason phrase with it; one the stored lines could not hold reads "OK".
+    void setStatusText(std::string_view text);
     // An HTTP date header in seconds since 1970; nullopt when empty or unparsable.
     std::optional<int64_t> getTime(std::string_view name) const;
     std::optional<int64_t> getSaveTime() const;

@@ -298,6 +298,7 @@ void HttpTask::onComplete(int outcome, int64_t expectedTotal) {
             const std::string now = std::to_string(relay_->locator() ? relay_->locator()->now() : 0);
             responseHeaders_.set("Larch-Response-Time", now);
             responseHeaders_.set("Larch-Save-Time", now);
+            if (status == 200) responseHeaders_.setStatusText(statusText_);
             if (request_->targetPath.empty() && givesCopy()) relay_->saveHeaders(cachePath, responseHeaders_, status);
         }
     } else if (isFileKind() && !tempPath_.empty()) {

@@ -150,8 +150,8 @@ public:
     std::optional<std::chrono::steady_clock::time_point> deadline;
     // The status and headers of the final response, for a synchronous listener's header call.
     long headerCode() const { return confirmsCopy() ? 200 : statusCode_; }
-    // The reason phrase that goes with headerCode(): a confirmed copy is the 200 it was stored as.
-    std::string statusText() const { return confirmsCopy() ? "OK" : statusText_; }
+    // The reason phrase that goes with headerCode(): a confirmed copy's is the one it was stored with.
+    std::string statusText() const { return confirmsCopy() ? responseHeaders_.getStatusText() : statusText_; }
     // The answer is the URL's copy, or a 304 that confirms the copy the request asked about; an
     // error page, or a 304 to a request that named no copy of ours, is not.
     bool givesCopy() const { return statusCode_ < 400 && (statusCode_ != 304 || confirmsCopy()); }

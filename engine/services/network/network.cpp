@@ -104,15 +104,16 @@ int Network::start(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlTaskCa
         if (location.status != ResourceLocation::kDownload) {
             if (async) {
                 const std::string url = request.url;
-                // A copy is an answer of 200 kept.
-                postToListener(id, [json = locator_->getCachedHeadersJson(url)](IUrlTaskCallback& callback) {
-                    callback.onStatusText("OK");
+                // A copy is an answer of 200 kept, with its reason phrase.
+                postToListener(id, [json = locator_->getCachedHeadersJson(url),
+                                    text = locator_->getCachedStatusText(url)](IUrlTaskCallback& callback) {
+                    callback.onStatusText(text);
                     callback.onHeader(json, 200);
                 });
                 postTaskComplete(id, kResultDone);
             } else {
                 if (IUrlTaskCallback* waiting = task.relay().listener()) {
-                    waiting->onStatusText("OK");
+                    waiting->onStatusText(locator_->getCachedStatusText(request.url));
                     waiting->onHeader(locator_->getCachedHeadersJson(request.url), 200);
                 }
                 onTaskComplete(kResultDone, task);

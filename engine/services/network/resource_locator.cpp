@@ -173,6 +173,11 @@ std::string ResourceLocator::getCachedCharset(std::string_view url) {
     return readStoredHeaders(path).getCharset();
 }
 
+std::string ResourceLocator::getCachedStatusText(std::string_view url) {
+    const std::string path = cachedFileOf(url);
+    return path.empty() ? std::string("OK") : readStoredHeaders(path).getStatusText();
+}
+
 std::string ResourceLocator::getCachedHeadersJson(std::string_view url) {
     const std::string path = cachedFileOf(url);
     if (path.empty()) return "{}";

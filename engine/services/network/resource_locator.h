@@ -68,6 +68,8 @@ public:
     void markCached(std::string_view url);
     // The charset stored with the cached copy of the URL, or "".
     std::string getCachedCharset(std::string_view url);
+    // The reason phrase stored with the cached copy of the URL; "OK" when none was stored.
+    std::string getCachedStatusText(std::string_view url);
     // The stored headers of the URL's cached copy as a JSON object text, "{}" when none.
     std::string getCachedHeadersJson(std::string_view url);
 

@@ -246,11 +246,11 @@ TEST_F(WebPageImagesTest, ASrcsetCandidatesSizeIsItsPixelsOverItsDensity) {
               "false||\"\"");
 }
 
-// Removing the sizes attribute picks the source again only when it is there: one that was never
-// given changes nothing (an onload that clears it loads once), and one whose removal keeps the same
-// source gives the picture its new density without loading it again; only another source loads,
-// as a browser's.
-TEST_F(WebPageImagesTest, RemovingSizesLoadsAgainOnlyForAnotherSource) {
+// Changing or removing the sizes attribute picks the source again: another source loads, and the
+// same one takes its new density and hears load once more without being fetched again, as a
+// browser's. Only a real change does: removing one never given or setting the value it has changes
+// nothing, so an onload that does either loads once.
+TEST_F(WebPageImagesTest, ChangingSizesPicksTheSourceAgainAndLoadsOncePerChange) {
     startPage("<html><body></body></html>", 30, 4);
     const std::string url = http.url("/game/pic.png");
     const std::string pair = url + "?a 16w, " + url + "?b 30w";
@@ -261,17 +261,27 @@ TEST_F(WebPageImagesTest, RemovingSizesLoadsAgainOnlyForAnotherSource) {
        "var none = watched('none', new Image(), function (image) { image.removeAttribute('sizes'); });"
        "none.srcset = '" + pair + "';"
        "var changed = watched('changed', new Image()); changed.sizes = '1px'; changed.srcset = '" + pair + "';"
-       "var same = watched('same', new Image()); same.sizes = '100px'; same.srcset = '" + url + " 30w';");
+       "var same = watched('same', new Image()); same.sizes = '100px'; same.srcset = '" + url + " 30w';"
+       "var again = watched('again', new Image(), function (image) { image.sizes = '100px'; });"
+       "again.sizes = '100px'; again.srcset = '" + url + "?c 30w';");
     const std::string width = js("String(innerWidth)");
-    EXPECT_EQ(sortedLines(recordsUntil(3)),
-              (Lines{"changed pic.png?a 1", "none pic.png?b " + width, "same pic.png 100"}));
+    EXPECT_EQ(sortedLines(recordsUntil(4)),
+              (Lines{"again pic.png?c 100", "changed pic.png?a 1", "none pic.png?b " + width, "same pic.png 100"}));
     EXPECT_EQ(js("changed.removeAttribute('sizes'); same.removeAttribute('sizes');"
                  "[none.complete, none.currentSrc.split('/').pop(), same.complete, same.naturalWidth, changed.complete,"
                  " changed.currentSrc.split('/').pop()].join()"),
               "true,pic.png?b,true," + width + ",false,pic.png?b");
-    // The one load still to come is the changed source's; none other comes before it.
-    EXPECT_EQ(recordsUntil(1), (Lines{"changed pic.png?b " + width}));
+    // One load for each change: the other source's, and the same source's with its new density.
+    EXPECT_EQ(sortedLines(recordsUntil(2)), (Lines{"changed pic.png?b " + width, "same pic.png " + width}));
     EXPECT_EQ(js("[none.complete, same.complete, changed.complete].join()"), "true,true,true");
+    // Changes in one go share one load; an onload that sets sizes back is one more change, and then
+    // none: the value is already there.
+    js("again.sizes = '50px'; again.sizes = '60px'; again.sizes = '50px';");
+    EXPECT_EQ(recordsUntil(2), (Lines{"again pic.png?c 50", "again pic.png?c 100"}));
+    js("watched('marker', new Image()).src = '" + url + "?m';");
+    const Lines next = recordsUntil(1);
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_TRUE(next[0].starts_with("marker ")) << next[0];
 }
 
 // The page's own <img> elements load their pictures: one that loads hears "load" through its onload

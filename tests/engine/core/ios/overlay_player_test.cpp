@@ -143,6 +143,28 @@ protected:
         windows.add(popup);
     }
 
+    // A phone's portrait screen and a game with the engine's own text input, without the board;
+    // its text input, null when the game has none.
+    TextInput* startPortraitTextInputGame() {
+        environment.screen = {320, 480, 1};
+        windows.setScreen({ui::Rect{0, 0, 320, 480}, 1, ui::Orientation::Portrait, {}});
+        environment.systems = std::make_shared<PlayerSystems>();
+        makeFacade().config().setShowFPS(false);
+        startGame(1);
+        return context().textInputSystem.get();
+    }
+
+    // Each finding of the screen check about the view `id` fails the test; the screen is kept as
+    // <name>.png in the folder LARCH_TEST_PICTURES names, when it names one.
+    void checkScreenAbout(const std::string& id, const std::string& name) {
+        const auto findings = ui::testing::checkShownScreen(windows, overlay().fonts(), overlay().images());
+        for (const std::string& finding : ui::testing::findingsAbout(findings, {id})) ADD_FAILURE() << finding;
+        if (const char* pictures = std::getenv("LARCH_TEST_PICTURES")) {
+            const ui::Renderer renderer(overlay().fonts(), overlay().images());
+            ui::Renderer::writePng(renderer.renderScreen(windows), std::string(pictures) + "/" + name + ".png");
+        }
+    }
+
     PlayerOverlay& overlay() { return *player().overlay(); }
 
     // The last presented frame's pixel at a screen point.
@@ -499,17 +521,8 @@ TEST_F(OverlayPlayerTest, ABoxTheKeyboardCoversGoesUpWithTheGame) {
 }
 
 
-// Typed past its height, a text box or the keyboard bar's text view keeps the end being typed in
-// view, as a phone's text view scrolls to the caret, whether the lines end at line breaks or wrap
-// at the view's width; the bar grows with its lines up to its limit. The bar's button stands
-// behind its divider.
 TEST_F(OverlayPlayerTest, AMultiLineBoxStartsItsTextAtTheTopOfItsFrame) {
-    environment.screen = {320, 480, 1};
-    windows.setScreen({ui::Rect{0, 0, 320, 480}, 1, ui::Orientation::Portrait, {}});
-    environment.systems = std::make_shared<PlayerSystems>();  // the engine's own text input
-    makeFacade().config().setShowFPS(false);
-    startGame(1);
-    TextInput* input = context().textInputSystem.get();
+    TextInput* input = startPortraitTextInputGame();
     ASSERT_NE(input, nullptr);
     input->show(2, 5, R"({"x":20,"y":40,"w":200,"h":150,"text":"MMMM","font_size":16,"font_color":16777215})");
     overlay().rootViewOverlay().sync();
@@ -538,13 +551,12 @@ TEST_F(OverlayPlayerTest, AMultiLineBoxStartsItsTextAtTheTopOfItsFrame) {
     EXPECT_LE(bottom, box.origin.y + fontLineHeight(16)) << "box " << box.origin.y << ".." << box.maxY();
 }
 
+// Typed past its height, a text box or the keyboard bar's text view keeps the end being typed in
+// view, as a phone's text view scrolls to the caret, whether the lines end at line breaks or wrap
+// at the view's width; the bar grows with its lines up to its limit. The bar's button stands
+// behind its divider.
 TEST_F(OverlayPlayerTest, TextTypedPastTheHeightOfABoxOrTheBarShowsItsEnd) {
-    environment.screen = {320, 480, 1};
-    windows.setScreen({ui::Rect{0, 0, 320, 480}, 1, ui::Orientation::Portrait, {}});
-    environment.systems = std::make_shared<PlayerSystems>();  // the engine's own text input
-    makeFacade().config().setShowFPS(false);
-    startGame(1);
-    TextInput* input = context().textInputSystem.get();
+    TextInput* input = startPortraitTextInputGame();
     ASSERT_NE(input, nullptr);
     ASSERT_NE(input->keyboard(), nullptr);
     KeyboardDriver driver(*input->keyboard());
@@ -583,14 +595,7 @@ TEST_F(OverlayPlayerTest, TextTypedPastTheHeightOfABoxOrTheBarShowsItsEnd) {
             EXPECT_NEAR(whole.maxY(), shown->maxY(), 0.5);
             EXPECT_LT(whole.origin.y, shown->origin.y - 40);
             // Nothing of the text is cut where the player could not scroll to it.
-            const auto findings = ui::testing::checkShownScreen(windows, overlay().fonts(), overlay().images());
-            for (const std::string& finding : ui::testing::findingsAbout(findings, {c.id})) ADD_FAILURE() << finding;
-            if (const char* pictures = std::getenv("LARCH_TEST_PICTURES")) {
-                const ui::Renderer renderer(overlay().fonts(), overlay().images());
-                ui::Renderer::writePng(renderer.renderScreen(windows), std::string(pictures) + "/overlay-typed-" +
-                                                                           std::to_string(c.type) + "-" +
-                                                                           std::to_string(t) + ".png");
-            }
+            checkScreenAbout(c.id, "overlay-typed-" + std::to_string(c.type) + "-" + std::to_string(t));
             if (c.type != 3) {
                 input->hide();
                 continue;
@@ -625,12 +630,7 @@ TEST_F(OverlayPlayerTest, TextTypedPastTheHeightOfABoxOrTheBarShowsItsEnd) {
 // phone's text field keeps the caret in view, left- or right-aligned and in dots for a password; a
 // short line shows in the frame as it is.
 TEST_F(OverlayPlayerTest, ALineLongerThanAOneLineBoxOrTheBarShowsItsEnd) {
-    environment.screen = {320, 480, 1};
-    windows.setScreen({ui::Rect{0, 0, 320, 480}, 1, ui::Orientation::Portrait, {}});
-    environment.systems = std::make_shared<PlayerSystems>();  // the engine's own text input
-    makeFacade().config().setShowFPS(false);
-    startGame(1);
-    TextInput* input = context().textInputSystem.get();
+    TextInput* input = startPortraitTextInputGame();
     ASSERT_NE(input, nullptr);
     ASSERT_NE(input->keyboard(), nullptr);
     KeyboardDriver driver(*input->keyboard());
@@ -682,14 +682,7 @@ TEST_F(OverlayPlayerTest, ALineLongerThanAOneLineBoxOrTheBarShowsItsEnd) {
                 EXPECT_LT(whole.origin.x, shown->origin.x - 40);
             }
             // Nothing of the text is cut where the player could not scroll to it.
-            const auto findings = ui::testing::checkShownScreen(windows, overlay().fonts(), overlay().images());
-            for (const std::string& finding : ui::testing::findingsAbout(findings, {c.id})) ADD_FAILURE() << finding;
-            if (const char* pictures = std::getenv("LARCH_TEST_PICTURES")) {
-                const ui::Renderer renderer(overlay().fonts(), overlay().images());
-                ui::Renderer::writePng(renderer.renderScreen(windows), std::string(pictures) + "/overlay-one-line-" +
-                                                                           std::to_string(&c - cases) + "-" +
-                                                                           std::to_string(typed.size()) + ".png");
-            }
+            checkScreenAbout(c.id, "overlay-one-line-" + std::to_string(&c - cases) + "-" + std::to_string(typed.size()));
             if (c.type != 3) {
                 input->hide();
                 continue;

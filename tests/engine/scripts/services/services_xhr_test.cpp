@@ -455,13 +455,19 @@ TEST_F(XhrTest, ResponseHeadersAsReceived) {
 
 // As in a browser over HTTP/1.1: statusText is the reason phrase of the status line as the server
 // wrote it (its bytes read as Latin-1), "" while no answer is there and for a line without one.
+// A stored answer confirmed by a 304 reads the phrase it was stored with.
 TEST_F(XhrTest, StatusTextIsTheServersReasonPhrase) {
-    // /<n> answers with the status line of row n.
-    static const char* const kLines[] = {"200 OK", "404 Not Found", "200 Fine By Me", "201", "418 Caf\xe9"};
+    // /<n> answers with the status line of row n; a request naming the stored copy's tag, with 304.
+    static const char* const kLines[] = {"200 OK", "404 Not Found", "200 Fine By Me", "201", "418 Caf\xe9",
+                                         "200 Fine Thing\r\nETag: \"e5\"\r\nCache-Control: no-cache"};
     RawLoopbackServer raw([](int fd) {
         std::string head;
         char c = 0;
         while (head.find("\r\n\r\n") == std::string::npos && ::recv(fd, &c, 1, 0) == 1) head += c;
+        if (head.find("\"e5\"\r\n") != std::string::npos) {
+            RawLoopbackServer::send(fd, "HTTP/1.1 304 Not Modified\r\nETag: \"e5\"\r\nConnection: close\r\n\r\n");
+            return;
+        }
         const size_t slash = head.find(' ') + 2;
         const size_t row = head.size() > slash ? static_cast<size_t>(head[slash] - '0') : 0;
         const char* line = row < std::size(kLines) ? kLines[row] : "500 Bad Row";
@@ -473,6 +479,8 @@ TEST_F(XhrTest, StatusTextIsTheServersReasonPhrase) {
         {"2", "200 \"Fine By Me\""},
         {"3", "201 \"\""},
         {"4", "418 \"Caf\u00e9\""},
+        {"5", "200 \"Fine Thing\""},
+        {"5", "200 \"Fine Thing\""},  // asked again: the stored copy, confirmed
     };
     for (const auto& [row, expected] : cases) {
         js("var s = new XMLHttpRequest(); s.open('GET', '" + raw.url(std::string("/") + row) + "');"
@@ -907,27 +915,37 @@ TEST_F(XhrTest, ASynchronousRequestInsideTheEndOfAnotherLeavesItsOwnNumbers) {
 }
 
 // As in a browser, open() forgets the previous answer: its text, its object and its headers; the
-// response then reads "" as text and null as any other type.
+// response then reads "" as text and null as any other type, by the type set when it is read.
 TEST_F(XhrTest, OpeningAgainForgetsThePreviousAnswer) {
     struct Case {
         const char* type;
+        // The type set after opening again.
+        const char* then;
         const char* lines;
     };
     const Case cases[] = {
-        {"", "before true;after \"\" \"\" \"\" 0"},
-        {"text", "before true;after \"\" \"\" \"\" 0"},
-        {"json", "before false;after - null \"\" 0"},
-        {"arraybuffer", "before true;after - null \"\" 0"},
+        {"", "", "before true;after \"\" \"\" \"\" 0"},
+        {"text", "text", "before true;after \"\" \"\" \"\" 0"},
+        {"json", "json", "before false;after - null \"\" 0"},
+        {"arraybuffer", "arraybuffer", "before true;after - null \"\" 0"},
+        {"json", "", "before false;after \"\" \"\" \"\" 0"},
+        {"", "json", "before true;after - null \"\" 0"},
     };
     for (const Case& c : cases) {
         js(std::string("var o = new XMLHttpRequest(); o.responseType = '") + c.type + "'; o.open('GET', 'data.txt');"
            "o.onload = function () { log('before ' + (o.response !== null));"
-           "  o.open('GET', 'data.txt'); log('after ' + (o.responseType === '' || o.responseType === 'text'"
+           "  o.open('GET', 'data.txt'); o.responseType = '" + c.then + "';"
+           "  log('after ' + (o.responseType === '' || o.responseType === 'text'"
            "  ? JSON.stringify(o.responseText) : '-') + ' ' + JSON.stringify(o.response) + ' '"
            "  + JSON.stringify(o.getAllResponseHeaders()) + ' ' + o.status); }; o.send();");
-        ASSERT_TRUE(framesUntil("lines.length >= 2")) << c.type;
-        EXPECT_EQ(js("take()"), c.lines) << c.type;
+        ASSERT_TRUE(framesUntil("lines.length >= 2")) << c.type << "->" << c.then;
+        EXPECT_EQ(js("take()"), c.lines) << c.type << "->" << c.then;
     }
+    // Never opened it reads null; opened and never sent, it follows the type set afterwards.
+    EXPECT_EQ(js("var f = new XMLHttpRequest(); var seen = [JSON.stringify(f.response)];"
+                 "f.open('GET', 'data.txt'); seen.push(JSON.stringify(f.response));"
+                 "f.responseType = 'json'; seen.push(JSON.stringify(f.response)); seen.join(' ')"),
+              "null \"\" null");
 }
 
 // As in a browser, a synchronous request aborted by its own readyState-4 handler makes send() throw.

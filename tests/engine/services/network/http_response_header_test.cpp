@@ -105,6 +105,30 @@ TEST(HttpResponseHeader, NumbersAndDates) {
     EXPECT_EQ(HttpResponseHeader().getResponseCode(), 200);
 }
 
+// A stored answer's reason phrase comes back from its sidecar as it went in; a copy stored without
+// one, or with one its lines cannot hold, reads "OK".
+TEST(HttpResponseHeader, TheReasonPhraseKeptWithAStoredAnswer) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Fine Thing", "Fine Thing"},
+        {"", ""},
+        {"Caf\u00e9", "Caf\u00e9"},
+        {"two\r\nlines", "OK"},
+        {" padded ", "OK"},
+    };
+    for (const auto& [phrase, read] : cases) {
+        HttpResponseHeader headers;
+        headers.parse("ETag: \"v1\"\r\n");
+        headers.setStatusText(phrase);
+        HttpResponseHeader stored;
+        stored.parse(headers.serialize());
+        EXPECT_EQ(stored.getStatusText(), read) << phrase;
+        EXPECT_EQ(stored.toJson(), R"({"ETag":"\"v1\""})") << phrase;
+    }
+    HttpResponseHeader older;
+    older.parse("ETag: \"v1\"\r\nLarch-Save-Time: 1700000000\r\n");
+    EXPECT_EQ(older.getStatusText(), "OK");
+}
+
 TEST(HttpResponseHeader, CharsetOfTheContentType) {
     struct Case {
         const char* line;
