@@ -64,9 +64,9 @@ bool isDateDelimiter(unsigned char c) {
            (c >= 0x7b && c <= 0x7e);
 }
 
-// The year of a cookie date when it is written with two digits, found as a browser finds it: the
+// The year of a cookie date when it is under 100 ("70", "070"), found as a browser finds it: the
 // first token of 2-4 digits after the time and the day of the month.
-std::optional<int> twoDigitYear(std::string_view date) {
+std::optional<int> shortYear(std::string_view date) {
     bool time = false;
     bool day = false;
     for (size_t at = 0; at < date.size();) {
@@ -82,20 +82,21 @@ std::optional<int> twoDigitYear(std::string_view date) {
         } else if (!day && digits >= 1 && digits <= 2) {
             day = true;
         } else if (digits >= 2 && digits <= 4) {
-            if (digits != 2) return std::nullopt;
-            return (token[0] - '0') * 10 + (token[1] - '0');
+            int year = 0;
+            for (size_t i = 0; i < digits; ++i) year = year * 10 + (token[i] - '0');
+            return year < 100 ? std::optional<int>(year) : std::nullopt;
         }
     }
     return std::nullopt;
 }
 
-// Seconds of an Expires date; a two-digit year 70-99 is 19xx and 00-69 is 20xx, as browsers read
-// the classic deletion date "01-Jan-70".
+// Seconds of an Expires date; a year 70-99 is 19xx and 00-69 is 20xx, as browsers read the classic
+// deletion date "01-Jan-70".
 std::optional<int64_t> dateExpiry(std::string_view text) {
     const std::string date(text);
     const time_t seconds = curl_getdate(date.c_str(), nullptr);
     if (seconds == -1) return std::nullopt;
-    const std::optional<int> year = twoDigitYear(text);
+    const std::optional<int> year = shortYear(text);
     std::tm parts{};
     if (year && *year >= 70 && gmtime_r(&seconds, &parts) && parts.tm_year + 1900 == 2000 + *year) {
         parts.tm_year -= 100;

@@ -409,11 +409,16 @@ exports.install = function (window) {
         return copy;
     };
     // Removing src or srcset is a change of source as writing one is; removing sizes one only when
-    // the source chosen changes, and removing one that is not there changes nothing.
+    // the source chosen changes, and removing one that is not there changes nothing. Without its
+    // width or height the element reads the picture's again.
     HTMLImageElement.prototype.removeAttribute = function (name) {
         var key = String(name).toLowerCase();
         if (!SOURCE_ATTRIBUTES[key]) {
             standInAttribute(this, 'removeAttribute', [key]);
+            return;
+        }
+        if (key === 'width' || key === 'height') {
+            delete this['$' + key];
             return;
         }
         if (key === 'sizes') {
@@ -425,11 +430,9 @@ exports.install = function (window) {
         if (key === 'src') {
             this.$src = '';
             this.$hasSrc = false;
-        } else if (key === 'srcset') {
+        } else {
             this.$srcset = '';
             this.$hasSrcset = false;
-        } else {
-            return;
         }
         update(this);
     };

@@ -213,7 +213,8 @@ TEST_F(WebPageImagesTest, AChainBuiltBottomUpOutOfThePageTiesEachLevelOnce) {
 // A srcset candidate's picture is as wide as its pixels over the density it is for: a 2x one half
 // its pixels, a width one as wide as sizes says, while width and height of an image not laid out
 // read the picture's own pixels unless given; currentSrc names the chosen source on the page, and
-// the src attribute is there while a source is given, as a browser's.
+// the src attribute is there while a source is given, and a removed width or height reads the
+// picture's again, as a browser's.
 TEST_F(WebPageImagesTest, ASrcsetCandidatesSizeIsItsPixelsOverItsDensity) {
     startPage("<html><body></body></html>", 30, 4);
     const std::string url = http.url("/game/pic.png");
@@ -244,6 +245,12 @@ TEST_F(WebPageImagesTest, ASrcsetCandidatesSizeIsItsPixelsOverItsDensity) {
     js("plain.removeAttribute('src');");
     EXPECT_EQ(js("[plain.hasAttribute('src'), plain.getAttribute('src'), JSON.stringify(plain.src)].join('|')"),
               "false||\"\"");
+    // Removing a given width or height gives back the picture's, the picture staying as it is.
+    EXPECT_EQ(js("sized.removeAttribute('WIDTH'); sized.height = 7; sized.removeAttribute('height');"
+                 "sized.removeAttribute('height');"
+                 "[sized.width, sized.height, sized.getAttribute('width'), sized.hasAttribute('height'),"
+                 " sized.naturalWidth, sized.complete].join('|')"),
+              "30|4||false|15|true");
 }
 
 // Changing or removing the sizes attribute picks the source again: another source loads, and the

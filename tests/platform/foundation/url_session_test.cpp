@@ -862,7 +862,8 @@ TEST(CookieHeader, APublicSuffixIsNoCookieDomain) {
     expectCookieLines(cases);
 }
 
-// Two-digit years read 70-99 as 19xx and 00-69 as 20xx, so "01-Jan-70" deletes.
+// Years under 100 read 70-99 as 19xx and 00-69 as 20xx, written with two digits or three, so
+// "01-Jan-70" and "01-Jan-070" delete.
 TEST(CookieHeader, TwoDigitYearsAreReadAsABrowserReadsThem) {
     const CookieCase cases[] = {
         {"n=v; Expires=Thursday, 01-Jan-70 00:00:01 GMT", "http://h.test/", "h.test\tFALSE\t/\tFALSE\t1\tn\tv"},
@@ -870,6 +871,9 @@ TEST(CookieHeader, TwoDigitYearsAreReadAsABrowserReadsThem) {
         {"n=v; Expires=Sun, 01 Jan 99 00:00:00 GMT", "http://h.test/", "h.test\tFALSE\t/\tFALSE\t915148800\tn\tv"},
         {"n=v; Expires=Sun, 01-Jan-69 00:00:00 GMT", "http://h.test/", "h.test\tFALSE\t/\tFALSE\t3124224000\tn\tv"},
         {"n=v; Expires=Thu, 01-Jan-2070 00:00:00 GMT", "http://h.test/", "h.test\tFALSE\t/\tFALSE\t3155760000\tn\tv"},
+        {"n=v; Expires=01-Jan-070 00:00:00 GMT", "http://h.test/", "h.test\tFALSE\t/\tFALSE\t1\tn\tv"},
+        {"n=v; Expires=Fri, 01-Jan-099 00:00:00 GMT", "http://h.test/", "h.test\tFALSE\t/\tFALSE\t915148800\tn\tv"},
+        {"n=v; Expires=01-Jan-069 00:00:00 GMT", "http://h.test/", "h.test\tFALSE\t/\tFALSE\t3124224000\tn\tv"},
     };
     expectCookieLines(cases);
 }
