@@ -109,8 +109,6 @@ void FrameSink::copyGameFrame(int width, int height) {
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
     }
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-    gamePlacementX_ = placementX_;
-    gamePlacementY_ = placementY_;
     gameFrameStale_ = true;
 }
 
@@ -133,7 +131,11 @@ void FrameSink::present(int width, int height) {
 }
 
 const GLFrame& FrameSink::readGameFrame() {
-    if (!gameFrameStale_ || gameTexture_ == 0 || eglGetCurrentContext() != gameTextureContext_) return gameFrame_;
+    // The texture holds the view's own pixels: a view moved since (by the keyboard) takes its
+    // picture with it, though the game drew nothing new.
+    const bool moved = gamePlacementX_ != placementX_ || gamePlacementY_ != placementY_;
+    if ((!gameFrameStale_ && !moved) || gameTexture_ == 0 || eglGetCurrentContext() != gameTextureContext_)
+        return gameFrame_;
     GLint bound = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     GLuint framebuffer = 0;
@@ -142,7 +144,9 @@ const GLFrame& FrameSink::readGameFrame() {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gameTexture_, 0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
         readFramebufferInto(gameFrame_, gameTextureWidth_, gameTextureHeight_);
-        placeFrame(gameFrame_, gamePlacementX_, gamePlacementY_);
+        placeFrame(gameFrame_, placementX_, placementY_);
+        gamePlacementX_ = placementX_;
+        gamePlacementY_ = placementY_;
         ++readBacks_;
         gameFrameStale_ = false;
     }

@@ -181,8 +181,9 @@ public:
     // Called with the game's framebuffer bound before windows are drawn over it: while game frames
     // are kept, its picture is copied then, for the next present to keep as the game frame.
     void keepGameFrame(int width, int height);
-    // Reads the kept picture back into lastGameFrame when a newer one was copied since; called
-    // with the context it was copied in current. The only read of it to the CPU: made when a frame
+    // Reads the kept picture back into lastGameFrame, placed where frames lie now, when a newer
+    // one was copied or the placement changed since; called with the context it was copied in
+    // current. The only read of it to the CPU: made when a frame
     // is composed without GL, not with every frame.
     const GLFrame& readGameFrame();
     // Reads the picture back (as readGameFrame) and deletes its texture, in the current context,
@@ -190,7 +191,7 @@ public:
     // the picture.
     void releaseGL();
     // The picture of the last framebuffer presented, without what was drawn over it after
-    // keepGameFrame, placed as that frame was, as last read back (empty before the first or while
+    // keepGameFrame, placed as it was at the last read back (empty before the first or while
     // game frames are not kept). Frames made without GL leave it as it is.
     const GLFrame& lastGameFrame() const { return gameFrame_; }
     // Frames read from GL to the CPU so far: the presented ones while frames are kept, the game's
@@ -208,8 +209,8 @@ private:
     bool keepGameFrames_ = false;
     // keepGameFrame copied the game frame for the present to come.
     bool gameFrameCopied_ = false;
-    // The game's picture on the GPU: its texture, the context it lives in, its size, where the
-    // frame lay, and whether gameFrame_ already holds it.
+    // The game's picture on the GPU: its texture, the context it lives in, its size, where
+    // gameFrame_ placed it at the last read, and whether gameFrame_ already holds it.
     unsigned gameTexture_ = 0;
     void* gameTextureContext_ = nullptr;
     int gameTextureWidth_ = 0;

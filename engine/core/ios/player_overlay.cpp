@@ -85,14 +85,9 @@ bool PlayerOverlay::syncUndrawnFrame() {
 void PlayerOverlay::drawOver(GLContext& gl) {
     rootOverlay_.sync();
     videoShownLastFrame_ = topVideoController() != nullptr;
-    // The GL view's frame shows where the view lies (its container moved up over the keyboard).
+    placeGameView();
     const ui::Rect view = glViewRect();
     const double scale = glView_.contentScaleFactor();
-    const auto pixels = [scale](double points) {
-        const double value = std::round(points * scale);
-        return std::isfinite(value) ? static_cast<int>(std::clamp(value, -1e6, 1e6)) : 0;
-    };
-    glView_.layer().sink().setPlacement(pixels(view.minX()), pixels(view.minY()));
     if (gameFrameHome_.context() != &gl) gameFrameHome_ = GLNameHome(gl);
     const ui::OverlayPicture* picture = compositor_.picture();
     if (!picture) return;
@@ -132,8 +127,21 @@ void PlayerOverlay::releaseGL() {
     if (!gl || !gl->runCurrent([&sink] { sink.releaseGL(); })) sink.releaseGL();
 }
 
+void PlayerOverlay::placeGameView() {
+    // The GL view's frame shows where the view lies (its container moved up over the keyboard).
+    const ui::Rect view = glViewRect();
+    const double scale = glView_.contentScaleFactor();
+    const auto pixels = [scale](double points) {
+        const double value = std::round(points * scale);
+        return std::isfinite(value) ? static_cast<int>(std::clamp(value, -1e6, 1e6)) : 0;
+    };
+    glView_.layer().sink().setPlacement(pixels(view.minX()), pixels(view.minY()));
+}
+
 const platform::GLFrame& PlayerOverlay::gameFrame() {
     platform::FrameSink& sink = glView_.layer().sink();
+    // The container may have moved since the game last drew: its picture moves with it.
+    placeGameView();
     if (GLContext* gl = gameFrameHome_.context()) gl->runCurrent([&sink] { sink.readGameFrame(); });
     return sink.lastGameFrame();
 }

@@ -58,8 +58,8 @@ public:
     // The context is going: the overlay's GL objects go with it, and the game's kept picture is
     // read back to stay under the windows.
     void releaseGL();
-    // The game's last picture as the GL view's sink keeps it (see WindowPresenter), read back from
-    // the GPU now if a newer one was kept since the last read.
+    // The game's last picture as the GL view's sink keeps it (see WindowPresenter), where the GL
+    // view lies now, read back from the GPU if a newer one was kept or the view moved since.
     const platform::GLFrame& gameFrame();
 
     // Touches in screen points, as the platform hands them: each one that a view of the overlay
@@ -87,6 +87,8 @@ public:
 private:
     enum class Phase { Began, Moved, Ended, Cancelled };
     void route(Phase phase, std::span<const TouchPoint> touches);
+    // Tells the sink where the GL view lies on the screen now.
+    void placeGameView();
     // The game's picture, before the windows cover it, for a frame that shows them over it
     // again while the game draws nothing (see WindowPresenter).
     void keepGameFrame(GLContext& gl);

@@ -231,12 +231,9 @@ ScriptValue ScriptObject::invoke(ScriptObject* object, uint32_t wantedKind, JSSt
     if (!object->liveWrapper()) return {};
     JSContextRef ctx = object->context_;
     JSObjectRef self = object->wrapper_;
-    JSValueRef exception = nullptr;
-    JSValueRef property = JSObjectGetProperty(ctx, self, name, &exception);
-    if (exception) {
-        jsc::reportException(ctx, exception);
-        return {};
-    }
+    // A throwing read of the method is the helper layer's failure, printed; only what the method
+    // itself throws is reported.
+    JSValueRef property = jsc::getProperty(ctx, self, name);
     if (!property || !JSValueIsObject(ctx, property)) return {};
     JSObjectRef function = JSValueToObject(ctx, property, nullptr);
     if (!function || !JSObjectIsFunction(ctx, function)) return {};

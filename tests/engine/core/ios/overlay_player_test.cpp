@@ -855,6 +855,64 @@ TEST_F(OverlayPlayerTest, AGameThatDrewOnceStaysUnderTheWindowsAsTheyChange) {
 }
 
 
+// A game that drew its field once, under a text box on that field: when the keyboard covers the
+// box the field's picture goes up with the box, and comes back down when editing ends.
+TEST_F(OverlayPlayerTest, AGameThatDrewOnceGoesUpWithTheBoxTheKeyboardCovers) {
+    environment.systems = std::make_shared<PlayerSystems>();  // the engine's own text input
+    makeFacade().config().setShowFPS(false);
+    std::string error;
+    const std::unique_ptr<platform::FontLibrary> fonts = platform::FontLibrary::create(&error);
+    ASSERT_TRUE(fonts) << error;
+    ui::ImageLibrary images(root);
+    const std::shared_ptr<platform::FrameSink> sink = view->layer().sharedSink();
+    startGame(1);
+    sink->setKeepFrames(true);
+    WindowPresenter presenter(windows, sink, *fonts, images);
+    // Blue, with a white field on rows 110..139 (GL counts rows from the bottom).
+    js("larch_native.setCanvasWidth(200); larch_native.setCanvasHeight(150);"
+       "larch_native.setCanvasStyleWidth(200); larch_native.setCanvasStyleHeight(150);"
+       "var gl = larch_native.WebGLRenderingContext.create(false);"
+       "gl.drawToDrawingBuffer(); gl.setCanvasWidth(200); gl.setCanvasHeight(150);"
+       "var drawn = 0;"
+       "larch_native.setOnUpdate(function () {"
+       "  gl.disable(0x0C11); gl.clearColor(0, 0, 1, 1); gl.clear(0x4000);"
+       "  gl.enable(0x0C11); gl.scissor(0, 10, 200, 30); gl.clearColor(1, 1, 1, 1); gl.clear(0x4000);"
+       "  gl.disable(0x0C11); drawn++; });");
+    ASSERT_TRUE(framesUntil("drawn === 1"));
+    presenter.afterStep(player().overlay());
+    // The field's rows in the column right of the box, as the screen shows them.
+    const auto fieldRows = [this]() {
+        std::vector<int> rows;
+        for (int y = 0; y < 150; ++y)
+            if (near(pixel(180, y), Pixel{255, 255, 255, 255})) rows.push_back(y);
+        return rows;
+    };
+    const auto span = [](int first, int count) {
+        std::vector<int> rows(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) rows[static_cast<size_t>(i)] = first + i;
+        return rows;
+    };
+    ASSERT_EQ(fieldRows(), span(110, 30));
+
+    TextInput* input = context().textInputSystem.get();
+    ASSERT_NE(input, nullptr);
+    input->show(1, 3, R"({"x":10,"y":110,"w":120,"h":30,"text":"abc","font_size":16,"font_color":16711680})");
+    loop.runUntilIdle();
+    runFrames(2);
+    EXPECT_TRUE(presenter.afterStep(player().overlay()));
+    EXPECT_EQ(js("drawn"), "1");
+    const int moved = static_cast<int>(overlay().glViewRect().origin.y);
+    ASSERT_LT(moved, -30) << "the keyboard covers the box";
+    EXPECT_EQ(fieldRows(), span(110 + moved, 30)) << "the field stays under the box";
+
+    input->hide();
+    loop.runUntilIdle();
+    runFrames(2);
+    EXPECT_TRUE(presenter.afterStep(player().overlay()));
+    EXPECT_EQ(overlay().glViewRect().origin.y, 0);
+    EXPECT_EQ(fieldRows(), span(110, 30));
+}
+
 // Whether the sink keeps the frames it is given (a window shows them, or shots are due) or not.
 class GameFrameReadBackTest : public OverlayPlayerTest, public ::testing::WithParamInterface<bool> {};
 

@@ -173,6 +173,22 @@ TEST_F(ScriptObjectTest, InvokeReadsTheMethodAnewAndReportsExceptions) {
     EXPECT_TRUE(ScriptObject::invoke(unwrapped.get(), kValueAuto, "answer").isUndefined());
 }
 
+TEST_F(ScriptObjectTest, InvokeWhoseMethodGetterThrowsPrintsTheReadFailureAndReportsNothing) {
+    auto gadget = makeScriptObject<TestGadget>();
+    setGlobal("obj", jsc::wrapNativeObject(ctx(), gadget.get()));
+    eval("var hits = 0; Object.defineProperty(obj, 'onCanplay', { get: function() { ++hits; "
+         "throw new Error('getter boom'); } });");
+    ::testing::internal::CaptureStdout();
+    const ScriptValue result = ScriptObject::invoke(gadget.get(), kValueAuto, "onCanplay");
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(result.isUndefined());
+    EXPECT_EQ(evalNumber("hits"), 1);
+    EXPECT_NE(printed.find("Failed to get property\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Error: getter boom"), std::string::npos) << printed;
+    EXPECT_FALSE(log.has("ERROR", "getter boom"));
+    for (const std::string& line : screenLog) EXPECT_EQ(line.find("getter boom"), std::string::npos) << line;
+}
+
 TEST_F(ScriptObjectTest, CoreFunctionCallsWithThisAndConvertsTheResult) {
     auto gadget = makeScriptObject<TestGadget>();
     gadget->value = 9;
