@@ -89,7 +89,8 @@ void stageRecompute() {
     // GL counts rows from the bottom and viewports drop a fraction of a row: the origin is taken
     // from the picture's whole rows, so that its top lands on the box's top row, not one below.
     s.glOffsetY = s.windowInnerHeight != 0 ? static_cast<float>(s.backingHeight) - s.offsetY -
-                                                 std::floor(static_cast<float>(s.canvasHeight) * s.scaleY)
+                                                 static_cast<float>(std::floor(StageMetrics::nearWholePixel(
+                                                     static_cast<float>(s.canvasHeight) * s.scaleY)))
                                            : 0;
 }
 
@@ -241,5 +242,12 @@ float StageMetrics::getScaleY() { return gStage.scaleY; }
 float StageMetrics::getOffsetX() { return gStage.offsetX; }
 float StageMetrics::getOffsetY() { return gStage.offsetY; }
 float StageMetrics::getGLOffsetY() { return gStage.glOffsetY; }
+
+double StageMetrics::nearWholePixel(double value) {
+    // Well under a CSS layout unit (1/64 px), well over float error at screen sizes.
+    constexpr double kTolerance = 1.0 / 256;
+    const double whole = std::round(value);
+    return std::fabs(value - whole) <= kTolerance ? whole : value;
+}
 
 }  // namespace larch

@@ -65,6 +65,11 @@ public:
     // canvas row 0 of a viewport, scissor or read on the screen lands. The offset above counts
     // down from the top, as the style does.
     static float getGLOffsetY();
+
+    // A device pixel position or span mapped through the scale and offsets, before GL truncates it:
+    // one within float error of a whole pixel is that pixel (640 x 1.171875 comes out a hair under
+    // 750, and truncated lost the box's last column); any other fraction is kept.
+    static double nearWholePixel(double value);
 };
 
 }  // namespace larch

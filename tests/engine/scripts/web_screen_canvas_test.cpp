@@ -438,6 +438,54 @@ TEST_F(WebScreenCanvasTest, AScreenCanvasStyledOnOneSideKeepsItsAspect) {
         }
 }
 
+// The fixed-design game: a canvas 640 wide styled 375px, shown at a device ratio of 2 in either
+// orientation. Its box is a whole number of device pixels on the sides the screen shows in full,
+// and the picture fills every one of them, drawn by 2D or by WebGL through its scissor.
+TEST_F(WebScreenCanvasTest, AFixedDesignCanvasFillsEveryDevicePixelOfItsBox) {
+    const struct {
+        int screenWidth, screenHeight;  // CSS pixels, at a device ratio of 2
+        int canvasHeight;               // 640 wide
+        int columns, rows;              // red device pixels across and down
+    } cases[] = {
+        {667, 375, 1136, 750, 750},  // box 375 x 665.625, past the screen's foot
+        {667, 375, 320, 750, 375},   // box 375 x 187.5
+        {375, 667, 320, 750, 375},
+        {375, 667, 1136, 750, 1331},  // 1331.25 device rows
+    };
+    for (const auto& c : cases)
+        for (const char* kind : {"2d", "webgl"}) {
+            const std::string what = std::to_string(c.screenWidth) + "x" + std::to_string(c.screenHeight) + " canvas 640x" +
+                                     std::to_string(c.canvasHeight) + " " + kind;
+            environment.screen = {static_cast<float>(c.screenWidth), static_cast<float>(c.screenHeight), 2};
+            width = c.screenWidth * 2;
+            startPage(false, std::string("<html><body><script>\nvar frames = 0, KIND = '") + kind +
+                                 "';\nwindow.addEventListener('load', function () {\n"
+                                 "var canvas = document.createElement('canvas'); document.body.appendChild(canvas);\n"
+                                 "canvas.width = 640; canvas.height = " + std::to_string(c.canvasHeight) +
+                                 "; canvas.style.width = '375px';\n"
+                                 "var ctx = canvas.getContext(KIND);\n"
+                                 "requestAnimationFrame(function frame() {\n"
+                                 "  if (KIND === '2d') { ctx.fillStyle = '#ff0000'; ctx.fillRect(0, 0, 640, canvas.height); }\n"
+                                 "  else { ctx.enable(ctx.SCISSOR_TEST); ctx.scissor(0, 0, 640, canvas.height);"
+                                 " ctx.clearColor(1, 0, 0, 1); ctx.clear(ctx.COLOR_BUFFER_BIT); }\n"
+                                 "  frames++; requestAnimationFrame(frame);\n"
+                                 "});\n});\n</script></body></html>");
+            ASSERT_TRUE(framesUntil("frames >= 3")) << what;
+            using P = std::array<uint8_t, 4>;
+            const std::vector<uint8_t> pixels = shownPixels();
+            int columns = 0, rows = 0;
+            for (int x = 0; x < width; ++x)
+                if (pixelAt(pixels, x, 100) == P{255, 0, 0, 255}) ++columns;
+            for (int y = 0; y < c.screenHeight * 2; ++y)
+                if (pixelAt(pixels, 100, y) == P{255, 0, 0, 255}) ++rows;
+            EXPECT_EQ(columns, c.columns) << what;
+            EXPECT_EQ(rows, c.rows) << what;
+            // The rows counted are the box's top ones.
+            EXPECT_EQ(pixelAt(pixels, 100, 0), (P{255, 0, 0, 255})) << what;
+            closePage();
+        }
+}
+
 // A paused game asks for frames and draws nothing: the screen keeps its last picture.
 TEST_F(WebScreenCanvasTest, TheLastPictureStaysWhileTheGameDrawsNothing) {
     useScreenAroundTheCanvas();
