@@ -11,6 +11,12 @@ function transformArguments(text) {
         if (degrees < 0) degrees += 360;
         return degrees % 180 !== 0 ? [0, 1, -1, 0, 0, 0] : null;
     }
+    if (text.indexOf('scale(') === 0) {
+        // scale(s) is scale(s, s).
+        var factors = text.slice(6, text.indexOf(')')).split(',');
+        var sx = parseFloat(factors[0]), sy = factors.length > 1 ? parseFloat(factors[1]) : sx;
+        return isFinite(sx) && isFinite(sy) ? [sx, 0, 0, sy, 0, 0] : null;
+    }
     if (text.indexOf('matrix') === 0) {
         var items = text.slice(7, text.length - 1).split(',');
         return items.length === 6 ? items : null;

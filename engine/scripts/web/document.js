@@ -172,7 +172,7 @@ oop.defineAccessors(ElementStyle.prototype, {
             } else if (text.indexOf('scale') === 0) {
                 items = text.substring(6, text.length - 1).split(',');
                 this._scaleX = parseFloat(items[0]);
-                this._scaleY = parseFloat(items[1]);
+                this._scaleY = items.length > 1 ? parseFloat(items[1]) : this._scaleX;
                 this._translateX = 0;
                 this._translateY = 0;
             }

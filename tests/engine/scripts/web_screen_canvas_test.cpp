@@ -486,6 +486,49 @@ TEST_F(WebScreenCanvasTest, AFixedDesignCanvasFillsEveryDevicePixelOfItsBox) {
         }
 }
 
+// A scale transform shows the canvas's picture scaled from its top left, as matrix() does; one
+// factor scales both sides.
+TEST_F(WebScreenCanvasTest, AScaleTransformScalesTheShownCanvas) {
+    useScreenAroundTheCanvas();
+    const struct {
+        const char* transform;
+        const char* rect;  // the box's width and height
+        int boxWidth, boxHeight;
+    } cases[] = {
+        {"matrix(0.5, 0, 0, 0.5, 0, 0)", "50x25", 50, 25},
+        {"scale(0.5)", "50x25", 50, 25},
+        {"scale(2)", "200x100", 200, 100},
+        {"scale(2, 1)", "200x50", 200, 50},
+    };
+    for (const auto& c : cases) {
+        const std::string what = c.transform;
+        // Blue, with the canvas's bottom-right quarter red.
+        startPage(false, std::string("<html><body><script>\nvar frames = 0, size = '';\n"
+                                     "window.addEventListener('load', function () {\n"
+                                     "var canvas = document.createElement('canvas'); document.body.appendChild(canvas);"
+                                     " canvas.width = 100; canvas.height = 50; var ctx = canvas.getContext('2d');\n"
+                                     "canvas.style.transformOrigin = '0 0'; canvas.style.transform = '") +
+                             c.transform +
+                             "';\nvar box = canvas.getBoundingClientRect(); size = box.width + 'x' + box.height;\n"
+                             "requestAnimationFrame(function frame() {\n"
+                             "  ctx.fillStyle = '#0000ff'; ctx.fillRect(0, 0, 100, 50);\n"
+                             "  ctx.fillStyle = '#ff0000'; ctx.fillRect(50, 25, 50, 25);\n"
+                             "  frames++; requestAnimationFrame(frame);\n"
+                             "});\n});\n</script></body></html>");
+        ASSERT_TRUE(framesUntil("frames >= 3")) << what;
+        EXPECT_EQ(js("size"), c.rect) << what;
+        using P = std::array<uint8_t, 4>;
+        const std::vector<uint8_t> pixels = shownPixels();
+        const int w = c.boxWidth, h = c.boxHeight;
+        EXPECT_EQ(pixelAt(pixels, w / 4, h / 4), (P{0, 0, 255, 255})) << what;
+        EXPECT_EQ(pixelAt(pixels, w * 3 / 4, h * 3 / 4), (P{255, 0, 0, 255})) << what;
+        EXPECT_EQ(pixelAt(pixels, w - 1, h - 1), (P{255, 0, 0, 255})) << what;
+        EXPECT_EQ(pixelAt(pixels, w + 2, h / 2), (P{0, 0, 0, 0})) << what;
+        EXPECT_EQ(pixelAt(pixels, w / 2, h + 2), (P{0, 0, 0, 0})) << what;
+        closePage();
+    }
+}
+
 // A paused game asks for frames and draws nothing: the screen keeps its last picture.
 TEST_F(WebScreenCanvasTest, TheLastPictureStaysWhileTheGameDrawsNothing) {
     useScreenAroundTheCanvas();
