@@ -29,6 +29,9 @@ struct StageValues {
     // The box the canvas shows in, in CSS pixels: the style size with a free side derived.
     double boxWidth = 1;
     double boxHeight = 1;
+    // The box as shown, its transform's scale applied.
+    double shownWidth = 1;
+    double shownHeight = 1;
     std::array<float, 6> transform{1, 0, 0, 1, 0, 0};
     bool hasTransform = false;
     float devicePixelRatio = 1;
@@ -42,6 +45,8 @@ struct StageValues {
 };
 
 StageValues gStage;
+
+double stageLength(double value);
 
 // While the window has no size (before start) a division by it would give inf or NaN, later
 // truncated to int by viewport mapping; that axis keeps scale 1 and offset 0 until it has one.
@@ -66,6 +71,13 @@ void stageRecompute() {
     }
     s.boxWidth = styleWidth;
     s.boxHeight = styleHeight;
+    // A scale transform scales the box the page laid out, not the canvas's own size.
+    if (s.hasTransform) {
+        styleWidth = stageLength(styleWidth * static_cast<double>(s.transform[0]));
+        styleHeight = stageLength(styleHeight * static_cast<double>(s.transform[3]));
+    }
+    s.shownWidth = styleWidth;
+    s.shownHeight = styleHeight;
     if (canvasSized && s.windowInnerWidth != 0) {
         s.scaleX = static_cast<float>(s.backingWidth) / static_cast<float>(s.canvasWidth) *
                    static_cast<float>(styleWidth) / static_cast<float>(s.windowInnerWidth);
@@ -145,10 +157,7 @@ void StageMetrics::resize(int width, int height) {
 void StageMetrics::setCanvasWidth(int width) {
     StageValues& s = gStage;
     s.canvasWidth = width;
-    if (s.hasTransform) {
-        s.canvasStyleWidth = stageTrunc(s.transform[0] * static_cast<float>(width) +
-                                        s.transform[1] * static_cast<float>(s.canvasHeight));
-    } else if (s.canvasStyleWidth == 0) {
+    if (s.canvasStyleWidth == 0) {
         s.canvasStyleWidth = width;
     }
     stageRecompute();
@@ -157,10 +166,7 @@ void StageMetrics::setCanvasWidth(int width) {
 void StageMetrics::setCanvasHeight(int height) {
     StageValues& s = gStage;
     s.canvasHeight = height;
-    if (s.hasTransform) {
-        s.canvasStyleHeight = stageTrunc(s.transform[2] * static_cast<float>(s.canvasWidth) +
-                                         s.transform[3] * static_cast<float>(height));
-    } else if (s.canvasStyleHeight == 0) {
+    if (s.canvasStyleHeight == 0) {
         s.canvasStyleHeight = height;
     }
     stageRecompute();
@@ -207,8 +213,6 @@ void StageMetrics::setCanvasStyleTransform(float a, float b, float c, float d, f
     }
     if (b == 0 && c == 0) {
         s.transform = {a, b, c, d, tx, ty};
-        s.canvasStyleWidth = stageTrunc(static_cast<float>(s.canvasWidth) * a + static_cast<float>(s.canvasHeight) * b);
-        s.canvasStyleHeight = stageTrunc(static_cast<float>(s.canvasWidth) * c + static_cast<float>(s.canvasHeight) * d);
         s.hasTransform = true;
         stageRecompute();
         return;
@@ -233,6 +237,8 @@ double StageMetrics::getCanvasStyleWidth() { return gStage.canvasStyleWidth; }
 double StageMetrics::getCanvasStyleHeight() { return gStage.canvasStyleHeight; }
 double StageMetrics::getCanvasBoxWidth() { return gStage.boxWidth; }
 double StageMetrics::getCanvasBoxHeight() { return gStage.boxHeight; }
+double StageMetrics::getCanvasShownWidth() { return gStage.shownWidth; }
+double StageMetrics::getCanvasShownHeight() { return gStage.shownHeight; }
 bool StageMetrics::hasTransform() { return gStage.hasTransform; }
 float StageMetrics::getDevicePixelRatio() { return gStage.devicePixelRatio; }
 float StageMetrics::getCanvasScaleFactorX() { return gStage.canvasScaleFactor[1]; }

@@ -278,9 +278,6 @@ function styleAttributeChanged(element, text) {
         style._scaleX = style._scaleY = 1;
         style._translateX = style._translateY = 0;
         callOwner(style.owner, 'onTransformChanged', '');
-        // The transform gave the owner its sizes: they go back to none as well.
-        callOwner(style.owner, 'onWidthChanged', 0);
-        callOwner(style.owner, 'onHeightChanged', 0);
     }
     applyStyleAttribute(style, text);
 }

@@ -486,30 +486,37 @@ TEST_F(WebScreenCanvasTest, AFixedDesignCanvasFillsEveryDevicePixelOfItsBox) {
         }
 }
 
-// A scale transform shows the canvas's picture scaled from its top left, as matrix() does; one
-// factor scales both sides.
+// A scale transform shows the canvas's box scaled from its top left, as matrix() does, one factor
+// scaling both sides; the box is the CSS size the page wrote, and the client size and the style
+// read back stay the box's before its transform, as a browser's.
 TEST_F(WebScreenCanvasTest, AScaleTransformScalesTheShownCanvas) {
     useScreenAroundTheCanvas();
     const struct {
         const char* transform;
-        const char* rect;  // the box's width and height
+        const char* after;  // run after the transform is written
+        const char* rect;   // the box's width and height, the client size, the style's width
         int boxWidth, boxHeight;
     } cases[] = {
-        {"matrix(0.5, 0, 0, 0.5, 0, 0)", "50x25", 50, 25},
-        {"scale(0.5)", "50x25", 50, 25},
-        {"scale(2)", "200x100", 200, 100},
-        {"scale(2, 1)", "200x50", 200, 50},
+        {"matrix(0.5, 0, 0, 0.5, 0, 0)", "", "50x25 100x50 ", 50, 25},
+        {"scale(0.5)", "", "50x25 100x50 ", 50, 25},
+        {"scale(2)", "", "200x100 100x50 ", 200, 100},
+        {"scale(2, 1)", "", "200x50 100x50 ", 200, 50},
+        {"matrix(0.5, 0, 0, 0.5, 0, 0)", "canvas.style.width = '300px';", "150x75 300x150 300px", 150, 75},
+        {"scale(0.5)", "canvas.style.width = '300px'; canvas.style.width = '200px';", "100x50 200x100 200px", 100, 50},
+        {"scale(0.5)", "canvas.setAttribute('style', 'width:300px;transform:matrix(0.5,0,0,0.5,0,0)');",
+         "150x75 300x150 300px", 150, 75},
     };
     for (const auto& c : cases) {
-        const std::string what = c.transform;
+        const std::string what = std::string(c.transform) + " " + c.after;
         // Blue, with the canvas's bottom-right quarter red.
         startPage(false, std::string("<html><body><script>\nvar frames = 0, size = '';\n"
                                      "window.addEventListener('load', function () {\n"
                                      "var canvas = document.createElement('canvas'); document.body.appendChild(canvas);"
                                      " canvas.width = 100; canvas.height = 50; var ctx = canvas.getContext('2d');\n"
                                      "canvas.style.transformOrigin = '0 0'; canvas.style.transform = '") +
-                             c.transform +
-                             "';\nvar box = canvas.getBoundingClientRect(); size = box.width + 'x' + box.height;\n"
+                             c.transform + "'; " + c.after +
+                             "\nvar box = canvas.getBoundingClientRect(); size = box.width + 'x' + box.height + ' ' +"
+                             " canvas.clientWidth + 'x' + canvas.clientHeight + ' ' + canvas.style.width;\n"
                              "requestAnimationFrame(function frame() {\n"
                              "  ctx.fillStyle = '#0000ff'; ctx.fillRect(0, 0, 100, 50);\n"
                              "  ctx.fillStyle = '#ff0000'; ctx.fillRect(50, 25, 50, 25);\n"
