@@ -386,6 +386,10 @@ TEST_F(WebScreenCanvasTest, AScreenCanvasStyledOnOneSideKeepsItsAspect) {
          "100x50 120pxx 120x60 120x60 0,0", 120, 60},
         {"canvas.style.transform = 'matrix(0.5,0,0,0.5,0,0)'; canvas.setAttribute('style', 'width:120px');",
          "100x50 120pxx 120x60 120x60 0,0", 120, 60},
+        // The style's own calls write it as the attribute does.
+        {"canvas.style.setProperty('width', '160px');", "100x50 160pxx 160x80 160x80 0,0", 160, 80},
+        {"canvas.style.width = '300px'; canvas.style.cssText = 'height: 70px';", "100x50 x70px 140x70 140x70 0,0", 140,
+         70},
         // A negative size is refused: the size before it stays.
         {"canvas.style.width = '-100px';", "100x50 x 100x50 100x50 0,0", 100, 50},
         {"canvas.style.width = '200px'; canvas.style.width = '-100px';", "100x50 200pxx 200x100 200x100 0,0", 200, 100},
