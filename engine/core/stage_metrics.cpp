@@ -29,6 +29,9 @@ struct StageValues {
     // The box the canvas shows in, in CSS pixels: the style size with a free side derived.
     double boxWidth = 1;
     double boxHeight = 1;
+    // The box as shown, its transform's scale applied.
+    double shownWidth = 1;
+    double shownHeight = 1;
     std::array<float, 6> transform{1, 0, 0, 1, 0, 0};
     bool hasTransform = false;
     float devicePixelRatio = 1;
@@ -42,6 +45,8 @@ struct StageValues {
 };
 
 StageValues gStage;
+
+double stageLength(double value);
 
 // While the window has no size (before start) a division by it would give inf or NaN, later
 // truncated to int by viewport mapping; that axis keeps scale 1 and offset 0 until it has one.
@@ -66,6 +71,13 @@ void stageRecompute() {
     }
     s.boxWidth = styleWidth;
     s.boxHeight = styleHeight;
+    // A scale transform scales the box the page laid out, not the canvas's own size.
+    if (s.hasTransform) {
+        styleWidth = stageLength(styleWidth * static_cast<double>(s.transform[0]));
+        styleHeight = stageLength(styleHeight * static_cast<double>(s.transform[3]));
+    }
+    s.shownWidth = styleWidth;
+    s.shownHeight = styleHeight;
     if (canvasSized && s.windowInnerWidth != 0) {
         s.scaleX = static_cast<float>(s.backingWidth) / static_cast<float>(s.canvasWidth) *
                    static_cast<float>(styleWidth) / static_cast<float>(s.windowInnerWidth);
@@ -89,7 +101,8 @@ void stageRecompute() {
     // GL counts rows from the bottom and viewports drop a fraction of a row: the origin is taken
     // from the picture's whole rows, so that its top lands on the box's top row, not one below.
     s.glOffsetY = s.windowInnerHeight != 0 ? static_cast<float>(s.backingHeight) - s.offsetY -
-                                                 std::floor(static_cast<float>(s.canvasHeight) * s.scaleY)
+                                                 static_cast<float>(std::floor(StageMetrics::nearWholePixel(
+                                                     static_cast<float>(s.canvasHeight) * s.scaleY)))
                                            : 0;
 }
 
@@ -144,10 +157,7 @@ void StageMetrics::resize(int width, int height) {
 void StageMetrics::setCanvasWidth(int width) {
     StageValues& s = gStage;
     s.canvasWidth = width;
-    if (s.hasTransform) {
-        s.canvasStyleWidth = stageTrunc(s.transform[0] * static_cast<float>(width) +
-                                        s.transform[1] * static_cast<float>(s.canvasHeight));
-    } else if (s.canvasStyleWidth == 0) {
+    if (s.canvasStyleWidth == 0) {
         s.canvasStyleWidth = width;
     }
     stageRecompute();
@@ -156,10 +166,7 @@ void StageMetrics::setCanvasWidth(int width) {
 void StageMetrics::setCanvasHeight(int height) {
     StageValues& s = gStage;
     s.canvasHeight = height;
-    if (s.hasTransform) {
-        s.canvasStyleHeight = stageTrunc(s.transform[2] * static_cast<float>(s.canvasWidth) +
-                                         s.transform[3] * static_cast<float>(height));
-    } else if (s.canvasStyleHeight == 0) {
+    if (s.canvasStyleHeight == 0) {
         s.canvasStyleHeight = height;
     }
     stageRecompute();
@@ -206,8 +213,6 @@ void StageMetrics::setCanvasStyleTransform(float a, float b, float c, float d, f
     }
     if (b == 0 && c == 0) {
         s.transform = {a, b, c, d, tx, ty};
-        s.canvasStyleWidth = stageTrunc(static_cast<float>(s.canvasWidth) * a + static_cast<float>(s.canvasHeight) * b);
-        s.canvasStyleHeight = stageTrunc(static_cast<float>(s.canvasWidth) * c + static_cast<float>(s.canvasHeight) * d);
         s.hasTransform = true;
         stageRecompute();
         return;
@@ -232,6 +237,8 @@ double StageMetrics::getCanvasStyleWidth() { return gStage.canvasStyleWidth; }
 double StageMetrics::getCanvasStyleHeight() { return gStage.canvasStyleHeight; }
 double StageMetrics::getCanvasBoxWidth() { return gStage.boxWidth; }
 double StageMetrics::getCanvasBoxHeight() { return gStage.boxHeight; }
+double StageMetrics::getCanvasShownWidth() { return gStage.shownWidth; }
+double StageMetrics::getCanvasShownHeight() { return gStage.shownHeight; }
 bool StageMetrics::hasTransform() { return gStage.hasTransform; }
 float StageMetrics::getDevicePixelRatio() { return gStage.devicePixelRatio; }
 float StageMetrics::getCanvasScaleFactorX() { return gStage.canvasScaleFactor[1]; }
@@ -241,5 +248,12 @@ float StageMetrics::getScaleY() { return gStage.scaleY; }
 float StageMetrics::getOffsetX() { return gStage.offsetX; }
 float StageMetrics::getOffsetY() { return gStage.offsetY; }
 float StageMetrics::getGLOffsetY() { return gStage.glOffsetY; }
+
+double StageMetrics::nearWholePixel(double value) {
+    // Well under a CSS layout unit (1/64 px), well over float error at screen sizes.
+    constexpr double kTolerance = 1.0 / 256;
+    const double whole = std::round(value);
+    return std::fabs(value - whole) <= kTolerance ? whole : value;
+}
 
 }  // namespace larch

@@ -33,7 +33,7 @@ public:
     // device's.
     static void setCanvasCssWidth(double width);
     static void setCanvasCssHeight(double height);
-    // Scale and translation only are stored; a rotation or skew asks the context, on the main
+    // Scale and translation only are stored, the scale applied to the box; a rotation or skew asks the context, on the main
     // queue, to fit the view to the screen turned on its side, and changes nothing here.
     static void setCanvasStyleTransform(float a, float b, float c, float d, float tx, float ty);
     // Kept for the native renderer; they do not enter the derived values.
@@ -53,6 +53,10 @@ public:
     // the other by the canvas's aspect, and both free are the canvas's own size, as in a browser.
     static double getCanvasBoxWidth();
     static double getCanvasBoxHeight();
+    // The box as shown: the box scaled by the style's scale transform (the page's rect), the
+    // box itself being what the canvas's client size rounds.
+    static double getCanvasShownWidth();
+    static double getCanvasShownHeight();
     static bool hasTransform();
     static float getDevicePixelRatio();
     static float getCanvasScaleFactorX();
@@ -65,6 +69,11 @@ public:
     // canvas row 0 of a viewport, scissor or read on the screen lands. The offset above counts
     // down from the top, as the style does.
     static float getGLOffsetY();
+
+    // A device pixel position or span mapped through the scale and offsets, before GL truncates it:
+    // one within float error of a whole pixel is that pixel (640 x 1.171875 comes out a hair under
+    // 750, and truncated lost the box's last column); any other fraction is kept.
+    static double nearWholePixel(double value);
 };
 
 }  // namespace larch

@@ -154,10 +154,10 @@ void DrawingBuffer::draw() {
     const DrawingBufferLimits& limits = context->drawingBufferLimits;
     const float width = static_cast<float>(StageMetrics::getCanvasWidth()) * StageMetrics::getScaleX();
     const float height = static_cast<float>(StageMetrics::getCanvasHeight()) * StageMetrics::getScaleY();
-    GLState::viewport(drawingBufferOrigin(StageMetrics::getOffsetX(), limits.maxViewportWidth),
-                      drawingBufferOrigin(StageMetrics::getGLOffsetY(), limits.maxViewportHeight),
-                      drawingBufferSpan(width, limits.maxViewportWidth),
-                      drawingBufferSpan(height, limits.maxViewportHeight));
+    GLState::viewport(drawingBufferOrigin(StageMetrics::nearWholePixel(StageMetrics::getOffsetX()), limits.maxViewportWidth),
+                      drawingBufferOrigin(StageMetrics::nearWholePixel(StageMetrics::getGLOffsetY()), limits.maxViewportHeight),
+                      drawingBufferSpan(StageMetrics::nearWholePixel(width), limits.maxViewportWidth),
+                      drawingBufferSpan(StageMetrics::nearWholePixel(height), limits.maxViewportHeight));
     // The sampler reads unit 0, whichever unit was left active.
     GLState::activeTexture(GL_TEXTURE0);
     GLState::bindTexture(GL_TEXTURE_2D, texture);

@@ -33,7 +33,7 @@ bool glContextHasExtension(const char* name) {
 }
 
 int glContextMap(float scale, int value, float offset) {
-    return static_cast<int>(scale * static_cast<float>(value) + offset);
+    return static_cast<int>(StageMetrics::nearWholePixel(scale * static_cast<float>(value) + offset));
 }
 
 }  // namespace

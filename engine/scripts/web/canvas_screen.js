@@ -11,6 +11,12 @@ function transformArguments(text) {
         if (degrees < 0) degrees += 360;
         return degrees % 180 !== 0 ? [0, 1, -1, 0, 0, 0] : null;
     }
+    if (text.indexOf('scale(') === 0) {
+        // scale(s) is scale(s, s).
+        var factors = text.slice(6, text.indexOf(')')).split(',');
+        var sx = parseFloat(factors[0]), sy = factors.length > 1 ? parseFloat(factors[1]) : sx;
+        return isFinite(sx) && isFinite(sy) ? [sx, 0, 0, sy, 0, 0] : null;
+    }
     if (text.indexOf('matrix') === 0) {
         var items = text.slice(7, text.length - 1).split(',');
         return items.length === 6 ? items : null;
@@ -117,6 +123,12 @@ function boundingClientRect(window) {
     var native = window.larch_native, screen = contexts.screenCanvas();
     var width = screen ? native.getCanvasBoxWidth() : native.getCanvasStyleWidth();
     var height = screen ? native.getCanvasBoxHeight() : native.getCanvasStyleHeight();
+    // A scale transform scales the box shown, as the stage scales the picture.
+    var args = screen && screen.style && screen.style.transform ? transformArguments(screen.style.transform) : null;
+    if (args && Number(args[1]) === 0 && Number(args[2]) === 0) {
+        width *= Math.abs(Number(args[0])) || 0;
+        height *= Math.abs(Number(args[3])) || 0;
+    }
     var top = native.getCanvasStyleTop(), left = native.getCanvasStyleLeft();
     return {
         x: left, y: top, width: width, height: height, top: top, right: left + width, bottom: top + height, left: left
@@ -128,7 +140,9 @@ exports.boundingClientRect = boundingClientRect;
 // rounds it; another canvas, shown nowhere, its own size.
 exports.clientSize = function (window, canvas, which) {
     if (canvas !== contexts.screenCanvas()) return size(canvas, which);
-    return Math.round(boundingClientRect(window)[which]);
+    // The box before its transform, as a browser's client size is.
+    var native = window.larch_native;
+    return Math.round(which === 'width' ? native.getCanvasBoxWidth() : native.getCanvasBoxHeight());
 };
 
 // canvas.toDataURL(type, quality): its context's picture, a JPEG for "image/jpeg" and a PNG

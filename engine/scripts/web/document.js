@@ -172,7 +172,7 @@ oop.defineAccessors(ElementStyle.prototype, {
             } else if (text.indexOf('scale') === 0) {
                 items = text.substring(6, text.length - 1).split(',');
                 this._scaleX = parseFloat(items[0]);
-                this._scaleY = parseFloat(items[1]);
+                this._scaleY = items.length > 1 ? parseFloat(items[1]) : this._scaleX;
                 this._translateX = 0;
                 this._translateY = 0;
             }
@@ -251,7 +251,8 @@ function applyStyleAttribute(style, text) {
         var name = declarations[i].slice(0, colon).trim().toLowerCase();
         if (!CSS_NAME.test(name)) continue;
         var member = name.replace(/-([a-z])/g, function (all, letter) { return letter.toUpperCase(); });
-        if (member === 'owner' || member === 'constructor' || typeof ElementStyle.prototype[member] === 'function') {
+        if (member === 'owner' || member === 'constructor' || member === 'cssText' ||
+            typeof ElementStyle.prototype[member] === 'function') {
             continue;
         }
         style[member] = declarations[i].slice(colon + 1).trim();
@@ -278,12 +279,24 @@ function styleAttributeChanged(element, text) {
         style._scaleX = style._scaleY = 1;
         style._translateX = style._translateY = 0;
         callOwner(style.owner, 'onTransformChanged', '');
-        // The transform gave the owner its sizes: they go back to none as well.
-        callOwner(style.owner, 'onWidthChanged', 0);
-        callOwner(style.owner, 'onHeightChanged', 0);
     }
     applyStyleAttribute(style, text);
 }
+
+// A declaration or a whole text written through the style's own calls, as the style attribute
+// writes them: setProperty('width', '160px') and cssText replacing the inline style.
+ElementStyle.prototype.setProperty = function (name, value) {
+    applyStyleAttribute(this, String(name) + ':' + String(value));
+};
+oop.defineAccessors(ElementStyle.prototype, {
+    cssText: {
+        get: function () { return this._cssText || ''; },
+        set: function (value) {
+            this._cssText = String(value);
+            styleAttributeChanged({ style: this }, this._cssText);
+        }
+    }
+});
 
 // Gives the element a style object when it has none, with the declarations of its markup's style
 // attribute; answers the element.

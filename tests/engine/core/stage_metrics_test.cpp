@@ -162,17 +162,27 @@ TEST_F(StageMetricsTest, CanvasSizeFillsAnUnsetStyleOnce) {
     EXPECT_EQ(StageMetrics::getCanvasStyleHeight(), 100);
 }
 
-TEST_F(StageMetricsTest, ScaleTransformDerivesTheStyleSize) {
+TEST_F(StageMetricsTest, ScaleTransformScalesTheBoxNotTheStyleSize) {
     StageMetrics::setScreen(320, 568, 2);
     StageMetrics::setCanvasWidth(640);
     StageMetrics::setCanvasHeight(1136);
     StageMetrics::setCanvasStyleTransform(0.5f, 0, 0, 0.5f, 0, 0);
     EXPECT_TRUE(StageMetrics::hasTransform());
-    EXPECT_EQ(StageMetrics::getCanvasStyleWidth(), 320);
-    EXPECT_EQ(StageMetrics::getCanvasStyleHeight(), 568);
+    EXPECT_EQ(StageMetrics::getCanvasStyleWidth(), 640);
+    EXPECT_EQ(StageMetrics::getCanvasBoxWidth(), 640);
+    EXPECT_EQ(StageMetrics::getCanvasShownWidth(), 320);
+    EXPECT_EQ(StageMetrics::getCanvasShownHeight(), 568);
     EXPECT_FLOAT_EQ(StageMetrics::getScaleX(), 1);
+    // A style left free follows the canvas's size, scaled.
+    StageMetrics::setCanvasStyleWidth(0);
+    StageMetrics::setCanvasStyleHeight(0);
     StageMetrics::setCanvasWidth(800);
-    EXPECT_EQ(StageMetrics::getCanvasStyleWidth(), 400);
+    EXPECT_EQ(StageMetrics::getCanvasShownWidth(), 400);
+    // The page's CSS width is what the transform scales: 300px shows 150 wide.
+    StageMetrics::setCanvasCssWidth(300);
+    EXPECT_EQ(StageMetrics::getCanvasStyleWidth(), 300);
+    EXPECT_EQ(StageMetrics::getCanvasBoxWidth(), 300);
+    EXPECT_EQ(StageMetrics::getCanvasShownWidth(), 150);
     // The translation moves the offset like the style position does.
     StageMetrics::setCanvasStyleTransform(0.5f, 0, 0, 0.5f, 16, 8);
     EXPECT_FLOAT_EQ(StageMetrics::getOffsetX(), 32);
@@ -259,18 +269,19 @@ TEST_F(StageMetricsTest, ExtremeScriptSizesStoreTheirExactAbsoluteValue) {
     }
 }
 
-TEST_F(StageMetricsTest, TransformsBeyondTheIntRangeSaturateTheStyleSize) {
+TEST_F(StageMetricsTest, TransformsBeyondTheIntRangeSaturateTheShownSize) {
     StageMetrics::setScreen(375, 667, 2);
     StageMetrics::setCanvasWidth(std::numeric_limits<int>::max());
     StageMetrics::setCanvasHeight(std::numeric_limits<int>::min());
     StageMetrics::setCanvasStyleTransform(1e30f, 0, 0, 1e30f, 0, 0);
-    EXPECT_EQ(StageMetrics::getCanvasStyleWidth(), std::numeric_limits<int>::max());
-    EXPECT_EQ(StageMetrics::getCanvasStyleHeight(), std::numeric_limits<int>::min());
+    EXPECT_EQ(StageMetrics::getCanvasShownWidth(), std::numeric_limits<int>::max());
+    EXPECT_EQ(StageMetrics::getCanvasShownHeight(), std::numeric_limits<int>::max());
     StageMetrics::setCanvasStyleTransform(INFINITY, 0, 0, NAN, 0, 0);
-    EXPECT_EQ(StageMetrics::getCanvasStyleWidth(), std::numeric_limits<int>::max());
-    EXPECT_EQ(StageMetrics::getCanvasStyleHeight(), 0);
+    EXPECT_EQ(StageMetrics::getCanvasShownWidth(), std::numeric_limits<int>::max());
+    EXPECT_EQ(StageMetrics::getCanvasShownHeight(), 0);
+    EXPECT_FALSE(std::isnan(StageMetrics::getScaleY()));
     StageMetrics::setCanvasWidth(0);
-    EXPECT_EQ(StageMetrics::getCanvasStyleWidth(), 0) << "inf times 0 is NaN";
+    EXPECT_FALSE(std::isnan(StageMetrics::getScaleX())) << "inf times 0 is NaN";
 }
 
 }  // namespace

@@ -386,6 +386,10 @@ TEST_F(WebScreenCanvasTest, AScreenCanvasStyledOnOneSideKeepsItsAspect) {
          "100x50 120pxx 120x60 120x60 0,0", 120, 60},
         {"canvas.style.transform = 'matrix(0.5,0,0,0.5,0,0)'; canvas.setAttribute('style', 'width:120px');",
          "100x50 120pxx 120x60 120x60 0,0", 120, 60},
+        // The style's own calls write it as the attribute does.
+        {"canvas.style.setProperty('width', '160px');", "100x50 160pxx 160x80 160x80 0,0", 160, 80},
+        {"canvas.style.width = '300px'; canvas.style.cssText = 'height: 70px';", "100x50 x70px 140x70 140x70 0,0", 140,
+         70},
         // A negative size is refused: the size before it stays.
         {"canvas.style.width = '-100px';", "100x50 x 100x50 100x50 0,0", 100, 50},
         {"canvas.style.width = '200px'; canvas.style.width = '-100px';", "100x50 200pxx 200x100 200x100 0,0", 200, 100},
@@ -436,6 +440,104 @@ TEST_F(WebScreenCanvasTest, AScreenCanvasStyledOnOneSideKeepsItsAspect) {
             EXPECT_EQ(rows, h) << what;
             closePage();
         }
+}
+
+// The fixed-design game: a canvas 640 wide styled 375px, shown at a device ratio of 2 in either
+// orientation. Its box is a whole number of device pixels on the sides the screen shows in full,
+// and the picture fills every one of them, drawn by 2D or by WebGL through its scissor.
+TEST_F(WebScreenCanvasTest, AFixedDesignCanvasFillsEveryDevicePixelOfItsBox) {
+    const struct {
+        int screenWidth, screenHeight;  // CSS pixels, at a device ratio of 2
+        int canvasHeight;               // 640 wide
+        int columns, rows;              // red device pixels across and down
+    } cases[] = {
+        {667, 375, 1136, 750, 750},  // box 375 x 665.625, past the screen's foot
+        {667, 375, 320, 750, 375},   // box 375 x 187.5
+        {375, 667, 320, 750, 375},
+        {375, 667, 1136, 750, 1331},  // 1331.25 device rows
+    };
+    for (const auto& c : cases)
+        for (const char* kind : {"2d", "webgl"}) {
+            const std::string what = std::to_string(c.screenWidth) + "x" + std::to_string(c.screenHeight) + " canvas 640x" +
+                                     std::to_string(c.canvasHeight) + " " + kind;
+            environment.screen = {static_cast<float>(c.screenWidth), static_cast<float>(c.screenHeight), 2};
+            width = c.screenWidth * 2;
+            startPage(false, std::string("<html><body><script>\nvar frames = 0, KIND = '") + kind +
+                                 "';\nwindow.addEventListener('load', function () {\n"
+                                 "var canvas = document.createElement('canvas'); document.body.appendChild(canvas);\n"
+                                 "canvas.width = 640; canvas.height = " + std::to_string(c.canvasHeight) +
+                                 "; canvas.style.width = '375px';\n"
+                                 "var ctx = canvas.getContext(KIND);\n"
+                                 "requestAnimationFrame(function frame() {\n"
+                                 "  if (KIND === '2d') { ctx.fillStyle = '#ff0000'; ctx.fillRect(0, 0, 640, canvas.height); }\n"
+                                 "  else { ctx.enable(ctx.SCISSOR_TEST); ctx.scissor(0, 0, 640, canvas.height);"
+                                 " ctx.clearColor(1, 0, 0, 1); ctx.clear(ctx.COLOR_BUFFER_BIT); }\n"
+                                 "  frames++; requestAnimationFrame(frame);\n"
+                                 "});\n});\n</script></body></html>");
+            ASSERT_TRUE(framesUntil("frames >= 3")) << what;
+            using P = std::array<uint8_t, 4>;
+            const std::vector<uint8_t> pixels = shownPixels();
+            int columns = 0, rows = 0;
+            for (int x = 0; x < width; ++x)
+                if (pixelAt(pixels, x, 100) == P{255, 0, 0, 255}) ++columns;
+            for (int y = 0; y < c.screenHeight * 2; ++y)
+                if (pixelAt(pixels, 100, y) == P{255, 0, 0, 255}) ++rows;
+            EXPECT_EQ(columns, c.columns) << what;
+            EXPECT_EQ(rows, c.rows) << what;
+            // The rows counted are the box's top ones.
+            EXPECT_EQ(pixelAt(pixels, 100, 0), (P{255, 0, 0, 255})) << what;
+            closePage();
+        }
+}
+
+// A scale transform shows the canvas's box scaled from its top left, as matrix() does, one factor
+// scaling both sides; the box is the CSS size the page wrote, and the client size and the style
+// read back stay the box's before its transform, as a browser's.
+TEST_F(WebScreenCanvasTest, AScaleTransformScalesTheShownCanvas) {
+    useScreenAroundTheCanvas();
+    const struct {
+        const char* transform;
+        const char* after;  // run after the transform is written
+        const char* rect;   // the box's width and height, the client size, the style's width
+        int boxWidth, boxHeight;
+    } cases[] = {
+        {"matrix(0.5, 0, 0, 0.5, 0, 0)", "", "50x25 100x50 ", 50, 25},
+        {"scale(0.5)", "", "50x25 100x50 ", 50, 25},
+        {"scale(2)", "", "200x100 100x50 ", 200, 100},
+        {"scale(2, 1)", "", "200x50 100x50 ", 200, 50},
+        {"matrix(0.5, 0, 0, 0.5, 0, 0)", "canvas.style.width = '300px';", "150x75 300x150 300px", 150, 75},
+        {"scale(0.5)", "canvas.style.width = '300px'; canvas.style.width = '200px';", "100x50 200x100 200px", 100, 50},
+        {"scale(0.5)", "canvas.setAttribute('style', 'width:300px;transform:matrix(0.5,0,0,0.5,0,0)');",
+         "150x75 300x150 300px", 150, 75},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.transform) + " " + c.after;
+        // Blue, with the canvas's bottom-right quarter red.
+        startPage(false, std::string("<html><body><script>\nvar frames = 0, size = '';\n"
+                                     "window.addEventListener('load', function () {\n"
+                                     "var canvas = document.createElement('canvas'); document.body.appendChild(canvas);"
+                                     " canvas.width = 100; canvas.height = 50; var ctx = canvas.getContext('2d');\n"
+                                     "canvas.style.transformOrigin = '0 0'; canvas.style.transform = '") +
+                             c.transform + "'; " + c.after +
+                             "\nvar box = canvas.getBoundingClientRect(); size = box.width + 'x' + box.height + ' ' +"
+                             " canvas.clientWidth + 'x' + canvas.clientHeight + ' ' + canvas.style.width;\n"
+                             "requestAnimationFrame(function frame() {\n"
+                             "  ctx.fillStyle = '#0000ff'; ctx.fillRect(0, 0, 100, 50);\n"
+                             "  ctx.fillStyle = '#ff0000'; ctx.fillRect(50, 25, 50, 25);\n"
+                             "  frames++; requestAnimationFrame(frame);\n"
+                             "});\n});\n</script></body></html>");
+        ASSERT_TRUE(framesUntil("frames >= 3")) << what;
+        EXPECT_EQ(js("size"), c.rect) << what;
+        using P = std::array<uint8_t, 4>;
+        const std::vector<uint8_t> pixels = shownPixels();
+        const int w = c.boxWidth, h = c.boxHeight;
+        EXPECT_EQ(pixelAt(pixels, w / 4, h / 4), (P{0, 0, 255, 255})) << what;
+        EXPECT_EQ(pixelAt(pixels, w * 3 / 4, h * 3 / 4), (P{255, 0, 0, 255})) << what;
+        EXPECT_EQ(pixelAt(pixels, w - 1, h - 1), (P{255, 0, 0, 255})) << what;
+        EXPECT_EQ(pixelAt(pixels, w + 2, h / 2), (P{0, 0, 0, 0})) << what;
+        EXPECT_EQ(pixelAt(pixels, w / 2, h + 2), (P{0, 0, 0, 0})) << what;
+        closePage();
+    }
 }
 
 // A paused game asks for frames and draws nothing: the screen keeps its last picture.
