@@ -177,6 +177,13 @@ void DomParser::treeChanged(DomTreeNode& moved, const DomTreeNode& oldTop) {
         untie(members);
         return;
     }
+    // Cut out of a detached tree: its top leaves that tree's list, so that the subtree gets a list
+    // of its own; kept, the old tree and every tree the subtree joined later would hold each other.
+    if (!wasConnected && &top == &moved && moved.wrapper) {
+        JSObjectRef object = moved.wrapper->liveWrapper();
+        JSContextRef ctx = moved.wrapper->context();
+        if (object && ctx) leaveList(ctx, object, moved.wrapper);
+    }
     // Tied first, then let go: a collection between the two finds them held either way.
     tieToTree(top, members);
     if (wasConnected) holdSubtree(moved, false);

@@ -210,6 +210,33 @@ TEST_F(WebPageImagesTest, AChainBuiltBottomUpOutOfThePageTiesEachLevelOnce) {
     EXPECT_EQ(js("var top = deepest; while (top.parentNode) top = top.parentNode; count(top)"), "4000/4000");
 }
 
+// A node taken out of a kept detached tree, put for a moment under a new detached parent and put
+// back: the parents the page dropped go with collections, as a browser's do, where each stayed tied
+// to the kept tree for good and a page doing this every frame ran out of memory.
+TEST_F(WebPageImagesTest, ParentsANodeVisitedOutOfAKeptTreeAreCollected) {
+    startPage("<html><body></body></html>", 1, 1);
+    js("var keeper = document.createElement('div'), a = document.createElement('span'); a.$n = 7;"
+       "keeper.appendChild(a); for (var i = 0; i < 5; ++i) { var b = document.createElement('b'); b.$n = i; a.appendChild(b); }"
+       "function visit(rounds) { for (var r = 0; r < rounds; ++r) { var t = document.createElement('div');"
+       "  t.appendChild(document.createElement('i')); keeper.removeChild(a); t.appendChild(a); keeper.appendChild(a); } }"
+       "function kept() { var ok = a.$n === 7 && a.parentNode === keeper ? 1 : 0;"
+       "  for (var i = 0; i < 5; ++i) if (a.childNodes[i].$n === i) ++ok; return ok; }");
+    const auto collectedCount = [this] {
+        ScriptObject::releaseRecentWrappers();
+        for (int collection = 0; collection < 2; ++collection) {
+            testing::wipeStackBelow();
+            JSSynchronousGarbageCollectForDebugging(engine().context());
+        }
+        return ScriptObject::boundObjectCount();
+    };
+    js("visit(10)");
+    const size_t before = collectedCount();
+    js("visit(300)");
+    const size_t after = collectedCount();
+    EXPECT_LT(after, before + 30) << "bound objects " << before << " -> " << after;
+    EXPECT_EQ(js("kept()"), "6");
+}
+
 // A srcset candidate's picture is as wide as its pixels over the density it is for: a 2x one half
 // its pixels, a width one as wide as sizes says, while width and height of an image not laid out
 // read the picture's own pixels unless given; currentSrc names the chosen source on the page, and
