@@ -3,6 +3,12 @@
 
 var contexts = require('web/canvas_contexts');
 
+// A scale() factor: a number, or a percentage of one (50% is 0.5).
+function scaleFactor(text) {
+    var value = parseFloat(text);
+    return /%\s*$/.test(text) ? value / 100 : value;
+}
+
 // The arguments of setCanvasStyleTransform for a CSS transform text, or null for none.
 function transformArguments(text) {
     text = String(text);
@@ -14,7 +20,7 @@ function transformArguments(text) {
     if (text.indexOf('scale(') === 0) {
         // scale(s) is scale(s, s).
         var factors = text.slice(6, text.indexOf(')')).split(',');
-        var sx = parseFloat(factors[0]), sy = factors.length > 1 ? parseFloat(factors[1]) : sx;
+        var sx = scaleFactor(factors[0]), sy = factors.length > 1 ? scaleFactor(factors[1]) : sx;
         return isFinite(sx) && isFinite(sy) ? [sx, 0, 0, sy, 0, 0] : null;
     }
     if (text.indexOf('matrix') === 0) {

@@ -49,6 +49,12 @@ function ElementStyle(owner) {
     this['transform-origin'] = '';
 }
 
+// A scale() factor: a number, or a percentage of one (50% is 0.5).
+function scaleFactor(text) {
+    var value = parseFloat(text);
+    return /%\s*$/.test(text) ? value / 100 : value;
+}
+
 // CSS pixels per unit of a length (a canvas's font size is a browser's default 16px).
 var ABSOLUTE_UNITS = { px: 1, pt: 4 / 3, pc: 16, 'in': 96, cm: 96 / 2.54, mm: 96 / 25.4, q: 96 / 101.6, em: 16, rem: 16 };
 var LENGTH = /^\s*([+-]?(?:\d+\.?\d*|\.\d+)(?:e[+-]?\d+)?)\s*(%|[a-z]*)/i;
@@ -171,8 +177,8 @@ oop.defineAccessors(ElementStyle.prototype, {
                 this._translateY = parseFloat(items[5]);
             } else if (text.indexOf('scale') === 0) {
                 items = text.substring(6, text.length - 1).split(',');
-                this._scaleX = parseFloat(items[0]);
-                this._scaleY = items.length > 1 ? parseFloat(items[1]) : this._scaleX;
+                this._scaleX = scaleFactor(items[0]);
+                this._scaleY = items.length > 1 ? scaleFactor(items[1]) : this._scaleX;
                 this._translateX = 0;
                 this._translateY = 0;
             }
@@ -290,11 +296,27 @@ ElementStyle.prototype.setProperty = function (name, value) {
 };
 oop.defineAccessors(ElementStyle.prototype, {
     cssText: {
-        get: function () { return this._cssText || ''; },
-        set: function (value) {
-            this._cssText = String(value);
-            styleAttributeChanged({ style: this }, this._cssText);
-        }
+        // The declarations as they are now, so that cssText += '...' keeps what was written since.
+        get: function () {
+            var style = this, parts = [];
+            function add(name, value) {
+                if (value !== undefined && value !== null && String(value) !== '') parts.push(name + ': ' + value + ';');
+            }
+            add('position', this._position);
+            if (this._width || this._widthWritten) add('width', this.width);
+            if (this._height || this._heightWritten) add('height', this.height);
+            ['left', 'top', 'right', 'bottom'].forEach(function (side) {
+                if (style['_' + side] !== undefined) add(side, style[side]);
+            });
+            add('transform', this._transform);
+            add('color', this._color);
+            Object.keys(this).forEach(function (key) {
+                if (key === 'owner' || key.charAt(0) === '_') return;
+                add(key.replace(/[A-Z]/g, function (letter) { return '-' + letter.toLowerCase(); }), style[key]);
+            });
+            return parts.join(' ');
+        },
+        set: function (value) { styleAttributeChanged({ style: this }, String(value)); }
     }
 });
 

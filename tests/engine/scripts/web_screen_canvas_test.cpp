@@ -390,6 +390,9 @@ TEST_F(WebScreenCanvasTest, AScreenCanvasStyledOnOneSideKeepsItsAspect) {
         {"canvas.style.setProperty('width', '160px');", "100x50 160pxx 160x80 160x80 0,0", 160, 80},
         {"canvas.style.width = '300px'; canvas.style.cssText = 'height: 70px';", "100x50 x70px 140x70 140x70 0,0", 140,
          70},
+        // cssText reads the declarations as they are: added to, it keeps what was written since.
+        {"canvas.style.width = '300px'; canvas.style.cssText += 'height: 30px';", "100x50 300pxx30px 300x30 300x30 0,0",
+         300, 30},
         // A negative size is refused: the size before it stays.
         {"canvas.style.width = '-100px';", "100x50 x 100x50 100x50 0,0", 100, 50},
         {"canvas.style.width = '200px'; canvas.style.width = '-100px';", "100x50 200pxx 200x100 200x100 0,0", 200, 100},
@@ -503,6 +506,7 @@ TEST_F(WebScreenCanvasTest, AScaleTransformScalesTheShownCanvas) {
     } cases[] = {
         {"matrix(0.5, 0, 0, 0.5, 0, 0)", "", "50x25 100x50 ", 50, 25},
         {"scale(0.5)", "", "50x25 100x50 ", 50, 25},
+        {"scale(50%)", "", "50x25 100x50 ", 50, 25},
         {"scale(2)", "", "200x100 100x50 ", 200, 100},
         {"scale(2, 1)", "", "200x50 100x50 ", 200, 50},
         {"matrix(0.5, 0, 0, 0.5, 0, 0)", "canvas.style.width = '300px';", "150x75 300x150 300px", 150, 75},
