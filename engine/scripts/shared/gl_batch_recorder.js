@@ -144,6 +144,11 @@ Recorder.prototype.newSlot = function (interfaceName) {
     if (this.pool.length === 0) this.pool = this.batch.nativeCreateBatchObj(POOL_REFILL);
     var id = this.pool.pop();
     var object = this.pool.pop();
+    return this.handleFor(object, id, interfaceName);
+};
+
+// The game's handle of a slot, made once: it keeps the slot (and so its id) while the game keeps it.
+Recorder.prototype.handleFor = function (object, id, interfaceName) {
     var made = this.interfaces[interfaceName];
     var handle = Object.create(made ? made.prototype : Object.prototype);
     // It names its interface as the engine's own objects do ("[object WebGLTexture]").
@@ -155,11 +160,22 @@ Recorder.prototype.newSlot = function (interfaceName) {
     return handle;
 };
 
-// The game's handle for an engine object an answer names; any other answer as it is.
+// The interfaces of the slot kinds the batch answers with (slotFor), in its order.
+var SLOT_INTERFACES = ['WebGLBuffer', 'WebGLFramebuffer', 'WebGLProgram', 'WebGLRenderbuffer', 'WebGLShader',
+                       'WebGLTexture'];
+
+// The game's handle for an engine object an answer names; any other answer as it is. The GL
+// state outlives the game's handles (a program in use, a bound texture whose handle the game let
+// go of): such an object gets a slot and a handle again, as a browser's answer is an object every
+// call takes.
 Recorder.prototype.handleOf = function (answer) {
     if (!answer || typeof answer !== 'object') return answer;
     var slot = this.batch.slotOf(answer);
-    return slot ? this.handles.get(slot) || null : answer;
+    var handle = slot && this.handles.get(slot);
+    if (handle) return handle;
+    var entry = this.batch.slotFor(answer);
+    if (!entry) return answer;
+    return this.handles.get(entry[0]) || this.handleFor(entry[0], entry[1], SLOT_INTERFACES[entry[2]]);
 };
 
 // What getContext gives the game with batching: a plain script object over the engine's context

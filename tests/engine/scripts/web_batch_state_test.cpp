@@ -3,6 +3,8 @@
 // draws of timers, promises, events and animation frames, as they do in a browser.
 #include "tests/engine/scripts/web_canvas_page_fixture.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/pump.h"
+#include "tests/support/stack_wipe.h"
 
 #include <string>
 
@@ -370,6 +372,119 @@ TEST_P(WebBatchStateTest, ObjectsLetGoOfBeforeTheFlushStillRunTheirCommands) {
     JSSynchronousGarbageCollectForDebugging(engine().context());
     EXPECT_EQ(js("check()"), "0,255,0,255 true 0");
     EXPECT_FALSE(log.has("", "glbatch"));
+}
+
+// Objects made in a closure and left bound, attached or in use: the page keeps only weak
+// references, so once those are empty the GL state alone names them. Every answer the page gets
+// is watched the same way, so a case runs only once what earlier cases were given is gone too.
+constexpr const char* kStateOnlyScript = R"JS(
+var gl, weak = [];
+function kept(object) { if (object) weak.push(new WeakRef(object)); return object; }
+function gone() { return weak.every(function (w) { return w.deref() === undefined; }); }
+function attempt(body) { try { return String(body()); } catch (e) { return e.name + ': ' + e.message; } }
+(function () {
+  var canvas = document.createElement('canvas');
+  canvas.width = 8; canvas.height = 8;
+  document.body.appendChild(canvas);
+  gl = canvas.getContext('webgl');
+  function shader(type, text) { var s = gl.createShader(type); gl.shaderSource(s, text); gl.compileShader(s); return kept(s); }
+  var program = kept(gl.createProgram());
+  gl.attachShader(program, shader(gl.VERTEX_SHADER,
+    'attribute vec2 p; void main() { gl_Position = vec4(p, 0.0, 1.0); gl_PointSize = 8.0; }'));
+  gl.attachShader(program, shader(gl.FRAGMENT_SHADER,
+    'precision mediump float; uniform vec4 col; void main() { gl_FragColor = col; }'));
+  gl.bindAttribLocation(program, 0, 'p');
+  gl.linkProgram(program);
+  gl.useProgram(program);
+  gl.vertexAttrib2f(0, 0, 0);
+  var texture = kept(gl.createTexture());
+  gl.bindTexture(gl.TEXTURE_2D, texture);
+  gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 4, 4, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
+  gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+  var framebuffer = kept(gl.createFramebuffer());
+  gl.bindFramebuffer(gl.FRAMEBUFFER, framebuffer);
+  gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, texture, 0);
+  var renderbuffer = kept(gl.createRenderbuffer());
+  gl.bindRenderbuffer(gl.RENDERBUFFER, renderbuffer);
+  gl.renderbufferStorage(gl.RENDERBUFFER, gl.DEPTH_COMPONENT16, 4, 4);
+  gl.framebufferRenderbuffer(gl.FRAMEBUFFER, gl.DEPTH_ATTACHMENT, gl.RENDERBUFFER, renderbuffer);
+  gl.viewport(0, 0, 4, 4);
+})();
+// Draws a point in the colour through the program in use into the framebuffer bound; the pixel.
+function drawn(r, g, b) {
+  var program = kept(gl.getParameter(gl.CURRENT_PROGRAM));
+  gl.uniform4f(gl.getUniformLocation(program, 'col'), r, g, b, 1);
+  gl.clearColor(0, 0, 0, 0);
+  gl.clear(gl.COLOR_BUFFER_BIT);
+  gl.drawArrays(gl.POINTS, 0, 1);
+  var out = new Uint8Array(4);
+  gl.readPixels(2, 2, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, out);
+  return Array.prototype.join.call(out);
+}
+)JS";
+
+struct StateOnlyCase {
+    const char* name;
+    const char* body;  // a function body whose answer the case expects
+    const char* expected;
+};
+
+constexpr StateOnlyCase kStateOnlyCases[] = {
+    {"framebuffer saved and restored",
+     "var previous = kept(gl.getParameter(gl.FRAMEBUFFER_BINDING));"
+     " gl.bindFramebuffer(gl.FRAMEBUFFER, null);"
+     " gl.bindFramebuffer(gl.FRAMEBUFFER, previous);"
+     " return [gl.isFramebuffer(previous), gl.checkFramebufferStatus(gl.FRAMEBUFFER) === gl.FRAMEBUFFER_COMPLETE,"
+     " drawn(0, 1, 0), gl.getError()];",
+     "true,true,0,255,0,255,0"},
+    {"program in use",
+     "var program = kept(gl.getParameter(gl.CURRENT_PROGRAM));"
+     " return [program instanceof WebGLProgram, gl.isProgram(program), gl.getProgramParameter(program, gl.LINK_STATUS),"
+     " program === gl.getParameter(gl.CURRENT_PROGRAM), gl.getAttribLocation(program, 'p'), drawn(1, 0, 1), gl.getError()];",
+     "true,true,true,true,0,255,0,255,255,0"},
+    {"attached shaders",
+     "var shaders = gl.getAttachedShaders(kept(gl.getParameter(gl.CURRENT_PROGRAM))).map(kept);"
+     " return [shaders.length].concat(shaders.map(function (s) { return gl.isShader(s) &&"
+     " gl.getShaderParameter(s, gl.COMPILE_STATUS) && gl.getShaderSource(s).length > 0; }), gl.getError());",
+     "2,true,true,0"},
+    {"texture bound and attached",
+     "var bound = kept(gl.getParameter(gl.TEXTURE_BINDING_2D));"
+     " var attached = kept(gl.getFramebufferAttachmentParameter(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0,"
+     " gl.FRAMEBUFFER_ATTACHMENT_OBJECT_NAME));"
+     " gl.bindTexture(gl.TEXTURE_2D, null); gl.bindTexture(gl.TEXTURE_2D, bound);"
+     " gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, attached, 0);"
+     " return [gl.isTexture(bound), bound === attached, drawn(0, 0, 1), gl.getError()];",
+     "true,true,0,0,255,255,0"},
+    {"renderbuffer bound and attached",
+     "var bound = kept(gl.getParameter(gl.RENDERBUFFER_BINDING));"
+     " var attached = kept(gl.getFramebufferAttachmentParameter(gl.FRAMEBUFFER, gl.DEPTH_ATTACHMENT,"
+     " gl.FRAMEBUFFER_ATTACHMENT_OBJECT_NAME));"
+     " gl.bindRenderbuffer(gl.RENDERBUFFER, null); gl.bindRenderbuffer(gl.RENDERBUFFER, bound);"
+     " gl.framebufferRenderbuffer(gl.FRAMEBUFFER, gl.DEPTH_ATTACHMENT, gl.RENDERBUFFER, attached);"
+     " return [gl.isRenderbuffer(bound), bound === attached, gl.getRenderbufferParameter(gl.RENDERBUFFER,"
+     " gl.RENDERBUFFER_WIDTH), drawn(1, 0, 0), gl.getError()];",
+     "true,true,4,255,0,0,255,0"},
+};
+
+// As a browser's: what the GL state names is an object every call takes, after the page's own
+// handle is gone, and asked again after the answers before it are gone too.
+TEST_P(WebBatchStateTest, ObjectsOnlyTheGLStateNamesComeBackAsObjectsTheCallsTake) {
+    startPage(GetParam(), std::string("<html><body><script>") + kFrameJobScript + kStateOnlyScript +
+                              "</script></body></html>");
+    ASSERT_EQ(js("typeof gl.getParameter"), "function");
+    for (int round = 0; round < 2; ++round) {
+        for (const StateOnlyCase& item : kStateOnlyCases) {
+            SCOPED_TRACE(std::string(item.name) + ", round " + std::to_string(round));
+            ASSERT_TRUE(testing::pumpUntil(
+                [this] {
+                    runFrames(1);
+                    testing::wipeStackBelow();
+                    JSSynchronousGarbageCollectForDebugging(engine().context());
+                },
+                [this] { return js("gone()") == "true"; }));
+            EXPECT_EQ(inFrame(std::string("attempt(function () { ") + item.body + " })"), item.expected);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Batching, WebBatchStateTest, ::testing::Bool(), batchingName);

@@ -16,7 +16,11 @@ BatchObject::~BatchObject() {
 }
 
 void BatchObject::holdRecord(ScriptObject* record, Kind kind) {
-    if (object_) owner_->slotsByRecord_.erase(object_.get());
+    if (object_) {
+        // Only this slot's entry: another slot may have been given the record since.
+        const auto found = owner_->slotsByRecord_.find(object_.get());
+        if (found != owner_->slotsByRecord_.end() && found->second == this) owner_->slotsByRecord_.erase(found);
+    }
     object_.reset(record);
     kind_ = kind;
     if (record) owner_->slotsByRecord_[record] = this;

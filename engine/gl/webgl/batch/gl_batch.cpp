@@ -66,6 +66,34 @@ BatchObject* GLBatch::slotOf(ScriptObject* record) const {
     return found == slotsByRecord_.end() ? nullptr : found->second;
 }
 
+namespace {
+
+// The slot kind of a record of one of the WebGL object classes a slot holds.
+template <class T>
+bool holdAs(BatchObject& slot, ScriptObject& record) {
+    T* typed = record.as<T>();
+    if (typed) slot.hold(typed);
+    return typed != nullptr;
+}
+
+}  // namespace
+
+NativeRef<BatchObject> GLBatch::slotFor(ScriptObject* record) {
+    if (!record) return {};
+    if (BatchObject* held = slotOf(record)) {
+        held->addPlainRef();
+        return NativeRef<BatchObject>::adopt(held);
+    }
+    std::vector<NativeRef<BatchObject>> made = nativeCreateBatchObj(1);
+    if (made.empty()) return {};
+    BatchObject& slot = *made.front().get();
+    if (!holdAs<WebGLBuffer>(slot, *record) && !holdAs<WebGLFramebuffer>(slot, *record) &&
+        !holdAs<WebGLProgram>(slot, *record) && !holdAs<WebGLRenderbuffer>(slot, *record) &&
+        !holdAs<WebGLShader>(slot, *record) && !holdAs<WebGLTexture>(slot, *record))
+        return {};
+    return std::move(made.front());
+}
+
 WebGLRenderingContextBase* GLBatch::currentWebGL() const {
     return currentContext_ ? currentContext_->webglContext() : nullptr;
 }

@@ -75,6 +75,10 @@ public:
     // The slot holding a record, so that an answer naming an engine object can be given as the
     // game's own handle; null for an object no slot holds.
     BatchObject* slotOf(ScriptObject* record) const;
+    // The slot holding a WebGL buffer, framebuffer, program, renderbuffer, shader or texture,
+    // entered in a new slot when none holds it (the GL state may name a record whose slot went with
+    // the game's handle); null for anything else or a full table.
+    NativeRef<BatchObject> slotFor(ScriptObject* record);
 
     GLBatchContext* currentContext() const { return currentContext_; }
     // The live slot or entry of an id; null for 0, an id past the table or a freed one.

@@ -100,6 +100,20 @@ JSValueRef glbatchSlotOf(JSContextRef ctx, GLBatch& batch, size_t argc, const JS
     return jsc::wrapNativeObject(ctx, batch.slotOf(jsc::wrappedObject(ctx, ScriptNumbers::argAt(ctx, argc, argv, 0))));
 }
 
+// slotFor(record): [slot, id, kind] for a WebGL object a slot holds or now holds (BatchObject::Kind
+// order: buffer, framebuffer, program, renderbuffer, shader, texture), or null for anything else.
+JSValueRef glbatchSlotFor(JSContextRef ctx, GLBatch& batch, size_t argc, const JSValueRef argv[]) {
+    NativeRef<BatchObject> slot = batch.slotFor(jsc::wrappedObject(ctx, ScriptNumbers::argAt(ctx, argc, argv, 0)));
+    if (!slot) return JSValueMakeNull(ctx);
+    const int32_t id = slot->getId();
+    const int32_t kind = slot->kind();
+    ScriptObject* const objects[] = {slot.take()};
+    const int32_t ids[] = {id};
+    JSObjectRef answer = jsc::makeObjectIdArray(ctx, objects, ids);
+    if (answer) jsc::setPropertyAtIndex(ctx, answer, 2, ScriptNumbers::number(ctx, kind));
+    return answer;
+}
+
 template <auto Operation>
 using BatchForward = jsc::Forward<Operation, GLBatch>;
 
@@ -127,6 +141,7 @@ constexpr JSStaticFunction kGLBatchFunctions[] = {
     {"isTexture", BatchForward<&GLBatch::isTexture>::call, 0},
     {"shaderSource", BatchForward<&GLBatch::shaderSource>::call, 0},
     {"slotOf", batchCustom<glbatchSlotOf>, 0},
+    {"slotFor", batchCustom<glbatchSlotFor>, 0},
     {nullptr, nullptr, 0},
 };
 

@@ -13,7 +13,7 @@ namespace webglbinding {
 // Functions of the WebGLRenderingContext class table.
 inline constexpr size_t kWebGLContextFunctionCount = 145;
 // Functions of the GLBatch class table.
-inline constexpr size_t kGLBatchFunctionCount = 23;
+inline constexpr size_t kGLBatchFunctionCount = 24;
 
 // Each makes its class definitions once per process (and gives the native types their script
 // class), then stores the constructors on target.
