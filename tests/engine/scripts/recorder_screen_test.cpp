@@ -56,7 +56,8 @@ TEST_F(RecorderScreenTest, TransformTexts) {
         {"rotate(180deg)", "null"},
         {"rotate(-180deg)", "null"},
         {"matrix(0,1,-1,0,10,20)", "0,1,-1,0,10,20"},
-        {"scale(2)", "null"},
+        {"scale(2)", "2,0,0,2,0,0"},
+        {"scale(50%, 2)", "0.5,0,0,2,0,0"},
     };
     for (const auto& [text, expected] : rows)
         EXPECT_EQ(evalString(std::string("String(screen.transformArguments('") + text + "'))"), expected) << text;
