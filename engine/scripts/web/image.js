@@ -211,13 +211,21 @@ function raiseSettling(element, type) {
     }
 }
 
-// A size attribute, an unsigned long as a browser converts one; one not given reads the picture's
-// own pixels, whatever density its source is for, as a browser's image that is not laid out.
+// A size attribute's text and the number it gives ($width with $widthText): NaN for a text that is
+// not a size, which reads as none. The member, an unsigned long as a browser converts one; one not
+// given reads the picture's own pixels, whatever density its source is for, as a browser's image
+// that is not laid out.
+function setSizeAttribute(element, which, text) {
+    var match = /^[\t\n\f\r ]*\+?(\d+)/.exec(text);
+    var value = match ? parseInt(match[1], 10) : NaN;
+    element['$' + which] = value <= 2147483647 ? value : NaN;
+    element['$' + which + 'Text'] = text;
+}
 function imageSize(which) {
     var key = '$' + which;
     return {
-        get: function () { return this[key] !== undefined ? this[key] : this.nativeImage[which]; },
-        set: function (value) { this[key] = Number(value) >>> 0; }
+        get: function () { var given = this[key]; return given !== undefined && given === given ? given : this.nativeImage[which]; },
+        set: function (value) { setSizeAttribute(this, which, String(Number(value) >>> 0)); }
     };
 }
 
@@ -364,15 +372,19 @@ exports.install = function (window) {
         var standIn = element.$standIn;
         return standIn && typeof standIn[method] === 'function' ? standIn[method].apply(standIn, args) : null;
     }
-    HTMLImageElement.prototype.setAttribute = function (name) {
-        if (!SOURCE_ATTRIBUTES[String(name).toLowerCase()]) standInAttribute(this, 'setAttribute', arguments);
+    // One of the source or size does what its member does: a src or srcset loads what it names.
+    HTMLImageElement.prototype.setAttribute = function (name, value) {
+        var key = String(name).toLowerCase();
+        if (!SOURCE_ATTRIBUTES[key]) standInAttribute(this, 'setAttribute', arguments);
+        else if (key === 'width' || key === 'height') setSizeAttribute(this, key, String(value));
+        else this[key] = String(value);
     };
     HTMLImageElement.prototype.getAttribute = function (name) {
         var key = String(name).toLowerCase();
         if (key === 'src') return this.$hasSrc ? String(this.$src) : null;
         if (key === 'srcset') return this.$hasSrcset ? this.$srcset : null;
         if (key === 'sizes') return this.$sizes ? this.$sizes : null;
-        if (key === 'width' || key === 'height') return this['$' + key] !== undefined ? String(this['$' + key]) : null;
+        if (key === 'width' || key === 'height') return this['$' + key] !== undefined ? this['$' + key + 'Text'] : null;
         var value = standInAttribute(this, 'getAttribute', [key]);
         return typeof value === 'string' ? value : null;
     };
@@ -386,7 +398,7 @@ exports.install = function (window) {
         }
         ['width', 'height'].forEach(function (name) {
             var value = read(name);
-            if (value !== null && /^\s*\d+/.test(value)) element[name] = parseInt(value, 10);
+            if (value !== null) setSizeAttribute(element, name, value);
         });
         var sizes = read('sizes'), srcset = read('srcset'), src = read('src');
         if (sizes !== null) element.$sizes = sizes;
@@ -401,8 +413,8 @@ exports.install = function (window) {
     };
     HTMLImageElement.prototype.cloneNode = function () {
         var copy = new HTMLImageElement();
-        if (this.$width !== undefined) copy.width = this.$width;
-        if (this.$height !== undefined) copy.height = this.$height;
+        if (this.$width !== undefined) setSizeAttribute(copy, 'width', this.$widthText);
+        if (this.$height !== undefined) setSizeAttribute(copy, 'height', this.$heightText);
         copy.$sizes = this.$sizes;
         if (this.$hasSrcset) copy.srcset = this.$srcset;
         if (this.$hasSrc) copy.src = this.$src;

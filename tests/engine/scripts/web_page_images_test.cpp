@@ -390,6 +390,56 @@ TEST_F(WebPageImagesTest, AMarkupImageIsAnImageElementThatDraws) {
                      "page,true,true,3x2,3x2,true,true,6,5,true,hero,IMG", "taken load true", "written,true,true,6"}));
 }
 
+// setAttribute of an image's source or size does what the member does, on an image of the page's
+// markup, of innerHTML, of createElement and of new Image alike: a src or srcset loads what it names
+// (a missing one fails, the old picture never loading in its place), width and height give the size,
+// and getAttribute reads back what was set, as a browser's.
+TEST_F(WebPageImagesTest, SettingASourceOrSizeAttributeActsAsTheMember) {
+    struct Op {
+        const char* name;
+        bool oldSource;      // the element has a source before the attribute is set
+        const char* script;  // on `img`
+        const char* heard;   // type, src attribute, currentSrc, natural width, size, width attribute
+    };
+    const Op ops[] = {
+        {"src", true, "img.setAttribute('src', '{game}pic.png?new')", "load pic.png?new pic.png?new 3 3x2 null"},
+        {"404", true, "img.setAttribute('src', 'gone.png')", "error gone.png gone.png 0 0x0 null"},
+        {"srcset", true, "img.setAttribute('srcset', '{game}pic.png?set 2x')", "load pic.png?old pic.png?set 1 3x2 null"},
+        {"width", true, "img.setAttribute('width', '7'); img.setAttribute('height', '5')",
+         "load pic.png?old pic.png?old 3 7x5 7"},
+        {"fresh", false, "img.setAttribute('src', '{game}pic.png?new')", "load pic.png?new pic.png?new 3 3x2 null"},
+    };
+    const char* const kinds[] = {"markup", "inner", "create", "image"};
+    std::string markup, inner, script;
+    Lines expected;
+    for (const Op& op : ops) {
+        const std::string source = op.oldSource ? " src='{game}pic.png?old'" : "";
+        markup += "<img id='markup-" + std::string(op.name) + "'" + source + ">";
+        inner += "<img id=\\\"inner-" + std::string(op.name) + "\\\"" + source + ">";
+        for (const char* kind : kinds) {
+            const std::string name = std::string(kind) + "-" + op.name;
+            const std::string given = op.oldSource ? "true" : "false";
+            script += "(function () { var img = made('" + name + "', " + given + "); " + op.script + "; })();";
+            expected.push_back(std::string(kind) + " " + op.name + " " + op.heard);
+        }
+    }
+    startPage("<html><body>" + markup + "<div id='box'></div><script>"
+              "function tail(u) { return u === null ? 'null' : String(u).split('/').pop(); }"
+              "function made(name, given) { var kind = name.split('-')[0], img;"
+              "  if (kind === 'markup' || kind === 'inner') img = document.getElementById(name);"
+              "  else if (kind === 'create') { img = document.createElement('img');"
+              "    if (given) img.setAttribute('src', '{game}pic.png?old'); }"
+              "  else { img = new Image(); if (given) img.src = '{game}pic.png?old'; }"
+              "  function heard(e) { record(name.replace('-', ' ') + ' ' + e.type + ' ' + tail(img.getAttribute('src')) + ' ' +"
+              "    tail(img.currentSrc) + ' ' + img.naturalWidth + ' ' + img.width + 'x' + img.height + ' ' +"
+              "    img.getAttribute('width')); }"
+              "  img.onload = heard; img.onerror = heard; return img; }"
+              "document.getElementById('box').innerHTML = \"" + inner + "\";" + script +
+              "</script></body></html>",
+              3, 2);
+    EXPECT_EQ(sortedLines(recordsUntil(expected.size())), sortedLines(expected));
+}
+
 // An image's, an audio's and a storage request's handler properties keep an object and read
 // anything else as null, as a browser's; an object that cannot be called is never called.
 TEST_F(WebPageImagesTest, AHandlerPropertyGivenANonFunctionReadsNull) {
