@@ -129,6 +129,13 @@ function offsetAccessor(field, changed) {
     return {
         get: function () { return this[field] === undefined ? '' : this[field] + 'px'; },
         set: function (value) {
+            // The empty text takes the declaration away, as a browser's style does.
+            if (value === null || String(value).trim() === '') {
+                if (this[field] === undefined) return;
+                this[field] = undefined;
+                if (changed) callOwner(this.owner, changed, 0);
+                return;
+            }
             var number = toInteger(value);
             if (number === this[field]) return;
             this[field] = number;

@@ -73,6 +73,10 @@ TEST_F(RecorderScreenTest, TheFirstCanvasPutIntoTheDocumentIsTheScreenCanvas) {
     EXPECT_EQ(evalString("(contexts.screenCanvas() === first) + ' ' + first.style.width + 'x' + first.style.height + ' ' +"
                          " first.parentElement.clientWidth + 'x' + first.parentElement.clientHeight"),
               "true 375pxx667px 375x667");
+    // An emptied offset reads empty and is left out of cssText; the stage has it back at 0.
+    EXPECT_EQ(evalString("second.style.left = '7px'; second.style.left = ''; second.style.top = null;"
+                         " JSON.stringify([second.style.left, second.style.top, second.style.cssText])"),
+              "[\"\",\"\",\"\"]");
     // The first, never sized, hands a browser's 300 x 150 to the stage when it is put in; an empty
     // transform hands the identity, so the turn written before is undone.
     EXPECT_EQ(evalString("stage.join(' ')"),
