@@ -30,6 +30,7 @@ function transformArguments(text) {
     return null;
 }
 exports.transformArguments = transformArguments;
+exports.scaleFactor = scaleFactor;
 
 // A browser's canvas until its page or script sizes it.
 var DEFAULT_SIZE = { width: 300, height: 150 };

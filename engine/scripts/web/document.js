@@ -4,6 +4,7 @@ var oop = require('shared/oop');
 var events = require('shared/events');
 var colorParser = require('shared/color_parser');
 var selectors = require('web/selectors');
+var scaleFactor = require('web/canvas_screen').scaleFactor;
 
 // Read at each use: the engine's document object on larch_native.
 function engineDocument() {
@@ -47,12 +48,6 @@ function ElementStyle(owner) {
     this._verticalAlign = 'top';
     this._verticalAlignType = 0;
     this['transform-origin'] = '';
-}
-
-// A scale() factor: a number, or a percentage of one (50% is 0.5).
-function scaleFactor(text) {
-    var value = parseFloat(text);
-    return /%\s*$/.test(text) ? value / 100 : value;
 }
 
 // CSS pixels per unit of a length (a canvas's font size is a browser's default 16px).
