@@ -897,19 +897,19 @@ TEST_F(OverlayPlayerTest, AGameThatDrewOnceGoesUpWithTheBoxTheKeyboardCovers) {
     TextInput* input = context().textInputSystem.get();
     ASSERT_NE(input, nullptr);
     input->show(1, 3, R"({"x":10,"y":110,"w":120,"h":30,"text":"abc","font_size":16,"font_color":16711680})");
-    loop.runUntilIdle();
-    runFrames(2);
+    const auto stepUntilLifted = [this](const std::function<bool(float)>& lifted) {
+        return larch::testing::pumpUntil([this] { loop.runUntilIdle(); runFrames(1); },
+                                  [&] { return lifted(overlay().glViewRect().origin.y); });
+    };
+    ASSERT_TRUE(stepUntilLifted([](float y) { return y < -30; })) << "the keyboard covers the box";
     EXPECT_TRUE(presenter.afterStep(player().overlay()));
     EXPECT_EQ(js("drawn"), "1");
     const int moved = static_cast<int>(overlay().glViewRect().origin.y);
-    ASSERT_LT(moved, -30) << "the keyboard covers the box";
     EXPECT_EQ(fieldRows(), span(110 + moved, 30)) << "the field stays under the box";
 
     input->hide();
-    loop.runUntilIdle();
-    runFrames(2);
+    ASSERT_TRUE(stepUntilLifted([](float y) { return y == 0; })) << "the container is back";
     EXPECT_TRUE(presenter.afterStep(player().overlay()));
-    EXPECT_EQ(overlay().glViewRect().origin.y, 0);
     EXPECT_EQ(fieldRows(), span(110, 30));
 }
 
