@@ -2,16 +2,15 @@
 #include "platform/foundation/cookie_header.h"
 
 #include "platform/foundation/ascii_text.h"
+#include "platform/foundation/cookie_date.h"
 #include "platform/foundation/cookie_file.h"
 #include "platform/foundation/cookie_use.h"
 
-#include <curl/curl.h>
 #include <libpsl.h>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <ctime>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -59,52 +58,6 @@ bool isPublicSuffix(const std::string& domain) {
     return list && psl_is_public_suffix2(list.get(), domain.c_str(), PSL_TYPE_ANY) != 0;
 }
 
-bool isDateDelimiter(unsigned char c) {
-    return c == 0x09 || (c >= 0x20 && c <= 0x2f) || (c >= 0x3b && c <= 0x40) || (c >= 0x5b && c <= 0x60) ||
-           (c >= 0x7b && c <= 0x7e);
-}
-
-// The year of a cookie date when it is under 100 ("70", "070"), found as a browser finds it: the
-// first token of 2-4 digits after the time and the day of the month.
-std::optional<int> shortYear(std::string_view date) {
-    bool time = false;
-    bool day = false;
-    for (size_t at = 0; at < date.size();) {
-        while (at < date.size() && isDateDelimiter(static_cast<unsigned char>(date[at]))) ++at;
-        size_t end = at;
-        while (end < date.size() && !isDateDelimiter(static_cast<unsigned char>(date[end]))) ++end;
-        const std::string_view token = date.substr(at, end - at);
-        at = end;
-        if (token.empty()) continue;
-        const size_t digits = std::min(token.find_first_not_of("0123456789"), token.size());
-        if (!time && token.find(':') != std::string_view::npos && digits >= 1 && digits <= 2) {
-            time = true;
-        } else if (!day && digits >= 1 && digits <= 2) {
-            day = true;
-        } else if (digits >= 2 && digits <= 4) {
-            int year = 0;
-            for (size_t i = 0; i < digits; ++i) year = year * 10 + (token[i] - '0');
-            return year < 100 ? std::optional<int>(year) : std::nullopt;
-        }
-    }
-    return std::nullopt;
-}
-
-// Seconds of an Expires date; a year 70-99 is 19xx and 00-69 is 20xx, as browsers read the classic
-// deletion date "01-Jan-70".
-std::optional<int64_t> dateExpiry(std::string_view text) {
-    const std::string date(text);
-    const time_t seconds = curl_getdate(date.c_str(), nullptr);
-    if (seconds == -1) return std::nullopt;
-    const std::optional<int> year = shortYear(text);
-    std::tm parts{};
-    if (year && *year >= 70 && gmtime_r(&seconds, &parts) && parts.tm_year + 1900 == 2000 + *year) {
-        parts.tm_year -= 100;
-        return std::max<int64_t>(1, static_cast<int64_t>(timegm(&parts)));
-    }
-    return std::max<int64_t>(1, static_cast<int64_t>(seconds));
-}
-
 }  // namespace
 
 std::string cookieLineOf(std::string_view setCookie, std::string_view url, int64_t nowSeconds) {
@@ -141,7 +94,7 @@ std::string cookieLineOf(std::string_view setCookie, std::string_view url, int64
         if (key == "max-age") {
             if (auto expiry = maxAgeExpiry(text, nowSeconds)) byMaxAge = expiry;
         } else if (key == "expires") {
-            if (auto expiry = dateExpiry(text)) byDate = expiry;
+            if (auto expiry = cookieDateSeconds(text)) byDate = expiry;
         } else if (key == "domain" && !text.empty()) {
             domain = asciiLowered(text.starts_with('.') ? text.substr(1) : text);
         } else if (key == "path") {

@@ -878,6 +878,38 @@ TEST(CookieHeader, TwoDigitYearsAreReadAsABrowserReadsThem) {
     expectCookieLines(cases);
 }
 
+// Expires is read token by token as a browser reads it: a date missing its time, day, month or
+// year, or naming a day, hour or second that does not exist, is no date and the cookie lasts the
+// session; years before 1601 have long passed.
+TEST(CookieHeader, ExpiresDatesAreReadAsABrowserReadsThem) {
+    const auto line = [](int64_t expiry) { return "h.test\tFALSE\t/\tFALSE\t" + std::to_string(expiry) + "\tn\tv"; };
+    const std::pair<std::string, int64_t> dates[] = {
+        {"Thu, 01 Jan 1970", 0},
+        {"Thu, 01 Jan 0070 00:00:00 GMT", 1},
+        {"Thu, 01 Jan 100 00:00:00 GMT", 1},
+        {"Thu, 01 Jan 999 00:00:00 GMT", 1},
+        {"01 Jan 0069 00:00:00", 3124224000},
+        {"Thu, 29 Feb 2001 00:00:00 GMT", 0},
+        {"Thu, 32 Jan 2001 00:00:00 GMT", 0},
+        {"Thu, 01 Jan 2001 23:59:60 GMT", 0},
+        {"01x Jan 2001 00:00:00", 0},
+        {"01 Jan 2001x 00:00:00", 0},
+        {"01 Jan 2001 00:00:0x", 0},
+        {"01 Jan 2001 1:2", 0},
+        {"01 Ja 2001 00:00:00", 0},
+        {"01 Jan 123456 00:00:00", 0},
+        {"01 Jan 2001 99:00:00 00:00:00", 0},
+        {"00:00:00 2001 Jan 01", 978307200},
+        {"01 January 2001 0000:00:00 PST", 978307200},
+        {"Sun Nov  6 08:49:37 1994", 784111777},
+        {"Mayday 01 2001 00:00:00 12 Jun", 988675200},
+        {"01 Jan 99999 00:00:00", 253370764800},
+    };
+    std::vector<CookieCase> cases;
+    for (const auto& [date, expiry] : dates) cases.push_back({"n=v; Expires=" + date, "http://h.test/", line(expiry)});
+    expectCookieLines(cases);
+}
+
 // A Path longer than a browser keeps is ignored: the cookie takes the default path.
 TEST(CookieHeader, AnOverlongPathIsIgnored) {
     const CookieCase cases[] = {
