@@ -386,6 +386,13 @@ TEST(CookieUse, ACookieGoesWhereABrowserSendsIt) {
         {line("h.test", "FALSE", "/", "FALSE", "0"), "http://h.test/", true},
         {"#HttpOnly_" + line("h.test", "FALSE", "/", "FALSE", later), "http://h.test/", true},
         {"# comment", "http://h.test/", false},
+        // An address written in any form a URL allows is the one address.
+        {line("127.0.0.1", "FALSE", "/", "FALSE", later), "http://127.1/", true},
+        {line("127.0.0.1", "FALSE", "/", "FALSE", later), "http://0x7f.0.0.1:8/", true},
+        {line("127.0.0.1", "FALSE", "/", "FALSE", later), "http://2130706433/", true},
+        {line("127.0.0.1", "FALSE", "/", "FALSE", later), "http://0177.0.0.01./", true},
+        {line("127.0.0.1", "FALSE", "/", "FALSE", later), "http://127.0.0.1.h.test/", false},
+        {line("127.0.0.1", "FALSE", "/", "FALSE", later), "http://127.0.0.256/", false},
     };
     for (const Case& c : cases) EXPECT_EQ(cookieGoesTo(c.line, c.url, now), c.goes) << c.line << " to " << c.url;
 }
@@ -931,6 +938,8 @@ TEST(CookieHeader, EveryLoopbackHostKeepsSecureCookies) {
         {"n=v; Secure", "http://127.0.0.1.evil.test/", ""},
         {"n=v; Secure", "http://127.0.0.256/", ""},
         {"n=v; Secure", "http://localhost.evil.test/", ""},
+        {"n=v; Secure", "http://127.1/", "127.0.0.1\tFALSE\t/\tTRUE\t0\tn\tv"},
+        {"n=v; Secure", "http://0x7F.0.0.1/", "127.0.0.1\tFALSE\t/\tTRUE\t0\tn\tv"},
     };
     expectCookieLines(cases);
     const int64_t now = 1'000'000'000;
