@@ -16,22 +16,6 @@
 namespace larch {
 namespace {
 
-// True when the ".." segments of a path climb above where it starts.
-bool climbsAboveStart(std::string_view path) {
-    int depth = 0;
-    while (!path.empty()) {
-        const size_t slash = std::min(path.find('/'), path.size());
-        const std::string_view segment = path.substr(0, slash);
-        if (segment == "..") {
-            if (--depth < 0) return true;
-        } else if (!segment.empty() && segment != ".") {
-            ++depth;
-        }
-        path.remove_prefix(std::min(slash + 1, path.size()));
-    }
-    return false;
-}
-
 bool fsEndsWithJs(std::string_view path) { return path.size() >= 3 && path.substr(path.size() - 3) == ".js"; }
 
 FsStat fsStatFromSystem(const struct stat& st, bool isDirectory) {
@@ -58,8 +42,7 @@ FsPath::FsPath(std::string_view text) : scriptPath(text), diskPath(text) {
         rest = rest.substr(0, rest.find('?'));
         size_t slash = rest.find('/');
         std::string host(rest.substr(0, slash));
-        // A path that leaves its area is no path of it, for reading and writing alike.
-        if (slash != std::string_view::npos && climbsAboveStart(rest.substr(slash + 1))) return;
+        // ".." never climbs above the area: "user://user/../../x" is the user root's x.
         std::string path = slash == std::string_view::npos ? std::string() : removeDotSegments(rest.substr(slash + 1));
         for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         const std::string* root = nullptr;

@@ -31,7 +31,7 @@ class FsPath {
 public:
     enum Kind : int { kPackage = 0, kUser = 1, kCache = 2, kTmp = 3, kInvalid = 4 };
 
-    // A "user://" path whose dot segments would leave its area is invalid. A package path with a ".."
+    // The ".." segments of a "user://" path stop at its area's root. A package path with a ".."
     // segment and any text with a NUL are invalid. While an area root is unset the disk path
     // of that area's paths is empty, so nothing is touched relative to the current directory.
     explicit FsPath(std::string_view text);

@@ -255,8 +255,8 @@ TEST_F(WaServicesTest, FilesUnderTheUserFolderAndInThePackage) {
               "fail no such file or directory user://user/nothing");
 }
 
-// An empty file read as text is the empty text; a recursive stat lists every level; a path whose
-// ".." segments climb out of its folder is refused for writing and reading alike.
+// An empty file read as text is the empty text; a recursive stat lists every level; the ".."
+// segments of a path stop at its area's root, for writing and reading alike.
 TEST_F(WaServicesTest, EmptyFilesDeepFoldersAndPathsOutOfTheirFolder) {
     js("var fsm = wx.getFileSystemManager(); fsm.writeFileSync('user://user/empty.txt', '');"
        "log(JSON.stringify(fsm.readFileSync('user://user/empty.txt', 'utf8')));"
@@ -267,15 +267,11 @@ TEST_F(WaServicesTest, EmptyFilesDeepFoldersAndPathsOutOfTheirFolder) {
     js("wx.readFile({filePath: 'user://user/empty.txt', encoding: 'utf8',"
        "  success: function (r) { log('async ' + JSON.stringify(r.data)); }});");
     EXPECT_EQ(linesAfterFrames(1), "async \"\"");
-    for (const char* path : {"user://user/../../x", "user://user/a/../../../x", "user://cache/../../user/x"}) {
-        const std::string quoted = std::string("'") + path + "'";
-        EXPECT_EQ(js("try { fsm.writeFileSync(" + quoted + ", 'out'); 'written' } catch (e) { e.message }"),
-                  std::string("fail permission denied ") + path);
-        EXPECT_EQ(js("try { fsm.readFileSync(" + quoted + ", 'utf8') } catch (e) { e.message }"),
-                  std::string("fail no such file or directory ") + path);
-    }
-    EXPECT_EQ(js("try { fsm.readFileSync('user://user/x', 'utf8') } catch (e) { e.message }"),
-              "fail no such file or directory user://user/x");
+    EXPECT_EQ(js("fsm.writeFileSync('user://user/../../x', 'out'); fsm.readFileSync('user://user/x', 'utf8')"), "out");
+    EXPECT_EQ(js("fsm.readFileSync('user://user/a/../../../x', 'utf8')"), "out");
+    EXPECT_EQ(js("fsm.writeFileSync('user://cache/../../y', 'cached'); fsm.readFileSync('user://cache/y', 'utf8')"),
+              "cached");
+    EXPECT_EQ(js("fsm.readFileSync('user://user/x', 'utf8')"), "out");
     // Dot segments that stay inside the folder still name its files.
     EXPECT_EQ(js("fsm.readFileSync('user://user/d/../d/e/./f/g.txt', 'utf8')"), "g");
 }

@@ -91,7 +91,7 @@ TEST_P(FsApiTest, WriteAndAppend) {
     EXPECT_EQ(read.text, "\xEF\xBB\xBFpackaged");
 }
 
-TEST_P(FsApiTest, WritesToInvalidOrClimbingPathsAreRefused) {
+TEST_P(FsApiTest, WritesToInvalidPathsAreRefusedAndClimbingOnesStayInTheirArea) {
     LogCapture log;
     const stdfs::path cwd = box_.base() / "cwd";
     stdfs::create_directories(cwd);
@@ -111,10 +111,10 @@ TEST_P(FsApiTest, WritesToInvalidOrClimbingPathsAreRefused) {
     EXPECT_TRUE(stdfs::is_empty(cwd));
     EXPECT_EQ(box_.outsideSnapshot(), before);
 
-    // Dot segments that would leave an area are refused, not folded into it.
+    // Dot segments that would leave an area stop at its root.
     stdfs::create_directories(box_.user() / "outside");
-    expectError(FS_OP(writeFileString("user://user/../../../outside/sentinel.txt", "in", std::move(cb), a)), 6, "u");
-    EXPECT_FALSE(stdfs::exists(box_.user() / "outside" / "sentinel.txt"));
+    expectSuccess(FS_OP(writeFileString("user://user/../../../outside/sentinel.txt", "in", std::move(cb), a)), "u");
+    EXPECT_EQ(readAll(box_.user() / "outside" / "sentinel.txt"), "in");
     EXPECT_EQ(readAll(box_.outside() / "sentinel.txt"), "keep");
 }
 
