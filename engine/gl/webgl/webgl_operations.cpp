@@ -628,8 +628,9 @@ bool WebGLRenderingContextBase::isFramebuffer(WebGLFramebuffer* framebuffer) {
     return makeContextCurrent() && framebuffer && framebuffer->madeBy(*this) && glIsFramebuffer(framebuffer->name);
 }
 
+// A program deleted while in use, or a shader while attached, is one still: GL keeps it until let go.
 bool WebGLRenderingContextBase::isProgram(WebGLProgram* program) {
-    return makeContextCurrent() && program && program->madeBy(*this) && glIsProgram(program->name);
+    return makeContextCurrent() && program && program->madeBy(*this) && glIsProgram(program->glName());
 }
 
 bool WebGLRenderingContextBase::isRenderbuffer(WebGLRenderbuffer* renderbuffer) {
@@ -637,7 +638,7 @@ bool WebGLRenderingContextBase::isRenderbuffer(WebGLRenderbuffer* renderbuffer) 
 }
 
 bool WebGLRenderingContextBase::isShader(WebGLShader* shader) {
-    return makeContextCurrent() && shader && shader->madeBy(*this) && glIsShader(shader->name);
+    return makeContextCurrent() && shader && shader->madeBy(*this) && glIsShader(shader->glName());
 }
 
 bool WebGLRenderingContextBase::isTexture(WebGLTexture* texture) {

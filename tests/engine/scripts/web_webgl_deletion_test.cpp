@@ -1,8 +1,8 @@
 // Shaders and programs a page deletes while they are still used, in the player (runtime mode 0),
 // with the batch recorder on and off: as in a browser, a shader deleted while attached lives until
 // it is detached (or its program goes), and a program deleted while in use lives, and draws, until
-// another is used; meanwhile their queries answer and DELETE_STATUS is true. Once gone they answer
-// null with INVALID_VALUE.
+// another is used; meanwhile they are shader and program, their queries answer and DELETE_STATUS
+// is true. Once gone they answer null with INVALID_VALUE.
 #include "tests/engine/scripts/web_webgl_page.h"
 
 #include <string>
@@ -43,7 +43,7 @@ window.addEventListener('load', function () {
 
   // A shader deleted while attached.
   gl.deleteShader(vertex);
-  row(gl, 'an attached shader deleted is no shader', gl.isShader(vertex));
+  row(gl, 'an attached shader deleted is a shader still', gl.isShader(vertex));
   row(gl, 'DELETE_STATUS of the attached shader', gl.getShaderParameter(vertex, gl.DELETE_STATUS));
   row(gl, 'its COMPILE_STATUS', gl.getShaderParameter(vertex, gl.COMPILE_STATUS));
   row(gl, 'its SHADER_TYPE', gl.getShaderParameter(vertex, gl.SHADER_TYPE));
@@ -51,6 +51,7 @@ window.addEventListener('load', function () {
   row(gl, 'still attached', gl.getAttachedShaders(program)[0] === vertex);
   row(gl, 'detached', gl.detachShader(program, vertex));
   row(gl, 'its DELETE_STATUS once detached', gl.getShaderParameter(vertex, gl.DELETE_STATUS));
+  row(gl, 'a shader once detached', gl.isShader(vertex));
   row(gl, 'shaders left attached', gl.getAttachedShaders(program).length);
   var lone = gl.createShader(gl.VERTEX_SHADER);
   gl.deleteShader(lone);
@@ -58,7 +59,7 @@ window.addEventListener('load', function () {
 
   // The program in use, deleted.
   gl.deleteProgram(program);
-  row(gl, 'the program in use deleted is no program', gl.isProgram(program));
+  row(gl, 'the program in use deleted is a program still', gl.isProgram(program));
   row(gl, 'DELETE_STATUS of the program in use', gl.getProgramParameter(program, gl.DELETE_STATUS));
   row(gl, 'its LINK_STATUS', gl.getProgramParameter(program, gl.LINK_STATUS));
   row(gl, 'still in use', gl.getParameter(gl.CURRENT_PROGRAM) === program);
@@ -66,6 +67,7 @@ window.addEventListener('load', function () {
   row(gl, 'drawn with it', drawn([0, 1, 0, 1]));
   gl.useProgram(null);
   row(gl, 'its DELETE_STATUS once no longer in use', gl.getProgramParameter(program, gl.DELETE_STATUS));
+  row(gl, 'a program once no longer in use', gl.isProgram(program));
   row(gl, 'its shaders once gone', gl.getAttachedShaders(program));
   row(gl, 'the shader it had, not deleted', gl.isShader(fragment));
 
@@ -84,7 +86,7 @@ class WebGLDeletionTest : public WebGLPageTest, public ::testing::WithParamInter
 
 TEST_P(WebGLDeletionTest, ObjectsDeletedInUseLiveUntilLetGo) {
     const Case cases[] = {
-        {"an attached shader deleted is no shader", "boolean:false 0"},
+        {"an attached shader deleted is a shader still", "boolean:true 0"},
         {"DELETE_STATUS of the attached shader", "boolean:true 0"},
         {"its COMPILE_STATUS", "boolean:true 0"},
         {"its SHADER_TYPE", "number:35633 0"},
@@ -92,15 +94,17 @@ TEST_P(WebGLDeletionTest, ObjectsDeletedInUseLiveUntilLetGo) {
         {"still attached", "boolean:true 0"},
         {"detached", "undefined 0"},
         {"its DELETE_STATUS once detached", "null 1281"},
+        {"a shader once detached", "boolean:false 0"},
         {"shaders left attached", "number:1 0"},
         {"DELETE_STATUS of a shader deleted unattached", "null 1281"},
-        {"the program in use deleted is no program", "boolean:false 0"},
+        {"the program in use deleted is a program still", "boolean:true 0"},
         {"DELETE_STATUS of the program in use", "boolean:true 0"},
         {"its LINK_STATUS", "boolean:true 0"},
         {"still in use", "boolean:true 0"},
         {"its shaders", "number:1 0"},
         {"drawn with it", "string:0,255,0,255 0"},
         {"its DELETE_STATUS once no longer in use", "null 1281"},
+        {"a program once no longer in use", "boolean:false 0"},
         {"its shaders once gone", "null 1281"},
         {"the shader it had, not deleted", "boolean:true 0"},
         {"DELETE_STATUS of a shader attached to a program not in use", "boolean:true 0"},
