@@ -234,6 +234,14 @@ bool WebGLRenderingContextBase::refusePixelArray(const char* call, GLenum type, 
     return true;
 }
 
+bool WebGLRenderingContextBase::refuseFloatType(GLenum type) {
+    if (type != kWebGLFloatType) return false;
+    for (const ObjectRef<WebGLExtensionObject>& made : extensions)
+        if (made->extensionId() == WebGLExtensionRegistry::kTextureFloat) return false;
+    recordError(GL_INVALID_ENUM);
+    return true;
+}
+
 GLenum WebGLRenderingContextBase::checkTexImageSize(GLenum target, GLint level, GLsizei width,
                                                      GLsizei height) const {
     return webglCheckLevelSize(webglIsCubeFace(target) ? maxCubeMapTextureSize : maxTextureSize, level, width, height);
@@ -299,7 +307,7 @@ void WebGLRenderingContextBase::texImage2DWithImage(GLenum target, GLint level, 
         LARCH_LOGE("texImage2D: format must be the same as internalformat");
         return;
     }
-    if (type == kWebGLFloatType) {
+    if (type == kWebGLFloatType && !refuseFloatType(type)) {
         // The texture registry keeps byte pictures; a float texture takes the converted pixels.
         int width = 0;
         int height = 0;
@@ -324,7 +332,7 @@ void WebGLRenderingContextBase::texImage2DWithImage(GLenum target, GLint level, 
 void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width,
                                            GLsizei height, GLint border, GLenum format, GLenum type,
                                            std::span<const uint8_t> pixels, int elementKind) {
-    if (!makeContextCurrent() || !uploadTexture(target)) return;
+    if (!makeContextCurrent() || !uploadTexture(target) || refuseFloatType(type)) return;
     // Refused before the pixels are touched; the guarded upload logs the size.
     if (const GLenum error = checkTexImageSize(target, level, width, height); error != GL_NO_ERROR) {
         uploadTexImage2D(target, level, internalformat, width, height, border, format, type, nullptr);
@@ -362,7 +370,7 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLint int
 
 void WebGLRenderingContextBase::texSubImage2DWithImage(GLenum target, GLint level, GLint xoffset, GLint yoffset,
                                                        GLenum format, GLenum type, const Image* image) {
-    if (!makeContextCurrent() || !uploadTexture(target) || !image) return;
+    if (!makeContextCurrent() || !uploadTexture(target) || !image || refuseFloatType(type)) return;
     if (type == kWebGLFloatType) {
         int width = 0;
         int height = 0;
@@ -398,7 +406,7 @@ void WebGLRenderingContextBase::texSubImage2DWithImage(GLenum target, GLint leve
 void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width,
                                               GLsizei height, GLenum format, GLenum type,
                                               std::span<const uint8_t> pixels, int elementKind) {
-    if (!makeContextCurrent() || !uploadTexture(target)) return;
+    if (!makeContextCurrent() || !uploadTexture(target) || refuseFloatType(type)) return;
     if (const GLenum error = checkTexSubImageRect(target, level, xoffset, yoffset, width, height);
         error != GL_NO_ERROR) {
         recordError(error);
@@ -432,7 +440,7 @@ void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint 
 void WebGLRenderingContextBase::texImage2DWithRGBA(GLenum target, GLint level, GLint internalformat, GLenum format,
                                                    GLenum type, GLsizei width, GLsizei height,
                                                    std::span<const uint8_t> rgba) {
-    if (!makeContextCurrent() || !uploadTexture(target)) return;
+    if (!makeContextCurrent() || !uploadTexture(target) || refuseFloatType(type)) return;
     if (const GLenum error = checkTexImageSize(target, level, width, height); error != GL_NO_ERROR) {
         recordError(error);
         return;
@@ -454,7 +462,7 @@ void WebGLRenderingContextBase::texImage2DWithRGBA(GLenum target, GLint level, G
 void WebGLRenderingContextBase::texSubImage2DWithRGBA(GLenum target, GLint level, GLint xoffset, GLint yoffset,
                                                       GLenum format, GLenum type, GLsizei width, GLsizei height,
                                                       std::span<const uint8_t> rgba) {
-    if (!makeContextCurrent() || !uploadTexture(target)) return;
+    if (!makeContextCurrent() || !uploadTexture(target) || refuseFloatType(type)) return;
     if (const GLenum error = checkTexSubImageRect(target, level, xoffset, yoffset, width, height);
         error != GL_NO_ERROR) {
         recordError(error);

@@ -115,12 +115,12 @@ TEST_F(WebGLOperationsTest, OperationsMakeTheirGLCalls) {
              gl->texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, std::span(bytes, 16), kElementUint8);
          },
          {glCall("glTexSubImage2D", {GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, 1})}},
-        {"texSubImage2D of floats",
+        {"texSubImage2D of floats before OES_texture_float",
          [&] {
              const uint8_t bytes[64] = {};
              gl->texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, 0x1406, std::span(bytes), WebGLRenderingContextBase::pixelElementKind(0x1406));
          },
-         {glCall("glTexSubImage2D", {GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, 0x1406, 1})}},
+         {}},
         {"texSubImage2D with no pixels",
          [&] { gl->texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, {}, kElementUint8); },
          {}},

@@ -319,5 +319,43 @@ TEST_F(WebGLImageRenderTest, AnUnfinishedImageGivesOneZeroPixelAndMismatchesAreR
     EXPECT_TRUE(log.has("ERROR", "texImage2D: type must be matched with format"));
 }
 
+// FLOAT pixels are refused until the page asks for OES_texture_float, leaving the texture as it was:
+// pixel data with INVALID_ENUM, an image with the type error.
+TEST_F(WebGLImageRenderTest, FloatUploadsWaitForTheFloatExtension) {
+    NativeRef<WebGLRenderingContext> gl = prepared();
+    NativeRef<Image> image = loadedImage();
+    NativeRef<WebGLTexture> texture = boundTexture(*gl.get());
+    const std::vector<uint8_t> grey(4, 5);
+    gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, std::span(grey), kElementUint8);
+    const float halves[4] = {1, 0.5f, 0.25f, 1};
+    const auto floatBytes = std::as_bytes(std::span(halves));
+    const std::span pixels(reinterpret_cast<const uint8_t*>(floatBytes.data()), floatBytes.size());
+    testing::LogCapture log(LOG_DEBUG);
+
+    webgltest::startCallLog();
+    gl->texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, GL_FLOAT, pixels, kElementFloat32);
+    EXPECT_EQ(gl->getError(), static_cast<GLenum>(GL_INVALID_ENUM));
+    gl->texImage2DWithImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_RGBA, GL_FLOAT, image.get());
+    EXPECT_TRUE(log.has("ERROR", "texImage2D: type must be matched with format"));
+    gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_FLOAT, pixels, kElementFloat32);
+    EXPECT_TRUE(webgltest::stopCallLog().empty());
+    while (gl->getError() != GL_NO_ERROR) {
+    }
+    drawFullQuad(*gl.get());
+    expectNear(readPixel(*gl.get(), 32, 32), {5, 5, 5, 5}, 0, "texture as it was");
+
+    ASSERT_NE(gl->getExtension("OES_texture_float").object(), nullptr);
+    webgltest::startCallLog();
+    gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_FLOAT, pixels, kElementFloat32);
+    gl->texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, GL_FLOAT, pixels, kElementFloat32);
+    EXPECT_EQ(webgltest::stopCallLog(),
+              (std::vector<std::string>{
+                  gltest::glCall("glGetIntegerv", {GL_UNPACK_ALIGNMENT}),
+                  gltest::glCall("glTexImage2D", {GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_FLOAT, 1}),
+                  gltest::glCall("glGetIntegerv", {GL_UNPACK_ALIGNMENT}),
+                  gltest::glCall("glTexSubImage2D", {GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, GL_FLOAT, 1})}));
+    EXPECT_EQ(gl->getError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 }  // namespace
 }  // namespace larch
