@@ -211,21 +211,25 @@ function raiseSettling(element, type) {
     }
 }
 
-// A size attribute's text and the number it gives ($width with $widthText): NaN for a text that is
-// not a size, which reads as none. The member, an unsigned long as a browser converts one; one not
-// given reads the picture's own pixels, whatever density its source is for, as a browser's image
-// that is not laid out.
+// A size attribute's text and the number it gives ($width with $widthText): a non-negative integer
+// ("-0" is one) up to 4294967295, else NaN, which reads as none. The member, an unsigned long as a
+// browser converts one, written as 0 outside 0 to 2147483647; one not given reads the picture's own
+// pixels, whatever density its source is for, as a browser's image that is not laid out.
 function setSizeAttribute(element, which, text) {
-    var match = /^[\t\n\f\r ]*\+?(\d+)/.exec(text);
-    var value = match ? parseInt(match[1], 10) : NaN;
-    element['$' + which] = value <= 2147483647 ? value : NaN;
+    var match = /^[\t\n\f\r ]*([+-]?)(\d+)/.exec(text);
+    var value = match ? parseInt(match[2], 10) : NaN;
+    if (match && match[1] === '-' && value !== 0) value = NaN;
+    element['$' + which] = value <= 4294967295 ? value : NaN;
     element['$' + which + 'Text'] = text;
 }
 function imageSize(which) {
     var key = '$' + which;
     return {
         get: function () { var given = this[key]; return given !== undefined && given === given ? given : this.nativeImage[which]; },
-        set: function (value) { setSizeAttribute(this, which, String(Number(value) >>> 0)); }
+        set: function (value) {
+            var number = Number(value) >>> 0;
+            setSizeAttribute(this, which, String(number <= 2147483647 ? number : 0));
+        }
     };
 }
 
@@ -262,6 +266,7 @@ exports.install = function (window) {
         this.$srcset = '';
         this.$hasSrcset = false;
         this.$sizes = '';
+        this.$hasSizes = false;
         this.$density = 1;
         this.$currentSrc = '';
         // Sources given so far: an empty one fails only if it is still the last.
@@ -353,6 +358,7 @@ exports.install = function (window) {
             set: function (value) {
                 var before = this.$sizes;
                 this.$sizes = String(value);
+                this.$hasSizes = true;
                 sizesChanged(this, before);
             }
         },
@@ -383,7 +389,7 @@ exports.install = function (window) {
         var key = String(name).toLowerCase();
         if (key === 'src') return this.$hasSrc ? String(this.$src) : null;
         if (key === 'srcset') return this.$hasSrcset ? this.$srcset : null;
-        if (key === 'sizes') return this.$sizes ? this.$sizes : null;
+        if (key === 'sizes') return this.$hasSizes ? this.$sizes : null;
         if (key === 'width' || key === 'height') return this['$' + key] !== undefined ? this['$' + key + 'Text'] : null;
         var value = standInAttribute(this, 'getAttribute', [key]);
         return typeof value === 'string' ? value : null;
@@ -401,7 +407,10 @@ exports.install = function (window) {
             if (value !== null) setSizeAttribute(element, name, value);
         });
         var sizes = read('sizes'), srcset = read('srcset'), src = read('src');
-        if (sizes !== null) element.$sizes = sizes;
+        if (sizes !== null) {
+            element.$sizes = sizes;
+            element.$hasSizes = true;
+        }
         if (srcset !== null) {
             element.$srcset = srcset;
             element.$hasSrcset = true;
@@ -416,6 +425,7 @@ exports.install = function (window) {
         if (this.$width !== undefined) setSizeAttribute(copy, 'width', this.$widthText);
         if (this.$height !== undefined) setSizeAttribute(copy, 'height', this.$heightText);
         copy.$sizes = this.$sizes;
+        copy.$hasSizes = this.$hasSizes;
         if (this.$hasSrcset) copy.srcset = this.$srcset;
         if (this.$hasSrc) copy.src = this.$src;
         return copy;
@@ -436,6 +446,7 @@ exports.install = function (window) {
         if (key === 'sizes') {
             var before = this.$sizes;
             this.$sizes = '';
+            this.$hasSizes = false;
             sizesChanged(this, before);
             return;
         }

@@ -440,6 +440,38 @@ TEST_F(WebPageImagesTest, SettingASourceOrSizeAttributeActsAsTheMember) {
     EXPECT_EQ(sortedLines(recordsUntil(expected.size())), sortedLines(expected));
 }
 
+// A size attribute's text reads as a browser reads it for an image not laid out: a non-negative
+// integer up to 4294967295, a "+" or a "-" before zeros allowed, else the picture's size; a size
+// member written outside 0 to 2147483647 gives 0; a sizes given empty reads back empty.
+TEST_F(WebPageImagesTest, ASizeAttributesTextReadsAsABrowsersNumber) {
+    startPage("<html><body></body></html>", 1, 1);
+    struct Case {
+        const char* script;  // on a fresh image `i`
+        const char* read;
+    };
+    const Case cases[] = {
+        {"i.setAttribute('width', '2147483648'); i.width", "2147483648"},
+        {"i.setAttribute('width', '4294967295'); i.width", "4294967295"},
+        {"i.setAttribute('width', '4294967296'); i.width", "0"},
+        {"i.setAttribute('width', '-0'); i.width", "0"},
+        {"i.setAttribute('width', '-00'); i.width", "0"},
+        {"i.setAttribute('width', '-1'); i.width", "0"},
+        {"i.setAttribute('width', '+5'); i.width", "5"},
+        {"i.setAttribute('width', '\\t7'); i.width", "7"},
+        {"i.setAttribute('width', ' 12px'); i.width", "12"},
+        {"i.setAttribute('width', '3.9'); i.width", "3"},
+        {"i.setAttribute('height', '-0'); i.height + ' ' + i.getAttribute('height')", "0 -0"},
+        {"i.width = -5; i.width + ' ' + i.getAttribute('width')", "0 0"},
+        {"i.width = 2147483648; i.width + ' ' + i.getAttribute('width')", "0 0"},
+        {"i.width = 2147483647; i.width + ' ' + i.getAttribute('width')", "2147483647 2147483647"},
+        {"i.height = -0; i.height + ' ' + i.getAttribute('height')", "0 0"},
+        {"i.height = 1.7; i.height + ' ' + i.getAttribute('height')", "1 1"},
+        {"i.sizes = ''; JSON.stringify([i.sizes, i.getAttribute('sizes'), i.hasAttribute('sizes')])", "[\"\",\"\",true]"},
+        {"JSON.stringify([i.sizes, i.getAttribute('sizes')])", "[\"\",null]"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(js(std::string("var i = new Image(); ") + c.script), c.read) << c.script;
+}
+
 // An image's, an audio's and a storage request's handler properties keep an object and read
 // anything else as null, as a browser's; an object that cannot be called is never called.
 TEST_F(WebPageImagesTest, AHandlerPropertyGivenANonFunctionReadsNull) {
