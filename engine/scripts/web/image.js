@@ -200,14 +200,17 @@ function holdPageLoadFor(element) {
     if (!element.$awaiting || loadHolds.has(element)) return;
     loadHolds.set(element, documentModule.holdPageLoad());
 }
+function releasePageLoad(element) {
+    var release = loadHolds.get(element);
+    loadHolds.delete(element);
+    if (release) release();
+}
 function raiseSettling(element, type) {
     element.$awaiting = false;
     try {
         events.raise(element, type);
     } finally {
-        var release = loadHolds.get(element);
-        loadHolds.delete(element);
-        if (release) release();
+        releasePageLoad(element);
     }
 }
 
@@ -286,29 +289,32 @@ exports.install = function (window) {
         var candidate = selectedCandidate(element, window), value = candidate.url;
         element.$density = candidate.density;
         element.$currentSrc = addressOnPage(window, value);
-        element.$awaiting = !!element.$hasSrc;
-        if (value === undefined || value === null || value === '') {
+        var none = value === undefined || value === null || value === '';
+        element.$awaiting = none ? !!element.$hasSrc : true;
+        // The page's load waits for the load or error to come, as a browser's.
+        holdPageLoadFor(element);
+        if (none) {
             imageSource.abandonLoad(element, NativeImage, attach);
             element.complete = true;
             // As in a browser: an empty src is a failed load, unless a later source (`img.src = '';
             // img.src = url`, a page's reset) replaced it first; no src at all is none.
-            if (element.$hasSrc) {
-                window.setTimeout(function () {
-                    if (element.$sources === given) raiseSettling(element, 'error');
-                }, 0);
-            }
+            if (element.$hasSrc) settleLater(element, given, 'error');
+            else releasePageLoad(element);
             return;
         }
+        var text = typeof value === 'string' || value instanceof String ? String(value) : null;
         var native = imageSource.forNewSource(element, NativeImage, attach);
         element.complete = false;
-        element.$awaiting = true;
-        if (typeof value === 'string' || value instanceof String) {
-            var text = String(value);
-            if (text.indexOf('base64,') >= 0) native.loadByBase64(text);
-            else download(window, element, native, text);
-        } else {
-            loadBlob(window, native, value);
-        }
+        if (text === null) loadBlob(window, native, value);
+        else if (text.indexOf('base64,') >= 0) native.loadByBase64(text);
+        else download(window, element, native, text);
+    }
+
+    // The event of a source settled at once comes as a task, unless a later source replaced it.
+    function settleLater(element, given, type) {
+        window.setTimeout(function () {
+            if (element.$sources === given) raiseSettling(element, type);
+        }, 0);
     }
 
     // A new sizes picks again: the same source keeps its picture, with the density the new width
@@ -418,7 +424,6 @@ exports.install = function (window) {
         if (src !== null) element.src = src;
         else if (srcset !== null) update(element);
         else element.complete = true;
-        holdPageLoadFor(element);
     };
     HTMLImageElement.prototype.cloneNode = function () {
         var copy = new HTMLImageElement();

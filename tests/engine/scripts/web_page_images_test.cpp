@@ -440,6 +440,31 @@ TEST_F(WebPageImagesTest, SettingASourceOrSizeAttributeActsAsTheMember) {
     EXPECT_EQ(sortedLines(recordsUntil(expected.size())), sortedLines(expected));
 }
 
+// The page's load waits for every image whose picture was asked for before it: one of a script's
+// new Image(), one made and not placed, a markup <img> whose src a script of the page sets; an
+// image whose source was taken away again, which hears nothing, holds it no longer, as a browser's.
+TEST_F(WebPageImagesTest, ThePagesLoadWaitsForEveryImageAskedForBeforeIt) {
+    startPage("<html><head><script>"
+              "window.addEventListener('load', function () { record('page load'); });"
+              "var made = new Image(); made.onload = function () { record('new image load'); };"
+              "made.src = '{game}pic.png?new';"
+              "</script></head><body><img id='m'><script>"
+              "var m = document.getElementById('m'); m.onload = function () { record('markup load'); };"
+              "m.src = '{game}pic.png?markup';"
+              "var c = document.createElement('img'); c.onload = function () { record('created load'); };"
+              "c.src = '{game}pic.png?created';"
+              "var gone = new Image(); gone.onload = gone.onerror = function (e) { record('taken ' + e.type); };"
+              "gone.src = '{game}pic.png?taken'; gone.removeAttribute('src');"
+              "</script></body></html>",
+              3, 2);
+    const Lines seen = recordsUntil(4);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen.back(), "page load");
+    EXPECT_EQ(sortedLines(seen), (Lines{"created load", "markup load", "new image load", "page load"}));
+    js("new Image().src = '" + http.url("/game/pic.png?marker") + "'; record('marker');");
+    EXPECT_EQ(recordsUntil(1), Lines{"marker"});
+}
+
 // A size attribute's text reads as a browser reads it for an image not laid out: a non-negative
 // integer up to 4294967295, a "+" or a "-" before zeros allowed, else the picture's size; a size
 // member written outside 0 to 2147483647 gives 0; a sizes given empty reads back empty.
