@@ -214,6 +214,14 @@ function raiseSettling(element, type) {
     }
 }
 
+// The element standing for the image in the tree keeps the attribute as the page's markup shows it.
+function mirrorAttribute(element, name, text) {
+    var standIn = element.$standIn;
+    if (!standIn) return;
+    if (text === null) standIn.removeAttribute(name);
+    else standIn.setAttribute(name, text);
+}
+
 // A size attribute's text and the number it gives ($width with $widthText): a non-negative integer
 // ("-0" is one) up to 4294967295, else NaN, which reads as none. The member, an unsigned long as a
 // browser converts one, written as 0 outside 0 to 2147483647; one not given reads the picture's own
@@ -224,6 +232,7 @@ function setSizeAttribute(element, which, text) {
     if (match && match[1] === '-' && value !== 0) value = NaN;
     element['$' + which] = value <= 4294967295 ? value : NaN;
     element['$' + which + 'Text'] = text;
+    mirrorAttribute(element, which, text);
 }
 function imageSize(which) {
     var key = '$' + which;
@@ -347,6 +356,7 @@ exports.install = function (window) {
                 var empty = value === undefined || value === null || value === '';
                 this.$src = empty ? '' : value;
                 this.$hasSrc = true;
+                mirrorAttribute(this, 'src', String(this.$src));
                 update(this);
             }
         },
@@ -355,6 +365,7 @@ exports.install = function (window) {
             set: function (value) {
                 this.$srcset = String(value);
                 this.$hasSrcset = true;
+                mirrorAttribute(this, 'srcset', this.$srcset);
                 update(this);
             }
         },
@@ -365,6 +376,7 @@ exports.install = function (window) {
                 var before = this.$sizes;
                 this.$sizes = String(value);
                 this.$hasSizes = true;
+                mirrorAttribute(this, 'sizes', this.$sizes);
                 sizesChanged(this, before);
             }
         },
@@ -425,6 +437,15 @@ exports.install = function (window) {
         else if (srcset !== null) update(element);
         else element.complete = true;
     };
+    // The attributes of its source and size, given before the image was put into the page, go to the
+    // element that stands for it there.
+    HTMLImageElement.prototype.$fillStandIn = function () {
+        if (this.$hasSrc) mirrorAttribute(this, 'src', String(this.$src));
+        if (this.$hasSrcset) mirrorAttribute(this, 'srcset', this.$srcset);
+        if (this.$hasSizes) mirrorAttribute(this, 'sizes', this.$sizes);
+        if (this.$width !== undefined) mirrorAttribute(this, 'width', this.$widthText);
+        if (this.$height !== undefined) mirrorAttribute(this, 'height', this.$heightText);
+    };
     HTMLImageElement.prototype.cloneNode = function () {
         var copy = new HTMLImageElement();
         if (this.$width !== undefined) setSizeAttribute(copy, 'width', this.$widthText);
@@ -444,6 +465,7 @@ exports.install = function (window) {
             standInAttribute(this, 'removeAttribute', [key]);
             return;
         }
+        mirrorAttribute(this, key, null);
         if (key === 'width' || key === 'height') {
             delete this['$' + key];
             return;

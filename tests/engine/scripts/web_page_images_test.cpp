@@ -465,6 +465,34 @@ TEST_F(WebPageImagesTest, ThePagesLoadWaitsForEveryImageAskedForBeforeIt) {
     EXPECT_EQ(recordsUntil(1), Lines{"marker"});
 }
 
+// The markup a parent reads back holds an image's attributes as a script left
+// them: a source or size changed, given or removed by member or setAttribute, on an image of the
+// markup and on a script's image put into the page, as a browser's.
+TEST_F(WebPageImagesTest, AParentsMarkupShowsTheAttributesAScriptGaveItsImages) {
+    startPage("<html><body><div id='d'><img id='m' src='pic.png' width='5' sizes='10px'></div>"
+              "<div id='e'></div></body></html>",
+              3, 2);
+    struct Case {
+        const char* script;
+        const char* markup;
+    };
+    const Case cases[] = {
+        {"var m = document.getElementById('m'); m.src = 'pic.png?x'; m.width = 7; m.height = 9; m.sizes = '20px';"
+         "m.srcset = 'pic.png 2x'; document.getElementById('d').innerHTML",
+         "<img id=\"m\" src=\"pic.png?x\" width=\"7\" sizes=\"20px\" height=\"9\" srcset=\"pic.png 2x\">"},
+        {"m.removeAttribute('width'); m.removeAttribute('srcset'); document.getElementById('d').innerHTML",
+         "<img id=\"m\" src=\"pic.png?x\" sizes=\"20px\" height=\"9\">"},
+        {"var e = document.getElementById('e'), i = new Image(); i.src = 'pic.png?n'; i.width = 3; e.appendChild(i);"
+         "e.innerHTML",
+         "<img src=\"pic.png?n\" width=\"3\">"},
+        {"i.setAttribute('height', '4'); i.setAttribute('alt', 'hi'); i.src = 'pic.png?q'; e.innerHTML",
+         "<img src=\"pic.png?q\" width=\"3\" height=\"4\" alt=\"hi\">"},
+        {"var k = document.createElement('img'); k.sizes = ''; e.appendChild(k); e.innerHTML",
+         "<img src=\"pic.png?q\" width=\"3\" height=\"4\" alt=\"hi\"><img sizes=\"\">"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(js(c.script), c.markup) << c.script;
+}
+
 // A size attribute's text reads as a browser reads it for an image not laid out: a non-negative
 // integer up to 4294967295, a "+" or a "-" before zeros allowed, else the picture's size; a size
 // member written outside 0 to 2147483647 gives 0; a sizes given empty reads back empty.
