@@ -214,6 +214,23 @@ function raiseSettling(element, type) {
     }
 }
 
+// Pictures the page has loaded, by address, while an image holds them: a source naming one has it
+// at once, as a browser's list of available images gives it.
+var available = new Map();
+var availablePruneAt = 64;
+function rememberPicture(native) {
+    if (typeof WeakRef !== 'function' || !native.$address) return;
+    available.set(native.$address, new WeakRef(native));
+    if (available.size < availablePruneAt) return;
+    available.forEach(function (held, address) { if (!held.deref()) available.delete(address); });
+    availablePruneAt = Math.max(64, available.size * 2);
+}
+function availablePicture(address) {
+    var held = address ? available.get(address) : undefined;
+    var native = held && held.deref();
+    return native && native.width > 0 ? native : null;
+}
+
 // The element standing for the image in the tree keeps the attribute as the page's markup shows it.
 function mirrorAttribute(element, name, text) {
     var standIn = element.$standIn;
@@ -256,6 +273,7 @@ exports.install = function (window) {
         native.$element = element;
         native.onload = function () {
             if (element.nativeImage !== native) return;
+            rememberPicture(native);
             element.complete = true;
             raiseSettling(element, 'load');
         };
@@ -312,7 +330,17 @@ exports.install = function (window) {
             return;
         }
         var text = typeof value === 'string' || value instanceof String ? String(value) : null;
+        var address = text === null ? '' : addressOnPage(window, text);
+        var shown = availablePicture(address);
+        if (shown) {
+            element.nativeImage = shown;
+            element.$nrImageId = shown.imageId;
+            element.complete = true;
+            settleLater(element, given, 'load');
+            return;
+        }
         var native = imageSource.forNewSource(element, NativeImage, attach);
+        native.$address = address;
         element.complete = false;
         if (text === null) loadBlob(window, native, value);
         else if (text.indexOf('base64,') >= 0) native.loadByBase64(text);

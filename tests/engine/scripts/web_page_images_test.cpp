@@ -280,7 +280,8 @@ TEST_F(WebPageImagesTest, ASrcsetCandidatesSizeIsItsPixelsOverItsDensity) {
               "30|4||false|15|true");
 }
 
-// Changing or removing the sizes attribute picks the source again: another source loads, and the
+// Changing or removing the sizes attribute picks the source again: another source loads (its
+// picture at once when the page has it already), and the
 // same one takes its new density and hears load once more without being fetched again, as a
 // browser's. Only a real change does: removing one never given or setting the value it has changes
 // nothing, so an onload that does either loads once.
@@ -304,7 +305,7 @@ TEST_F(WebPageImagesTest, ChangingSizesPicksTheSourceAgainAndLoadsOncePerChange)
     EXPECT_EQ(js("changed.removeAttribute('sizes'); same.removeAttribute('sizes');"
                  "[none.complete, none.currentSrc.split('/').pop(), same.complete, same.naturalWidth, changed.complete,"
                  " changed.currentSrc.split('/').pop()].join()"),
-              "true,pic.png?b,true," + width + ",false,pic.png?b");
+              "true,pic.png?b,true," + width + ",true,pic.png?b");
     // One load for each change: the other source's, and the same source's with its new density.
     EXPECT_EQ(sortedLines(recordsUntil(2)), (Lines{"changed pic.png?b " + width, "same pic.png " + width}));
     EXPECT_EQ(js("[none.complete, same.complete, changed.complete].join()"), "true,true,true");
@@ -491,6 +492,27 @@ TEST_F(WebPageImagesTest, AParentsMarkupShowsTheAttributesAScriptGaveItsImages) 
          "<img src=\"pic.png?q\" width=\"3\" height=\"4\" alt=\"hi\"><img sizes=\"\">"},
     };
     for (const Case& c : cases) EXPECT_EQ(js(c.script), c.markup) << c.script;
+}
+
+// An image given the address of a picture the page has already loaded has it at once, as a
+// browser's: its size, its state and its pixels read right after the source is written, and its load
+// still comes; one not loaded yet has none.
+TEST_F(WebPageImagesTest, APictureAlreadyLoadedIsAnImagesAtOnce) {
+    startPage("<html><body><canvas id='c' width='4' height='4'></canvas></body></html>", 3, 2);
+    const std::string url = http.url("/game/pic.png");
+    js("function greens(img) { var ctx = document.getElementById('c').getContext('2d');"
+       "  ctx.clearRect(0, 0, 4, 4); ctx.drawImage(img, 0, 0); var d = ctx.getImageData(0, 0, 4, 4).data, n = 0;"
+       "  for (var i = 0; i < d.length; i += 4) if (d[i + 1] === 90 && d[i + 3] === 255) ++n; return n; }"
+       "function facts(img) { return [img.naturalWidth, img.width, img.height, img.complete, greens(img)].join(' '); }"
+       "var first = new Image(); first.onload = function () { record('first ' + facts(first)); };"
+       "first.src = '" + url + "';");
+    EXPECT_EQ(recordsUntil(1), Lines{"first 3 3 2 true 6"});
+    js("var again = new Image(); again.onload = function () { record('again load ' + facts(again)); };"
+       "again.src = 'pic.png'; record('again ' + facts(again));"
+       "var back = new Image(); back.src = '" + url + "?other'; back.src = '" + url + "'; record('back ' + facts(back));"
+       "var fresh = new Image(); fresh.src = '" + url + "?fresh'; record('fresh ' + facts(fresh));");
+    EXPECT_EQ(recordsUntil(4), (Lines{"again 3 3 2 true 6", "back 3 3 2 true 6", "fresh 0 0 0 false 0",
+                                      "again load 3 3 2 true 6"}));
 }
 
 // A size attribute's text reads as a browser reads it for an image not laid out: a non-negative
