@@ -200,32 +200,65 @@ function holdPageLoadFor(element) {
     if (!element.$awaiting || loadHolds.has(element)) return;
     loadHolds.set(element, documentModule.holdPageLoad());
 }
+function releasePageLoad(element) {
+    var release = loadHolds.get(element);
+    loadHolds.delete(element);
+    if (release) release();
+}
 function raiseSettling(element, type) {
     element.$awaiting = false;
     try {
         events.raise(element, type);
     } finally {
-        var release = loadHolds.get(element);
-        loadHolds.delete(element);
-        if (release) release();
+        releasePageLoad(element);
     }
 }
 
-// A size attribute's text and the number it gives ($width with $widthText): NaN for a text that is
-// not a size, which reads as none. The member, an unsigned long as a browser converts one; one not
-// given reads the picture's own pixels, whatever density its source is for, as a browser's image
-// that is not laid out.
+// Pictures the page has loaded, by address, while an image holds them: a source naming one has it
+// at once, as a browser's list of available images gives it.
+var available = new Map();
+var availablePruneAt = 64;
+function rememberPicture(native) {
+    if (typeof WeakRef !== 'function' || !native.$address) return;
+    available.set(native.$address, new WeakRef(native));
+    if (available.size < availablePruneAt) return;
+    available.forEach(function (held, address) { if (!held.deref()) available.delete(address); });
+    availablePruneAt = Math.max(64, available.size * 2);
+}
+function availablePicture(address) {
+    var held = address ? available.get(address) : undefined;
+    var native = held && held.deref();
+    return native && native.width > 0 ? native : null;
+}
+
+// The element standing for the image in the tree keeps the attribute as the page's markup shows it.
+function mirrorAttribute(element, name, text) {
+    var standIn = element.$standIn;
+    if (!standIn) return;
+    if (text === null) standIn.removeAttribute(name);
+    else standIn.setAttribute(name, text);
+}
+
+// A size attribute's text and the number it gives ($width with $widthText): a non-negative integer
+// ("-0" is one) up to 4294967295, else NaN, which reads as none. The member, an unsigned long as a
+// browser converts one, written as 0 outside 0 to 2147483647; one not given reads the picture's own
+// pixels, whatever density its source is for, as a browser's image that is not laid out.
 function setSizeAttribute(element, which, text) {
-    var match = /^[\t\n\f\r ]*\+?(\d+)/.exec(text);
-    var value = match ? parseInt(match[1], 10) : NaN;
-    element['$' + which] = value <= 2147483647 ? value : NaN;
+    var match = /^[\t\n\f\r ]*([+-]?)(\d+)/.exec(text);
+    var value = match ? parseInt(match[2], 10) : NaN;
+    if (match && match[1] === '-' && value !== 0) value = NaN;
+    element['$' + which] = value <= 4294967295 ? value : NaN;
     element['$' + which + 'Text'] = text;
+    mirrorAttribute(element, which, text);
 }
 function imageSize(which) {
     var key = '$' + which;
     return {
         get: function () { var given = this[key]; return given !== undefined && given === given ? given : this.nativeImage[which]; },
-        set: function (value) { setSizeAttribute(this, which, String(Number(value) >>> 0)); }
+        set: function (value) {
+            var number = Number(value) >>> 0;
+            setSizeAttribute(this, which, String(number <= 2147483647 ? number : 0));
+        }
     };
 }
 
@@ -240,6 +273,7 @@ exports.install = function (window) {
         native.$element = element;
         native.onload = function () {
             if (element.nativeImage !== native) return;
+            rememberPicture(native);
             element.complete = true;
             raiseSettling(element, 'load');
         };
@@ -262,6 +296,7 @@ exports.install = function (window) {
         this.$srcset = '';
         this.$hasSrcset = false;
         this.$sizes = '';
+        this.$hasSizes = false;
         this.$density = 1;
         this.$currentSrc = '';
         // Sources given so far: an empty one fails only if it is still the last.
@@ -281,29 +316,42 @@ exports.install = function (window) {
         var candidate = selectedCandidate(element, window), value = candidate.url;
         element.$density = candidate.density;
         element.$currentSrc = addressOnPage(window, value);
-        element.$awaiting = !!element.$hasSrc;
-        if (value === undefined || value === null || value === '') {
+        var none = value === undefined || value === null || value === '';
+        element.$awaiting = none ? !!element.$hasSrc : true;
+        // The page's load waits for the load or error to come, as a browser's.
+        holdPageLoadFor(element);
+        if (none) {
             imageSource.abandonLoad(element, NativeImage, attach);
             element.complete = true;
             // As in a browser: an empty src is a failed load, unless a later source (`img.src = '';
             // img.src = url`, a page's reset) replaced it first; no src at all is none.
-            if (element.$hasSrc) {
-                window.setTimeout(function () {
-                    if (element.$sources === given) raiseSettling(element, 'error');
-                }, 0);
-            }
+            if (element.$hasSrc) settleLater(element, given, 'error');
+            else releasePageLoad(element);
+            return;
+        }
+        var text = typeof value === 'string' || value instanceof String ? String(value) : null;
+        var address = text === null ? '' : addressOnPage(window, text);
+        var shown = availablePicture(address);
+        if (shown) {
+            element.nativeImage = shown;
+            element.$nrImageId = shown.imageId;
+            element.complete = true;
+            settleLater(element, given, 'load');
             return;
         }
         var native = imageSource.forNewSource(element, NativeImage, attach);
+        native.$address = address;
         element.complete = false;
-        element.$awaiting = true;
-        if (typeof value === 'string' || value instanceof String) {
-            var text = String(value);
-            if (text.indexOf('base64,') >= 0) native.loadByBase64(text);
-            else download(window, element, native, text);
-        } else {
-            loadBlob(window, native, value);
-        }
+        if (text === null) loadBlob(window, native, value);
+        else if (text.indexOf('base64,') >= 0) native.loadByBase64(text);
+        else download(window, element, native, text);
+    }
+
+    // The event of a source settled at once comes as a task, unless a later source replaced it.
+    function settleLater(element, given, type) {
+        window.setTimeout(function () {
+            if (element.$sources === given) raiseSettling(element, type);
+        }, 0);
     }
 
     // A new sizes picks again: the same source keeps its picture, with the density the new width
@@ -336,6 +384,7 @@ exports.install = function (window) {
                 var empty = value === undefined || value === null || value === '';
                 this.$src = empty ? '' : value;
                 this.$hasSrc = true;
+                mirrorAttribute(this, 'src', String(this.$src));
                 update(this);
             }
         },
@@ -344,6 +393,7 @@ exports.install = function (window) {
             set: function (value) {
                 this.$srcset = String(value);
                 this.$hasSrcset = true;
+                mirrorAttribute(this, 'srcset', this.$srcset);
                 update(this);
             }
         },
@@ -353,6 +403,8 @@ exports.install = function (window) {
             set: function (value) {
                 var before = this.$sizes;
                 this.$sizes = String(value);
+                this.$hasSizes = true;
+                mirrorAttribute(this, 'sizes', this.$sizes);
                 sizesChanged(this, before);
             }
         },
@@ -383,7 +435,7 @@ exports.install = function (window) {
         var key = String(name).toLowerCase();
         if (key === 'src') return this.$hasSrc ? String(this.$src) : null;
         if (key === 'srcset') return this.$hasSrcset ? this.$srcset : null;
-        if (key === 'sizes') return this.$sizes ? this.$sizes : null;
+        if (key === 'sizes') return this.$hasSizes ? this.$sizes : null;
         if (key === 'width' || key === 'height') return this['$' + key] !== undefined ? this['$' + key + 'Text'] : null;
         var value = standInAttribute(this, 'getAttribute', [key]);
         return typeof value === 'string' ? value : null;
@@ -401,7 +453,10 @@ exports.install = function (window) {
             if (value !== null) setSizeAttribute(element, name, value);
         });
         var sizes = read('sizes'), srcset = read('srcset'), src = read('src');
-        if (sizes !== null) element.$sizes = sizes;
+        if (sizes !== null) {
+            element.$sizes = sizes;
+            element.$hasSizes = true;
+        }
         if (srcset !== null) {
             element.$srcset = srcset;
             element.$hasSrcset = true;
@@ -409,13 +464,22 @@ exports.install = function (window) {
         if (src !== null) element.src = src;
         else if (srcset !== null) update(element);
         else element.complete = true;
-        holdPageLoadFor(element);
+    };
+    // The attributes of its source and size, given before the image was put into the page, go to the
+    // element that stands for it there.
+    HTMLImageElement.prototype.$fillStandIn = function () {
+        if (this.$hasSrc) mirrorAttribute(this, 'src', String(this.$src));
+        if (this.$hasSrcset) mirrorAttribute(this, 'srcset', this.$srcset);
+        if (this.$hasSizes) mirrorAttribute(this, 'sizes', this.$sizes);
+        if (this.$width !== undefined) mirrorAttribute(this, 'width', this.$widthText);
+        if (this.$height !== undefined) mirrorAttribute(this, 'height', this.$heightText);
     };
     HTMLImageElement.prototype.cloneNode = function () {
         var copy = new HTMLImageElement();
         if (this.$width !== undefined) setSizeAttribute(copy, 'width', this.$widthText);
         if (this.$height !== undefined) setSizeAttribute(copy, 'height', this.$heightText);
         copy.$sizes = this.$sizes;
+        copy.$hasSizes = this.$hasSizes;
         if (this.$hasSrcset) copy.srcset = this.$srcset;
         if (this.$hasSrc) copy.src = this.$src;
         return copy;
@@ -429,6 +493,7 @@ exports.install = function (window) {
             standInAttribute(this, 'removeAttribute', [key]);
             return;
         }
+        mirrorAttribute(this, key, null);
         if (key === 'width' || key === 'height') {
             delete this['$' + key];
             return;
@@ -436,6 +501,7 @@ exports.install = function (window) {
         if (key === 'sizes') {
             var before = this.$sizes;
             this.$sizes = '';
+            this.$hasSizes = false;
             sizesChanged(this, before);
             return;
         }

@@ -30,6 +30,7 @@ function standInOf(element) {
     }
     if (!standIn) return undefined;
     link(standIn, element);
+    if (typeof element.$fillStandIn === 'function') element.$fillStandIn();
     return standIn;
 }
 function link(standIn, element) {

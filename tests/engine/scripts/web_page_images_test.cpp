@@ -280,7 +280,8 @@ TEST_F(WebPageImagesTest, ASrcsetCandidatesSizeIsItsPixelsOverItsDensity) {
               "30|4||false|15|true");
 }
 
-// Changing or removing the sizes attribute picks the source again: another source loads, and the
+// Changing or removing the sizes attribute picks the source again: another source loads (its
+// picture at once when the page has it already), and the
 // same one takes its new density and hears load once more without being fetched again, as a
 // browser's. Only a real change does: removing one never given or setting the value it has changes
 // nothing, so an onload that does either loads once.
@@ -304,7 +305,7 @@ TEST_F(WebPageImagesTest, ChangingSizesPicksTheSourceAgainAndLoadsOncePerChange)
     EXPECT_EQ(js("changed.removeAttribute('sizes'); same.removeAttribute('sizes');"
                  "[none.complete, none.currentSrc.split('/').pop(), same.complete, same.naturalWidth, changed.complete,"
                  " changed.currentSrc.split('/').pop()].join()"),
-              "true,pic.png?b,true," + width + ",false,pic.png?b");
+              "true,pic.png?b,true," + width + ",true,pic.png?b");
     // One load for each change: the other source's, and the same source's with its new density.
     EXPECT_EQ(sortedLines(recordsUntil(2)), (Lines{"changed pic.png?b " + width, "same pic.png " + width}));
     EXPECT_EQ(js("[none.complete, same.complete, changed.complete].join()"), "true,true,true");
@@ -438,6 +439,112 @@ TEST_F(WebPageImagesTest, SettingASourceOrSizeAttributeActsAsTheMember) {
               "</script></body></html>",
               3, 2);
     EXPECT_EQ(sortedLines(recordsUntil(expected.size())), sortedLines(expected));
+}
+
+// The page's load waits for every image whose picture was asked for before it: one of a script's
+// new Image(), one made and not placed, a markup <img> whose src a script of the page sets; an
+// image whose source was taken away again, which hears nothing, holds it no longer, as a browser's.
+TEST_F(WebPageImagesTest, ThePagesLoadWaitsForEveryImageAskedForBeforeIt) {
+    startPage("<html><head><script>"
+              "window.addEventListener('load', function () { record('page load'); });"
+              "var made = new Image(); made.onload = function () { record('new image load'); };"
+              "made.src = '{game}pic.png?new';"
+              "</script></head><body><img id='m'><script>"
+              "var m = document.getElementById('m'); m.onload = function () { record('markup load'); };"
+              "m.src = '{game}pic.png?markup';"
+              "var c = document.createElement('img'); c.onload = function () { record('created load'); };"
+              "c.src = '{game}pic.png?created';"
+              "var gone = new Image(); gone.onload = gone.onerror = function (e) { record('taken ' + e.type); };"
+              "gone.src = '{game}pic.png?taken'; gone.removeAttribute('src');"
+              "</script></body></html>",
+              3, 2);
+    const Lines seen = recordsUntil(4);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen.back(), "page load");
+    EXPECT_EQ(sortedLines(seen), (Lines{"created load", "markup load", "new image load", "page load"}));
+    js("new Image().src = '" + http.url("/game/pic.png?marker") + "'; record('marker');");
+    EXPECT_EQ(recordsUntil(1), Lines{"marker"});
+}
+
+// The markup a parent reads back holds an image's attributes as a script left
+// them: a source or size changed, given or removed by member or setAttribute, on an image of the
+// markup and on a script's image put into the page, as a browser's.
+TEST_F(WebPageImagesTest, AParentsMarkupShowsTheAttributesAScriptGaveItsImages) {
+    startPage("<html><body><div id='d'><img id='m' src='pic.png' width='5' sizes='10px'></div>"
+              "<div id='e'></div></body></html>",
+              3, 2);
+    struct Case {
+        const char* script;
+        const char* markup;
+    };
+    const Case cases[] = {
+        {"var m = document.getElementById('m'); m.src = 'pic.png?x'; m.width = 7; m.height = 9; m.sizes = '20px';"
+         "m.srcset = 'pic.png 2x'; document.getElementById('d').innerHTML",
+         "<img id=\"m\" src=\"pic.png?x\" width=\"7\" sizes=\"20px\" height=\"9\" srcset=\"pic.png 2x\">"},
+        {"m.removeAttribute('width'); m.removeAttribute('srcset'); document.getElementById('d').innerHTML",
+         "<img id=\"m\" src=\"pic.png?x\" sizes=\"20px\" height=\"9\">"},
+        {"var e = document.getElementById('e'), i = new Image(); i.src = 'pic.png?n'; i.width = 3; e.appendChild(i);"
+         "e.innerHTML",
+         "<img src=\"pic.png?n\" width=\"3\">"},
+        {"i.setAttribute('height', '4'); i.setAttribute('alt', 'hi'); i.src = 'pic.png?q'; e.innerHTML",
+         "<img src=\"pic.png?q\" width=\"3\" height=\"4\" alt=\"hi\">"},
+        {"var k = document.createElement('img'); k.sizes = ''; e.appendChild(k); e.innerHTML",
+         "<img src=\"pic.png?q\" width=\"3\" height=\"4\" alt=\"hi\"><img sizes=\"\">"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(js(c.script), c.markup) << c.script;
+}
+
+// An image given the address of a picture the page has already loaded has it at once, as a
+// browser's: its size, its state and its pixels read right after the source is written, and its load
+// still comes; one not loaded yet has none.
+TEST_F(WebPageImagesTest, APictureAlreadyLoadedIsAnImagesAtOnce) {
+    startPage("<html><body><canvas id='c' width='4' height='4'></canvas></body></html>", 3, 2);
+    const std::string url = http.url("/game/pic.png");
+    js("function greens(img) { var ctx = document.getElementById('c').getContext('2d');"
+       "  ctx.clearRect(0, 0, 4, 4); ctx.drawImage(img, 0, 0); var d = ctx.getImageData(0, 0, 4, 4).data, n = 0;"
+       "  for (var i = 0; i < d.length; i += 4) if (d[i + 1] === 90 && d[i + 3] === 255) ++n; return n; }"
+       "function facts(img) { return [img.naturalWidth, img.width, img.height, img.complete, greens(img)].join(' '); }"
+       "var first = new Image(); first.onload = function () { record('first ' + facts(first)); };"
+       "first.src = '" + url + "';");
+    EXPECT_EQ(recordsUntil(1), Lines{"first 3 3 2 true 6"});
+    js("var again = new Image(); again.onload = function () { record('again load ' + facts(again)); };"
+       "again.src = 'pic.png'; record('again ' + facts(again));"
+       "var back = new Image(); back.src = '" + url + "?other'; back.src = '" + url + "'; record('back ' + facts(back));"
+       "var fresh = new Image(); fresh.src = '" + url + "?fresh'; record('fresh ' + facts(fresh));");
+    EXPECT_EQ(recordsUntil(4), (Lines{"again 3 3 2 true 6", "back 3 3 2 true 6", "fresh 0 0 0 false 0",
+                                      "again load 3 3 2 true 6"}));
+}
+
+// A size attribute's text reads as a browser reads it for an image not laid out: a non-negative
+// integer up to 4294967295, a "+" or a "-" before zeros allowed, else the picture's size; a size
+// member written outside 0 to 2147483647 gives 0; a sizes given empty reads back empty.
+TEST_F(WebPageImagesTest, ASizeAttributesTextReadsAsABrowsersNumber) {
+    startPage("<html><body></body></html>", 1, 1);
+    struct Case {
+        const char* script;  // on a fresh image `i`
+        const char* read;
+    };
+    const Case cases[] = {
+        {"i.setAttribute('width', '2147483648'); i.width", "2147483648"},
+        {"i.setAttribute('width', '4294967295'); i.width", "4294967295"},
+        {"i.setAttribute('width', '4294967296'); i.width", "0"},
+        {"i.setAttribute('width', '-0'); i.width", "0"},
+        {"i.setAttribute('width', '-00'); i.width", "0"},
+        {"i.setAttribute('width', '-1'); i.width", "0"},
+        {"i.setAttribute('width', '+5'); i.width", "5"},
+        {"i.setAttribute('width', '\\t7'); i.width", "7"},
+        {"i.setAttribute('width', ' 12px'); i.width", "12"},
+        {"i.setAttribute('width', '3.9'); i.width", "3"},
+        {"i.setAttribute('height', '-0'); i.height + ' ' + i.getAttribute('height')", "0 -0"},
+        {"i.width = -5; i.width + ' ' + i.getAttribute('width')", "0 0"},
+        {"i.width = 2147483648; i.width + ' ' + i.getAttribute('width')", "0 0"},
+        {"i.width = 2147483647; i.width + ' ' + i.getAttribute('width')", "2147483647 2147483647"},
+        {"i.height = -0; i.height + ' ' + i.getAttribute('height')", "0 0"},
+        {"i.height = 1.7; i.height + ' ' + i.getAttribute('height')", "1 1"},
+        {"i.sizes = ''; JSON.stringify([i.sizes, i.getAttribute('sizes'), i.hasAttribute('sizes')])", "[\"\",\"\",true]"},
+        {"JSON.stringify([i.sizes, i.getAttribute('sizes')])", "[\"\",null]"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(js(std::string("var i = new Image(); ") + c.script), c.read) << c.script;
 }
 
 // An image's, an audio's and a storage request's handler properties keep an object and read
