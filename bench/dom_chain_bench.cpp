@@ -1,7 +1,8 @@
 // Building the document deep with appendChild: chains of 12,500 to 100,000 elements, each put
 // under the last one made (down from the page) or over the chain made so far (up from a new
-// element). Google Benchmark fits the growth; linear building gives a time per element that does
-// not grow with the chain (the report's "BigO" line reads N, not N^2).
+// element); and taking a chain kept out of the page apart from its top. Google Benchmark fits the
+// growth; linear work gives a time per element that does not grow with the chain (the report's
+// "BigO" line reads N, not N^2).
 #include "engine/core/dom/dom_node.h"
 #include "engine/core/dom/dom_parser.h"
 
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -67,8 +69,36 @@ void chainUp(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+// A chain made up from a new element, then cut from its top level by level, as a page takes a tree
+// kept out of the document apart: linear cutting gives a time per level that does not grow.
+void chainCut(benchmark::State& state) {
+    const auto length = static_cast<size_t>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto document = parsedPage();
+        larch::DomNode* highest = document->createElement("div");
+        for (size_t i = 1; i < length; ++i) {
+            larch::DomNode* over = document->createElement("div");
+            over->appendChild(highest);
+            highest = over;
+        }
+        state.ResumeTiming();
+        for (larch::DomNode* top = highest;;) {
+            const std::vector<larch::DomNode*> below = top->childNodes();
+            if (below.empty()) break;
+            top->removeChild(below.front());
+            top = below.front();
+        }
+        state.PauseTiming();
+        document->close();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 }  // namespace
 
 BENCHMARK(chainDown)->RangeMultiplier(2)->Range(12500, 100000)->Complexity()->Unit(benchmark::kMillisecond);
 BENCHMARK(chainUp)->RangeMultiplier(2)->Range(12500, 100000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(chainCut)->RangeMultiplier(2)->Range(12500, 100000)->Complexity()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -107,6 +107,20 @@ struct NodeValue<Operation> {
     }
 };
 
+// childNodes: the live list the adapter keeps for the node ($liveChildNodes), so that reading it
+// each step of a loop costs no new list; a new array of the children where there is none.
+JSValueRef childNodesValue(JSContextRef ctx, JSObjectRef object, JSStringRef, JSValueRef* exception) {
+    static const jsc::CachedString kLive("$liveChildNodes");
+    DomNode* node = jsc::thisObjectAs<DomNode>(ctx, object);
+    if (!node) return jsc::ScriptNumbers::undefined(ctx);
+    JSValueRef live = JSObjectGetProperty(ctx, object, kLive.get(), nullptr);
+    if (live && JSValueIsObject(ctx, live)) {
+        auto function = const_cast<JSObjectRef>(live);
+        if (JSObjectIsFunction(ctx, function)) return JSObjectCallAsFunction(ctx, function, object, 0, nullptr, exception);
+    }
+    return toResult(ctx, node->childNodes());
+}
+
 constexpr JSStaticFunction kDomParserFunctions[] = {
     {"getElementsByTagName", Forward<&DomParser::getElementsByTagName>::call, 0},
     {"getElementsByName", Forward<&DomParser::getElementsByName>::call, 0},
@@ -121,7 +135,7 @@ constexpr JSStaticFunction kDomParserFunctions[] = {
 };
 
 constexpr JSStaticValue kNodeValues[] = {
-    {"childNodes", NodeValue<&DomNode::childNodes>::get, nullptr, 0},
+    {"childNodes", childNodesValue, nullptr, 0},
     {"innerText", NodeValue<&DomNode::innerText>::get, nullptr, 0},
     {"content", NodeValue<&DomNode::content>::get, nullptr, 0},
     {"nodeValue", NodeValue<&DomNode::nodeValue>::get, nullptr, 0},
@@ -143,6 +157,9 @@ constexpr JSStaticFunction kNodeFunctions[] = {
     {"$setOuterHTML", Forward<&DomNode::setOuterHTML>::call, 0},
     {"$cloneNode", Forward<&DomNode::cloneNode>::call, 0},
     {"$treeChanges", Forward<&DomNode::treeChanges>::call, 0},
+    {"$childrenChanges", Forward<&DomNode::childrenChanges>::call, 0},
+    // The children read from the tree, behind the adapter's live childNodes.
+    {"$childNodes", Forward<&DomNode::childNodes>::call, 0},
     {nullptr, nullptr, 0},
 };
 

@@ -99,6 +99,11 @@ double DomNode::treeChanges() {
     return settled() ? static_cast<double>(document_->treeChanges()) : -1;
 }
 
+double DomNode::childrenChanges() {
+    DomTreeNode* node = settled();
+    return node ? static_cast<double>(document_->childrenChanges(*node)) : -1;
+}
+
 std::optional<std::string> DomNode::innerText() {
     DomTreeNode* node = settled();
     if (!node) return std::nullopt;

@@ -31,6 +31,9 @@ public:
     // The document's count of tree changes, after pending written text was parsed: lists read
     // from the tree are good while it stays the same. -1 once the document has closed.
     double treeChanges();
+    // The document's count at the last change of this node's children (after pending written text
+    // was parsed): a list of them stays good while it stays the same. -1 once the document closed.
+    double childrenChanges();
     std::optional<std::string> innerText();
     std::optional<std::string> content();
     std::optional<std::string> nodeValue();

@@ -282,7 +282,7 @@ void DomParser::walk(const DomTreeNode* stopAfter, int stopLevel) {
         }
         DomTreeNode* node = walkOrder_[position_++];
         node->reached = true;
-        ++treeChanges_;
+        wholeTreeChange();
         if (node->hasTag(GUMBO_TAG_SCRIPT) && !node->ran && root_ && root_->isAncestorOf(node)) runScript(*node);
         // A script consumes its own content, which may hold stopAfter.
         if (stopAfter && stopAfter->reached) return;
@@ -296,7 +296,7 @@ void DomParser::runScript(DomTreeNode& script) {
     // The script's own content is parsed before it runs.
     while (position_ < walkOrder_.size() && script.isAncestorOf(walkOrder_[position_])) {
         walkOrder_[position_++]->reached = true;
-        ++treeChanges_;
+        wholeTreeChange();
     }
     if (!isJavaScriptBlock(script)) return;  // data such as shader text, read by the page's scripts
     DomTreeNode* const outerAnchor = writeAnchor_;
@@ -418,7 +418,7 @@ int DomParser::pageLineAt(size_t offset) {
 }
 
 bool DomParser::streamWrittenText() {
-    ++treeChanges_;
+    wholeTreeChange();
     const size_t point = insertionPoint();
     if (!hasPendingWrite_ || finished_ || !streaming_ || !root_ || point == kNoPoint || point > stream_.size())
         return false;
@@ -579,7 +579,7 @@ bool DomParser::streamWrittenText() {
 }
 
 const DomTreeNode* DomParser::spliceWrittenFragment() {
-    ++treeChanges_;
+    wholeTreeChange();
     if (!hasPendingWrite_ || !writeAnchor_ || finished_) return nullptr;
     // From here on written text is parsed apart; nodes the walk stops at must not be parsed again.
     streaming_ = false;
@@ -613,7 +613,7 @@ const DomTreeNode* DomParser::spliceWrittenFragment() {
 }
 
 void DomParser::joinFollowingText(DomTreeNode& written) {
-    ++treeChanges_;
+    wholeTreeChange();
     DomTreeNode* parent = written.parent;
     if (!written.isText() || !parent) return;
     const size_t next = static_cast<size_t>(parent->indexOf(&written)) + 1;

@@ -6,6 +6,7 @@
 #include "engine/core/dom/dom_tree.h"
 #include "engine/core/script/script_object.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -124,6 +125,11 @@ public:
     // Grows whenever any node's children may have changed (moved, parsed, written, replaced), so
     // that a list read from the tree stays good while it holds.
     uint64_t treeChanges() const { return treeChanges_; }
+    // The count at the last change of the node's children: a list of them read from the tree
+    // stays good while it holds, however the rest of the tree changes.
+    uint64_t childrenChanges(const DomTreeNode& node) const {
+        return std::max(node.childrenChanged, wholeTreeChanged_);
+    }
     // Wrappers met while tying detached trees together, walked or moved between their lists, since
     // the document began: what building and moving detached trees costs.
     uint64_t tieSteps() const { return tieSteps_; }
@@ -203,7 +209,11 @@ private:
     // After a subtree moved out of the tree under oldTop: its wrappers held when it came into the
     // document; tied to the wrappers of the detached tree it is in now, and let go when it left
     // the document.
-    void treeChanged(DomTreeNode& moved, const DomTreeNode& oldTop);
+    void treeChanged(DomTreeNode& moved, DomTreeNode& oldTop);
+    // A subtree cut out of a detached tree, the rest left under rest: the part with fewer nodes
+    // takes its wrappers to a list of its own, the other keeps the list they shared. False, nothing
+    // done, when the two tops are not both on one list.
+    bool splitList(DomTreeNode& cut, DomTreeNode& rest);
     // The list tying the wrappers of the detached tree under top, made (with the top's wrapper on
     // it) when the tree has none; null when the top has no wrapper.
     JSObjectRef treeList(JSContextRef ctx, DomTreeNode& top);
@@ -212,6 +222,9 @@ private:
     void tieToTree(DomTreeNode& top, const std::vector<DomNode*>& members);
     static void untie(const std::vector<DomNode*>& members);
     static void holdSubtree(DomTreeNode& root, bool hold);
+    // Counts a change of the parents' children (either may be null); of any node's, the whole tree's.
+    void childrenChange(DomTreeNode* parent, DomTreeNode* other = nullptr);
+    void wholeTreeChange();
 
     std::unique_ptr<DomParserOwner> owner_;
     std::shared_ptr<DomParser*> self_;
@@ -225,6 +238,7 @@ private:
     std::vector<NativeRef<DomNode>> wrapped_;
     std::string pendingWrite_;
     uint64_t treeChanges_ = 0;
+    uint64_t wholeTreeChanged_ = 0;  // at the last change the parser or the walk made
     uint64_t tieSteps_ = 0;
     uint64_t childrenListed_ = 0;
     bool hasPendingWrite_ = false;

@@ -229,15 +229,24 @@ void DomParser::freeDropped() {
     if (nodeBudget_ < DomLimits::kMaxNodes / 2) ScriptObject::requestCollection();
 }
 
+void DomParser::childrenChange(DomTreeNode* parent, DomTreeNode* other) {
+    ++treeChanges_;
+    if (parent) parent->childrenChanged = treeChanges_;
+    if (other) other->childrenChanged = treeChanges_;
+}
+
+void DomParser::wholeTreeChange() { wholeTreeChanged_ = ++treeChanges_; }
+
 bool DomParser::insertChild(DomTreeNode& parent, DomTreeNode& child, const DomTreeNode* reference) {
     if (!parent.isElement() || child.isAncestorOf(&parent) || &child == root_.get()) {
         LARCH_LOGW("DomParser: a node cannot be put into %s", parent.isElement() ? "its own subtree" : "a non-element");
         return false;
     }
-    const DomTreeNode& oldTop = topOf(child);
+    DomTreeNode& oldTop = topOf(child);
+    DomTreeNode* const oldParent = child.parent;
     std::unique_ptr<DomTreeNode> owned = takeDetached(child);
     if (!owned) return false;
-    ++treeChanges_;
+    childrenChange(&parent, oldParent);
     const ptrdiff_t index = reference ? parent.indexOf(reference) : -1;
     owned->parent = &parent;
     if (index < 0) parent.children.push_back(std::move(owned));
@@ -248,8 +257,8 @@ bool DomParser::insertChild(DomTreeNode& parent, DomTreeNode& child, const DomTr
 
 void DomParser::removeChild(DomTreeNode& child) {
     if (!child.parent) return;
-    const DomTreeNode& oldTop = topOf(child);
-    ++treeChanges_;
+    DomTreeNode& oldTop = topOf(child);
+    childrenChange(child.parent);
     std::unique_ptr<DomTreeNode> owned = takeDetached(child);
     if (!owned) return;
     const DomTreeNode* key = owned.get();
@@ -278,7 +287,7 @@ void DomParser::replaceChildren(DomTreeNode& parent, std::string_view text, bool
         node->parent = &parent;
         parent.children.push_back(std::move(node));
     }
-    ++treeChanges_;
+    childrenChange(&parent);
 }
 
 DomNodeList DomParser::parseScriptMarkup(std::string_view text, int contextTag) {
@@ -305,7 +314,7 @@ void DomParser::replaceWithMarkup(DomTreeNode& node, std::string_view text) {
     for (std::unique_ptr<DomTreeNode>& made : nodes) made->parent = parent;
     parent->children.insert(parent->children.begin() + at, std::make_move_iterator(nodes.begin()),
                             std::make_move_iterator(nodes.end()));
-    ++treeChanges_;
+    childrenChange(parent);
     removeChild(node);
 }
 

@@ -63,6 +63,8 @@ struct DomTreeNode {
     std::vector<std::unique_ptr<DomTreeNode>> children;
     DomTreeNode* parent = nullptr;
     DomNode* wrapper = nullptr;  // the script wrapper, once one was made
+    // The document's count of tree changes when this node's children last changed (DomParser).
+    uint64_t childrenChanged = 0;
     uint32_t startLine = 0;      // 1-based line in the parsed text
     // Where the parser met the node in the text it last read, and (elements) the token that closed
     // it; good only while generation is the document's current one (0: made by a script).

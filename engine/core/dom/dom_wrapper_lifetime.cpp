@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace larch {
@@ -93,6 +94,38 @@ void mergeLists(JSContextRef ctx, JSObjectRef into, JSObjectRef from, uint64_t& 
     addToSize(ctx, into, sizeOf(ctx, from));
 }
 
+// A subtree in preorder, one node a step, so that two can be walked side by side: k steps cost
+// about k, however wide or deep the subtree.
+class SubtreeWalk {
+public:
+    explicit SubtreeWalk(DomTreeNode& root) : root_(&root) {}
+    // The next node; null once the subtree is done.
+    DomTreeNode* next() {
+        if (root_) {
+            places_.push_back({root_, 0});
+            return std::exchange(root_, nullptr);
+        }
+        while (!places_.empty()) {
+            Place& place = places_.back();
+            if (place.next < place.node->children.size()) {
+                DomTreeNode* child = place.node->children[place.next++].get();
+                places_.push_back({child, 0});
+                return child;
+            }
+            places_.pop_back();
+        }
+        return nullptr;
+    }
+
+private:
+    struct Place {
+        DomTreeNode* node;
+        size_t next;  // the child to visit next
+    };
+    DomTreeNode* root_;
+    std::vector<Place> places_;
+};
+
 }  // namespace
 
 bool DomParser::connected(const DomTreeNode& node) const {
@@ -152,11 +185,36 @@ void DomParser::holdSubtree(DomTreeNode& root, bool hold) {
         if (node->wrapper) node->wrapper->holdWrapper(hold);
 }
 
-void DomParser::treeChanged(DomTreeNode& moved, const DomTreeNode& oldTop) {
+bool DomParser::splitList(DomTreeNode& cut, DomTreeNode& rest) {
+    if (!cut.wrapper || !rest.wrapper) return false;
+    JSContextRef ctx = cut.wrapper->context();
+    JSObjectRef cutObject = cut.wrapper->liveWrapper();
+    JSObjectRef restObject = rest.wrapper->liveWrapper();
+    if (!ctx || !cutObject || !restObject) return false;
+    JSObjectRef shared = listOf(ctx, cutObject);
+    if (!shared || shared != listOf(ctx, restObject)) return false;
+    SubtreeWalk cutWalk(cut), restWalk(rest);
+    DomTreeNode* smaller = nullptr;
+    while (!smaller) {
+        ++tieSteps_;
+        if (!cutWalk.next()) smaller = &cut;
+        else if (!restWalk.next()) smaller = &rest;
+    }
+    const std::vector<DomNode*> members = liveWrappersIn(*smaller, tieSteps_);
+    // Off the shared list first, so that its top makes a list of its own for the others to join.
+    leaveList(ctx, smaller == &cut ? cutObject : restObject, smaller->wrapper);
+    tieToTree(*smaller, members);
+    return true;
+}
+
+void DomParser::treeChanged(DomTreeNode& moved, DomTreeNode& oldTop) {
     const bool wasConnected = &oldTop == root_.get();
     DomTreeNode& top = topOf(moved);
     if (&top == &oldTop) return;  // within one tree: its wrappers stay as they are tied
     const bool isConnected = &top == root_.get();
+    // Every wrapper alive in a detached tree is on its list with the top's: a top without a script
+    // object has none in its tree to tie or move, however large the part moved.
+    if (!wasConnected && !isConnected && !(oldTop.wrapper && oldTop.wrapper->liveWrapper())) return;
     // A detached tree's top put under another: its list holds its wrappers already, and a top
     // without a script object has none below it, since tying any makes the top's.
     if (!wasConnected && &oldTop == &moved && moved.wrapper) {
@@ -171,6 +229,8 @@ void DomParser::treeChanged(DomTreeNode& moved, const DomTreeNode& oldTop) {
             }
         }
     }
+    // Cut out of a detached tree: the two parts had one list, which each would hold the other by.
+    if (!wasConnected && !isConnected && &top == &moved && splitList(moved, oldTop)) return;
     std::vector<DomNode*> members = liveWrappersIn(moved, tieSteps_);
     if (isConnected) {
         holdSubtree(moved, true);

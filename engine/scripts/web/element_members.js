@@ -150,32 +150,71 @@ function isElement(node) {
     return node !== null && typeof node === 'object' && node.nodeType === ELEMENT_NODE;
 }
 
-// What a parent's children were at the tree's last change: its nodes, their elements and where
-// each node stands, made on first need and kept until the tree changes, so that loops over
-// children, or walks from sibling to sibling, read the tree once rather than once a step.
+// What a parent's children were at their last change: its nodes, their elements and where nodes
+// stand, made on first need and kept until the parent's children change, so that loops over
+// children, or walks from sibling to sibling, read the tree once rather than once a step, however
+// the rest of the tree changes.
 var childLists = new WeakMap();
 
 // NaN, which equals nothing, for a node outside any open document: its list is read every time.
-function treeChanges(node) {
-    var changes = typeof node.$treeChanges === 'function' ? node.$treeChanges() : NaN;
-    return changes >= 0 ? changes : NaN;
+function count(node, name) {
+    var value = typeof node[name] === 'function' ? node[name]() : NaN;
+    return value >= 0 ? value : NaN;
 }
 
+// The document's count of tree changes.
+function treeChanges(node) { return count(node, '$treeChanges'); }
+
 function childList(node) {
-    var changes = treeChanges(node);
+    var changes = count(node, '$childrenChanges');
     var list = childLists.get(node);
     if (list && list.changes === changes) return list;
-    list = { changes: changes, nodes: node.childNodes || [], elements: null, places: null };
+    var nodes = typeof node.$childNodes === 'function' ? node.$childNodes() : null;
+    list = { changes: changes, nodes: nodes || [], elements: null, places: null, marks: [], misses: 0 };
     if (changes === changes) childLists.set(node, list);
     return list;
 }
 
+// Where node stands among the list's nodes, -1 when it is not there: at a place noted lately (a
+// walk's last steps, moved along by the changes since), or in the places of the unchanged list, or
+// by a search. The places are made only once lookups keep missing with no change between: a loop
+// that changes the children every step would make them anew each time.
+function placeOf(list, node, makePlaces) {
+    var nodes = list.nodes, marks = list.marks;
+    for (var i = 0; i < marks.length; ++i)
+        if (marks[i].node === node && nodes[marks[i].at] === node) return marks[i].at;
+    if (nodes[nodes.length - 1] === node) return nodes.length - 1;
+    if (!list.places && makePlaces && ++list.misses > 2) {
+        list.places = new Map();
+        for (var k = 0; k < nodes.length; ++k) list.places.set(nodes[k], k);
+    }
+    if (!list.places) return nodes.indexOf(node);
+    var place = list.places.get(node);
+    return place === undefined ? -1 : place;
+}
+
+// Notes where two nodes stand, for the next step of a walk: the last two met.
+function mark(list, node, at, sibling, siblingAt) {
+    list.marks = [{ node: sibling, at: siblingAt }, { node: node, at: at }];
+}
+
+// The nodes after at moved by shift: -1, the node at at taken out; 1, a node put in at at.
+function changed(list, at, shift) {
+    var marks = list.marks;
+    for (var i = marks.length - 1; i >= 0; --i) {
+        if (marks[i].at > at || (shift > 0 && marks[i].at === at)) marks[i].at += shift;
+        else if (marks[i].at === at) marks.splice(i, 1);
+    }
+    list.misses = 0;
+}
+
 function removeFromList(list, node) {
-    var at = list.nodes.indexOf(node);
+    var at = placeOf(list, node, false);
     if (at < 0) return false;
     list.nodes.splice(at, 1);
     var place = list.elements ? list.elements.indexOf(node) : -1;
     if (place >= 0) list.elements.splice(place, 1);
+    changed(list, at, -1);
     list.places = null;
     return true;
 }
@@ -183,7 +222,7 @@ function removeFromList(list, node) {
 // The engine puts a node last when the reference is not among the children.
 function insertIntoList(list, node, reference) {
     var nodes = list.nodes;
-    var at = reference === null || reference === undefined ? nodes.length : nodes.indexOf(reference);
+    var at = reference === null || reference === undefined ? nodes.length : placeOf(list, reference, false);
     if (at < 0) return false;
     nodes.splice(at, 0, node);
     if (list.elements && isElement(node)) {
@@ -196,9 +235,16 @@ function insertIntoList(list, node, reference) {
         }
         list.elements.splice(place, 0, node);
     }
+    changed(list, at, 1);
     if (list.places && at === nodes.length - 1) list.places.set(node, at);
     else list.places = null;
     return true;
+}
+
+// The node's list while it holds; null when there is none or its children changed since.
+function goodList(node) {
+    var list = childLists.get(node);
+    return list && list.changes === count(node, '$childrenChanges') ? list : null;
 }
 
 // A node about to be put under parent (before reference, or last) or, with no parent, taken out of
@@ -207,18 +253,25 @@ function insertIntoList(list, node, reference) {
 // rather than read again, so that a loop changing children and reading them each step stays linear.
 function childrenChanging(node, parent, reference) {
     var from = node && node.parentNode;
+    var left = from && goodList(from), joined = parent && goodList(parent);
+    if (!left && !joined) return function () {};
     var probe = parent || from;
-    if (!probe) return function () {};
     var before = treeChanges(probe);
     return function () {
-        var after = treeChanges(probe);
-        if (after !== before + 1) return;
+        // A script the change ran may have changed more.
+        if (treeChanges(probe) !== before + 1) return;
         // Both ends may be the same list: a child put last again.
-        var left = from && childLists.get(from), joined = parent && childLists.get(parent);
-        if (left && left.changes === before) left.changes = removeFromList(left, node) ? after : NaN;
-        if (joined && (joined.changes === before || (joined === left && joined.changes === after)))
-            joined.changes = insertIntoList(joined, node, reference) ? after : NaN;
+        if (left) left.changes = removeFromList(left, node) ? count(from, '$childrenChanges') : NaN;
+        if (joined) joined.changes = insertIntoList(joined, node, reference) ? count(parent, '$childrenChanges') : NaN;
     };
+}
+
+function nodesOf(node) { return childList(node).nodes; }
+
+// The children read from the tree now, kept nowhere: for walks that meet each node once.
+function childNodesNow(node) {
+    var nodes = typeof node.$childNodes === 'function' ? node.$childNodes() : null;
+    return nodes || [];
 }
 
 function elementsOf(node) {
@@ -227,34 +280,24 @@ function elementsOf(node) {
     return list.elements;
 }
 
-function placeAmongSiblings(list, node) {
-    if (!list.places) {
-        list.places = new Map();
-        for (var i = 0; i < list.nodes.length; ++i) list.places.set(list.nodes[i], i);
-    }
-    var place = list.places.get(node);
-    return place === undefined ? -1 : place;
-}
-
 function isIndex(key) {
     return typeof key === 'string' && /^(0|[1-9][0-9]*)$/.test(key);
 }
 
-// The element children of a node as a browser's children lists them: one list per node, live, so
-// that its length and items are the node's element children as they are now (item() too).
-function liveChildren(node) {
-    var members = {
-        item: function (index) {
-            var elements = elementsOf(node);
-            index = Number(index) >>> 0;
-            return index < elements.length ? elements[index] : null;
-        }
+// One list per node, live, so that its length and items are the node's children as they are now
+// (read through items, the node's elements or all its nodes), with members of its own.
+function liveList(node, items, members) {
+    members.item = function (index) {
+        var found = items(node);
+        index = Number(index) >>> 0;
+        return index < found.length ? found[index] : null;
     };
-    members[Symbol.iterator] = function () { return elementsOf(node).slice()[Symbol.iterator](); };
+    if (!members[Symbol.iterator])
+        members[Symbol.iterator] = function () { return items(node).slice()[Symbol.iterator](); };
     return new Proxy({}, {
         get: function (target, key) {
-            if (key === 'length') return elementsOf(node).length;
-            if (isIndex(key)) return elementsOf(node)[key];
+            if (key === 'length') return items(node).length;
+            if (isIndex(key)) return items(node)[key];
             if (Object.prototype.hasOwnProperty.call(members, key)) return members[key];
             return Reflect.get(target, key);
         },
@@ -264,33 +307,57 @@ function liveChildren(node) {
         },
         has: function (target, key) {
             if (key === 'length' || Object.prototype.hasOwnProperty.call(members, key)) return true;
-            if (isIndex(key)) return Number(key) < elementsOf(node).length;
+            if (isIndex(key)) return Number(key) < items(node).length;
             return Reflect.has(target, key);
         },
         ownKeys: function (target) {
-            var keys = elementsOf(node).map(function (element, index) { return String(index); });
+            var keys = items(node).map(function (item, index) { return String(index); });
             return keys.concat(Reflect.ownKeys(target));
         },
         getOwnPropertyDescriptor: function (target, key) {
-            if (isIndex(key) && Number(key) < elementsOf(node).length)
-                return { value: elementsOf(node)[key], writable: false, enumerable: true, configurable: true };
+            if (isIndex(key) && Number(key) < items(node).length)
+                return { value: items(node)[key], writable: false, enumerable: true, configurable: true };
             return Reflect.getOwnPropertyDescriptor(target, key);
         }
     });
 }
 
-// The nearest element before (step -1) or after (step 1) a node among its parent's children.
-function elementSibling(node, step) {
+// The element children as a browser's children lists them.
+function liveChildren(node) { return liveList(node, elementsOf, {}); }
+
+// All the children as a browser's childNodes lists them, whose forEach, keys, values, entries and
+// iterator are the arrays', reading the list as it is at each step.
+function liveChildNodes(node) {
+    var members = { forEach: Array.prototype.forEach, keys: Array.prototype.keys,
+                    values: Array.prototype.values, entries: Array.prototype.entries };
+    members[Symbol.iterator] = Array.prototype.values;
+    return liveList(node, nodesOf, members);
+}
+
+// The nearest node before (step -1) or after (step 1) a node among its parent's children that is
+// wanted (an element, or any node).
+function sibling(node, step, wanted) {
     var parent = node.parentNode;
     if (!parent) return null;
     var list = childList(parent);
     var nodes = list.nodes;
-    for (var at = placeAmongSiblings(list, node); at >= 0;) {
-        at += step;
-        if (at < 0 || at >= nodes.length) break;
-        if (isElement(nodes[at])) return nodes[at];
+    var at = placeOf(list, node, true);
+    if (at < 0) return null;
+    for (var k = at + step; k >= 0 && k < nodes.length; k += step) {
+        if (wanted(nodes[k])) {
+            mark(list, node, at, nodes[k], k);
+            return nodes[k];
+        }
     }
     return null;
+}
+
+function anyNode() { return true; }
+
+// The first (end 0) or last (end -1) of a list, null when it is empty.
+function endOf(items, end) {
+    var item = items[end < 0 ? items.length - 1 : 0];
+    return item === undefined ? null : item;
 }
 
 // A member that reads and writes one attribute, "" when it is absent.
@@ -310,7 +377,7 @@ function meetImages(node, markup) {
     if (!node || !/<img/i.test(markup)) return;
     var pending = [node];
     for (var steps = 0; pending.length && steps < 1000000; ++steps) {
-        var children = pending.pop().childNodes || [];
+        var children = childNodesNow(pending.pop());
         for (var i = 0; i < children.length; ++i) pending.push(children[i]);
     }
 }
@@ -330,7 +397,21 @@ function install(window) {
         textContent: {
             get: function () { return isEngineNode(this) ? this.$textContent() : null; },
             set: function (value) { if (isEngineNode(this)) this.$setTextContent(givenText(value)); }
-        }
+        },
+        firstChild: { get: function () { return endOf(nodesOf(this), 0); } },
+        lastChild: { get: function () { return endOf(nodesOf(this), -1); } },
+        nextSibling: { get: function () { return sibling(this, 1, anyNode); } },
+        previousSibling: { get: function () { return sibling(this, -1, anyNode); } }
+    });
+    // What the engine's childNodes answers: one live list per node.
+    var childNodesLists = new WeakMap();
+    Object.defineProperty(Node.prototype, '$liveChildNodes', {
+        value: function () {
+            var list = childNodesLists.get(this);
+            if (!list) childNodesLists.set(this, list = liveChildNodes(this));
+            return list;
+        },
+        configurable: true
     });
     // A text node's text, read and written as its textContent.
     if (window.Text) {
@@ -390,8 +471,10 @@ function install(window) {
                 return list;
             }
         },
-        nextElementSibling: { get: function () { return elementSibling(this, 1); } },
-        previousElementSibling: { get: function () { return elementSibling(this, -1); } },
+        firstElementChild: { get: function () { return endOf(elementsOf(this), 0); } },
+        lastElementChild: { get: function () { return endOf(elementsOf(this), -1); } },
+        nextElementSibling: { get: function () { return sibling(this, 1, isElement); } },
+        previousElementSibling: { get: function () { return sibling(this, -1, isElement); } },
         classList: {
             get: function () {
                 var list = classLists.get(this);
@@ -404,3 +487,4 @@ function install(window) {
 
 exports.install = install;
 exports.childrenChanging = childrenChanging;
+exports.childNodesNow = childNodesNow;

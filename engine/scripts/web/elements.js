@@ -7,6 +7,7 @@ var documentModule = require('web/document');
 var resolveAgainstPage = require('web/location').resolve;
 var canvasContexts = require('web/canvas_contexts');
 var canvasScreen = require('web/canvas_screen');
+var childNodesNow = require('web/element_members').childNodesNow;
 
 var TOUCH_NAMES = { touchstart: true, touchend: true, touchmove: true, touchcancel: true, click: true };
 
@@ -146,9 +147,9 @@ function isJavaScript(script) {
 
 // The text of the element's own text nodes, which is what a data block (a shader) holds.
 function childText(element) {
-    var children = element.childNodes;
+    var children = childNodesNow(element);
     var text = '';
-    for (var i = 0; children && i < children.length; ++i) {
+    for (var i = 0; i < children.length; ++i) {
         if (typeof children[i].nodeValue === 'string') text += children[i].nodeValue;
     }
     return text;
@@ -318,8 +319,8 @@ function waitingScriptsIn(inserted) {
     while (stack.length) {
         var node = stack.pop();
         if (waitingSet.has(node)) found.push(node);
-        var children = node.childNodes;
-        for (var i = children ? children.length - 1 : -1; i >= 0; --i) stack.push(children[i]);
+        var children = childNodesNow(node);
+        for (var i = children.length - 1; i >= 0; --i) stack.push(children[i]);
     }
     return found;
 }

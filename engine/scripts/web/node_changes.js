@@ -5,7 +5,9 @@
 // names their tag).
 var documentModule = require('web/document');
 var DOMException = require('web/dom_exception').DOMException;
-var childrenChanging = require('web/element_members').childrenChanging;
+var elementMembers = require('web/element_members');
+var childrenChanging = elementMembers.childrenChanging;
+var childNodesNow = elementMembers.childNodesNow;
 
 function isAdapterElement(value) {
     return (typeof window.Image === 'function' && value instanceof window.Image) ||
@@ -109,7 +111,7 @@ function copyTree(source, deep, copyState) {
             copyState(from, to);
         }
         if (!deep) continue;
-        var fromChildren = from.childNodes || [], toChildren = to.childNodes || [];
+        var fromChildren = childNodesNow(from), toChildren = childNodesNow(to);
         for (var i = 0; i < toChildren.length && i < fromChildren.length; ++i) pairs.push([fromChildren[i], toChildren[i]]);
     }
     return copy;

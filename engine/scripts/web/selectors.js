@@ -3,6 +3,7 @@
 // nothing.
 var COMPOUND = /^([a-zA-Z][\w-]*|\*)?((?:[#.][\w-]+|\[[\w-]+(?:=(?:"[^"]*"|'[^']*'|[\w-]+))?\])*)$/;
 var PART = /[#.][\w-]+|\[([\w-]+)(?:=("[^"]*"|'[^']*'|[\w-]+))?\]/g;
+var childNodesNow = require('web/element_members').childNodesNow;
 
 // The compound as {tag, ids, classes, attributes}; null when it is none of the forms above.
 function parseCompound(text) {
@@ -69,8 +70,8 @@ function matchesChain(element, chain) {
 function select(root, chains, firstOnly) {
     var found = [];
     var stack = [];
-    var children = root ? root.childNodes : null;
-    for (var i = children ? children.length - 1 : -1; i >= 0; --i) stack.push(children[i]);
+    var children = root ? childNodesNow(root) : [];
+    for (var i = children.length - 1; i >= 0; --i) stack.push(children[i]);
     while (stack.length > 0) {
         var node = stack.pop();
         if (typeof node.getAttribute !== 'function') continue;  // text
@@ -81,8 +82,8 @@ function select(root, chains, firstOnly) {
                 break;
             }
         }
-        var below = node.childNodes;
-        for (var j = below ? below.length - 1 : -1; j >= 0; --j) stack.push(below[j]);
+        var below = childNodesNow(node);
+        for (var j = below.length - 1; j >= 0; --j) stack.push(below[j]);
     }
     return found;
 }

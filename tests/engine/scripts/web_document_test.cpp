@@ -3,6 +3,7 @@
 #include "tests/engine/scripts/web_adapter_fixture.h"
 #include "tests/support/pump.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -567,10 +568,25 @@ TEST_F(WebDocumentTest, LoopsChangingChildrenAndReadingThemEachStepStayLinear) {
         {"move across", "var d = filled(N, 'i'), e = filled(0, 'i');"
                         " while (d.children.length) e.appendChild(d.children[d.children.length - 1]);"
                         " return [d.children.length, e.children.length, e.children[0].tagName].join();"},
+        {"clear childNodes[0]", "var d = filled(N, 'i'), k = 0; while (d.childNodes.length) { d.removeChild(d.childNodes[0]); ++k; }"
+                                " return [k, d.childNodes.length, d.children.length].join();"},
+        {"clear firstChild", "var d = filled(N, 'i'), k = 0; while (d.firstChild) { d.removeChild(d.firstChild); ++k; }"
+                             " return [k, d.childNodes.length, d.children.length].join();"},
+        {"remove while walking", "var d = filled(N, 'i'), k = 0;"
+                                 " for (var c = d.firstElementChild; c;) { var n = c.nextElementSibling; if (k++ % 2 === 0) d.removeChild(c); c = n; }"
+                                 " return [k, 2 * d.children.length, 2 * d.childNodes.length, d.lastElementChild.tagName].join();"},
+        {"remove while walking back", "var d = filled(N, 'i'), k = 0;"
+                                      " for (var c = d.lastChild; c;) { var n = c.previousSibling; if (k++ % 2 === 0) d.removeChild(c); c = n; }"
+                                      " return [k, 2 * d.children.length, 2 * d.childNodes.length, d.firstChild.tagName].join();"},
+        {"move while reading a third", "var d = filled(N, 'i'), e = filled(0, 'i'), t = filled(N, 'i'), seen = 0;"
+                                       " while (d.children.length) { seen += t.children.length + t.childNodes.length; e.appendChild(d.children[0]); }"
+                                       " return [d.childNodes.length, e.children.length, seen / N].join();"},
     };
     const std::map<std::string, std::string> expected = {
         {"clear first", "0,N"}, {"clear last", "0,N"}, {"grow while indexing", "N,2N,B"},
-        {"put first while indexing", "B,2N,I"}, {"move across", "0,N,I"}};
+        {"put first while indexing", "B,2N,I"}, {"move across", "0,N,I"}, {"clear childNodes[0]", "2N,0,0"},
+        {"clear firstChild", "2N,0,0"}, {"remove while walking", "N,N,3N,I"}, {"remove while walking back", "2N,2N,2N,I"},
+        {"move while reading a third", "N,N,3N"}};
     for (const auto& [name, loop] : loops) {
         std::vector<uint64_t> listed;
         for (const int n : {250, 500, 1000, 2000}) {
@@ -578,7 +594,7 @@ TEST_F(WebDocumentTest, LoopsChangingChildrenAndReadingThemEachStepStayLinear) {
             std::string result = evalString("(function (N) { " + std::string(loop) + " })(" + std::to_string(n) + ")");
             listed.push_back(document->childrenListed() - before);
             std::string want = expected.at(name);
-            for (const auto& [token, value] : {std::pair<std::string, int>{"2N", 2 * n}, {"N", n}})
+            for (const auto& [token, value] : {std::pair<std::string, int>{"3N", 3 * n}, {"2N", 2 * n}, {"N", n}})
                 for (size_t at = want.find(token); at != std::string::npos; at = want.find(token, at))
                     want.replace(at, token.size(), std::to_string(value));
             EXPECT_EQ(result, want) << name << " " << n;
@@ -596,7 +612,7 @@ TEST_F(WebDocumentTest, ChildrenChangedInPlaceMatchTheTree) {
     eval("var a = document.getElementById('a'), b = document.getElementById('b'), made = 0;"
          "function fresh() { var e = document.createElement('span'); e.id = 's' + made++; return e; }"
          "function ids(list) { return Array.prototype.map.call(list, function (e) { return e.id; }).join(); }"
-         "function tree(node) { return ids(Array.prototype.filter.call(node.childNodes, function (n) { return n.nodeType === 1; })); }"
+         "function tree(node) { return ids(node.$childNodes().filter(function (n) { return n.nodeType === 1; })); }"
          "function next(e) { return e && e.nextElementSibling ? e.nextElementSibling.id : '-'; }"
          "function check() { var ka = a.children, kb = b.children;"
          "  var cached = [ka.length, ids(ka), kb.length, ids(kb), next(ka[0])].join('|');"
@@ -627,6 +643,91 @@ TEST_F(WebDocumentTest, ChildrenChangedInPlaceMatchTheTree) {
         ASSERT_NE(split, std::string::npos) << step << ": " << seen;
         const std::string cached = seen.substr(0, split), read = seen.substr(split + 3);
         EXPECT_EQ(cached, read) << step;
+    }
+}
+
+// childNodes is one live list per node, as a browser's: the same object at each read, following
+// the children as they change, with item, forEach, keys, entries and iteration as a browser's; the
+// first, last and sibling members read the same children (the browser's answers).
+TEST_F(WebDocumentTest, ChildNodesIsOneLiveListWithABrowsersMembers) {
+    startAdapter("<body><div id='p'>a<b id='x'></b>c<i id='y'></i></div></body>");
+    EXPECT_EQ(evalString(
+        "var p = document.getElementById('p'), out = [];"
+        "var kids = p.childNodes;"
+        "out.push(kids === p.childNodes, kids.length, Array.isArray(kids), typeof kids.forEach, typeof kids.map);"
+        "p.appendChild(document.createElement('u'));"
+        "out.push(kids.length, kids[4].tagName, kids.item(4).tagName, kids.item(9), String(kids[9]));"
+        "var seen = []; kids.forEach(function (n, i, l) { seen.push(i + ':' + (n.id || n.nodeValue || n.tagName) + (l === kids)); });"
+        "out.push(seen.join(' '));"
+        "var it = []; for (var n of kids) it.push(n.nodeName); out.push(it.join(' '));"
+        "out.push(Array.prototype.slice.call(kids).length, Object.keys(kids).join(''), 'length' in kids, 2 in kids, 7 in kids);"
+        "out.push(Array.from(kids.keys()).join(''), Array.from(kids.entries()).length);"
+        "kids[0] = null; out.push(kids[0].nodeValue);"
+        "out.push(p.firstChild.nodeValue, p.lastChild.tagName, p.firstElementChild.id, p.lastElementChild.tagName,"
+        "         p.firstChild.nextSibling.id, p.lastChild.previousSibling.id, document.getElementById('x').previousSibling.nodeValue,"
+        "         p.firstChild.previousSibling, p.lastChild.nextSibling, p.firstChild.firstChild,"
+        "         document.createElement('div').firstElementChild);"
+        "var visited = 0; p.childNodes.forEach(function (n) { ++visited; p.removeChild(n); }); out.push(visited, p.childNodes.length);"
+        "out.join('|')"),
+              "true|4|false|function|undefined|5|U|U||undefined|0:atrue 1:xtrue 2:ctrue 3:ytrue 4:Utrue|#text B #text I U|5|"
+              "01234|true|true|false|01234|5|a|a|U|x|U|x|y|a|||||3|2");
+}
+
+// Random appends, insertions, removals, moves between parents, new markup and text, copies and
+// walks, the lists a page reads checked after each step against the tree read anew: children,
+// childNodes, first and last, and every node's siblings.
+TEST_F(WebDocumentTest, ChildListsMatchAFreshReadAfterRandomChanges) {
+    startAdapter("<body><div id='p0'>x<b id='b0'></b></div><div id='p1'></div><div id='p2'><i id='i0'></i>y</div></body>");
+    eval("var seed = 12345; function rand(n) { seed = (seed * 1103515245 + 12345) % 2147483648; return seed % n; }"
+         // The last parent is kept out of the page.
+         "var parents = [0, 1, 2].map(function (i) { return document.getElementById('p' + i); }), made = 0;"
+         "parents.push(document.createElement('div'));"
+         "function name(n) { return n.nodeType === 1 ? n.id : '[' + n.nodeValue + ']'; }"
+         "function names(list) { return Array.prototype.map.call(list, name).join(); }"
+         "function pick(list) { return list.length ? list[rand(list.length)] : null; }"
+         "function fresh() { var kind = rand(3); if (kind === 0) return document.createTextNode('t' + made++);"
+         "  var e = document.createElement(kind === 1 ? 'b' : 'i'); e.id = 'e' + made++; return e; }"
+         "function any() { var p = pick(parents); return pick(p.childNodes) || fresh(); }"
+         "function step() { var p = pick(parents), op = rand(12);"
+         "  if (op === 0) p.appendChild(fresh());"
+         "  else if (op === 1) p.insertBefore(fresh(), pick(p.childNodes));"
+         "  else if (op === 2) p.appendChild(any());"
+         "  else if (op === 3) p.insertBefore(any(), pick(p.childNodes) || null);"
+         "  else if (op === 4) { var c = pick(p.childNodes); if (c) p.removeChild(c); }"
+         "  else if (op === 5) { var c = pick(p.children); if (c) p.insertBefore(c, c.nextElementSibling); }"
+         "  else if (op === 6) { for (var c = p.firstChild; c;) { var n = c.nextSibling; if (rand(3) === 0) p.removeChild(c); c = n; } }"
+         "  else if (op === 7) { for (var c = p.lastElementChild; c;) { var n = c.previousElementSibling;"
+         "    if (rand(3) === 0) pick(parents).appendChild(c); c = n; } }"
+         "  else if (op === 8 && rand(4) === 0) p.innerHTML = '<b id=\"h' + made++ + '\"></b>[h' + made++ + ']<i id=\"h' + made++ + '\"></i>';"
+         "  else if (op === 9 && rand(4) === 0) p.textContent = 'c' + made++;"
+         "  else if (op === 10) { var c = pick(p.childNodes); if (c) { var copy = c.cloneNode(true); if (copy.id) copy.id = 'k' + made++;"
+         "    else copy.data = 'k' + made++; p.insertBefore(copy, pick(p.childNodes)); } }"
+         "  else if (op === 11) { var c = pick(p.childNodes); if (c && c.nextSibling) p.insertBefore(c.nextSibling, c); }"
+         "}"
+         "function read(p) { var out = [names(p.children), names(p.childNodes), p.childNodes.length, p.children.length];"
+         "  [p.firstChild, p.lastChild, p.firstElementChild, p.lastElementChild].forEach(function (n) { out.push(n ? name(n) : '-'); });"
+         "  for (var c = p.firstChild; c; c = c.nextSibling) out.push([c.nextSibling, c.previousSibling, c.nextElementSibling,"
+         "    c.previousElementSibling].map(function (n) { return n ? name(n) : n === undefined ? 'u' : '-'; }).join(':'));"
+         "  return out.join('|'); }"
+         "function anew(p) { var nodes = p.$childNodes(), elements = nodes.filter(function (n) { return n.nodeType === 1; });"
+         "  var out = [names(elements), names(nodes), nodes.length, elements.length];"
+         "  function at(list, i) { return i >= 0 && i < list.length ? name(list[i]) : '-'; }"
+         "  out.push(at(nodes, 0), at(nodes, nodes.length - 1), at(elements, 0), at(elements, elements.length - 1));"
+         "  nodes.forEach(function (c, i) { var e = elements.indexOf(c), k;"
+         "    var next = '-', previous = '-';"
+         "    for (k = i + 1; k < nodes.length; ++k) if (nodes[k].nodeType === 1) { next = name(nodes[k]); break; }"
+         "    for (k = i - 1; k >= 0; --k) if (nodes[k].nodeType === 1) { previous = name(nodes[k]); break; }"
+         "    out.push([at(nodes, i + 1), at(nodes, i - 1), c.nodeType === 1 ? next : 'u', c.nodeType === 1 ? previous : 'u'].join(':')); });"
+         "  return out.join('|'); }");
+    for (int i = 0; i < 400; ++i) {
+        const std::string seen = evalString("step(); parents.map(function (p) { return read(p) + ' / ' + anew(p); }).join(' // ')");
+        for (size_t at = 0, end; at < seen.size(); at = end + 4) {
+            end = std::min(seen.find(" // ", at), seen.size());
+            const std::string part = seen.substr(at, end - at);
+            const size_t split = part.find(" / ");
+            ASSERT_NE(split, std::string::npos) << i << ": " << part;
+            ASSERT_EQ(part.substr(0, split), part.substr(split + 3)) << "step " << i;
+        }
     }
 }
 

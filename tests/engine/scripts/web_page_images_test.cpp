@@ -210,6 +210,66 @@ TEST_F(WebPageImagesTest, AChainBuiltBottomUpOutOfThePageTiesEachLevelOnce) {
     EXPECT_EQ(js("var top = deepest; while (top.parentNode) top = top.parentNode; count(top)"), "4000/4000");
 }
 
+// A chain kept out of the page and cut from its top level by level, as a page takes a tree apart,
+// moves the wrappers of the smaller part at each cut: the wrappers met grow with the levels as the
+// levels do, not with their square, and the levels the page dropped are collected.
+TEST_F(WebPageImagesTest, AChainCutFromItsTopOutOfThePageMeetsEachLevelOnce) {
+    startPage("<html><body></body></html>", 1, 1);
+    js("function chain(n) { var cur = document.createElement('div'); cur.$n = 0;"
+       "  for (var i = 1; i < n; ++i) { var p = document.createElement('div'); p.$n = i; p.appendChild(cur); cur = p; }"
+       "  return cur; }"
+       "function cut(top) { while (top.childNodes.length) { var next = top.childNodes[0]; top.removeChild(next); top = next; }"
+       "  return top; }");
+    const auto boundAfterCollections = [this] {
+        ScriptObject::releaseRecentWrappers();
+        for (int collection = 0; collection < 2; ++collection) {
+            testing::wipeStackBelow();
+            JSSynchronousGarbageCollectForDebugging(engine().context());
+        }
+        return ScriptObject::boundObjectCount();
+    };
+    const size_t bound = boundAfterCollections();
+    std::vector<uint64_t> steps;
+    for (const int n : {500, 1000, 2000, 4000}) {
+        js("var kept = chain(" + std::to_string(n) + ");");
+        const uint64_t before = document->tieSteps();
+        js("var last = cut(kept);");
+        steps.push_back(document->tieSteps() - before);
+        EXPECT_EQ(js("[kept.$n, kept.childNodes.length, last.$n, last.parentNode].join()"), std::to_string(n - 1) + ",0,0,") << n;
+    }
+    for (size_t i = 1; i < steps.size(); ++i)
+        EXPECT_LE(steps[i], 2 * steps[i - 1] + 16) << "levels " << (500 << i) << ": " << steps[i] << " after " << steps[i - 1];
+    EXPECT_LE(steps.back(), 8u * 4000u);
+    EXPECT_LT(boundAfterCollections(), bound + 30);
+}
+
+// A chain kept out of the page cut in two near its top, its middle or its bottom: each part keeps
+// what the page set on its nodes through collections while the page holds one node of it, whichever
+// part kept the list the two shared.
+TEST_F(WebPageImagesTest, BothPartsOfACutChainOutlastCollectionsHeldByOneNodeEach) {
+    startPage("<html><body></body></html>", 1, 1);
+    js("function chain(n) { var cur = document.createElement('div'); cur.$n = 0;"
+       "  for (var i = 1; i < n; ++i) { var p = document.createElement('div'); p.$n = i; p.appendChild(cur); cur = p; }"
+       "  return cur; }"
+       "function below(node, levels) { while (levels-- > 0) node = node.childNodes[0]; return node; }"
+       "function part(node) { while (node.parentNode) node = node.parentNode; var from = node.$n, ok = 0, n = 0;"
+       "  for (; node; node = node.childNodes[0], ++n) if (node.$n === from - n) ++ok;"
+       "  return from + ':' + n + ':' + ok; }");
+    for (const int at : {1, 100, 198}) {
+        js("var whole = chain(200), upper = below(whole, " + std::to_string(at - 1) + "), lower = below(whole, " + std::to_string(at) +
+           "); upper.removeChild(lower); upper = below(whole, " + std::to_string(at / 2) + "); lower = below(lower, " +
+           std::to_string((200 - at) / 2) + "); whole = null;");
+        ScriptObject::releaseRecentWrappers();
+        for (int collection = 0; collection < 2; ++collection) {
+            testing::wipeStackBelow();
+            JSSynchronousGarbageCollectForDebugging(engine().context());
+        }
+        const std::string upper = "199:" + std::to_string(at) + ":" + std::to_string(at);
+        const std::string lower = std::to_string(199 - at) + ":" + std::to_string(200 - at) + ":" + std::to_string(200 - at);
+        EXPECT_EQ(js("part(upper) + ' ' + part(lower)"), upper + " " + lower) << "cut at " << at;
+    }
+}
+
 // A node taken out of a kept detached tree, put for a moment under a new detached parent and put
 // back: the parents the page dropped go with collections, as a browser's do, where each stayed tied
 // to the kept tree for good and a page doing this every frame ran out of memory.

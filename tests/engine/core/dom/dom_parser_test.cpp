@@ -490,6 +490,38 @@ TEST_F(DomParserTest, AChainBuiltUpWithoutScriptObjectsIsNotWalkedPerLevel) {
     for (size_t i = 1; i < steps.size(); ++i) EXPECT_LE(steps[i], 2 * steps[i - 1] + 16) << steps[i] << " after " << steps[i - 1];
 }
 
+// The same chain cut from its top level by level, as a page takes a tree kept out of the document
+// apart: with no script object in it, nothing is tied, and each cut meets the level it cuts, not
+// the chain below it.
+TEST_F(DomParserTest, AChainCutWithoutScriptObjectsIsNotWalkedPerLevel) {
+    parse("<body></body>");
+    std::vector<uint64_t> steps;
+    for (const size_t levels : {1000u, 2000u, 4000u}) {
+        const NativeRef<DomNode> bottom = hold(document->createElement("p"));
+        NativeRef<DomNode> highest = hold(bottom.get());
+        for (size_t i = 1; i < levels; ++i) {
+            NativeRef<DomNode> over = hold(document->createElement("p"));
+            over->appendChild(highest.get());
+            highest = std::move(over);
+        }
+        const uint64_t before = document->tieSteps();
+        size_t cuts = 0;
+        // Nothing is made while cutting, so the document frees no wrapper under the loop.
+        for (DomNode* top = highest.get();;) {
+            const std::vector<DomNode*> below = top->childNodes();
+            if (below.empty()) break;
+            top->removeChild(below.front());
+            top = below.front();
+            ++cuts;
+        }
+        steps.push_back(document->tieSteps() - before);
+        EXPECT_EQ(cuts, levels - 1);
+        EXPECT_EQ(highest->childNodes().size(), 0u);
+        EXPECT_EQ(bottom->parentNode(), nullptr);
+    }
+    for (size_t i = 1; i < steps.size(); ++i) EXPECT_LE(steps[i], 2 * steps[i - 1] + 16) << steps[i] << " after " << steps[i - 1];
+}
+
 // Chains as long as the node budget allows, built down from the page and up from a new element,
 // put one into the other and taken out again: every step answers as on a shallow tree.
 TEST_F(DomParserTest, ChainsAsLongAsTheNodeBudgetAllowsAreBuiltMovedAndCut) {
