@@ -5,6 +5,7 @@ var events = require('shared/events');
 var colorParser = require('shared/color_parser');
 var selectors = require('web/selectors');
 var cssTransform = require('web/css_transform');
+var cssCalc = require('web/css_calc');
 
 // Read at each use: the engine's document object on larch_native.
 function engineDocument() {
@@ -80,6 +81,7 @@ var AUTO = /^(?:auto|initial|inherit|unset)?$/i;
 function lengthOf(value, windowSide, percentIsAuto) {
     var text = String(value).trim();
     if (AUTO.test(text)) return { px: 0, auto: true, text: '' };
+    if (/^calc\(/i.test(text)) return calcLength(text, windowSide, percentIsAuto);
     var parsed = LENGTH.exec(text);
     if (!parsed) return null;
     var number = Number(parsed[1]), unit = parsed[2].toLowerCase();
@@ -92,9 +94,26 @@ function lengthOf(value, windowSide, percentIsAuto) {
     return { px: isFinite(px) ? px : 0, auto: false, text: written };
 }
 
+// A calc() length, read back in a browser's form; null for one a browser refuses.
+function calcLength(text, windowSide, percentIsAuto) {
+    var calc = cssCalc.parse(text);
+    if (!calc) return null;
+    var units = Object.keys(calc.amount);
+    if (percentIsAuto && units.indexOf('%') >= 0) return { px: 0, auto: true, text: calc.text };
+    var px = 0;
+    units.forEach(function (unit) {
+        var scale = ABSOLUTE_UNITS[unit];
+        if (scale === undefined) scale = windowUnit(unit, windowSide) || 0;
+        px += calc.amount[unit] * scale;
+    });
+    return { px: isFinite(px) ? px : 0, auto: false, text: calc.text, calc: true };
+}
+
 // A size: a length that is not negative; a negative one is no size a browser takes (null).
+// A calc() that comes out negative is a size of 0, as a browser clamps it.
 function sizeOf(value, windowSide, percentIsAuto) {
     var size = lengthOf(value, windowSide, percentIsAuto);
+    if (size && size.calc && size.px < 0) size.px = 0;
     return size && size.px < 0 ? null : size;
 }
 

@@ -48,7 +48,7 @@ protected:
         start();
         eval(moduleLoader({"shared/oop", "shared/utf8", "shared/gl_batch_recorder", "shared/color_parser",
                            "shared/font_parser", "web/dom_exception", "web/canvas_2d", "web/webgl_constants", "shared/events", "shared/context_setup", "web/canvas_contexts",
-                           "web/css_transform", "web/canvas_screen", "shared/events", "web/selectors", "web/document"}));
+                           "web/css_transform", "web/css_calc", "web/canvas_screen", "shared/events", "web/selectors", "web/document"}));
         eval(kScreenPrelude);
     }
 };
@@ -154,6 +154,20 @@ TEST_F(RecorderScreenTest, AStyleReadsBackAsABrowsersDoes) {
         {"s.width = '200px'; s.width = '0px';", "||||0px|width: 0px;"},
         {"s.width = '0px'; s.width = '';", "|||||"},
         {"s.width = '200px'; s.width = 'abc';", "||||200px|width: 200px;"},
+        // calc(): folded to one amount per unit, absolute units as pixels, a percentage first and
+        // the rest in the alphabet's order; a + or - without spaces, or a division by 0, refused.
+        {"s.width = 'calc(10px + 5px)';", "||||calc(15px)|width: calc(15px);"},
+        {"s.width = 'CALC(1in + 10px)';", "||||calc(106px)|width: calc(106px);"},
+        {"s.width = 'calc(2 * (10px + 1em))';", "||||calc(2em + 20px)|width: calc(2em + 20px);"},
+        {"s.width = 'calc(-5px)';", "||||calc(-5px)|width: calc(-5px);"},
+        {"s.left = 'calc(-10.5px)';", "||calc(-10.5px)|||left: calc(-10.5px);"},
+        {"s.width = '200px'; s.width = 'calc(10px+5px)';", "||||200px|width: 200px;"},
+        {"s.width = '200px'; s.width = 'calc(10px / 0)';", "||||200px|width: 200px;"},
+        {"s.width = '200px'; s.width = 'calc(10px * 2px)';", "||||200px|width: 200px;"},
+        {"s.width = '200px'; s.width = 'calc(10)';", "||||200px|width: 200px;"},
+        // Brackets deeper than a page writes are refused, not followed.
+        {"s.width = '200px'; s.width = 'calc(((((((((((((((((((((((((((((((((((((((((1px)))))))))))))))))))))))))))))))))))))))))';", "||||200px|width: 200px;"},
+        {"s.width = 'calc(((((((((1px)))))))))';", "||||calc(1px)|width: calc(1px);"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(evalString(std::string("var s = new (requireModule('web/document').ElementStyle)({}); ") + row.script +

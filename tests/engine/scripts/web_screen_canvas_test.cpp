@@ -394,6 +394,12 @@ TEST_F(WebScreenCanvasTest, AScreenCanvasStyledOnOneSideKeepsItsAspect) {
         // cssText reads the declarations as they are: added to, it keeps what was written since.
         {"canvas.style.width = '300px'; canvas.style.cssText += 'height: 30px';", "100x50 300pxx30px 300x30 300x30 0,0",
          300, 30},
+        // calc() of the window's sides, read back in a browser's form; one without spaces is refused.
+        {"canvas.style.width = 'calc(50vw - 10px)';", "100x50 calc(-10px + 50vw)x 150x75 150x75 0,0", 150, 75},
+        {"canvas.style.position = 'absolute'; canvas.style.width = 'calc(100% - 20px)';",
+         "100x50 calc(100% - 20px)x 300x150 300x150 0,0", 300, 150},
+        {"canvas.style.width = '200px'; canvas.style.width = 'calc(50vw-10px)';", "100x50 200pxx 200x100 200x100 0,0",
+         200, 100},
         // A negative size is refused: the size before it stays.
         {"canvas.style.width = '-100px';", "100x50 x 100x50 100x50 0,0", 100, 50},
         {"canvas.style.width = '200px'; canvas.style.width = '-100px';", "100x50 200pxx 200x100 200x100 0,0", 200, 100},
