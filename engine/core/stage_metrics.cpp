@@ -21,17 +21,27 @@ struct StageValues {
     int backingHeight = 0;
     int canvasWidth = 1;
     int canvasHeight = 1;
-    int canvasStyleLeft = 0;
-    int canvasStyleTop = 0;
+    // A page's CSS offsets keep their fraction.
+    double canvasStyleLeft = 0;
+    double canvasStyleTop = 0;
     // Wide enough for the absolute value of every int; a page's CSS length keeps its fraction.
     double canvasStyleWidth = 0;
     double canvasStyleHeight = 0;
+    // A page's CSS length of 0: a box of none on that side, where a style size of 0 is free.
+    bool widthCollapsed = false;
+    bool heightCollapsed = false;
     // The box the canvas shows in, in CSS pixels: the style size with a free side derived.
     double boxWidth = 1;
     double boxHeight = 1;
     // The box as shown, its transform's scale applied.
     double shownWidth = 1;
     double shownHeight = 1;
+    double shownLeft = 0;
+    double shownTop = 0;
+    bool mirroredX = false;
+    bool mirroredY = false;
+    // The transform's origin: pixels plus a fraction of the box.
+    std::array<double, 4> origin{0, 0, 0, 0};
     std::array<float, 6> transform{1, 0, 0, 1, 0, 0};
     bool hasTransform = false;
     float devicePixelRatio = 1;
@@ -48,6 +58,13 @@ StageValues gStage;
 
 double stageLength(double value);
 
+// Where a side of the box as shown starts: the box of `length` at `start`, scaled by `scale` about
+// `origin` within it and moved by `translation`; a mirrored side starts where its far edge lands.
+double shownStart(double start, double length, double scale, double origin, double translation) {
+    const double value = start + translation + origin * (1 - scale) + std::min(0.0, scale * length);
+    return std::isfinite(value) ? value : start;
+}
+
 // While the window has no size (before start) a division by it would give inf or NaN, later
 // truncated to int by viewport mapping; that axis keeps scale 1 and offset 0 until it has one.
 void stageRecompute() {
@@ -61,12 +78,14 @@ void stageRecompute() {
     const double aspect = canvasSized ? static_cast<double>(s.canvasHeight) / static_cast<double>(s.canvasWidth) : 1;
     double styleWidth = s.canvasStyleWidth;
     double styleHeight = s.canvasStyleHeight;
-    if (styleWidth == 0 && styleHeight == 0) {
+    const bool widthFree = styleWidth == 0 && !s.widthCollapsed;
+    const bool heightFree = styleHeight == 0 && !s.heightCollapsed;
+    if (widthFree && heightFree) {
         styleWidth = s.canvasWidth;
         styleHeight = s.canvasHeight;
-    } else if (styleWidth == 0) {
+    } else if (widthFree) {
         styleWidth = canvasSized ? styleHeight / aspect : s.canvasWidth;
-    } else if (styleHeight == 0) {
+    } else if (heightFree) {
         styleHeight = canvasSized ? styleWidth * aspect : s.canvasHeight;
     }
     s.boxWidth = styleWidth;
@@ -78,6 +97,12 @@ void stageRecompute() {
     }
     s.shownWidth = styleWidth;
     s.shownHeight = styleHeight;
+    const double scaleX = s.hasTransform ? s.transform[0] : 1;
+    const double scaleY = s.hasTransform ? s.transform[3] : 1;
+    s.shownLeft = shownStart(s.canvasStyleLeft, s.boxWidth, scaleX, s.origin[0] + s.origin[1] * s.boxWidth, tx);
+    s.shownTop = shownStart(s.canvasStyleTop, s.boxHeight, scaleY, s.origin[2] + s.origin[3] * s.boxHeight, ty);
+    s.mirroredX = scaleX < 0;
+    s.mirroredY = scaleY < 0;
     if (canvasSized && s.windowInnerWidth != 0) {
         s.scaleX = static_cast<float>(s.backingWidth) / static_cast<float>(s.canvasWidth) *
                    static_cast<float>(styleWidth) / static_cast<float>(s.windowInnerWidth);
@@ -90,12 +115,10 @@ void stageRecompute() {
     } else {
         s.scaleY = 1;
     }
-    s.offsetX = s.windowInnerWidth != 0 ? (tx + static_cast<float>(s.canvasStyleLeft)) /
-                                              static_cast<float>(s.windowInnerWidth) *
+    s.offsetX = s.windowInnerWidth != 0 ? static_cast<float>(s.shownLeft) / static_cast<float>(s.windowInnerWidth) *
                                               static_cast<float>(s.backingWidth)
                                         : 0;
-    s.offsetY = s.windowInnerHeight != 0 ? (ty + static_cast<float>(s.canvasStyleTop)) /
-                                               static_cast<float>(s.windowInnerHeight) *
+    s.offsetY = s.windowInnerHeight != 0 ? static_cast<float>(s.shownTop) / static_cast<float>(s.windowInnerHeight) *
                                                static_cast<float>(s.backingHeight)
                                          : 0;
     // GL counts rows from the bottom and viewports drop a fraction of a row: the origin is taken
@@ -113,6 +136,13 @@ void stageRecompute() {
 double stageLength(double value) {
     if (std::isnan(value)) return 0;
     return std::min(std::fabs(value), static_cast<double>(std::numeric_limits<int>::max()));
+}
+
+// A page's CSS offset: within the int range the int setters reach; not a number is none.
+double stageOffset(double value) {
+    if (std::isnan(value)) return 0;
+    constexpr double kMax = std::numeric_limits<int>::max();
+    return std::clamp(value, -kMax, kMax);
 }
 
 int stageTrunc(float value) {
@@ -157,7 +187,7 @@ void StageMetrics::resize(int width, int height) {
 void StageMetrics::setCanvasWidth(int width) {
     StageValues& s = gStage;
     s.canvasWidth = width;
-    if (s.canvasStyleWidth == 0) {
+    if (s.canvasStyleWidth == 0 && !s.widthCollapsed) {
         s.canvasStyleWidth = width;
     }
     stageRecompute();
@@ -166,7 +196,7 @@ void StageMetrics::setCanvasWidth(int width) {
 void StageMetrics::setCanvasHeight(int height) {
     StageValues& s = gStage;
     s.canvasHeight = height;
-    if (s.canvasStyleHeight == 0) {
+    if (s.canvasStyleHeight == 0 && !s.heightCollapsed) {
         s.canvasStyleHeight = height;
     }
     stageRecompute();
@@ -182,23 +212,37 @@ void StageMetrics::setCanvasStyleTop(int top) {
     stageRecompute();
 }
 
+void StageMetrics::setCanvasCssLeft(double left) {
+    gStage.canvasStyleLeft = stageOffset(left);
+    stageRecompute();
+}
+
+void StageMetrics::setCanvasCssTop(double top) {
+    gStage.canvasStyleTop = stageOffset(top);
+    stageRecompute();
+}
+
 void StageMetrics::setCanvasStyleWidth(int width) {
     gStage.canvasStyleWidth = static_cast<double>(std::abs(static_cast<int64_t>(width)));
+    gStage.widthCollapsed = false;
     stageRecompute();
 }
 
 void StageMetrics::setCanvasStyleHeight(int height) {
     gStage.canvasStyleHeight = static_cast<double>(std::abs(static_cast<int64_t>(height)));
+    gStage.heightCollapsed = false;
     stageRecompute();
 }
 
 void StageMetrics::setCanvasCssWidth(double width) {
     gStage.canvasStyleWidth = stageLength(width);
+    gStage.widthCollapsed = !std::isnan(width) && gStage.canvasStyleWidth == 0;
     stageRecompute();
 }
 
 void StageMetrics::setCanvasCssHeight(double height) {
     gStage.canvasStyleHeight = stageLength(height);
+    gStage.heightCollapsed = !std::isnan(height) && gStage.canvasStyleHeight == 0;
     stageRecompute();
 }
 
@@ -223,6 +267,11 @@ void StageMetrics::setCanvasStyleTransform(float a, float b, float c, float d, f
     });
 }
 
+void StageMetrics::setCanvasTransformOrigin(double x, double xFraction, double y, double yFraction) {
+    gStage.origin = {stageOffset(x), stageOffset(xFraction), stageOffset(y), stageOffset(yFraction)};
+    stageRecompute();
+}
+
 void StageMetrics::setCanvasScaleFactor(float f0, float f1, float f2) { gStage.canvasScaleFactor = {f0, f1, f2}; }
 
 int StageMetrics::getWindowInnerWidth() { return gStage.windowInnerWidth; }
@@ -239,6 +288,10 @@ double StageMetrics::getCanvasBoxWidth() { return gStage.boxWidth; }
 double StageMetrics::getCanvasBoxHeight() { return gStage.boxHeight; }
 double StageMetrics::getCanvasShownWidth() { return gStage.shownWidth; }
 double StageMetrics::getCanvasShownHeight() { return gStage.shownHeight; }
+double StageMetrics::getCanvasShownLeft() { return gStage.shownLeft; }
+double StageMetrics::getCanvasShownTop() { return gStage.shownTop; }
+bool StageMetrics::isCanvasMirroredX() { return gStage.mirroredX; }
+bool StageMetrics::isCanvasMirroredY() { return gStage.mirroredY; }
 bool StageMetrics::hasTransform() { return gStage.hasTransform; }
 float StageMetrics::getDevicePixelRatio() { return gStage.devicePixelRatio; }
 float StageMetrics::getCanvasScaleFactorX() { return gStage.canvasScaleFactor[1]; }

@@ -25,17 +25,23 @@ public:
     static void setCanvasHeight(int height);
     static void setCanvasStyleLeft(int left);
     static void setCanvasStyleTop(int top);
+    // A page's CSS offsets, fraction kept (left: 10.5px shows half a pixel over, as in a browser).
+    static void setCanvasCssLeft(double left);
+    static void setCanvasCssTop(double top);
     // Negative sizes are stored as their absolute values (2147483648 for INT_MIN).
     static void setCanvasStyleWidth(int width);
     static void setCanvasStyleHeight(int height);
     // A page's CSS length for the style size, fraction kept (187.5px shows 187.5 wide, as in a
-    // browser); a negative one is its size, not a number none. The int setters above stay the
-    // device's.
+    // browser); a negative one is its size, not a number none, and 0 a box of none on that side
+    // (the int setters' 0 is a free side, following the other). The int setters stay the device's.
     static void setCanvasCssWidth(double width);
     static void setCanvasCssHeight(double height);
     // Scale and translation only are stored, the scale applied to the box; a rotation or skew asks the context, on the main
     // queue, to fit the view to the screen turned on its side, and changes nothing here.
     static void setCanvasStyleTransform(float a, float b, float c, float d, float tx, float ty);
+    // The point a scale transform keeps still, as a page's transform-origin: pixels plus a fraction
+    // of the box on each side. The stage's own is the box's top left; a page's is its centre.
+    static void setCanvasTransformOrigin(double x, double xFraction, double y, double yFraction);
     // Kept for the native renderer; they do not enter the derived values.
     static void setCanvasScaleFactor(float f0, float f1, float f2);
 
@@ -57,6 +63,13 @@ public:
     // box itself being what the canvas's client size rounds.
     static double getCanvasShownWidth();
     static double getCanvasShownHeight();
+    // Where the box as shown starts, in CSS pixels: its style offset moved by the transform about
+    // its origin (a mirrored side starts where its far edge lands).
+    static double getCanvasShownLeft();
+    static double getCanvasShownTop();
+    // A negative scale shows the picture mirrored on that axis, in place of its box.
+    static bool isCanvasMirroredX();
+    static bool isCanvasMirroredY();
     static bool hasTransform();
     static float getDevicePixelRatio();
     static float getCanvasScaleFactorX();

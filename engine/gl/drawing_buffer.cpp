@@ -22,8 +22,9 @@ constexpr char kDrawingBufferFragmentSource[] =
     "texture2D(texture, v_coord); }";
 
 // x, y, u, v per vertex: a strip whose first texture row lands at the bottom of the viewport (a
-// drawing buffer's, rows bottom up), then one whose first row lands at the top (rows top down).
-constexpr GLfloat kDrawingBufferQuad[32] = {
+// drawing buffer's, rows bottom up), then one whose first row lands at the top (rows top down),
+// then both again with each row's columns mirrored. A mirrored column order turns rows about.
+constexpr GLfloat kDrawingBufferQuad[64] = {
     -1, 1, 0, 1,   //
     -1, -1, 0, 0,  //
     1, 1, 1, 1,    //
@@ -32,6 +33,14 @@ constexpr GLfloat kDrawingBufferQuad[32] = {
     -1, -1, 0, 1,  //
     1, 1, 1, 0,    //
     1, -1, 1, 1,   //
+    -1, 1, 1, 1,   //
+    -1, -1, 1, 0,  //
+    1, 1, 0, 1,    //
+    1, -1, 0, 0,   //
+    -1, 1, 1, 0,   //
+    -1, -1, 1, 1,  //
+    1, 1, 0, 0,    //
+    1, -1, 0, 1,   //
 };
 constexpr GLsizei kDrawingBufferStride = 4 * sizeof(GLfloat);
 const void* const kDrawingBufferCoordOffset = reinterpret_cast<const void*>(2 * sizeof(GLfloat));
@@ -168,7 +177,10 @@ void DrawingBuffer::draw() {
     GLState::vertexAttribPointer(static_cast<GLuint>(coordLocation), 2, GL_FLOAT, GL_FALSE, kDrawingBufferStride,
                                  kDrawingBufferCoordOffset);
     GLState::clear(GL_COLOR_BUFFER_BIT);
-    GLState::drawArrays(GL_TRIANGLE_STRIP, topDown ? 4 : 0, 4);
+    // A mirrored transform shows the picture turned about within its box, as a browser shows it.
+    const bool rowsDown = topDown != StageMetrics::isCanvasMirroredY();
+    const GLint strip = (rowsDown ? 1 : 0) + (StageMetrics::isCanvasMirroredX() ? 2 : 0);
+    GLState::drawArrays(GL_TRIANGLE_STRIP, strip * 4, 4);
 }
 
 }  // namespace larch

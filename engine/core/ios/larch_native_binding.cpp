@@ -308,9 +308,17 @@ const jsc::FunctionRow kLarchNativeFunctions[] = {
     // The web adapter's CSS lengths for the screen canvas's style, with their fractions.
     {"setCanvasCssWidth", Forward<&StageMetrics::setCanvasCssWidth>::call},
     {"setCanvasCssHeight", Forward<&StageMetrics::setCanvasCssHeight>::call},
+    {"setCanvasCssLeft", Forward<&StageMetrics::setCanvasCssLeft>::call},
+    {"setCanvasCssTop", Forward<&StageMetrics::setCanvasCssTop>::call},
+    {"setCanvasTransformOrigin", Forward<&StageMetrics::setCanvasTransformOrigin>::call},
+    // The box as a page's transform shows it, for the canvas's rect.
+    {"getCanvasShownLeft", Forward<&StageMetrics::getCanvasShownLeft>::call},
+    {"getCanvasShownTop", Forward<&StageMetrics::getCanvasShownTop>::call},
+    {"getCanvasShownWidth", Forward<&StageMetrics::getCanvasShownWidth>::call},
+    {"getCanvasShownHeight", Forward<&StageMetrics::getCanvasShownHeight>::call},
 };
 
-static_assert(std::size(kLarchNativeFunctions) == 90, "larch_native has 90 functions");
+static_assert(std::size(kLarchNativeFunctions) == 97, "larch_native has 97 functions");
 
 }  // namespace
 

@@ -2,35 +2,14 @@
 // becoming the screen canvas when put into the document, its box, and the game library's FPS panel.
 
 var contexts = require('web/canvas_contexts');
-
-// A scale() factor: a number, or a percentage of one (50% is 0.5).
-function scaleFactor(text) {
-    var value = parseFloat(text);
-    return /%\s*$/.test(text) ? value / 100 : value;
-}
+var cssTransform = require('web/css_transform');
 
 // The arguments of setCanvasStyleTransform for a CSS transform text, or null for none.
 function transformArguments(text) {
-    text = String(text);
-    if (text.indexOf('rotate(') === 0) {
-        var degrees = parseInt(text.slice(7, text.indexOf('deg)')), 10);
-        if (degrees < 0) degrees += 360;
-        return degrees % 180 !== 0 ? [0, 1, -1, 0, 0, 0] : null;
-    }
-    if (text.indexOf('scale(') === 0) {
-        // scale(s) is scale(s, s).
-        var factors = text.slice(6, text.indexOf(')')).split(',');
-        var sx = scaleFactor(factors[0]), sy = factors.length > 1 ? scaleFactor(factors[1]) : sx;
-        return isFinite(sx) && isFinite(sy) ? [sx, 0, 0, sy, 0, 0] : null;
-    }
-    if (text.indexOf('matrix') === 0) {
-        var items = text.slice(7, text.length - 1).split(',');
-        return items.length === 6 ? items : null;
-    }
-    return null;
+    var parsed = cssTransform.parse(text);
+    return parsed ? parsed.args : null;
 }
 exports.transformArguments = transformArguments;
-exports.scaleFactor = scaleFactor;
 
 // A browser's canvas until its page or script sizes it.
 var DEFAULT_SIZE = { width: 300, height: 150 };
@@ -66,7 +45,7 @@ exports.setSize = function (window, canvas, which, written) {
     var value = Number(written) >>> 0;
     if (value > 2147483647) value = DEFAULT_SIZE[which];
     canvas['$' + which] = value;
-    if (canvas === contexts.screenCanvas()) sizeStage(window.larch_native, which, value);
+    if (canvas === contexts.screenCanvas()) sizeStage(window.larch_native, canvas, which, value);
     if (canvas.$context) canvas.$context[which === 'width' ? 'setCanvasWidth' : 'setCanvasHeight'](value);
 };
 
@@ -76,11 +55,21 @@ function tieStyle(window, canvas) {
     var native = window.larch_native;
     canvas.getStyleWidth = function () { return native.getCanvasStyleWidth(); };
     canvas.getStyleHeight = function () { return native.getCanvasStyleHeight(); };
-    // The page's CSS length, its fraction kept.
-    canvas.onWidthChanged = function (value) { native.setCanvasCssWidth(value); };
-    canvas.onHeightChanged = function (value) { native.setCanvasCssHeight(value); };
-    canvas.onTopChanged = function (value) { native.setCanvasStyleTop(value); };
-    canvas.onLeftChanged = function (value) { native.setCanvasStyleLeft(value); };
+    // The page's CSS length, its fraction kept; null is none (auto), where 0 is a box of none.
+    canvas.onWidthChanged = function (value) {
+        if (value === null) native.setCanvasStyleWidth(0);
+        else native.setCanvasCssWidth(value);
+    };
+    canvas.onHeightChanged = function (value) {
+        if (value === null) native.setCanvasStyleHeight(0);
+        else native.setCanvasCssHeight(value);
+    };
+    canvas.onTopChanged = function (value) { native.setCanvasCssTop(value); };
+    canvas.onLeftChanged = function (value) { native.setCanvasCssLeft(value); };
+    // The origin's pixels and fractions of the box (a browser's is the box's centre).
+    canvas.onTransformOriginChanged = function (origin) {
+        native.setCanvasTransformOrigin(origin.x[0], origin.x[1], origin.y[0], origin.y[1]);
+    };
     canvas.onTransformChanged = function (text) {
         // No transform at all is the identity; one not understood leaves the picture as it was.
         var args = text ? transformArguments(text) : [1, 0, 0, 1, 0, 0];
@@ -90,17 +79,18 @@ function tieStyle(window, canvas) {
 
 // Hands a screen canvas size to the stage. The stage takes a first size as the style size too; a
 // style the page never wrote stays free, so that the canvas shows at whatever size it is given
-// later, as a browser shows it.
-function sizeStage(native, which, value) {
+// later, as a browser shows it. A side the page wrote 0 is no free one.
+function sizeStage(native, canvas, which, value) {
     var style = which === 'width' ? 'CanvasStyleWidth' : 'CanvasStyleHeight';
-    var styleFree = native['get' + style]() === 0;
+    var written = canvas.style && typeof canvas.style.writtenZero === 'function' && canvas.style.writtenZero(which);
+    var styleFree = native['get' + style]() === 0 && !written;
     native[which === 'width' ? 'setCanvasWidth' : 'setCanvasHeight'](value);
     if (styleFree) native['set' + style](0);
 }
 
 // Hands the screen canvas's size to the stage; a size never given is a browser's default.
 function tellStage(native, canvas, which) {
-    sizeStage(native, which, size(canvas, which));
+    sizeStage(native, canvas, which, size(canvas, which));
 }
 
 // canvas.onAddToDocument(): the first canvas put into the document becomes the screen canvas.
@@ -124,19 +114,15 @@ exports.addToDocument = function (window, canvas) {
 };
 
 // canvas.getBoundingClientRect(): the stage's canvas box, whichever canvas asks, with a browser's
-// eight members (pages lay out by right and bottom). The stage derives the screen canvas's box
-// (a side left free follows the other, as in a browser); without a screen canvas it is the style.
+// eight members (pages lay out by right and bottom). The stage derives the screen canvas's box as
+// shown (a side left free follows the other, and a scale transform scales it about its origin, as
+// in a browser); without a screen canvas it is the style.
 function boundingClientRect(window) {
     var native = window.larch_native, screen = contexts.screenCanvas();
-    var width = screen ? native.getCanvasBoxWidth() : native.getCanvasStyleWidth();
-    var height = screen ? native.getCanvasBoxHeight() : native.getCanvasStyleHeight();
-    // A scale transform scales the box shown, as the stage scales the picture.
-    var args = screen && screen.style && screen.style.transform ? transformArguments(screen.style.transform) : null;
-    if (args && Number(args[1]) === 0 && Number(args[2]) === 0) {
-        width *= Math.abs(Number(args[0])) || 0;
-        height *= Math.abs(Number(args[3])) || 0;
-    }
-    var top = native.getCanvasStyleTop(), left = native.getCanvasStyleLeft();
+    var width = screen ? native.getCanvasShownWidth() : native.getCanvasStyleWidth();
+    var height = screen ? native.getCanvasShownHeight() : native.getCanvasStyleHeight();
+    var top = screen ? native.getCanvasShownTop() : native.getCanvasStyleTop();
+    var left = screen ? native.getCanvasShownLeft() : native.getCanvasStyleLeft();
     return {
         x: left, y: top, width: width, height: height, top: top, right: left + width, bottom: top + height, left: left
     };

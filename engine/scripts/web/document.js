@@ -4,7 +4,8 @@ var oop = require('shared/oop');
 var events = require('shared/events');
 var colorParser = require('shared/color_parser');
 var selectors = require('web/selectors');
-var scaleFactor = require('web/canvas_screen').scaleFactor;
+var cssTransform = require('web/css_transform');
+var cssCalc = require('web/css_calc');
 
 // Read at each use: the engine's document object on larch_native.
 function engineDocument() {
@@ -31,6 +32,9 @@ function ElementStyle(owner) {
     this._height = 0;
     this._widthWritten = '';
     this._heightWritten = '';
+    // A size written 0 is a box of none, where one never written (0 too) is auto.
+    this._widthZero = false;
+    this._heightZero = false;
     this._position = '';
     this._left = undefined;
     this._right = undefined;
@@ -39,6 +43,7 @@ function ElementStyle(owner) {
     this._paddingLeft = 0;
     this._paddingBottom = 0;
     this._transform = '';
+    this._transformOrigin = '';
     this._scaleX = 1;
     this._scaleY = 1;
     this._translateX = 0;
@@ -47,7 +52,6 @@ function ElementStyle(owner) {
     this._colorNumber = 0;
     this._verticalAlign = 'top';
     this._verticalAlignType = 0;
-    this['transform-origin'] = '';
 }
 
 // CSS pixels per unit of a length (a canvas's font size is a browser's default 16px).
@@ -68,23 +72,49 @@ function windowUnit(unit, windowSide) {
     return undefined;
 }
 
-// A size written to a style, read as a browser reads it: {px: its CSS pixels, fraction kept,
-// 0 for auto; text: the text written when it reads back as written (a unit other than px)}. A
-// number without a unit, or with one no browser knows, is taken in pixels, as before. A
-// percentage is of the window's side, or auto (0) where percentIsAuto says so. A negative size is
-// no size a browser takes: null, and the style keeps the one it had.
-function sizeOf(value, windowSide, percentIsAuto) {
+// A length written to a style, read as a browser reads it: {px: its CSS pixels, fraction kept;
+// auto: true for none (px 0); text: the text written when it reads back as written (a unit other
+// than px)}. A number without a unit, or with one no browser knows, is taken in pixels, as before.
+// A percentage is of the window's side, or auto where percentIsAuto says so. A text that is no
+// length is refused, as a browser ignores it: null, and the style keeps what it had.
+var AUTO = /^(?:auto|initial|inherit|unset)?$/i;
+function lengthOf(value, windowSide, percentIsAuto) {
     var text = String(value).trim();
+    if (AUTO.test(text)) return { px: 0, auto: true, text: '' };
+    if (/^calc\(/i.test(text)) return calcLength(text, windowSide, percentIsAuto);
     var parsed = LENGTH.exec(text);
-    if (!parsed) return { px: 0, text: '' };
+    if (!parsed) return null;
     var number = Number(parsed[1]), unit = parsed[2].toLowerCase();
-    if (number < 0) return null;
     var scale = ABSOLUTE_UNITS[unit];
     if (scale === undefined) scale = windowUnit(unit, windowSide);
     var known = scale !== undefined;
-    if (unit === '%' && percentIsAuto) scale = 0;
+    var written = known && unit !== 'px' ? text : '';
+    if (unit === '%' && percentIsAuto) return { px: 0, auto: true, text: written };
     var px = number * (known ? scale : 1);
-    return { px: px === px && px !== Infinity ? px : 0, text: known && unit !== 'px' ? text : '' };
+    return { px: isFinite(px) ? px : 0, auto: false, text: written };
+}
+
+// A calc() length, read back in a browser's form; null for one a browser refuses.
+function calcLength(text, windowSide, percentIsAuto) {
+    var calc = cssCalc.parse(text);
+    if (!calc) return null;
+    var units = Object.keys(calc.amount);
+    if (percentIsAuto && units.indexOf('%') >= 0) return { px: 0, auto: true, text: calc.text };
+    var px = 0;
+    units.forEach(function (unit) {
+        var scale = ABSOLUTE_UNITS[unit];
+        if (scale === undefined) scale = windowUnit(unit, windowSide) || 0;
+        px += calc.amount[unit] * scale;
+    });
+    return { px: isFinite(px) ? px : 0, auto: false, text: calc.text, calc: true };
+}
+
+// A size: a length that is not negative; a negative one is no size a browser takes (null).
+// A calc() that comes out negative is a size of 0, as a browser clamps it.
+function sizeOf(value, windowSide, percentIsAuto) {
+    var size = lengthOf(value, windowSide, percentIsAuto);
+    if (size && size.calc && size.px < 0) size.px = 0;
+    return size && size.px < 0 ? null : size;
 }
 
 // Whether a percentage height of a canvas with this style is auto, as a browser has it (its
@@ -100,41 +130,52 @@ function percentHeightIsAuto(style) {
 // A size member: read through the owner's getter when it has one, written as CSS pixels that
 // tell the owner when they changed. A length in another unit reads back as written, as a
 // browser's, while the size is still the one it gave.
+// The owner hears the CSS pixels, or null for auto.
 function sizeAccessor(field, getter, changed, windowSide) {
-    var writtenField = field + 'Written';
+    var writtenField = field + 'Written', zeroField = field + 'Zero';
     return {
         get: function () {
             var owner = this.owner;
             var number = owner && typeof owner[getter] === 'function' ? Number(owner[getter]()) : this[field];
-            return this[writtenField] && number === this[field] ? this[writtenField] : lengthText(number);
+            if (this[writtenField] && number === this[field]) return this[writtenField];
+            return number === 0 && this[zeroField] ? '0px' : lengthText(number);
         },
         set: function (value) {
             var size = sizeOf(value, windowSide, field === '_height' && percentHeightIsAuto(this));
             if (!size) return;
+            var zero = !size.auto && size.px === 0;
             this[writtenField] = size.text;
-            if (size.px === this[field]) return;
+            if (size.px === this[field] && zero === this[zeroField]) return;
             this[field] = size.px;
-            callOwner(this.owner, changed, size.px);
+            this[zeroField] = zero;
+            callOwner(this.owner, changed, size.auto ? null : size.px);
         }
     };
 }
 
-// An offset member: unset until written (read as the empty text), then an integer.
-function offsetAccessor(field, changed) {
+// An offset member: unset until written (read as the empty text), then CSS pixels, fraction
+// kept; a length in another unit reads back as written.
+function offsetAccessor(field, changed, windowSide) {
+    var writtenField = field + 'Written';
     return {
-        get: function () { return this[field] === undefined ? '' : this[field] + 'px'; },
+        get: function () {
+            if (this[field] === undefined) return '';
+            return this[writtenField] || this[field] + 'px';
+        },
         set: function (value) {
-            // The empty text takes the declaration away, as a browser's style does.
-            if (value === null || String(value).trim() === '') {
+            var offset = value === null ? lengthOf('', windowSide, false) : lengthOf(value, windowSide, false);
+            if (!offset) return;
+            this[writtenField] = offset.text;
+            // The empty text (or auto) takes the declaration away, as a browser's style does.
+            if (offset.auto) {
                 if (this[field] === undefined) return;
                 this[field] = undefined;
                 if (changed) callOwner(this.owner, changed, 0);
                 return;
             }
-            var number = toInteger(value);
-            if (number === this[field]) return;
-            this[field] = number;
-            if (changed) callOwner(this.owner, changed, number);
+            if (offset.px === this[field]) return;
+            this[field] = offset.px;
+            if (changed) callOwner(this.owner, changed, offset.px);
         }
     };
 }
@@ -145,6 +186,17 @@ function plainInteger(field) {
         set: function (value) { this[field] = toInteger(value); }
     };
 }
+
+// The owner hears the origin's pixels and fractions of the box: {x, y: [px, fraction]}.
+var transformOriginAccessor = {
+    get: function () { return this._transformOrigin; },
+    set: function (value) {
+        var parsed = cssTransform.parseOrigin(value);
+        if (!parsed || parsed.text === this._transformOrigin) return;
+        this._transformOrigin = parsed.text;
+        callOwner(this.owner, 'onTransformOriginChanged', parsed);
+    }
+};
 
 oop.defineAccessors(ElementStyle.prototype, {
     width: sizeAccessor('_width', 'getStyleWidth', 'onWidthChanged', 'innerWidth'),
@@ -157,35 +209,32 @@ oop.defineAccessors(ElementStyle.prototype, {
             if (/%$/.test(this._heightWritten || '')) this.height = this._heightWritten;
         }
     },
-    left: offsetAccessor('_left', 'onLeftChanged'),
-    top: offsetAccessor('_top', 'onTopChanged'),
-    right: offsetAccessor('_right', null),
-    bottom: offsetAccessor('_bottom', null),
+    left: offsetAccessor('_left', 'onLeftChanged', 'innerWidth'),
+    top: offsetAccessor('_top', 'onTopChanged', 'innerHeight'),
+    right: offsetAccessor('_right', null, 'innerWidth'),
+    bottom: offsetAccessor('_bottom', null, 'innerHeight'),
     paddingLeft: plainInteger('_paddingLeft'),
     paddingBottom: plainInteger('_paddingBottom'),
+    // Read back as a browser writes it (scale(50%) is scale(0.5)); a text a browser refuses
+    // leaves the transform as it was.
     transform: {
         get: function () { return this._transform; },
         set: function (value) {
-            var text = String(value);
-            if (text === this._transform) return;
-            this._transform = text;
-            callOwner(this.owner, 'onTransformChanged', text);
-            var items;
-            if (text.indexOf('matrix') === 0) {
-                items = text.substring(7, text.length - 1).split(',');
-                this._scaleX = parseFloat(items[0]);
-                this._scaleY = parseFloat(items[3]);
-                this._translateX = parseFloat(items[4]);
-                this._translateY = parseFloat(items[5]);
-            } else if (text.indexOf('scale') === 0) {
-                items = text.substring(6, text.length - 1).split(',');
-                this._scaleX = scaleFactor(items[0]);
-                this._scaleY = items.length > 1 ? scaleFactor(items[1]) : this._scaleX;
-                this._translateX = 0;
-                this._translateY = 0;
+            var parsed = cssTransform.parse(value);
+            if (!parsed || parsed.text === this._transform) return;
+            this._transform = parsed.text;
+            callOwner(this.owner, 'onTransformChanged', parsed.text);
+            var args = parsed.args;
+            if (args && args[1] === 0 && args[2] === 0) {
+                this._scaleX = args[0];
+                this._scaleY = args[3];
+                this._translateX = args[4];
+                this._translateY = args[5];
             }
         }
     },
+    transformOrigin: transformOriginAccessor,
+    'transform-origin': transformOriginAccessor,
     color: {
         get: function () { return this._color; },
         set: function (value) {
@@ -207,11 +256,16 @@ oop.defineAccessors(ElementStyle.prototype, {
 // Tells the owner the size, offsets and transform written so far, as their changes would have:
 // for an owner that starts listening after the page has styled it.
 ElementStyle.prototype.tellOwner = function () {
-    if (this._width) callOwner(this.owner, 'onWidthChanged', this._width);
-    if (this._height) callOwner(this.owner, 'onHeightChanged', this._height);
+    if (this._width || this._widthZero) callOwner(this.owner, 'onWidthChanged', this._width);
+    if (this._height || this._heightZero) callOwner(this.owner, 'onHeightChanged', this._height);
+    callOwner(this.owner, 'onTransformOriginChanged', cssTransform.parseOrigin(this._transformOrigin));
     if (this._left !== undefined) callOwner(this.owner, 'onLeftChanged', this._left);
     if (this._top !== undefined) callOwner(this.owner, 'onTopChanged', this._top);
     if (this._transform) callOwner(this.owner, 'onTransformChanged', this._transform);
+};
+// Whether the page wrote this side ('width' or 'height') a length of 0: a box of none, not auto.
+ElementStyle.prototype.writtenZero = function (which) {
+    return this['_' + which + 'Zero'] === true;
 };
 ElementStyle.prototype.getVerticalAlignType = function () { return this._verticalAlignType; };
 ElementStyle.prototype.getColorNumber = function () { return this._colorNumber; };
@@ -288,6 +342,7 @@ function styleAttributeChanged(element, text) {
         style._translateX = style._translateY = 0;
         callOwner(style.owner, 'onTransformChanged', '');
     }
+    if (style._transformOrigin) style.transformOrigin = '';
     applyStyleAttribute(style, text);
 }
 
@@ -305,11 +360,12 @@ oop.defineAccessors(ElementStyle.prototype, {
                 if (value !== undefined && value !== null && String(value) !== '') parts.push(name + ': ' + value + ';');
             }
             add('position', this._position);
-            if (this._width || this._widthWritten) add('width', this.width);
-            if (this._height || this._heightWritten) add('height', this.height);
+            if (this._width || this._widthWritten || this._widthZero) add('width', this.width);
+            if (this._height || this._heightWritten || this._heightZero) add('height', this.height);
             ['left', 'top', 'right', 'bottom'].forEach(function (side) {
                 if (style['_' + side] !== undefined) add(side, style[side]);
             });
+            add('transform-origin', this._transformOrigin);
             add('transform', this._transform);
             add('color', this._color);
             Object.keys(this).forEach(function (key) {

@@ -120,14 +120,15 @@ TEST_F(StageMetricsTest, CssLengthsKeepTheirFractions) {
     const struct {
         double written;
         double style;
-        double boxHeight;  // a 400 x 150 canvas styled this wide
+        double boxWidth, boxHeight;  // a 400 x 150 canvas styled this wide
     } cases[] = {
-        {187.5, 187.5, 70.3125},
-        {-187.5, 187.5, 70.3125},
-        {0.25, 0.25, 0.09375},
-        {0, 0, 150},
-        {NAN, 0, 150},
-        {INFINITY, 2147483647.0, 2147483647.0 * 150 / 400},
+        {187.5, 187.5, 187.5, 70.3125},
+        {-187.5, 187.5, 187.5, 70.3125},
+        {0.25, 0.25, 0.25, 0.09375},
+        // A page's 0 is a box of none, as a browser lays it out; not a number is no width.
+        {0, 0, 0, 0},
+        {NAN, 0, 400, 150},
+        {INFINITY, 2147483647.0, 2147483647.0, 2147483647.0 * 150 / 400},
     };
     StageMetrics::setScreen(600, 800, 2);
     StageMetrics::setCanvasWidth(400);
@@ -138,7 +139,7 @@ TEST_F(StageMetricsTest, CssLengthsKeepTheirFractions) {
         SCOPED_TRACE(c.written);
         StageMetrics::setCanvasCssWidth(c.written);
         EXPECT_EQ(StageMetrics::getCanvasStyleWidth(), c.style);
-        EXPECT_EQ(StageMetrics::getCanvasBoxWidth(), c.style == 0 ? 400 : c.style);
+        EXPECT_EQ(StageMetrics::getCanvasBoxWidth(), c.boxWidth);
         EXPECT_DOUBLE_EQ(StageMetrics::getCanvasBoxHeight(), c.boxHeight);
         EXPECT_TRUE(std::isfinite(StageMetrics::getScaleX()));
     }
@@ -187,6 +188,46 @@ TEST_F(StageMetricsTest, ScaleTransformScalesTheBoxNotTheStyleSize) {
     StageMetrics::setCanvasStyleTransform(0.5f, 0, 0, 0.5f, 16, 8);
     EXPECT_FLOAT_EQ(StageMetrics::getOffsetX(), 32);
     EXPECT_FLOAT_EQ(StageMetrics::getOffsetY(), 16);
+}
+
+// A page's transform about its origin: a mirrored side shows turned about in place of its box,
+// scaled about the origin, and a page's offsets keep their fraction; a CSS 0 is a box of none.
+TEST_F(StageMetricsTest, APagesTransformTurnsAboutItsOriginAndMirrors) {
+    StageMetrics::setScreen(320, 200, 2);
+    StageMetrics::setCanvasWidth(100);
+    StageMetrics::setCanvasHeight(50);
+    StageMetrics::setCanvasTransformOrigin(0, 0.5, 0, 0.5);
+    StageMetrics::setCanvasStyleTransform(-1, 0, 0, 1, 0, 0);
+    EXPECT_TRUE(StageMetrics::isCanvasMirroredX());
+    EXPECT_FALSE(StageMetrics::isCanvasMirroredY());
+    EXPECT_EQ(StageMetrics::getCanvasShownLeft(), 0);
+    EXPECT_EQ(StageMetrics::getCanvasShownWidth(), 100);
+    EXPECT_FLOAT_EQ(StageMetrics::getScaleX(), 2);
+    EXPECT_FLOAT_EQ(StageMetrics::getOffsetX(), 0);
+    // Half size about the centre: a quarter in from each side.
+    StageMetrics::setCanvasStyleTransform(0.5f, 0, 0, 0.5f, 10, 20);
+    EXPECT_FALSE(StageMetrics::isCanvasMirroredX());
+    EXPECT_EQ(StageMetrics::getCanvasShownLeft(), 35);
+    EXPECT_EQ(StageMetrics::getCanvasShownTop(), 32.5);
+    EXPECT_FLOAT_EQ(StageMetrics::getOffsetY(), 65);
+    // About the top left at a fractional offset, mirrored: the box ends where it began.
+    StageMetrics::setCanvasTransformOrigin(0, 0, 0, 0);
+    StageMetrics::setCanvasCssLeft(150.5);
+    StageMetrics::setCanvasStyleTransform(-1, 0, 0, -1, 0, 0);
+    EXPECT_TRUE(StageMetrics::isCanvasMirroredY());
+    EXPECT_EQ(StageMetrics::getCanvasShownLeft(), 50.5);
+    EXPECT_EQ(StageMetrics::getCanvasShownTop(), -50);
+    EXPECT_FLOAT_EQ(StageMetrics::getOffsetX(), 101);
+    // A CSS width of 0 shows nothing, its height following; the device's 0 is a free side again.
+    StageMetrics::setCanvasStyleTransform(1, 0, 0, 1, 0, 0);
+    StageMetrics::setCanvasStyleHeight(0);
+    StageMetrics::setCanvasCssWidth(0);
+    StageMetrics::setCanvasWidth(200);
+    EXPECT_EQ(StageMetrics::getCanvasBoxWidth(), 0);
+    EXPECT_EQ(StageMetrics::getCanvasBoxHeight(), 0);
+    EXPECT_FLOAT_EQ(StageMetrics::getScaleX(), 0);
+    StageMetrics::setCanvasStyleWidth(0);
+    EXPECT_EQ(StageMetrics::getCanvasBoxWidth(), 200);
 }
 
 class FitRecordingContext : public NativeContext {

@@ -13,7 +13,8 @@ constexpr const char* kScreenPrelude = R"JS(
 var stage = [];
 var fakeNative = {};
 ['setCanvasWidth', 'setCanvasHeight', 'setCanvasStyleWidth', 'setCanvasStyleHeight', 'setCanvasCssWidth',
- 'setCanvasCssHeight', 'setCanvasStyleTop', 'setCanvasStyleLeft', 'setCanvasStyleTransform', 'sendFpsLog'].forEach(function (name) {
+ 'setCanvasCssHeight', 'setCanvasCssTop', 'setCanvasCssLeft', 'setCanvasStyleTransform', 'setCanvasTransformOrigin',
+ 'sendFpsLog'].forEach(function (name) {
   fakeNative[name] = function () { stage.push(name + '(' + Array.prototype.slice.call(arguments).join() + ')'); };
 });
 fakeNative.getCanvasStyleWidth = function () { return 375; };
@@ -22,6 +23,10 @@ fakeNative.getCanvasStyleTop = function () { return 4; };
 fakeNative.getCanvasStyleLeft = function () { return 2; };
 fakeNative.getCanvasBoxWidth = function () { return 375; };
 fakeNative.getCanvasBoxHeight = function () { return 667; };
+fakeNative.getCanvasShownWidth = function () { return 375; };
+fakeNative.getCanvasShownHeight = function () { return 667; };
+fakeNative.getCanvasShownTop = function () { return 4; };
+fakeNative.getCanvasShownLeft = function () { return 2; };
 var fakeWindow = { larch_native: fakeNative };
 var screen = requireModule('web/canvas_screen'), contexts = requireModule('web/canvas_contexts');
 // A canvas as the element hands it over: its element style asks the canvas for the stage's ties.
@@ -43,7 +48,7 @@ protected:
         start();
         eval(moduleLoader({"shared/oop", "shared/utf8", "shared/gl_batch_recorder", "shared/color_parser",
                            "shared/font_parser", "web/dom_exception", "web/canvas_2d", "web/webgl_constants", "shared/events", "shared/context_setup", "web/canvas_contexts",
-                           "web/canvas_screen", "shared/events", "web/selectors", "web/document"}));
+                           "web/css_transform", "web/css_calc", "web/canvas_screen", "shared/events", "web/selectors", "web/document"}));
         eval(kScreenPrelude);
     }
 };
@@ -58,6 +63,16 @@ TEST_F(RecorderScreenTest, TransformTexts) {
         {"matrix(0,1,-1,0,10,20)", "0,1,-1,0,10,20"},
         {"scale(2)", "2,0,0,2,0,0"},
         {"scale(50%, 2)", "0.5,0,0,2,0,0"},
+        // Mirroring, one side at a time, and names in any case.
+        {"scale(-1, 1)", "-1,0,0,1,0,0"},
+        {"scaleX(-1)", "-1,0,0,1,0,0"},
+        {"scaleY(50%)", "1,0,0,0.5,0,0"},
+        {"SCALE(.5)", "0.5,0,0,0.5,0,0"},
+        {"none", "1,0,0,1,0,0"},
+        // A text a browser refuses shows nothing.
+        {"scale(abc)", "null"},
+        {"scaleX(1, 2)", "null"},
+        {"matrix(1, 0, 0, 1)", "null"},
     };
     for (const auto& [text, expected] : rows)
         EXPECT_EQ(evalString(std::string("String(screen.transformArguments('") + text + "'))"), expected) << text;
@@ -79,13 +94,16 @@ TEST_F(RecorderScreenTest, TheFirstCanvasPutIntoTheDocumentIsTheScreenCanvas) {
               "[\"\",\"\",\"\"]");
     // The first, never sized, hands a browser's 300 x 150 to the stage when it is put in; an empty
     // transform hands the identity, so the turn written before is undone.
+    // The stage hears the page's origin, a browser's centre until one is written.
     EXPECT_EQ(evalString("stage.join(' ')"),
-              "setCanvasWidth(300) setCanvasHeight(150) setCanvasStyleTop(12) setCanvasStyleLeft(3)"
-              " setCanvasStyleTransform(0,1,-1,0,0,0) setCanvasStyleTransform(1,0,0,1,0,0) setCanvasWidth(320)");
+              "setCanvasWidth(300) setCanvasHeight(150) setCanvasTransformOrigin(0,0.5,0,0.5) setCanvasCssTop(12)"
+              " setCanvasCssLeft(3) setCanvasStyleTransform(0,1,-1,0,0,0) setCanvasStyleTransform(1,0,0,1,0,0)"
+              " setCanvasWidth(320)");
     // A canvas sized before it is put in hands that size to the stage then.
     eval("stage = []; contexts.setScreenCanvas(null);"
          "var sized = fakeCanvas([]); sized.$width = 200; sized.$height = 100; screen.addToDocument(fakeWindow, sized);");
-    EXPECT_EQ(evalString("stage.join(' ')"), "setCanvasWidth(200) setCanvasHeight(100)");
+    EXPECT_EQ(evalString("stage.join(' ')"),
+              "setCanvasWidth(200) setCanvasHeight(100) setCanvasTransformOrigin(0,0.5,0,0.5)");
     // Only the screen canvas's context was made the screen context; both contexts follow their sizes.
     EXPECT_EQ(evalString("log.join(' ')"), "drawToDrawingBuffer width 320 height 10");
     // Any canvas's box is the stage's; a picture comes from the context, none without one.
@@ -98,7 +116,64 @@ TEST_F(RecorderScreenTest, TheFirstCanvasPutIntoTheDocumentIsTheScreenCanvas) {
     // its own size; a style already set is kept.
     eval("stage = []; contexts.setScreenCanvas(null); fakeNative.getCanvasStyleWidth = function () { return 0; };"
          "screen.addToDocument(fakeWindow, fakeCanvas([]));");
-    EXPECT_EQ(evalString("stage.join(' ')"), "setCanvasWidth(300) setCanvasStyleWidth(0) setCanvasHeight(150)");
+    EXPECT_EQ(evalString("stage.join(' ')"),
+              "setCanvasWidth(300) setCanvasStyleWidth(0) setCanvasHeight(150) setCanvasTransformOrigin(0,0.5,0,0.5)");
+    // A side written 0 is no free one: the stage keeps it a box of none.
+    eval("stage = []; contexts.setScreenCanvas(null); var collapsed = fakeCanvas([]); collapsed.style.width = '0px';"
+         "screen.addToDocument(fakeWindow, collapsed);");
+    EXPECT_EQ(evalString("stage.join(' ')"),
+              "setCanvasWidth(300) setCanvasHeight(150) setCanvasCssWidth(0) setCanvasTransformOrigin(0,0.5,0,0.5)");
+}
+
+// What a style reads back, as a browser's reads it: transforms and origins in a browser's form,
+// offsets with their fractions, a size of 0 that is not auto; a text a browser refuses changes nothing.
+TEST_F(RecorderScreenTest, AStyleReadsBackAsABrowsersDoes) {
+    const struct {
+        const char* script;  // on `s`, a fresh style
+        const char* read;    // transform | origin | left | top | width | cssText
+    } rows[] = {
+        {"s.transform = 'scale(50%)';", "scale(0.5)|||||transform: scale(0.5);"},
+        {"s.transform = 'scale(50%, 200%)';", "scale(0.5, 2)|||||transform: scale(0.5, 2);"},
+        {"s.transform = 'SCALE( .5 )';", "scale(0.5)|||||transform: scale(0.5);"},
+        {"s.transform = 'scaleX(-1)';", "scaleX(-1)|||||transform: scaleX(-1);"},
+        {"s.transform = 'matrix(0.5,0,0,0.5,10,20)';",
+         "matrix(0.5, 0, 0, 0.5, 10, 20)|||||transform: matrix(0.5, 0, 0, 0.5, 10, 20);"},
+        {"s.transform = 'scale(0.5)'; s.transform = 'scale(abc)';", "scale(0.5)|||||transform: scale(0.5);"},
+        {"s.transform = 'scale(0.5)'; s.transform = 'none';", "none|||||transform: none;"},
+        {"s.transformOrigin = '0 0';", "|0px 0px||||transform-origin: 0px 0px;"},
+        {"s.transformOrigin = 'top left';", "|left top||||transform-origin: left top;"},
+        {"s.transformOrigin = 'center';", "|center center||||transform-origin: center center;"},
+        {"s.transformOrigin = '10px';", "|10px center||||transform-origin: 10px center;"},
+        {"s.transformOrigin = 'top';", "|center top||||transform-origin: center top;"},
+        {"s.transformOrigin = '0% 0% 0px';", "|0% 0% 0px||||transform-origin: 0% 0% 0px;"},
+        {"s.transformOrigin = '10px 20px'; s.transformOrigin = 'abc';", "|10px 20px||||transform-origin: 10px 20px;"},
+        {"s.left = '10.5px'; s.top = '-20.25px';", "||10.5px|-20.25px||left: 10.5px; top: -20.25px;"},
+        {"s.left = '10px'; s.left = 'abc';", "||10px|||left: 10px;"},
+        {"s.width = '0px';", "||||0px|width: 0px;"},
+        {"s.width = '0';", "||||0px|width: 0px;"},
+        {"s.width = '200px'; s.width = '0px';", "||||0px|width: 0px;"},
+        {"s.width = '0px'; s.width = '';", "|||||"},
+        {"s.width = '200px'; s.width = 'abc';", "||||200px|width: 200px;"},
+        // calc(): folded to one amount per unit, absolute units as pixels, a percentage first and
+        // the rest in the alphabet's order; a + or - without spaces, or a division by 0, refused.
+        {"s.width = 'calc(10px + 5px)';", "||||calc(15px)|width: calc(15px);"},
+        {"s.width = 'CALC(1in + 10px)';", "||||calc(106px)|width: calc(106px);"},
+        {"s.width = 'calc(2 * (10px + 1em))';", "||||calc(2em + 20px)|width: calc(2em + 20px);"},
+        {"s.width = 'calc(-5px)';", "||||calc(-5px)|width: calc(-5px);"},
+        {"s.left = 'calc(-10.5px)';", "||calc(-10.5px)|||left: calc(-10.5px);"},
+        {"s.width = '200px'; s.width = 'calc(10px+5px)';", "||||200px|width: 200px;"},
+        {"s.width = '200px'; s.width = 'calc(10px / 0)';", "||||200px|width: 200px;"},
+        {"s.width = '200px'; s.width = 'calc(10px * 2px)';", "||||200px|width: 200px;"},
+        {"s.width = '200px'; s.width = 'calc(10)';", "||||200px|width: 200px;"},
+        // Brackets deeper than a page writes are refused, not followed.
+        {"s.width = '200px'; s.width = 'calc(((((((((((((((((((((((((((((((((((((((((1px)))))))))))))))))))))))))))))))))))))))))';", "||||200px|width: 200px;"},
+        {"s.width = 'calc(((((((((1px)))))))))';", "||||calc(1px)|width: calc(1px);"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(evalString(std::string("var s = new (requireModule('web/document').ElementStyle)({}); ") + row.script +
+                             " [s.transform, s.transformOrigin, s.left, s.top, s.width, s.cssText].join('|')"),
+                  row.read)
+            << row.script;
 }
 
 TEST_F(RecorderScreenTest, TheFpsPanelSendsItsLinesToTheBoard) {

@@ -9,6 +9,7 @@
 #include "tests/support/png_reader.h"
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <span>
 #include <string>
@@ -393,6 +394,12 @@ TEST_F(WebScreenCanvasTest, AScreenCanvasStyledOnOneSideKeepsItsAspect) {
         // cssText reads the declarations as they are: added to, it keeps what was written since.
         {"canvas.style.width = '300px'; canvas.style.cssText += 'height: 30px';", "100x50 300pxx30px 300x30 300x30 0,0",
          300, 30},
+        // calc() of the window's sides, read back in a browser's form; one without spaces is refused.
+        {"canvas.style.width = 'calc(50vw - 10px)';", "100x50 calc(-10px + 50vw)x 150x75 150x75 0,0", 150, 75},
+        {"canvas.style.position = 'absolute'; canvas.style.width = 'calc(100% - 20px)';",
+         "100x50 calc(100% - 20px)x 300x150 300x150 0,0", 300, 150},
+        {"canvas.style.width = '200px'; canvas.style.width = 'calc(50vw-10px)';", "100x50 200pxx 200x100 200x100 0,0",
+         200, 100},
         // A negative size is refused: the size before it stays.
         {"canvas.style.width = '-100px';", "100x50 x 100x50 100x50 0,0", 100, 50},
         {"canvas.style.width = '200px'; canvas.style.width = '-100px';", "100x50 200pxx 200x100 200x100 0,0", 200, 100},
@@ -511,7 +518,8 @@ TEST_F(WebScreenCanvasTest, AScaleTransformScalesTheShownCanvas) {
         {"scale(2, 1)", "", "200x50 100x50 ", 200, 50},
         {"matrix(0.5, 0, 0, 0.5, 0, 0)", "canvas.style.width = '300px';", "150x75 300x150 300px", 150, 75},
         {"scale(0.5)", "canvas.style.width = '300px'; canvas.style.width = '200px';", "100x50 200x100 200px", 100, 50},
-        {"scale(0.5)", "canvas.setAttribute('style', 'width:300px;transform:matrix(0.5,0,0,0.5,0,0)');",
+        // The attribute replaces the origin too: it names its own.
+        {"scale(0.5)", "canvas.setAttribute('style', 'width:300px;transform:matrix(0.5,0,0,0.5,0,0);transform-origin:0 0');",
          "150x75 300x150 300px", 150, 75},
     };
     for (const auto& c : cases) {
@@ -542,6 +550,84 @@ TEST_F(WebScreenCanvasTest, AScaleTransformScalesTheShownCanvas) {
         EXPECT_EQ(pixelAt(pixels, w / 2, h + 2), (P{0, 0, 0, 0})) << what;
         closePage();
     }
+}
+
+// The box a page's style and transform give the screen canvas, where a browser lays it out: a
+// scale turns about the box's centre unless the page moves its origin, a negative one mirrors the
+// picture in place, offsets keep their fraction and a side written 0 is a box of none. Each case's
+// box and pixels as Chromium has them, drawn by 2D (rows top down) and WebGL (rows bottom up).
+TEST_F(WebScreenCanvasTest, TheStyledBoxShowsWhereABrowserShowsIt) {
+    useScreenAroundTheCanvas();
+    const struct {
+        const char* style;
+        const char* rect;  // left, top, width, height; the client size; the transform read back
+        bool mirrorX, mirrorY;
+    } cases[] = {
+        {"s.transform = 'scale(-1, 1)';", "0,0,100,50 100x50 scale(-1, 1)", true, false},
+        {"s.transform = 'scaleX(-1)';", "0,0,100,50 100x50 scaleX(-1)", true, false},
+        {"s.transform = 'scaleY(-1)';", "0,0,100,50 100x50 scaleY(-1)", false, true},
+        {"s.transform = 'scale(-1, -1)';", "0,0,100,50 100x50 scale(-1, -1)", true, true},
+        {"s.transform = 'scaleX(0.5)';", "25,0,50,50 100x50 scaleX(0.5)", false, false},
+        {"s.transform = 'scale(50%)';", "25,12.5,50,25 100x50 scale(0.5)", false, false},
+        {"s.transform = 'matrix(0.5,0,0,0.5,10,20)';", "35,32.5,50,25 100x50 matrix(0.5, 0, 0, 0.5, 10, 20)", false,
+         false},
+        {"s.transformOrigin = 'right bottom'; s.transform = 'scale(0.5)';", "50,25,50,25 100x50 scale(0.5)", false,
+         false},
+        {"s.position = 'absolute'; s.left = '150px'; s.transformOrigin = '0 0'; s.transform = 'scale(-1, 1)';",
+         "50,0,100,50 100x50 scale(-1, 1)", true, false},
+        {"s.position = 'absolute'; s.left = '10.5px'; s.top = '20.25px';", "10.5,20.25,100,50 100x50 ", false, false},
+        {"s.width = '0px';", "0,0,0,0 0x0 ", false, false},
+        {"s.height = '0px';", "0,0,0,0 0x0 ", false, false},
+        {"s.width = '200px'; s.height = '0px';", "0,0,200,0 200x0 ", false, false},
+    };
+    for (const auto& c : cases)
+        for (const char* kind : {"2d", "webgl"}) {
+            const std::string what = std::string(c.style) + " " + kind;
+            // Blue, with the canvas's bottom-right quarter red.
+            startPage(false, std::string("<html><body><script>\nvar frames = 0, rect = '', KIND = '") + kind +
+                                 "';\nwindow.addEventListener('load', function () {\n"
+                                 "var canvas = document.createElement('canvas'); document.body.appendChild(canvas);"
+                                 " canvas.width = 100; canvas.height = 50; var ctx = canvas.getContext(KIND);"
+                                 " var s = canvas.style;\n" +
+                                 c.style +
+                                 "\nvar r = canvas.getBoundingClientRect(); rect = [r.left, r.top, r.width, r.height].join()"
+                                 " + ' ' + canvas.clientWidth + 'x' + canvas.clientHeight + ' ' + s.transform;\n"
+                                 "requestAnimationFrame(function frame() {\n"
+                                 "  if (KIND === '2d') { ctx.fillStyle = '#0000ff'; ctx.fillRect(0, 0, 100, 50);"
+                                 " ctx.fillStyle = '#ff0000'; ctx.fillRect(50, 25, 50, 25); }\n"
+                                 "  else { ctx.disable(ctx.SCISSOR_TEST); ctx.clearColor(0, 0, 1, 1); ctx.clear(ctx.COLOR_BUFFER_BIT);"
+                                 " ctx.enable(ctx.SCISSOR_TEST); ctx.scissor(50, 0, 50, 25); ctx.clearColor(1, 0, 0, 1);"
+                                 " ctx.clear(ctx.COLOR_BUFFER_BIT); }\n"
+                                 "  frames++; requestAnimationFrame(frame);\n"
+                                 "});\n});\n</script></body></html>");
+            ASSERT_TRUE(framesUntil("frames >= 3")) << what;
+            const std::string rect = js("rect");
+            EXPECT_EQ(rect, c.rect) << what;
+            double left = 0, top = 0, w = 0, h = 0;
+            ASSERT_EQ(std::sscanf(rect.c_str(), "%lf,%lf,%lf,%lf", &left, &top, &w, &h), 4) << what;
+            using P = std::array<uint8_t, 4>;
+            const std::vector<uint8_t> pixels = shownPixels();
+            // The centre of each quarter as shown: red where the canvas's bottom right lands.
+            for (int qx = 0; qx < 2; ++qx)
+                for (int qy = 0; qy < 2; ++qy) {
+                    if (w == 0 || h == 0) break;
+                    const bool red = (qx == 1) != c.mirrorX && (qy == 1) != c.mirrorY;
+                    const int x = static_cast<int>(left + w * (qx == 0 ? 0.25 : 0.75));
+                    const int y = static_cast<int>(top + h * (qy == 0 ? 0.25 : 0.75));
+                    EXPECT_EQ(pixelAt(pixels, x, y), red ? (P{255, 0, 0, 255}) : (P{0, 0, 255, 255}))
+                        << what << " at " << x << "," << y;
+                }
+            // Beside and below the box, and everywhere for a box of none, the screen is not the drawing.
+            EXPECT_EQ(pixelAt(pixels, static_cast<int>(left + w) + 3, static_cast<int>(top + h / 2)), (P{0, 0, 0, 0}))
+                << what;
+            EXPECT_EQ(pixelAt(pixels, static_cast<int>(left + w / 2), static_cast<int>(top + h) + 3), (P{0, 0, 0, 0}))
+                << what;
+            if (left > 3)
+                EXPECT_EQ(pixelAt(pixels, static_cast<int>(left) - 3, static_cast<int>(top + h / 2)), (P{0, 0, 0, 0}))
+                    << what;
+            if (w == 0 || h == 0) EXPECT_EQ(pixelAt(pixels, 20, 20), (P{0, 0, 0, 0})) << what;
+            closePage();
+        }
 }
 
 // A paused game asks for frames and draws nothing: the screen keeps its last picture.
