@@ -134,7 +134,8 @@ TEST_P(FsBindingModeTest, EveryFunctionAnswersItsListenerWithTheCodesOfItsRules)
         {"fs.writeFileString('user://user/nodir/w.txt', 'w', L, A)", "err(6)"},
         {"fs.writeFileString('res://x', 'w', L, A)", "err(6)"},
         {"fs.writeFileString('a/../../../../escaped.txt', 'w', L, A)", "err(6)"},
-        {"fs.writeFileString('user://user/../../../escaped.txt', 'w', L, A)", "err(6)", "user/escaped.txt", kAbsent},
+        // ".." stops at the area's root.
+        {"fs.writeFileString('user://user/../../../kept.txt', 'w', L, A)", "ok()", "user/kept.txt", "w"},
         // A typed array is read from its byte offset; an ArrayBuffer whole.
         {"fs.writeFileBin('user://tmp/w.bin', new Uint8Array([9, 65, 66, 67, 9]).subarray(1, 4), L, A)", "ok()",
          "tmp/w.bin", "ABC"},

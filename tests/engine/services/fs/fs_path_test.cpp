@@ -10,7 +10,7 @@ namespace {
 
 using namespace fstest;
 
-TEST(FsPathTest, ClassifiesPathsAndRefusesDotSegmentsLeavingTheArea) {
+TEST(FsPathTest, ClassifiesPathsAndStopsDotSegmentsAtTheArea) {
     FsSandbox box;
     const std::string user = FileSystem::userRoot();
     const std::string cache = FileSystem::cacheRoot();
@@ -24,10 +24,10 @@ TEST(FsPathTest, ClassifiesPathsAndRefusesDotSegmentsLeavingTheArea) {
     };
     const Case cases[] = {
         {"user://user/a.txt", 1, user + "a.txt", ""},
-        {"user://user/../../x", 4, "user://user/../../x", ""},
+        {"user://user/../../x", 1, user + "x", ""},
         {"user://user/a/./b/../c", 1, user + "a/c", ""},
         {"user://user/a/..", 1, user, ""},
-        {"user://tmp/../../../etc/passwd", 4, "user://tmp/../../../etc/passwd", ""},
+        {"user://tmp/../../../etc/passwd", 3, tmp + "etc/passwd", ""},
         {"user://user/%2e%2e/x", 1, user + "%2e%2e/x", ""},
         {"user://USER/a", 1, user + "a", ""},
         {"user://user", 1, user, ""},
