@@ -103,8 +103,11 @@ DataBuffer FileSystem::readFile(std::string_view path, bool binary, const char* 
     if (path.front() == '/') {
         bytes = fsReadDiskFile(std::string(path));
     } else {
-        if (auto entry = fsState().archives.read(path); entry && !entry->empty()) return std::move(*entry);
+        auto entry = fsState().archives.read(path);
+        if (entry && !entry->empty()) return std::move(*entry);
         bytes = fsReadDiskFile(fsBundlePath(path));
+        // An empty entry gives way to a bundle copy only; without one it is the empty file it is.
+        if (!bytes.data() && entry) return std::move(*entry);
     }
     if (bytes.empty() || binary) return bytes;
     return decodeTextFile(std::move(bytes), charset, path);

@@ -152,6 +152,36 @@ TEST_F(ResourceLookupTest, ReadAndLoadResourceFindPackageBundleAndCachedFiles) {
     EXPECT_EQ(hits, 1);
 }
 
+// An empty file of a packaged page is the empty text, as the same file on a server or disk is.
+TEST_F(ResourceLookupTest, AnEmptyFileOfAPackagedPageIsTheEmptyText) {
+    loadEntryPages();
+    constexpr const char* page = R"HTML(<html><body><script>
+function show(d) { return d instanceof ArrayBuffer ? 'ArrayBuffer(' + d.byteLength + ')' : JSON.stringify(d); }
+var x = new XMLHttpRequest();
+x.open('GET', 'empty.txt', false);
+x.send();
+record('sync ' + x.status + ' ' + show(x.responseText));
+[0, 1].forEach(function (mode) {
+  larch_native.readResource('empty.txt', { onSuccess: function (d) { record('read ' + mode + ' ' + show(d)); },
+                                           onError: function () { record('read ' + mode + ' error'); } }, mode, false);
+});
+function next(types) {
+  if (!types.length) return;
+  var y = new XMLHttpRequest();
+  y.open('GET', 'empty.txt');
+  y.responseType = types[0];
+  y.onload = function () { record(types[0] + ' ' + y.status + ' ' + show(y.response)); next(types.slice(1)); };
+  y.onerror = function () { record(types[0] + ' error'); next(types.slice(1)); };
+  y.send();
+}
+next(['text', 'arraybuffer', 'json']);
+</script></body></html>)HTML";
+    writeTestZip(root + "/game.zip", {{"index.html", page}, {"empty.txt", ""}});
+    startGame(2, root + "/game.zip");
+    EXPECT_EQ(recordsUntil(6), (Lines{"sync 200 \"\"", "read 0 \"\"", "read 1 ArrayBuffer(0)", "text 200 \"\"",
+                                     "arraybuffer 200 ArrayBuffer(0)", "json 200 null"}));
+}
+
 // Canvas fonts named by a web game are found where its other files are: a bundled game file and a
 // downloaded copy in the cache (a packaged game's fonts come from its package, in mode 1). Each is
 // a monospace font, so "iiii" and "MMMM" measure alike; a family name is no file.
