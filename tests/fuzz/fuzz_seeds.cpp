@@ -263,7 +263,7 @@ std::vector<FuzzSeed> seedsFsPath() {
         seedOfText("cache", "user://cache/img/a.png"),
         seedOfText("tmp-dots", "user://tmp/x/../y/./z"),
         seedOfText("user-upper-query", "user://USER/./a?x=1#frag"),
-        seedOfText("user-climb", "user://user/../../../../etc/passwd", false),
+        seedOfText("user-climb-stops-at-the-area", "user://user/../../../../etc/passwd"),
         seedOfText("other-area", "user://other/a", false),
         seedOfText("package", "js/main.js"),
         seedOfText("package-absolute", "/game.json"),
