@@ -24,7 +24,7 @@ packages=(
   libgumbo-dev
   libsdl2-dev libx11-dev
   libpango1.0-dev libcairo2-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev
-  fonts-wqy-microhei fonts-dejavu-core
+  fonts-wqy-microhei fonts-dejavu-core fonts-liberation
   fonts-noto-color-emoji
   libopenal-dev
   xvfb xdotool

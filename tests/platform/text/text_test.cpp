@@ -60,12 +60,12 @@ TEST(TextAliasTest, WebFamiliesGetOurFontsWhateverTheMachineHas) {
     const struct {
         const char* requested;
         const char* served;
-    } kFamilies[] = {{"Arial", "DejaVu Sans"},
-                     {"Helvetica", "DejaVu Sans"},
+    } kFamilies[] = {{"Arial", "Liberation Sans"},
+                     {"Helvetica", "Liberation Sans"},
                      {"sans-serif", "DejaVu Sans"},
-                     {"Times New Roman", "DejaVu Serif"},
+                     {"Times New Roman", "Liberation Serif"},
                      {"serif", "DejaVu Serif"},
-                     {"Courier New", "DejaVu Sans Mono"},
+                     {"Courier New", "Liberation Mono"},
                      {"monospace", "DejaVu Sans Mono"}};
     larch::testing::TempFolder temp("fontconfig");
     ASSERT_TRUE(temp.valid());
