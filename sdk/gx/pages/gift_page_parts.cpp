@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <initializer_list>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 namespace gx {
@@ -104,17 +106,28 @@ void showPortraitTip(const GXViewKit& kit, platform::ui::View& host, const platf
     });
 }
 
-platform::ui::View* portraitMallWindowOf(const platform::ui::View& view) {
-    // The portrait gifts window's kinds as a gifts and as a discount window.
+namespace {
+
+// The nearest view above `view` of one of the kinds, or null.
+platform::ui::View* enclosingViewOfKind(const platform::ui::View& view, std::initializer_list<std::string_view> kinds) {
     for (platform::ui::View* up = view.superview(); up; up = up->superview())
-        if (up->kind() == "GXJHPorPropsGiftsView" || up->kind() == "GXPorPropsDiscountView") return up;
+        if (std::find(kinds.begin(), kinds.end(), up->kind()) != kinds.end()) return up;
     return nullptr;
 }
 
+}  // namespace
+
+platform::ui::View* portraitMallWindowOf(const platform::ui::View& view) {
+    // The portrait gifts window's kinds as a gifts and as a discount window.
+    return enclosingViewOfKind(view, {"GXJHPorPropsGiftsView", "GXPorPropsDiscountView"});
+}
+
+platform::ui::View* portraitGiftsWindowOf(const platform::ui::View& view) {
+    return enclosingViewOfKind(view, {"GXJHPorPropsGiftsView"});
+}
+
 platform::ui::View* portraitDiscountWindowOf(const platform::ui::View& view) {
-    for (platform::ui::View* up = view.superview(); up; up = up->superview())
-        if (up->kind() == "GXPorPropsDiscountView") return up;
-    return nullptr;
+    return enclosingViewOfKind(view, {"GXPorPropsDiscountView"});
 }
 
 void claimDailyGift(GXJHPropsGiftsViewModel& viewModel, const GXViewKit& kit, const std::string& menuId,

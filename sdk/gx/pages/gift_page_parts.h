@@ -47,6 +47,9 @@ void showPortraitTip(const GXViewKit& kit, platform::ui::View& host, const platf
                      std::shared_ptr<const Items> item, double shift);
 // The portrait tooltip's host: the portrait gifts or discount window that holds the view, or null.
 platform::ui::View* portraitMallWindowOf(const platform::ui::View& view);
+// The portrait gifts window (not the discount window) that holds the view, or null: the only host
+// of the welfare pages' tips.
+platform::ui::View* portraitGiftsWindowOf(const platform::ui::View& view);
 // The portrait discount window that holds the view, or null: the only host of a pack tile's tip.
 platform::ui::View* portraitDiscountWindowOf(const platform::ui::View& view);
 

@@ -32,8 +32,9 @@ protected:
                     const std::string& title);
     // A claim of the bound menu to `path`; on "200" "领取成功" and a refresh of the menu.
     void claim(const std::string& goodId, const std::string& remark, const std::string& path);
-    // The portrait gifts or discount window holding this page: where tooltips go.
-    platform::ui::View* tipHost() const { return portraitMallWindowOf(*this); }
+    // The portrait gifts window holding this page: where the welfare pages' tooltips go. In the
+    // discount window they show none.
+    platform::ui::View* tipHost() const { return portraitGiftsWindowOf(*this); }
 
 private:
     std::string pageMenuId_;

@@ -81,8 +81,8 @@ struct PorTimedWindowTest : gx::testing::GiftsWindowFixture {
 };
 
 // A limited-time pack's tile shows its tip only in the discount window; the welfare pages' tiles
-// show theirs in either window.
-TEST_F(PorTimedWindowTest, TipsLandInTheGiftsAndTheDiscountWindowAlikeButAPackTipOnlyInTheDiscountWindow) {
+// only in the gifts window.
+TEST_F(PorTimedWindowTest, APackTipShowsOnlyInTheDiscountWindowAndAWelfareTipOnlyInTheGiftsWindow) {
     for (const MallMenuType type : {MallMenuType::Gifts, MallMenuType::Discount}) {
         const bool gifts = type == MallMenuType::Gifts;
         SCOPED_TRACE(gifts ? "gifts" : "discount");
@@ -117,11 +117,15 @@ TEST_F(PorTimedWindowTest, TipsLandInTheGiftsAndTheDiscountWindowAlikeButAPackTi
         ASSERT_NE(grid, nullptr);
         grid->clickFixedBtn(grid->slot(4));
         found = tips(*shown);
-        ASSERT_EQ(found.size(), 1u) << "the slot's tip came, alone";
-        // The fifth slot starts at x 22 + 36 + 200 = 258 in the window, so the tip is pulled left to
-        // end at 375, then moved 55 up and left; the row's top is at 77 + 117.
-        EXPECT_NEAR(found[0]->frame().minX(), 375 - found[0]->frame().size.width - 55, 1e-6);
-        EXPECT_NEAR(found[0]->frame().minY(), 77 + 117 + 12 - 55, 1e-6);
+        if (gifts) {
+            ASSERT_EQ(found.size(), 1u) << "the slot's tip came, alone";
+            // The fifth slot starts at x 22 + 36 + 200 = 258 in the window, so the tip is pulled left
+            // to end at 375, then moved 55 up and left; the row's top is at 77 + 117.
+            EXPECT_NEAR(found[0]->frame().minX(), 375 - found[0]->frame().size.width - 55, 1e-6);
+            EXPECT_NEAR(found[0]->frame().minY(), 77 + 117 + 12 - 55, 1e-6);
+        } else {
+            EXPECT_EQ(found.size(), 0u) << "no welfare tip in the discount window";
+        }
 
         ASSERT_TRUE(tap(prefix + ".menu.10"));
         settle();
@@ -134,10 +138,14 @@ TEST_F(PorTimedWindowTest, TipsLandInTheGiftsAndTheDiscountWindowAlikeButAPackTi
         auto& item = *card->scrollView().subviews().at(0);
         card->clickFixedBtn(dynamic_cast<const gx::GXJHPropsButton&>(item));
         found = tips(*shown);
-        ASSERT_EQ(found.size(), 1u);
-        const auto cardTip = expectedTip(*shown, item, *found[0], 40);
-        EXPECT_NEAR(found[0]->frame().minX(), cardTip.x, 1e-6);
-        EXPECT_NEAR(found[0]->frame().minY(), cardTip.y, 1e-6);
+        if (gifts) {
+            ASSERT_EQ(found.size(), 1u);
+            const auto cardTip = expectedTip(*shown, item, *found[0], 40);
+            EXPECT_NEAR(found[0]->frame().minX(), cardTip.x, 1e-6);
+            EXPECT_NEAR(found[0]->frame().minY(), cardTip.y, 1e-6);
+        } else {
+            EXPECT_EQ(found.size(), 0u) << "no welfare tip in the discount window";
+        }
         shown->dissmiss();
         settle();
     }
