@@ -27,6 +27,7 @@
 #include "engine/core/logger.h"
 #include "platform/foundation/command_line.h"
 #include "platform/foundation/localized_strings.h"
+#include "platform/foundation/memory_pressure.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/output_file.h"
 #include "platform/foundation/preferred_languages.h"
@@ -440,6 +441,8 @@ int main(int argc, char** argv) {
     std::optional<int> exitStatus;
     platform::RunLoop loop(window ? platform::RunLoop::Clock::RealTime : platform::RunLoop::Clock::Manual);
     platform::NotificationCenter notifications(loop);
+    // The system warns the app when memory runs short, as a phone does.
+    const platform::MemoryPressureWatcher memoryPressure(notifications);
     platform::UrlOpener opener([](std::string_view address) {
         appPrint("open: " + std::string(address));
         return true;

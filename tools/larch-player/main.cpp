@@ -28,6 +28,7 @@
 #include "engine/services/fs/zip_writer.h"
 #include "platform/foundation/command_line.h"
 #include "platform/foundation/md5.h"
+#include "platform/foundation/memory_pressure.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/scratch_folder.h"
 #include "platform/runloop/run_loop.h"
@@ -359,6 +360,8 @@ int main(int argc, char** argv) {
 
     platform::RunLoop loop(window ? platform::RunLoop::Clock::RealTime : platform::RunLoop::Clock::Manual);
     platform::NotificationCenter notifications(loop);
+    // The system warns the app when memory runs short, as a phone does.
+    const platform::MemoryPressureWatcher memoryPressure(notifications);
     platform::ui::WindowStack windows(playerScreen(args));
     larch::PlayerEnvironment environment;
     environment.windows = &windows;
