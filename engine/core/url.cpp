@@ -1,6 +1,8 @@
 // URL parsing: the parts are cut out of the owned text by writing NUL bytes into it.
 #include "engine/core/url.h"
 
+#include "platform/foundation/ipv4_host.h"
+
 #include <cctype>
 #include <algorithm>
 #include <cstring>
@@ -26,6 +28,11 @@ bool urlSchemeIsValid(const char* scheme) {
         if (!ok) return false;
     }
     return true;
+}
+
+// The schemes whose hosts a browser reads as names or addresses (not "file", whose host names no peer).
+bool urlSchemeHasNetworkHost(std::string_view scheme) {
+    return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" || scheme == "ftp";
 }
 
 }  // namespace
@@ -68,6 +75,21 @@ void Url::parse() {
     char* host = base + host_;
     if (char* at = std::strchr(host, '@')) host = at + 1;
     for (char* c = host; *c; ++c) *c = urlLowerAscii(*c);
+    if (urlSchemeHasNetworkHost(base + scheme_)) writeDottedAddress(static_cast<size_t>(host - base));
+}
+
+// An IPv4 address written another way ("127.1", "0x7f.0.0.1", "127.0.0.1.") takes its dotted form,
+// as a browser writes it: the transfer connects to that address, and cookies and storage see one
+// origin for all its forms.
+void Url::writeDottedAddress(size_t nameStart) {
+    const std::string_view name(text_.c_str() + nameStart, std::strcspn(text_.c_str() + nameStart, ":"));
+    const std::optional<std::string> dotted = platform::dottedIpv4Host(name);
+    if (!dotted || *dotted == name) return;
+    const size_t oldLength = name.size();
+    text_.replace(nameStart, oldLength, *dotted);
+    // The parts after the host moved with its new length.
+    for (size_t* part : {&path_, &query_, &fragment_})
+        if (*part != kNone && *part > nameStart) *part = *part - oldLength + dotted->size();
 }
 
 bool isHttpUrl(std::string_view text) {

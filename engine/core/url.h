@@ -31,7 +31,8 @@ public:
 
     // Parts are NUL-terminated texts inside the URL, null when absent. The scheme is lower-case;
     // the path has no leading "/" and no "." or ".." segments, written plainly or escaped ("%2e"); the host is lower-case after any
-    // user information. A URL without a scheme is invalid.
+    // user information, and a network scheme's host that is an IPv4 address is in its dotted form.
+    // A URL without a scheme is invalid.
     const char* scheme() const { return part(scheme_); }
     const char* host() const { return part(host_); }
     const char* path() const { return part(path_); }
@@ -52,6 +53,8 @@ private:
     }
     void parse();
     void removeDotSegments();
+    // The host name starting at `nameStart` in its dotted form when it is an IPv4 address.
+    void writeDottedAddress(size_t nameStart);
 
     std::string text_;
     size_t scheme_ = kNone;

@@ -11,6 +11,7 @@
 
 #include "platform/foundation/cookie_file.h"
 #include "platform/foundation/cookie_store.h"
+#include "platform/foundation/ipv4_host.h"
 
 namespace platform {
 namespace {
@@ -38,50 +39,6 @@ bool expired(const Fields& fields, int64_t nowSeconds) {
     int64_t expiry = 0;
     const auto [end, error] = std::from_chars(fields.expiry.data(), fields.expiry.data() + fields.expiry.size(), expiry);
     return error != std::errc() || (expiry != 0 && expiry <= nowSeconds);
-}
-
-// One part of an IPv4 host as a URL may write it: decimal, octal after a 0, hex after 0x.
-std::optional<uint64_t> ipv4Part(std::string_view part) {
-    int base = 10;
-    if (part.size() >= 2 && part[0] == '0' && (part[1] == 'x' || part[1] == 'X')) {
-        base = 16;
-        part.remove_prefix(2);
-        if (part.empty()) return 0;
-    } else if (part.size() >= 2 && part[0] == '0') {
-        base = 8;
-        part.remove_prefix(1);
-    }
-    uint64_t value = 0;
-    const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value, base);
-    if (part.empty() || error != std::errc() || end != part.data() + part.size()) return std::nullopt;
-    return value;
-}
-
-// A host that is an IPv4 address in any form a URL allows ("127.1", "0x7f.0.0.1", "2130706433")
-// in its dotted form, so its cookies are those of the address a browser reads; others as they are.
-std::string canonicalHost(std::string host) {
-    std::string_view rest = host;
-    if (rest.size() > 1 && rest.ends_with('.')) rest.remove_suffix(1);
-    std::vector<uint64_t> parts;
-    while (parts.size() < 5) {
-        const size_t dot = std::min(rest.find('.'), rest.size());
-        const std::optional<uint64_t> part = ipv4Part(rest.substr(0, dot));
-        if (!part) return host;
-        parts.push_back(*part);
-        if (dot == rest.size()) break;
-        rest.remove_prefix(dot + 1);
-    }
-    if (parts.size() > 4) return host;
-    uint64_t address = 0;
-    for (size_t i = 0; i + 1 < parts.size(); ++i) {
-        if (parts[i] > 255) return host;
-        address = address << 8 | parts[i];
-    }
-    const unsigned lastBits = 8 * static_cast<unsigned>(5 - parts.size());
-    if (parts.back() >> lastBits != 0) return host;
-    address = address << lastBits | parts.back();
-    return std::to_string(address >> 24 & 255) + "." + std::to_string(address >> 16 & 255) + "." +
-           std::to_string(address >> 8 & 255) + "." + std::to_string(address & 255);
 }
 
 // Every host a browser counts as loopback: 127.0.0.0/8, ::1, localhost and the names under it.
@@ -115,7 +72,9 @@ CookieUrl cookieUrlOf(std::string_view url) {
     if (const size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
     if (authority.starts_with('[')) authority = authority.substr(0, authority.find(']') + 1);
     else authority = authority.substr(0, authority.find(':'));
-    out.host = canonicalHost(asciiLowered(authority));
+    // An IPv4 address in any form a URL allows has the cookies of the address a browser reads.
+    out.host = asciiLowered(authority);
+    if (std::optional<std::string> dotted = dottedIpv4Host(out.host)) out.host = std::move(*dotted);
     // Loopback is trusted as https is, so a page served from it keeps its secure cookies.
     out.secure = asciiLowered(url.substr(0, scheme)) == "https" || isLoopback(out.host);
     return out;

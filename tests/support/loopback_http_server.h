@@ -28,12 +28,14 @@ public:
     LoopbackHttpServer(const std::string& certificateFile, const std::string& keyFile)
         : server_(std::make_unique<httplib::SSLServer>(certificateFile.c_str(), keyFile.c_str())), scheme_("https") {}
 #endif
-    // Register handlers on server() first, then start.
+    // Register handlers on server() first, then start; on "::1" for the IPv6 loopback (port() is 0
+    // where the machine has none).
     httplib::Server& server() { return *server_; }
-    void start() {
+    void start(const std::string& host = "127.0.0.1") {
         // One request per connection, so that stop() need not wait for idle connections.
         server_->set_keep_alive_max_count(1);
-        port_ = server_->bind_to_any_port("127.0.0.1");
+        host_ = host.find(':') == std::string::npos ? host : "[" + host + "]";
+        port_ = server_->bind_to_any_port(host);
         thread_ = std::thread([this] { server_->listen_after_bind(); });
         // stop() is only heard by a running server.
         while (port_ > 0 && !server_->is_running()) std::this_thread::yield();
@@ -47,12 +49,13 @@ public:
     }
     int port() const { return port_; }
     std::string url(const std::string& path) const {
-        return scheme_ + "://127.0.0.1:" + std::to_string(port_) + path;
+        return scheme_ + "://" + host_ + ":" + std::to_string(port_) + path;
     }
 
 private:
     std::unique_ptr<httplib::Server> server_;
     std::string scheme_ = "http";
+    std::string host_ = "127.0.0.1";
     int port_ = 0;
     std::thread thread_;
 };

@@ -461,7 +461,8 @@ private:
     bool refuseUnbindable(const WebGLObjectOrigin* object, GLuint name);
     // INVALID_OPERATION (true), with a log, for pixels in an array of another kind than the type's.
     bool refusePixelArray(const char* call, GLenum type, int elementKind);
-    // INVALID_ENUM (true) for FLOAT pixels before the page has asked for OES_texture_float.
+    // INVALID_ENUM (true) for FLOAT pixels before the page has asked for OES_texture_float, and for
+    // HALF_FLOAT_OES ones.
     bool refuseFloatType(GLenum type);
     // INVALID_VALUE for a negative level or size, a level past the target's limit, or a size past
     // the limit at that level (cube faces: the cube-map limit); GL_NO_ERROR otherwise.

@@ -414,7 +414,8 @@ void WebGLUniformLocation::createWrapper(JSContextRef ctx) { jsc::createWrapper(
 void WebGLProgram::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx, scriptClass, this); }
 
 bool WebGLProgram::attachShader(WebGLProgram* program, WebGLShader* shader) {
-    if (!program || !shader || shader->name == 0) return false;
+    // A shader deleted while attached to another program is there to attach until GL deletes it.
+    if (!program || !shader || program->glName() == 0 || shader->glName() == 0) return false;
     WebGLRef<WebGLShader>* slot = nullptr;
     if (shader->shaderType == GL_FRAGMENT_SHADER) slot = &program->fragmentShader_;
     if (shader->shaderType == GL_VERTEX_SHADER) slot = &program->vertexShader_;

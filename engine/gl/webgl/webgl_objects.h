@@ -254,8 +254,8 @@ public:
     void createWrapper(JSContextRef ctx) override;
     void loseGLObject() override;
 
-    // Fills the empty slot of the shader's stage; false (nothing changed) for no shader, a deleted
-    // one, an occupied slot or another type.
+    // Fills the empty slot of the shader's stage; false (nothing changed) for no shader, a program
+    // or shader GL no longer has, an occupied slot or another type.
     static bool attachShader(WebGLProgram* program, WebGLShader* shader);
     // Empties the slot holding exactly this shader; false otherwise.
     static bool detachShader(WebGLProgram* program, WebGLShader* shader);

@@ -174,7 +174,8 @@ void WebGLRenderingContextBase::activeTexture(GLenum unit) {
 void WebGLRenderingContextBase::attachShader(WebGLProgram* program, WebGLShader* shader) {
     if (!makeContextCurrent() || refuseForeign(program) || refuseForeign(shader)) return;
     if (!WebGLProgram::attachShader(program, shader)) LARCH_LOGE("%s attachShader error", "attachShader");
-    if (program && shader) GLState::attachShader(program->name, shader->name);
+    // A shader deleted while attached elsewhere, or the program in use deleted, is still in GL.
+    if (program && shader) GLState::attachShader(program->glName(), shader->glName());
 }
 
 void WebGLRenderingContextBase::bindAttribLocation(WebGLProgram* program, GLuint index, std::string_view name) {

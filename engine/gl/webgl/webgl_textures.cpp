@@ -235,9 +235,11 @@ bool WebGLRenderingContextBase::refusePixelArray(const char* call, GLenum type, 
 }
 
 bool WebGLRenderingContextBase::refuseFloatType(GLenum type) {
-    if (type != kWebGLFloatType) return false;
-    for (const ObjectRef<WebGLExtensionObject>& made : extensions)
-        if (made->extensionId() == WebGLExtensionRegistry::kTextureFloat) return false;
+    if (type != kWebGLFloatType && type != kWebGLHalfFloatType) return false;
+    // HALF_FLOAT_OES comes with an extension no context offers, so the page can never ask for it.
+    if (type == kWebGLFloatType)
+        for (const ObjectRef<WebGLExtensionObject>& made : extensions)
+            if (made->extensionId() == WebGLExtensionRegistry::kTextureFloat) return false;
     recordError(GL_INVALID_ENUM);
     return true;
 }
@@ -292,6 +294,7 @@ void WebGLRenderingContextBase::texImage2DWithImage(GLenum target, GLint level, 
     WebGLTexture* texture = uploadTexture(target);
     if (!texture) return;
     if (!image || !image->complete()) {
+        if (refuseFloatType(type)) return;
         // Large enough for one pixel of any format and type GL accepts here.
         static const uint8_t kZeroPixel[16] = {};
         if (!reserveTextureStorage(*texture, target, level, 1, 1, format, type)) return;
@@ -307,7 +310,9 @@ void WebGLRenderingContextBase::texImage2DWithImage(GLenum target, GLint level, 
         LARCH_LOGE("texImage2D: format must be the same as internalformat");
         return;
     }
-    if (type == kWebGLFloatType && !refuseFloatType(type)) {
+    // A refused type goes on to the type error line.
+    const bool typeRefused = refuseFloatType(type);
+    if (type == kWebGLFloatType && !typeRefused) {
         // The texture registry keeps byte pictures; a float texture takes the converted pixels.
         int width = 0;
         int height = 0;

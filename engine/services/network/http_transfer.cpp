@@ -67,12 +67,18 @@ std::string encodeUrlForTransfer(std::string_view url) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     // The fragment names a place in the document and is never sent.
     url = url.substr(0, url.find('#'));
+    // The brackets of an IPv6 host ("[::1]") are its syntax; elsewhere they are escaped.
+    const size_t slashes = url.find("://");
+    const size_t authority = slashes == std::string_view::npos ? url.size() : slashes + 3;
+    const size_t authorityEnd = std::min(url.find_first_of("/?", authority), url.size());
     std::string out;
     for (size_t i = 0; i < url.size(); ++i) {
         const auto c = static_cast<unsigned char>(url[i]);
         const bool escape = c == '%' && i + 2 < url.size() && std::isxdigit(static_cast<unsigned char>(url[i + 1])) &&
                             std::isxdigit(static_cast<unsigned char>(url[i + 2]));
-        if (escape || std::isalnum(c) || (c != 0 && std::strchr("!$&'()*+,-./:;=?@_~", c) != nullptr)) {
+        const bool hostBracket = (c == '[' || c == ']') && i >= authority && i < authorityEnd;
+        if (escape || hostBracket || std::isalnum(c) ||
+            (c != 0 && std::strchr("!$&'()*+,-./:;=?@_~", c) != nullptr)) {
             out += url[i];
         } else {
             out += '%';

@@ -20,6 +20,43 @@ TEST(Url, ParsesAndNormalisesEveryPart) {
     EXPECT_EQ(url.toString(), "http://User:PaSS@www.example.com:8080/a/c/d.html?Q=1&x");
 }
 
+// A network scheme's host that is an IPv4 address in another form takes the dotted form a browser
+// gives it; other hosts and other schemes stay as written.
+TEST(Url, AnIPv4HostTakesItsDottedForm) {
+    struct Case {
+        const char* url;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1.:8/a", "http://127.0.0.1:8/a"},
+        {"http://127.0.0.1./a", "http://127.0.0.1/a"},
+        {"http://127.1/", "http://127.0.0.1/"},
+        {"HTTPS://User@0X7F.0.0.1:9/p?q", "https://User@127.0.0.1:9/p?q"},
+        {"http://2130706433/x", "http://127.0.0.1/x"},
+        {"ws://1/x/y?z", "ws://0.0.0.1/x/y?z"},
+        {"http://0177.0.0.01/", "http://127.0.0.1/"},
+        {"http://127.0.0.1/", "http://127.0.0.1/"},
+        {"http://example.com./", "http://example.com./"},
+        {"http://127.0.0.256/", "http://127.0.0.256/"},
+        {"http://1.2.3.4.5/", "http://1.2.3.4.5/"},
+        {"http://09.1/", "http://09.1/"},
+        {"http://[::1]:8/", "http://[::1]:8/"},
+        {"larch://127.1/", "larch://127.1/"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Url(c.url).toString(), c.text) << c.url;
+    // The parts after a host that grew are where they were.
+    const Url grown("http://1:2/a/b?c#d");
+    EXPECT_STREQ(grown.host(), "0.0.0.1:2");
+    EXPECT_STREQ(grown.path(), "a/b");
+    EXPECT_STREQ(grown.query(), "c");
+    EXPECT_STREQ(grown.fragment(), "d");
+    const Url shrunk("http://0x7f000001./a#d");
+    EXPECT_STREQ(shrunk.host(), "127.0.0.1");
+    EXPECT_STREQ(shrunk.path(), "a");
+    EXPECT_STREQ(shrunk.fragment(), "d");
+    EXPECT_EQ(Url::fromRelative("http://127.1./a/b.html", "c.png").toString(), "http://127.0.0.1/a/c.png");
+}
+
 TEST(Url, DotSegments) {
     struct Case {
         const char* path;

@@ -1,8 +1,8 @@
 // Shaders and programs a page deletes while they are still used, in the player (runtime mode 0),
 // with the batch recorder on and off: as in a browser, a shader deleted while attached lives until
 // it is detached (or its program goes), and a program deleted while in use lives, and draws, until
-// another is used; meanwhile they are shader and program, their queries answer and DELETE_STATUS
-// is true. Once gone they answer null with INVALID_VALUE.
+// another is used; meanwhile they are shader and program, their queries answer, DELETE_STATUS
+// is true and they can be attached. Once gone they answer null with INVALID_VALUE.
 #include "tests/engine/scripts/web_webgl_page.h"
 
 #include <string>
@@ -78,6 +78,32 @@ window.addEventListener('load', function () {
   row(gl, 'DELETE_STATUS of a shader attached to a program not in use', gl.getShaderParameter(shader, gl.DELETE_STATUS));
   gl.deleteProgram(second);
   row(gl, 'DELETE_STATUS once its program is deleted', gl.getShaderParameter(shader, gl.DELETE_STATUS));
+
+  // A shader deleted while attached to one program attaches to another, which links and draws with
+  // it; the program in use deleted takes shaders too. Once gone from GL neither attaches.
+  var first = gl.createProgram(), other = gl.createProgram(), kept = compiled(gl, gl.VERTEX_SHADER, vertexText);
+  gl.attachShader(first, kept);
+  gl.deleteShader(kept);
+  row(gl, 'a shader deleted while attached, attached to another program', gl.attachShader(other, kept));
+  row(gl, 'the other program has it', gl.getAttachedShaders(other)[0] === kept);
+  gl.attachShader(other, fragment);
+  gl.bindAttribLocation(other, 0, 'p');
+  gl.linkProgram(other);
+  row(gl, 'the other program links with it', gl.getProgramParameter(other, gl.LINK_STATUS));
+  gl.useProgram(other);
+  colour = gl.getUniformLocation(other, 'colour');
+  row(gl, 'and draws with it', drawn([0, 0, 1, 1]));
+  gl.detachShader(first, kept);
+  row(gl, 'a shader still while the other program has it', gl.isShader(kept));
+  gl.detachShader(other, kept);
+  row(gl, 'DELETE_STATUS once both let go', gl.getShaderParameter(kept, gl.DELETE_STATUS));
+  row(gl, 'a shader gone attached', gl.attachShader(first, kept));
+  gl.deleteProgram(other);
+  row(gl, 'the program in use deleted takes a shader', gl.attachShader(other, compiled(gl, gl.VERTEX_SHADER, vertexText)));
+  var attached = gl.getAttachedShaders(other);
+  row(gl, 'its shaders then', attached && attached.length);
+  gl.useProgram(null);
+  row(gl, 'a program gone takes none', gl.attachShader(other, compiled(gl, gl.VERTEX_SHADER, vertexText)));
   done = true;
 });
 )JS";
@@ -109,6 +135,16 @@ TEST_P(WebGLDeletionTest, ObjectsDeletedInUseLiveUntilLetGo) {
         {"the shader it had, not deleted", "boolean:true 0"},
         {"DELETE_STATUS of a shader attached to a program not in use", "boolean:true 0"},
         {"DELETE_STATUS once its program is deleted", "null 1281"},
+        {"a shader deleted while attached, attached to another program", "undefined 0"},
+        {"the other program has it", "boolean:true 0"},
+        {"the other program links with it", "boolean:true 0"},
+        {"and draws with it", "string:0,0,255,255 0"},
+        {"a shader still while the other program has it", "boolean:true 0"},
+        {"DELETE_STATUS once both let go", "null 1281"},
+        {"a shader gone attached", "undefined 1281"},
+        {"the program in use deleted takes a shader", "undefined 0"},
+        {"its shaders then", "number:2 0"},
+        {"a program gone takes none", "undefined 1281"},
     };
     runPage(GetParam(), kDeletionPage);
     for (const Case& c : cases) EXPECT_EQ(answer(c.name), c.answer) << c.name << (GetParam() ? " batching" : "");

@@ -2,12 +2,13 @@
 // recorder on and off: pixel arrays put with texImage2D and texSubImage2D follow the unpack flags
 // in every type, and a texture whose size is not a power of two samples as incomplete (0, 0, 0, 1)
 // unless it is clamped and not mipmapped, and has no mipmaps made for it; a FLOAT texture filtered
-// linearly samples as incomplete too.
+// linearly samples as incomplete too; types of extensions not asked for are refused.
 #include "tests/engine/scripts/web_webgl_page.h"
 
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace larch::playertest {
@@ -283,6 +284,70 @@ TEST_P(WebGLIncompleteTextureTest, TexturesOfOtherSizesThanPowersOfTwoSampleAsWe
 }
 
 INSTANTIATE_TEST_SUITE_P(Batching, WebGLIncompleteTextureTest, ::testing::Bool(), batchingName);
+
+// Uploads of a type that comes with an extension the page has not asked for (FLOAT before
+// OES_texture_float) or cannot ask for (HALF_FLOAT_OES, whose OES_texture_half_float is not
+// offered): without pixels, of a typed array, of a canvas, whole or over a texture; each one
+// refused with INVALID_ENUM, and the texture keeps its texel.
+constexpr const char* kExtensionTypesPage = R"JS(
+window.addEventListener('load', function () {
+  var canvas = document.createElement('canvas');
+  canvas.width = 4; canvas.height = 4;
+  document.body.appendChild(canvas);
+  var gl = canvas.getContext('webgl');
+  var HALF_FLOAT_OES = 0x8D61;
+  var texture = gl.createTexture();
+  gl.bindTexture(gl.TEXTURE_2D, texture);
+  gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 1, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array([9, 18, 27, 36]));
+  var picture = document.createElement('canvas');
+  picture.width = 1; picture.height = 1;
+  picture.getContext('2d').fillRect(0, 0, 1, 1);
+  function texel() {
+    var framebuffer = gl.createFramebuffer();
+    gl.bindFramebuffer(gl.FRAMEBUFFER, framebuffer);
+    gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, texture, 0);
+    var out = new Uint8Array(4);
+    gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, out);
+    gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+    gl.deleteFramebuffer(framebuffer);
+    return Array.prototype.join.call(out);
+  }
+  function uploads(name, type, array) {
+    row(gl, name + ' without pixels', gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 1, 1, 0, gl.RGBA, type, null));
+    row(gl, name + ' of an array', gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 1, 1, 0, gl.RGBA, type, array));
+    row(gl, name + ' of an array over it', gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 1, 1, gl.RGBA, type, array));
+    row(gl, name + ' of a canvas', gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, type, picture));
+    row(gl, name + ' of a canvas over it', gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, gl.RGBA, type, picture));
+  }
+  uploads('HALF_FLOAT_OES', HALF_FLOAT_OES, new Uint16Array(4));
+  uploads('FLOAT', gl.FLOAT, new Float32Array(4));
+  row(gl, 'the texture', texel());
+  row(gl, 'OES_texture_half_float', gl.getExtension('OES_texture_half_float'));
+  row(gl, 'OES_texture_float', gl.getExtension('OES_texture_float') !== null);
+  uploads('HALF_FLOAT_OES with OES_texture_float', HALF_FLOAT_OES, new Uint16Array(4));
+  row(gl, 'the texture then', texel());
+  done = true;
+});
+)JS";
+
+class WebGLExtensionTypesTest : public WebGLPageTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WebGLExtensionTypesTest, TypesOfExtensionsNotAskedForAreRefused) {
+    runPage(GetParam(), kExtensionTypesPage);
+    std::vector<std::pair<std::string, std::string>> cases;
+    for (const char* type : {"HALF_FLOAT_OES", "FLOAT", "HALF_FLOAT_OES with OES_texture_float"})
+        for (const char* upload : {" without pixels", " of an array", " of an array over it", " of a canvas",
+                                   " of a canvas over it"})
+            cases.emplace_back(std::string(type) + upload, "undefined 1280");
+    cases.emplace_back("the texture", "string:9,18,27,36 0");
+    cases.emplace_back("OES_texture_half_float", "null 0");
+    cases.emplace_back("OES_texture_float", "boolean:true 0");
+    cases.emplace_back("the texture then", "string:9,18,27,36 0");
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(answer(name), expected) << name << (GetParam() ? " batching" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Batching, WebGLExtensionTypesTest, ::testing::Bool(), batchingName);
 
 }  // namespace
 }  // namespace larch::playertest

@@ -807,6 +807,9 @@ TEST(CookieHeader, ASetCookieHeaderIsReadAsABrowserReadsIt) {
         {"n=v; Domain=b.a.h.test", ""},
         {"n=v; Max-Age=60; Expires=Wed, 01 Jan 2200 00:00:00 GMT", "a.h.test\tFALSE\t/dir\tFALSE\t1000000060\tn\tv"},
         {"n=v; Expires=Wed, 01 Jan 2200 00:00:00 GMT", "a.h.test\tFALSE\t/dir\tFALSE\t7258118400\tn\tv"},
+        // An Expires that is no date is ignored, so an earlier one stands (RFC 6265, 5.2.1 and 5.3).
+        {"n=v; Expires=Wed, 01 Jan 2200 00:00:00 GMT; Expires=soon", "a.h.test\tFALSE\t/dir\tFALSE\t7258118400\tn\tv"},
+        {"n=v; Expires=soon; Expires=Wed, 01 Jan 2200 00:00:00 GMT", "a.h.test\tFALSE\t/dir\tFALSE\t7258118400\tn\tv"},
         {"n=v; Max-Age=0", "a.h.test\tFALSE\t/dir\tFALSE\t1\tn\tv"},
         {"n=v; Max-Age=-5", "a.h.test\tFALSE\t/dir\tFALSE\t1\tn\tv"},
         {"n=v; Max-Age=soon", "a.h.test\tFALSE\t/dir\tFALSE\t0\tn\tv"},

@@ -380,6 +380,32 @@ TEST_F(NetworkRequestTest, ServersCannotSetTheEnginesOwnHeaders) {
     EXPECT_EQ(location.status, ResourceLocation::kDownload);
 }
 
+// A host written in a form a browser also reads reaches its peer, under the URL a browser makes
+// of it: an IPv4 address with the root's final dot or in short form, and the IPv6 loopback.
+TEST_F(NetworkRequestTest, EveryFormOfALoopbackHostIsReached) {
+    LoopbackHttpServer six;
+    six.server().Get("/six", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("six", "text/plain");
+    });
+    six.start("::1");
+    if (six.port() <= 0) GTEST_SKIP() << "this machine has no IPv6 loopback";
+    auto network = makeNetwork();
+    const std::string port = std::to_string(http.port());
+    const std::string body = " text {\"a\":1}";
+    const std::pair<std::string, std::string> cases[] = {
+        {"http://127.0.0.1.:" + port + "/game/a.json", "data " + http.url("/game/a.json") + body},
+        {"http://127.1:" + port + "/game/a.json", "data " + http.url("/game/a.json") + body},
+        {"http://0x7f.0.0.1.:" + port + "/game/a.json", "data " + http.url("/game/a.json") + body},
+        {six.url("/six"), "data " + six.url("/six") + " text six"},
+    };
+    for (const auto& [url, data] : cases) {
+        NetworkCalls calls;
+        network->request(networkRequestFor(url, RequestInfo::kGet), std::make_unique<NetworkRecordingListener>(calls));
+        ASSERT_TRUE(pumpUntilFinal(calls)) << url;
+        EXPECT_EQ(calls.lines.back(), data) << url;
+    }
+}
+
 TEST_F(NetworkRequestTest, RedirectsAreFollowedAgainstTheCurrentUrl) {
     auto network = makeNetwork();
     for (int code : {301, 302, 303}) {

@@ -100,6 +100,10 @@ TEST(HttpTransfer, UrlsAreEncodedForTheWire) {
         {"http://h/p?q=1&r=[x]", "http://h/p?q=1&r=%5Bx%5D"},
         {"http://h/\xE4\xB8\xAD", "http://h/%E4%B8%AD"},
         {"http://u@h/!$&'()*+,;=:~_-.", "http://u@h/!$&'()*+,;=:~_-."},
+        // An IPv6 host keeps its brackets.
+        {"http://[::1]:8/p[1]?q=[x]", "http://[::1]:8/p%5B1%5D?q=%5Bx%5D"},
+        {"http://u@[::1]?[", "http://u@[::1]?%5B"},
+        {"[::1]/", "%5B::1%5D/"},
     };
     for (const Case& c : cases) EXPECT_EQ(encodeUrlForTransfer(c.url), c.wire) << c.url;
 }
