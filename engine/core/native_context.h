@@ -82,9 +82,6 @@ public:
 
     static NativeContext* current();
 
-    // Asked by the stage metrics when a canvas style turns the game on its side; nothing here.
-    virtual void fitViewToScreen() {}
-
     // Stores the run state and reports 1 (the load error built from `text`), 2 "starting" and
     // 3 "running" to the host; 0 and 4 are not reported.
     void setState(int newState, const char* text = nullptr);

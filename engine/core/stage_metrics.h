@@ -3,6 +3,8 @@
 // backing pixels. Process-wide values; main thread only.
 #pragma once
 
+#include <array>
+
 namespace larch {
 
 class NativeContext;
@@ -36,11 +38,18 @@ public:
     // (the int setters' 0 is a free side, following the other). The int setters stay the device's.
     static void setCanvasCssWidth(double width);
     static void setCanvasCssHeight(double height);
-    // Scale and translation only are stored, the scale applied to the box; a rotation or skew asks the context, on the main
-    // queue, to fit the view to the screen turned on its side, and changes nothing here.
+    // The device's transform, in CSS's matrix order. A scale (b and c 0) gives the style size
+    // (trunc(a x canvas width + b x canvas height), and c, d for the height), then and at each
+    // canvas size, and a negative one mirrors the picture in place; a turn or skew keeps the style
+    // size and turns the box about its centre. The translation moves the box.
     static void setCanvasStyleTransform(float a, float b, float c, float d, float tx, float ty);
-    // The point a scale transform keeps still, as a page's transform-origin: pixels plus a fraction
-    // of the box on each side. The stage's own is the box's top left; a page's is its centre.
+    // A page's CSS transform: the box the page laid out, turned and scaled about the origin as a
+    // browser shows it; the style size stays the page's. Its translation is tx, ty pixels plus
+    // fractions of the box's width and height (a percentage). The identity is none.
+    static void setCanvasCssTransform(float a, float b, float c, float d, float tx, float ty, double txOfWidth,
+                                      double txOfHeight, double tyOfWidth, double tyOfHeight);
+    // The point a page's transform keeps still, as its transform-origin: pixels plus a fraction of
+    // the box on each side (a browser's is the box's centre).
     static void setCanvasTransformOrigin(double x, double xFraction, double y, double yFraction);
     // Kept for the native renderer; they do not enter the derived values.
     static void setCanvasScaleFactor(float f0, float f1, float f2);
@@ -71,6 +80,12 @@ public:
     static bool isCanvasMirroredX();
     static bool isCanvasMirroredY();
     static bool hasTransform();
+    // The transform turns or skews the canvas: it is shown through its placement, and the scale
+    // and offsets below keep the box unturned where it stands.
+    static bool isCanvasTurned();
+    // Canvas pixels to backing pixels, rows counted down: x = a cx + c cy + e, y = b cx + d cy + f,
+    // as {a, b, c, d, e, f}.
+    static std::array<double, 6> getCanvasPlacement();
     static float getDevicePixelRatio();
     static float getCanvasScaleFactorX();
     static float getCanvasScaleFactorY();

@@ -14,9 +14,10 @@
 namespace larch {
 namespace {
 
+// u_place turns the quad onto the screen for a turned canvas; it is the identity otherwise.
 constexpr char kDrawingBufferVertexSource[] =
-    "attribute vec4 a_position; attribute vec2 a_coord; varying vec2 v_coord; void main() { gl_Position = "
-    "a_position; v_coord = a_coord; }";
+    "attribute vec4 a_position; attribute vec2 a_coord; uniform mat3 u_place; varying vec2 v_coord; void main() { "
+    "gl_Position = vec4((u_place * vec3(a_position.xy, 1.0)).xy, 0.0, 1.0); v_coord = a_coord; }";
 constexpr char kDrawingBufferFragmentSource[] =
     "precision mediump float; varying vec2 v_coord; uniform sampler2D texture; void main() { gl_FragColor = "
     "texture2D(texture, v_coord); }";
@@ -45,6 +46,8 @@ constexpr GLfloat kDrawingBufferQuad[64] = {
 constexpr GLsizei kDrawingBufferStride = 4 * sizeof(GLfloat);
 const void* const kDrawingBufferCoordOffset = reinterpret_cast<const void*>(2 * sizeof(GLfloat));
 
+constexpr GLfloat kDrawingBufferIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+
 // Attribute locations bound before the link.
 constexpr GLuint kDrawingBufferPositionIndex = 0;
 constexpr GLuint kDrawingBufferCoordIndex = 1;
@@ -64,6 +67,39 @@ GLint drawingBufferOrigin(double value, int64_t maximumSpan) {
     if (std::isnan(value)) return 0;
     const auto bound = static_cast<double>(2 * std::max<int64_t>(maximumSpan, 0));
     return static_cast<GLint>(static_cast<int64_t>(std::clamp(value, -bound, bound)));
+}
+
+// The quad's place for a turned canvas, its viewport the whole backing: the strip's positions
+// (the canvas box from -1 to 1, its top row at 1) through the canvas's placement to the screen,
+// as a column-major mat3. `mirrored` is set where the placement turns the quad over: the matrix
+// then mirrors the positions back, so that the quad faces front, and the mirrored strip's
+// coordinates put each texel where it belongs.
+std::array<GLfloat, 9> drawingBufferPlace(bool& mirrored) {
+    const std::array<double, 6> p = StageMetrics::getCanvasPlacement();
+    const double canvasWidth = StageMetrics::getCanvasWidth();
+    const double canvasHeight = StageMetrics::getCanvasHeight();
+    const double backingWidth = StageMetrics::getBackingWidth();
+    const double backingHeight = StageMetrics::getBackingHeight();
+    auto screen = [&](double x, double y) {
+        const double cx = (x + 1) / 2 * canvasWidth;
+        const double cy = (1 - y) / 2 * canvasHeight;
+        return std::array<double, 2>{2 * (p[0] * cx + p[2] * cy + p[4]) / backingWidth - 1,
+                                     1 - 2 * (p[1] * cx + p[3] * cy + p[5]) / backingHeight};
+    };
+    const std::array<double, 2> origin = screen(0, 0);
+    const std::array<double, 2> right = screen(1, 0);
+    const std::array<double, 2> up = screen(0, 1);
+    std::array<double, 2> ex = {right[0] - origin[0], right[1] - origin[1]};
+    const std::array<double, 2> ey = {up[0] - origin[0], up[1] - origin[1]};
+    mirrored = ex[0] * ey[1] - ex[1] * ey[0] < 0;
+    if (mirrored) ex = {-ex[0], -ex[1]};
+    std::array<GLfloat, 9> place{};
+    const double values[9] = {ex[0], ex[1], 0, ey[0], ey[1], 0, origin[0], origin[1], 1};
+    for (size_t i = 0; i < place.size(); ++i) {
+        // Far off the screen is as good as beyond it, and keeps the float finite.
+        place[i] = std::isfinite(values[i]) ? static_cast<GLfloat>(std::clamp(values[i], -1e6, 1e6)) : 0;
+    }
+    return place;
 }
 
 }  // namespace
@@ -131,6 +167,9 @@ bool DrawingBuffer::createProgram() {
     GLState::viewport(0, 0, drawingBufferSpan(StageMetrics::getCanvasWidth(), limits.maxViewportWidth),
                       drawingBufferSpan(StageMetrics::getCanvasHeight(), limits.maxViewportHeight));
     GLState::useProgram(program.name());
+    placeLocation = program.uniform("u_place");
+    glUniformMatrix3fv(placeLocation, 1, GL_FALSE, kDrawingBufferIdentity);
+    placed = false;
     GLState::enableVertexAttribArray(static_cast<GLuint>(positionLocation));
     GLState::enableVertexAttribArray(static_cast<GLuint>(coordLocation));
     GLState::vertexAttribPointer(static_cast<GLuint>(positionLocation), 2, GL_FLOAT, GL_FALSE, kDrawingBufferStride,
@@ -159,14 +198,22 @@ void DrawingBuffer::draw() {
     context->makeCurrent();
     GLState::bindFramebuffer(GL_FRAMEBUFFER, context->getDefaultFramebuffer());
     // Where the canvas is shown: its origin and its size mapped to backing pixels, as a game's own
-    // drawing to the screen is mapped (the product in float, as there).
+    // drawing to the screen is mapped (the product in float, as there); a turned canvas over the
+    // whole backing, its quad placed by the shader.
     const DrawingBufferLimits& limits = context->drawingBufferLimits;
-    const float width = static_cast<float>(StageMetrics::getCanvasWidth()) * StageMetrics::getScaleX();
-    const float height = static_cast<float>(StageMetrics::getCanvasHeight()) * StageMetrics::getScaleY();
-    GLState::viewport(drawingBufferOrigin(StageMetrics::nearWholePixel(StageMetrics::getOffsetX()), limits.maxViewportWidth),
-                      drawingBufferOrigin(StageMetrics::nearWholePixel(StageMetrics::getGLOffsetY()), limits.maxViewportHeight),
-                      drawingBufferSpan(StageMetrics::nearWholePixel(width), limits.maxViewportWidth),
-                      drawingBufferSpan(StageMetrics::nearWholePixel(height), limits.maxViewportHeight));
+    const bool turned = StageMetrics::isCanvasTurned();
+    if (turned) {
+        GLState::viewport(0, 0, drawingBufferSpan(StageMetrics::getBackingWidth(), limits.maxViewportWidth),
+                          drawingBufferSpan(StageMetrics::getBackingHeight(), limits.maxViewportHeight));
+    } else {
+        const float width = static_cast<float>(StageMetrics::getCanvasWidth()) * StageMetrics::getScaleX();
+        const float height = static_cast<float>(StageMetrics::getCanvasHeight()) * StageMetrics::getScaleY();
+        GLState::viewport(
+            drawingBufferOrigin(StageMetrics::nearWholePixel(StageMetrics::getOffsetX()), limits.maxViewportWidth),
+            drawingBufferOrigin(StageMetrics::nearWholePixel(StageMetrics::getGLOffsetY()), limits.maxViewportHeight),
+            drawingBufferSpan(StageMetrics::nearWholePixel(width), limits.maxViewportWidth),
+            drawingBufferSpan(StageMetrics::nearWholePixel(height), limits.maxViewportHeight));
+    }
     // The sampler reads unit 0, whichever unit was left active.
     GLState::activeTexture(GL_TEXTURE0);
     GLState::bindTexture(GL_TEXTURE_2D, texture);
@@ -178,8 +225,18 @@ void DrawingBuffer::draw() {
                                  kDrawingBufferCoordOffset);
     GLState::clear(GL_COLOR_BUFFER_BIT);
     // A mirrored transform shows the picture turned about within its box, as a browser shows it.
-    const bool rowsDown = topDown != StageMetrics::isCanvasMirroredY();
-    const GLint strip = (rowsDown ? 1 : 0) + (StageMetrics::isCanvasMirroredX() ? 2 : 0);
+    bool mirroredX = StageMetrics::isCanvasMirroredX();
+    bool rowsDown = topDown != StageMetrics::isCanvasMirroredY();
+    if (turned) {
+        const std::array<GLfloat, 9> place = drawingBufferPlace(mirroredX);
+        rowsDown = topDown;
+        glUniformMatrix3fv(placeLocation, 1, GL_FALSE, place.data());
+        placed = true;
+    } else if (placed) {
+        glUniformMatrix3fv(placeLocation, 1, GL_FALSE, kDrawingBufferIdentity);
+        placed = false;
+    }
+    const GLint strip = (rowsDown ? 1 : 0) + (mirroredX ? 2 : 0);
     GLState::drawArrays(GL_TRIANGLE_STRIP, strip * 4, 4);
 }
 

@@ -57,6 +57,9 @@ public:
     GLuint vertexBuffer = 0;
     GLint positionLocation = 0;
     GLint coordLocation = 0;
+    GLint placeLocation = -1;
+    // u_place holds a turned canvas's place rather than the identity.
+    bool placed = false;
 };
 
 }  // namespace larch

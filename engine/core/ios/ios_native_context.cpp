@@ -130,8 +130,4 @@ void iOSNativeContext::stop(bool clearOptions) {
     if (clearOptions) Options::clear();
 }
 
-void iOSNativeContext::fitViewToScreen() {
-    if (player) player->fitViewToScreen();
-}
-
 }  // namespace larch

@@ -34,8 +34,6 @@ public:
     // The table's stop sequence deletes the systems one by one; the context stays, empty. With
     // clearOptions the options go.
     void stop(bool clearOptions);
-    // Gives the game view the screen's aspect turned on its side, centred.
-    void fitViewToScreen() override;
 
     PlayerSystems& systems() const { return *systems_; }
     const PlayerSystemTable& table() const { return *table_; }

@@ -311,6 +311,7 @@ const jsc::FunctionRow kLarchNativeFunctions[] = {
     {"setCanvasCssLeft", Forward<&StageMetrics::setCanvasCssLeft>::call},
     {"setCanvasCssTop", Forward<&StageMetrics::setCanvasCssTop>::call},
     {"setCanvasTransformOrigin", Forward<&StageMetrics::setCanvasTransformOrigin>::call},
+    {"setCanvasCssTransform", Forward<&StageMetrics::setCanvasCssTransform>::call},
     // The box as a page's transform shows it, for the canvas's rect.
     {"getCanvasShownLeft", Forward<&StageMetrics::getCanvasShownLeft>::call},
     {"getCanvasShownTop", Forward<&StageMetrics::getCanvasShownTop>::call},
@@ -318,7 +319,7 @@ const jsc::FunctionRow kLarchNativeFunctions[] = {
     {"getCanvasShownHeight", Forward<&StageMetrics::getCanvasShownHeight>::call},
 };
 
-static_assert(std::size(kLarchNativeFunctions) == 97, "larch_native has 97 functions");
+static_assert(std::size(kLarchNativeFunctions) == 98, "larch_native has 98 functions");
 
 }  // namespace
 

@@ -309,18 +309,4 @@ void LarchNativePlayer_ios::setNetworkStatusChangeCallback(std::function<void(lo
     if (networkStateListener_) networkStateListener_->setStatusChangeCallback(std::move(callback));
 }
 
-void LarchNativePlayer_ios::fitViewToScreen() {
-    if (!eaglView_) return;
-    const float w = environment_.screen.width;
-    const float h = environment_.screen.height;
-    if (w <= 0 || h <= 0) return;
-    if (w < h) {
-        const float fitted = w * w / h;
-        eaglView_->setFrame({0, (h - fitted) / 2, w, fitted});
-    } else {
-        const float fitted = h * h / w;
-        eaglView_->setFrame({(w - fitted) / 2, 0, fitted, h});
-    }
-}
-
 }  // namespace larch

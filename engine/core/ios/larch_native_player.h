@@ -104,8 +104,6 @@ public:
     NetworkStateListener* networkStateListener() const { return networkStateListener_.get(); }
     void enterEAGLContext() { eaglContextScope_.enterNativeContext(); }
     void exitEAGLContext() { eaglContextScope_.exitNativeContext(); }
-    // The view fit of the context: the GL view takes the screen's aspect turned on its side.
-    void fitViewToScreen();
 
     LarchEAGLView* eaglView() const { return eaglView_.get(); }
     // The root view around the GL view; the text input's views go into it.

@@ -4,12 +4,19 @@
 var contexts = require('web/canvas_contexts');
 var cssTransform = require('web/css_transform');
 
-// The arguments of setCanvasStyleTransform for a CSS transform text, or null for none.
+// The matrix of a CSS transform text as setCanvasStyleTransform's arguments, or null for none.
 function transformArguments(text) {
     var parsed = cssTransform.parse(text);
     return parsed ? parsed.args : null;
 }
 exports.transformArguments = transformArguments;
+
+// setCanvasCssTransform's arguments for a CSS transform text: the matrix, then its translation's
+// fractions of the box (a percentage); null for none.
+function cssTransformArguments(text) {
+    var parsed = cssTransform.parse(text);
+    return parsed && parsed.args ? parsed.args.concat(parsed.fractions) : null;
+}
 
 // A browser's canvas until its page or script sizes it.
 var DEFAULT_SIZE = { width: 300, height: 150 };
@@ -72,8 +79,8 @@ function tieStyle(window, canvas) {
     };
     canvas.onTransformChanged = function (text) {
         // No transform at all is the identity; one not understood leaves the picture as it was.
-        var args = text ? transformArguments(text) : [1, 0, 0, 1, 0, 0];
-        if (args) native.setCanvasStyleTransform.apply(native, args);
+        var args = text ? cssTransformArguments(text) : [1, 0, 0, 1, 0, 0, 0, 0, 0, 0];
+        if (args) native.setCanvasCssTransform.apply(native, args);
     };
 }
 

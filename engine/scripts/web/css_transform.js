@@ -5,8 +5,11 @@ var NUMBER = '[+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:e[+-]?\\d+)?';
 var NUMBER_ONLY = new RegExp('^' + NUMBER + '$', 'i');
 var PERCENT_ONLY = new RegExp('^(' + NUMBER + ')%$', 'i');
 var LENGTH_ONLY = new RegExp('^(' + NUMBER + ')(px|%)?$', 'i');
-// One function with plain arguments; a list of functions is no single one.
-var FUNCTION = /^\s*([a-z]+)\(([^()]*)\)\s*$/i;
+var ANGLE_ONLY = new RegExp('^(' + NUMBER + ')(deg|rad|grad|turn)?$', 'i');
+// One function with plain arguments, as one of a list.
+var FUNCTION = /^\s*([a-z]+)\(([^()]*)\)/i;
+// Past this many functions a text is no transform any page writes.
+var MAX_FUNCTIONS = 64;
 
 // A number as a browser writes it back: six significant digits.
 function numberText(value) {
@@ -21,42 +24,148 @@ function scaleFactor(text) {
     return NUMBER_ONLY.test(text) ? Number(text) : NaN;
 }
 
-// The factors of scale(), scaleX() and scaleY() by their count: [sx, sy], or null.
-var SCALES = {
-    scale: function (f) { return f.length === 1 ? [f[0], f[0]] : f.length === 2 ? f : null; },
-    scalex: function (f) { return f.length === 1 ? [f[0], 1] : null; },
-    scaley: function (f) { return f.length === 1 ? [1, f[0]] : null; }
-};
-var SCALE_NAMES = { scale: 'scale', scalex: 'scaleX', scaley: 'scaleY' };
+// A translation length: {px, fraction of the box's side, text as read back}, or null. Only 0 may
+// go without a unit.
+function translateLength(text) {
+    var length = LENGTH_ONLY.exec(text);
+    if (!length) return null;
+    var number = Number(length[1]), unit = (length[2] || '').toLowerCase();
+    if (!isFinite(number) || (unit === '' && number !== 0)) return null;
+    if (unit === '%') return { px: 0, fraction: number / 100, text: numberText(number) + '%' };
+    return { px: number, fraction: 0, text: numberText(number) + 'px' };
+}
 
-// A transform text: {text: as a browser reads it back, args: setCanvasStyleTransform's arguments,
-// or null where the stage shows none}, or null for a text a browser refuses. A function the stage
-// does not know keeps its text and shows nothing, as before.
+var RADIANS_PER_UNIT = { deg: Math.PI / 180, rad: 1, grad: Math.PI / 200, turn: 2 * Math.PI };
+// An angle: {radians, text as read back}, or null. Only 0 may go without a unit.
+function angle(text) {
+    var parsed = ANGLE_ONLY.exec(text);
+    if (!parsed) return null;
+    var number = Number(parsed[1]), unit = (parsed[2] || '').toLowerCase();
+    if (!isFinite(number) || (unit === '' && number !== 0)) return null;
+    return { radians: number * (unit ? RADIANS_PER_UNIT[unit] : 0), text: numberText(number) + (unit || 'deg') };
+}
+
+// A sine, cosine or tangent as a browser's matrix holds it: within double error of a whole
+// number it is that number (a quarter turn's cosine is 0, not 6e-17).
+function trig(value) {
+    var whole = Math.round(value);
+    return Math.abs(value - whole) < 1e-12 ? whole : value;
+}
+
+// A transform as one matrix: x' = a x + c y + e, y' = b x + d y + f, where e and f are each
+// {px, w, h}: pixels plus fractions of the box's width and height, which percentages leave open.
+function matrix(a, b, c, d, e, f) {
+    return { a: a, b: b, c: c, d: d, e: e || { px: 0, w: 0, h: 0 }, f: f || { px: 0, w: 0, h: 0 } };
+}
+function pixels(px) {
+    return { px: px, w: 0, h: 0 };
+}
+// `left` applied after `right`, as a list of functions composes left to right.
+function multiply(left, right) {
+    function carry(x, y, base) {
+        return {
+            px: left[x] * right.e.px + left[y] * right.f.px + base.px,
+            w: left[x] * right.e.w + left[y] * right.f.w + base.w,
+            h: left[x] * right.e.h + left[y] * right.f.h + base.h
+        };
+    }
+    return matrix(left.a * right.a + left.c * right.b, left.b * right.a + left.d * right.b,
+                  left.a * right.c + left.c * right.d, left.b * right.c + left.d * right.d,
+                  carry('a', 'c', left.e), carry('b', 'd', left.f));
+}
+
+function translation(x, y) {
+    return matrix(1, 0, 0, 1, { px: x.px, w: x.fraction, h: 0 }, { px: y.px, w: 0, h: y.fraction });
+}
+var NO_LENGTH = { px: 0, fraction: 0, text: '0px' };
+
+// Each function a browser knows, by its lower-case name: its name as read back and, from its
+// argument texts, {matrix, texts read back}, or null where a browser refuses them.
+var FUNCTIONS = {
+    matrix: ['matrix', function (items) {
+        var n = items.map(function (item) { return NUMBER_ONLY.test(item) ? Number(item) : NaN; });
+        if (n.length !== 6 || n.some(function (v) { return !isFinite(v); })) return null;
+        return { matrix: matrix(n[0], n[1], n[2], n[3], pixels(n[4]), pixels(n[5])), texts: n.map(numberText) };
+    }],
+    translate: ['translate', function (items) {
+        var lengths = items.map(translateLength);
+        if (items.length > 2 || lengths.some(function (l) { return !l; })) return null;
+        return { matrix: translation(lengths[0], lengths[1] || NO_LENGTH), texts: lengths.map(function (l) { return l.text; }) };
+    }],
+    translatex: ['translateX', function (items) {
+        var length = items.length === 1 ? translateLength(items[0]) : null;
+        return length ? { matrix: translation(length, NO_LENGTH), texts: [length.text] } : null;
+    }],
+    translatey: ['translateY', function (items) {
+        var length = items.length === 1 ? translateLength(items[0]) : null;
+        return length ? { matrix: translation(NO_LENGTH, length), texts: [length.text] } : null;
+    }],
+    scale: ['scale', function (items) { return scaling(items, items.length === 1 ? [0, 0] : [0, 1], 2); }],
+    scalex: ['scaleX', function (items) { return scaling(items, [0, -1], 1); }],
+    scaley: ['scaleY', function (items) { return scaling(items, [-1, 0], 1); }],
+    rotate: ['rotate', function (items) {
+        var turn = items.length === 1 ? angle(items[0]) : null;
+        if (!turn) return null;
+        var cos = trig(Math.cos(turn.radians)), sin = trig(Math.sin(turn.radians));
+        return { matrix: matrix(cos, sin, -sin, cos), texts: [turn.text] };
+    }],
+    skew: ['skew', function (items) {
+        var angles = items.map(angle);
+        if (items.length > 2 || angles.some(function (a) { return !a; })) return null;
+        var y = angles[1] ? angles[1].radians : 0;
+        return { matrix: matrix(1, trig(Math.tan(y)), trig(Math.tan(angles[0].radians)), 1),
+                 texts: angles.map(function (a) { return a.text; }) };
+    }],
+    skewx: ['skewX', function (items) {
+        var a = items.length === 1 ? angle(items[0]) : null;
+        return a ? { matrix: matrix(1, 0, trig(Math.tan(a.radians)), 1), texts: [a.text] } : null;
+    }],
+    skewy: ['skewY', function (items) {
+        var a = items.length === 1 ? angle(items[0]) : null;
+        return a ? { matrix: matrix(1, trig(Math.tan(a.radians)), 0, 1), texts: [a.text] } : null;
+    }]
+};
+FUNCTIONS.rotatez = ['rotateZ', FUNCTIONS.rotate[1]];
+
+// scale(), scaleX(), scaleY(): `pick` gives each axis's factor by its argument's index (-1 is 1);
+// at most `count` arguments.
+function scaling(items, pick, count) {
+    if (items.length < 1 || items.length > count) return null;
+    var factors = items.map(scaleFactor);
+    if (factors.some(function (n) { return !isFinite(n); })) return null;
+    function factor(index) { return index < 0 ? 1 : factors[index]; }
+    return { matrix: matrix(factor(pick[0]), 0, 0, factor(pick[1])), texts: factors.map(numberText) };
+}
+
+// A transform text: {text: as a browser reads it back, args: setCanvasStyleTransform's six
+// arguments (CSS's matrix order, translation in pixels), fractions: the translation's fractions
+// of the box [x of width, x of height, y of width, y of height]; args null where the stage shows
+// none}, or null for a text a browser refuses. A list of functions composes left to right. A
+// function the stage does not know keeps its text and shows nothing, as before.
 function parse(value) {
     var text = String(value).trim();
-    if (text === '' || text.toLowerCase() === 'none') return { text: text.toLowerCase(), args: [1, 0, 0, 1, 0, 0] };
-    if (text.indexOf('rotate(') === 0) {
-        var degrees = parseInt(text.slice(7, text.indexOf('deg)')), 10);
-        if (degrees < 0) degrees += 360;
-        return { text: text, args: degrees % 180 !== 0 ? [0, 1, -1, 0, 0, 0] : null };
+    if (text === '' || text.toLowerCase() === 'none') {
+        return { text: text.toLowerCase(), args: [1, 0, 0, 1, 0, 0], fractions: [0, 0, 0, 0] };
     }
-    var call = FUNCTION.exec(text);
-    var name = call ? call[1].toLowerCase() : '';
-    if (name !== 'matrix' && !SCALES[name]) return { text: text, args: null };
-    var items = call[2].split(',').map(function (item) { return item.trim(); });
-    var numbers = items.map(name === 'matrix' ? function (item) { return NUMBER_ONLY.test(item) ? Number(item) : NaN; }
-                                              : scaleFactor);
-    if (numbers.some(function (n) { return !isFinite(n); })) return null;
-    if (name === 'matrix') {
-        if (numbers.length !== 6) return null;
-        return { text: 'matrix(' + numbers.map(numberText).join(', ') + ')', args: numbers };
+    var rest = text, total = matrix(1, 0, 0, 1), texts = [], known = true;
+    for (var count = 0; rest.trim() !== ''; ++count) {
+        var call = FUNCTION.exec(rest);
+        if (!call || count >= MAX_FUNCTIONS) return { text: text, args: null };
+        rest = rest.slice(call[0].length);
+        var entry = FUNCTIONS[call[1].toLowerCase()];
+        if (!entry) {
+            known = false;
+            continue;
+        }
+        var read = entry[1](call[2].split(',').map(function (item) { return item.trim(); }));
+        if (!read) return null;
+        texts.push(entry[0] + '(' + read.texts.join(', ') + ')');
+        total = multiply(total, read.matrix);
     }
-    var factors = SCALES[name](numbers);
-    if (!factors) return null;
-    return {
-        text: SCALE_NAMES[name] + '(' + numbers.map(numberText).join(', ') + ')',
-        args: [factors[0], 0, 0, factors[1], 0, 0]
-    };
+    if (!known) return { text: text, args: null };
+    var args = [total.a, total.b, total.c, total.d, total.e.px, total.f.px];
+    if (args.some(function (n) { return !isFinite(n); })) return null;
+    return { text: texts.join(' '), args: args, fractions: [total.e.w, total.e.h, total.f.w, total.f.h] };
 }
 
 var HORIZONTAL = { left: 0, center: 0.5, right: 1 };

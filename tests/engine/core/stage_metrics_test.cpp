@@ -1,12 +1,13 @@
 // Stage metrics: window, backing, canvas and style sizes and the scale and offset they give.
 #include "engine/core/stage_metrics.h"
 
-#include "engine/core/async_task_system.h"
 #include "engine/core/native_context.h"
 #include "engine/core/script/script_convert.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -163,11 +164,36 @@ TEST_F(StageMetricsTest, CanvasSizeFillsAnUnsetStyleOnce) {
     EXPECT_EQ(StageMetrics::getCanvasStyleHeight(), 100);
 }
 
-TEST_F(StageMetricsTest, ScaleTransformScalesTheBoxNotTheStyleSize) {
+// The device's scale gives the style size, at once and at each later canvas size; the style
+// then maps the canvas as any style does.
+TEST_F(StageMetricsTest, TheDevicesScaleSizesTheStyle) {
     StageMetrics::setScreen(320, 568, 2);
     StageMetrics::setCanvasWidth(640);
     StageMetrics::setCanvasHeight(1136);
     StageMetrics::setCanvasStyleTransform(0.5f, 0, 0, 0.5f, 0, 0);
+    EXPECT_TRUE(StageMetrics::hasTransform());
+    EXPECT_FALSE(StageMetrics::isCanvasTurned());
+    EXPECT_EQ(StageMetrics::getCanvasStyleWidth(), 320);
+    EXPECT_EQ(StageMetrics::getCanvasStyleHeight(), 568);
+    EXPECT_EQ(StageMetrics::getCanvasShownWidth(), 320);
+    EXPECT_EQ(StageMetrics::getCanvasShownHeight(), 568);
+    EXPECT_EQ(StageMetrics::getCanvasShownLeft(), 0);
+    // 640 canvas pixels over 320 points at twice their pixels: one to one.
+    EXPECT_FLOAT_EQ(StageMetrics::getScaleX(), 1);
+    EXPECT_FLOAT_EQ(StageMetrics::getScaleY(), 1);
+    StageMetrics::setCanvasWidth(800);
+    EXPECT_EQ(StageMetrics::getCanvasStyleWidth(), 400);
+    // The translation moves the offset like the style position does.
+    StageMetrics::setCanvasStyleTransform(0.5f, 0, 0, 0.5f, 16, 8);
+    EXPECT_FLOAT_EQ(StageMetrics::getOffsetX(), 32);
+    EXPECT_FLOAT_EQ(StageMetrics::getOffsetY(), 16);
+}
+
+TEST_F(StageMetricsTest, APagesScaleScalesTheBoxNotTheStyleSize) {
+    StageMetrics::setScreen(320, 568, 2);
+    StageMetrics::setCanvasWidth(640);
+    StageMetrics::setCanvasHeight(1136);
+    StageMetrics::setCanvasCssTransform(0.5f, 0, 0, 0.5f, 0, 0, 0, 0, 0, 0);
     EXPECT_TRUE(StageMetrics::hasTransform());
     EXPECT_EQ(StageMetrics::getCanvasStyleWidth(), 640);
     EXPECT_EQ(StageMetrics::getCanvasBoxWidth(), 640);
@@ -184,10 +210,10 @@ TEST_F(StageMetricsTest, ScaleTransformScalesTheBoxNotTheStyleSize) {
     EXPECT_EQ(StageMetrics::getCanvasStyleWidth(), 300);
     EXPECT_EQ(StageMetrics::getCanvasBoxWidth(), 300);
     EXPECT_EQ(StageMetrics::getCanvasShownWidth(), 150);
-    // The translation moves the offset like the style position does.
-    StageMetrics::setCanvasStyleTransform(0.5f, 0, 0, 0.5f, 16, 8);
-    EXPECT_FLOAT_EQ(StageMetrics::getOffsetX(), 32);
-    EXPECT_FLOAT_EQ(StageMetrics::getOffsetY(), 16);
+    // The identity is no transform.
+    StageMetrics::setCanvasCssTransform(1, 0, 0, 1, 0, 0, 0, 0, 0, 0);
+    EXPECT_FALSE(StageMetrics::hasTransform());
+    EXPECT_EQ(StageMetrics::getCanvasShownWidth(), 300);
 }
 
 // A page's transform about its origin: a mirrored side shows turned about in place of its box,
@@ -197,7 +223,7 @@ TEST_F(StageMetricsTest, APagesTransformTurnsAboutItsOriginAndMirrors) {
     StageMetrics::setCanvasWidth(100);
     StageMetrics::setCanvasHeight(50);
     StageMetrics::setCanvasTransformOrigin(0, 0.5, 0, 0.5);
-    StageMetrics::setCanvasStyleTransform(-1, 0, 0, 1, 0, 0);
+    StageMetrics::setCanvasCssTransform(-1, 0, 0, 1, 0, 0, 0, 0, 0, 0);
     EXPECT_TRUE(StageMetrics::isCanvasMirroredX());
     EXPECT_FALSE(StageMetrics::isCanvasMirroredY());
     EXPECT_EQ(StageMetrics::getCanvasShownLeft(), 0);
@@ -205,7 +231,7 @@ TEST_F(StageMetricsTest, APagesTransformTurnsAboutItsOriginAndMirrors) {
     EXPECT_FLOAT_EQ(StageMetrics::getScaleX(), 2);
     EXPECT_FLOAT_EQ(StageMetrics::getOffsetX(), 0);
     // Half size about the centre: a quarter in from each side.
-    StageMetrics::setCanvasStyleTransform(0.5f, 0, 0, 0.5f, 10, 20);
+    StageMetrics::setCanvasCssTransform(0.5f, 0, 0, 0.5f, 10, 20, 0, 0, 0, 0);
     EXPECT_FALSE(StageMetrics::isCanvasMirroredX());
     EXPECT_EQ(StageMetrics::getCanvasShownLeft(), 35);
     EXPECT_EQ(StageMetrics::getCanvasShownTop(), 32.5);
@@ -213,13 +239,13 @@ TEST_F(StageMetricsTest, APagesTransformTurnsAboutItsOriginAndMirrors) {
     // About the top left at a fractional offset, mirrored: the box ends where it began.
     StageMetrics::setCanvasTransformOrigin(0, 0, 0, 0);
     StageMetrics::setCanvasCssLeft(150.5);
-    StageMetrics::setCanvasStyleTransform(-1, 0, 0, -1, 0, 0);
+    StageMetrics::setCanvasCssTransform(-1, 0, 0, -1, 0, 0, 0, 0, 0, 0);
     EXPECT_TRUE(StageMetrics::isCanvasMirroredY());
     EXPECT_EQ(StageMetrics::getCanvasShownLeft(), 50.5);
     EXPECT_EQ(StageMetrics::getCanvasShownTop(), -50);
     EXPECT_FLOAT_EQ(StageMetrics::getOffsetX(), 101);
     // A CSS width of 0 shows nothing, its height following; the device's 0 is a free side again.
-    StageMetrics::setCanvasStyleTransform(1, 0, 0, 1, 0, 0);
+    StageMetrics::setCanvasCssTransform(1, 0, 0, 1, 0, 0, 0, 0, 0, 0);
     StageMetrics::setCanvasStyleHeight(0);
     StageMetrics::setCanvasCssWidth(0);
     StageMetrics::setCanvasWidth(200);
@@ -230,36 +256,77 @@ TEST_F(StageMetricsTest, APagesTransformTurnsAboutItsOriginAndMirrors) {
     EXPECT_EQ(StageMetrics::getCanvasBoxWidth(), 200);
 }
 
-class FitRecordingContext : public NativeContext {
-public:
-    void fitViewToScreen() override { ++fits; }
-    int fits = 0;
+struct PlacedCase {
+    const char* name;
+    bool page;  // a page's CSS transform; else the device's
+    double left, top, width, height;  // the style
+    std::array<float, 6> transform;
+    std::array<double, 4> fractions;  // the page's translation in fractions of its box
+    std::array<double, 4> shown;      // left, top, width, height
+    bool turned;
+    std::array<double, 2> topLeft;  // backing pixel of canvas pixel (0, 0)
+    std::array<double, 2> farEnd;   // backing pixel of canvas pixel (750, 1334)
 };
 
-TEST_F(StageMetricsTest, RotationChangesNothingAndAsksForOneViewFit) {
-    FitRecordingContext context;
-    AsyncTaskSystem tasks(&context);
-    ASSERT_TRUE(tasks.start());
-    StageMetrics::reset(&context);
-    StageMetrics::setScreen(375, 667, 2);
-    StageMetrics::setCanvasWidth(750);
-    StageMetrics::setCanvasHeight(1334);
-    const float scaleBefore = StageMetrics::getScaleX();
-    const double styleBefore = StageMetrics::getCanvasStyleWidth();
-
-    StageMetrics::setCanvasStyleTransform(0, 1, -1, 0, 0, 0);
-    EXPECT_FALSE(StageMetrics::hasTransform());
-    EXPECT_EQ(StageMetrics::getCanvasStyleWidth(), styleBefore);
-    EXPECT_FLOAT_EQ(StageMetrics::getScaleX(), scaleBefore);
-    EXPECT_EQ(context.fits, 0);  // on the main queue, at the next frame's pump
-    tasks.update(0);
-    EXPECT_EQ(context.fits, 1);
-
-    // A fit still queued when its context goes reaches nothing.
-    StageMetrics::setCanvasStyleTransform(0, 1, -1, 0, 0, 0);
-    StageMetrics::forgetContext(&context);
-    tasks.update(0);
-    EXPECT_EQ(context.fits, 1);
+// A 750 x 1334 canvas on a 375 x 667 window at twice its points, its transform about the box's
+// centre (a page's default origin): where the box shows (a browser's rect: the bounds of the
+// turned box) and where the canvas's corners land in backing pixels, as a browser draws them.
+TEST_F(StageMetricsTest, TransformsPlaceTheCanvasAsABrowserDoes) {
+    const PlacedCase cases[] = {
+        {"quarter turn", true, 0, 0, 375, 667, {0, 1, -1, 0, 0, 0}, {}, {-146, 146, 667, 375}, true,
+         {1042, 292}, {-292, 1042}},
+        {"quarter turn back", true, 0, 0, 375, 667, {0, -1, 1, 0, 0, 0}, {}, {-146, 146, 667, 375}, true,
+         {-292, 1042}, {1042, 292}},
+        {"half turn", true, 0, 0, 375, 667, {-1, 0, 0, -1, 0, 0}, {}, {0, 0, 375, 667}, false, {750, 1334}, {0, 0}},
+        {"turn then halve", true, 0, 0, 375, 667, {0, 0.5f, -0.5f, 0, 0, 0}, {}, {20.75, 239.75, 333.5, 187.5}, true,
+         {708.5, 479.5}, {41.5, 854.5}},
+        {"translate then halve", true, 0, 0, 375, 667, {0.5f, 0, 0, 0.5f, 10, 20}, {}, {103.75, 186.75, 187.5, 333.5},
+         false, {207.5, 373.5}, {582.5, 1040.5}},
+        {"centred by -50%", true, 187.5, 333.5, 200, 300, {1, 0, 0, 1, 0, 0}, {-0.5, 0, 0, -0.5}, {87.5, 183.5, 200, 300},
+         false, {175, 367}, {575, 967}},
+        // scale(0.5) translate(-50%, -50%): the translation is scaled too.
+        {"halved, then moved back half its box", true, 187.5, 333.5, 200, 300, {0.5f, 0, 0, 0.5f, 0, 0},
+         {-0.25, 0, 0, -0.25}, {187.5, 333.5, 100, 150}, false, {375, 667}, {575, 967}},
+        {"the device's quarter turn", false, 0, 0, 375, 667, {0, 1, -1, 0, 0, 0}, {}, {-146, 146, 667, 375}, true,
+         {1042, 292}, {-292, 1042}},
+    };
+    for (const PlacedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StageMetrics::reset(nullptr);
+        StageMetrics::setScreen(375, 667, 2);
+        StageMetrics::setCanvasWidth(750);
+        StageMetrics::setCanvasHeight(1334);
+        StageMetrics::setCanvasCssWidth(c.width);
+        StageMetrics::setCanvasCssHeight(c.height);
+        StageMetrics::setCanvasCssLeft(c.left);
+        StageMetrics::setCanvasCssTop(c.top);
+        const auto& t = c.transform;
+        if (c.page) {
+            StageMetrics::setCanvasTransformOrigin(0, 0.5, 0, 0.5);
+            StageMetrics::setCanvasCssTransform(t[0], t[1], t[2], t[3], t[4], t[5], c.fractions[0], c.fractions[1],
+                                                c.fractions[2], c.fractions[3]);
+        } else {
+            StageMetrics::setCanvasStyleTransform(t[0], t[1], t[2], t[3], t[4], t[5]);
+        }
+        EXPECT_EQ(StageMetrics::isCanvasTurned(), c.turned);
+        EXPECT_DOUBLE_EQ(StageMetrics::getCanvasShownLeft(), c.shown[0]);
+        EXPECT_DOUBLE_EQ(StageMetrics::getCanvasShownTop(), c.shown[1]);
+        EXPECT_DOUBLE_EQ(StageMetrics::getCanvasShownWidth(), c.shown[2]);
+        EXPECT_DOUBLE_EQ(StageMetrics::getCanvasShownHeight(), c.shown[3]);
+        // A CSS transform leaves the style size the page's.
+        EXPECT_EQ(StageMetrics::getCanvasStyleWidth(), c.width);
+        EXPECT_EQ(StageMetrics::getCanvasStyleHeight(), c.height);
+        const std::array<double, 6> p = StageMetrics::getCanvasPlacement();
+        EXPECT_NEAR(p[4], c.topLeft[0], 1e-6);
+        EXPECT_NEAR(p[5], c.topLeft[1], 1e-6);
+        EXPECT_NEAR(p[0] * 750 + p[2] * 1334 + p[4], c.farEnd[0], 1e-6);
+        EXPECT_NEAR(p[1] * 750 + p[3] * 1334 + p[5], c.farEnd[1], 1e-6);
+        // An unturned canvas's viewport mapping says the same.
+        if (!c.turned) {
+            EXPECT_FLOAT_EQ(StageMetrics::getOffsetX(), static_cast<float>(std::min(c.topLeft[0], c.farEnd[0])));
+            EXPECT_FLOAT_EQ(StageMetrics::getScaleX(), static_cast<float>(std::fabs(p[0])));
+        }
+    }
 }
 
 TEST_F(StageMetricsTest, ResizeUpdatesWindowAndBacking) {
@@ -317,9 +384,11 @@ TEST_F(StageMetricsTest, TransformsBeyondTheIntRangeSaturateTheShownSize) {
     StageMetrics::setCanvasStyleTransform(1e30f, 0, 0, 1e30f, 0, 0);
     EXPECT_EQ(StageMetrics::getCanvasShownWidth(), std::numeric_limits<int>::max());
     EXPECT_EQ(StageMetrics::getCanvasShownHeight(), std::numeric_limits<int>::max());
+    // Not a number sizes no style: that side follows the other.
     StageMetrics::setCanvasStyleTransform(INFINITY, 0, 0, NAN, 0, 0);
     EXPECT_EQ(StageMetrics::getCanvasShownWidth(), std::numeric_limits<int>::max());
-    EXPECT_EQ(StageMetrics::getCanvasShownHeight(), 0);
+    EXPECT_EQ(StageMetrics::getCanvasStyleHeight(), 0);
+    EXPECT_TRUE(std::isfinite(StageMetrics::getCanvasShownHeight()));
     EXPECT_FALSE(std::isnan(StageMetrics::getScaleY()));
     StageMetrics::setCanvasWidth(0);
     EXPECT_FALSE(std::isnan(StageMetrics::getScaleX())) << "inf times 0 is NaN";

@@ -190,6 +190,64 @@ TEST_F(DrawingBufferTest, BlitPlacesTheCanvasAtItsOriginAndScale) {
     }
 }
 
+struct TurnedBlit {
+    const char* name;
+    bool rowsTopDown;
+    std::array<float, 4> linear;  // a, b, c, d in CSS's order
+    // The box's quarters on the screen: top left, top right, bottom left, bottom right.
+    std::array<Rgba, 4> quarters;
+};
+
+// A page's turn about the box's centre: the canvas turned over the whole backing, as a browser
+// shows it, the screen outside it cleared, then the plain blit again once the turn is gone. The
+// canvas as shown unturned: blue, white over red, green (a drawing buffer's rows bottom up), or
+// red, green over blue, white (rows top down).
+TEST_F(DrawingBufferTest, ATurnedCanvasIsDrawnTurnedAboutItsCentre) {
+    const TurnedBlit cases[] = {
+        {"rotate(90deg)", false, {0, 1, -1, 0}, {kRed, kBlue, kGreen, kWhite}},
+        {"rotate(-90deg)", false, {0, -1, 1, 0}, {kWhite, kGreen, kBlue, kRed}},
+        {"rotate(90deg), rows top down", true, {0, 1, -1, 0}, {kBlue, kRed, kWhite, kGreen}},
+        // scaleX(-1) rotate(90deg) turns the quad over: it must still face front.
+        {"mirrored across the diagonal", false, {0, 1, 1, 0}, {kBlue, kRed, kWhite, kGreen}},
+    };
+    for (const TurnedBlit& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeScreen(8, 8);
+        setCanvas(2, 2);
+        StageMetrics::setCanvasCssLeft(2);
+        StageMetrics::setCanvasCssTop(2);
+        StageMetrics::setCanvasCssWidth(4);
+        StageMetrics::setCanvasCssHeight(4);
+        StageMetrics::setCanvasTransformOrigin(0, 0.5, 0, 0.5);
+        const auto [a, b, cc, d] = c.linear;
+        StageMetrics::setCanvasCssTransform(a, b, cc, d, 0, 0, 0, 0, 0, 0);
+        const GLuint canvas = makeCanvasTexture();
+        gl->createDrawingBuffer(canvas, c.rowsTopDown);
+        fillScreen(1, 1, 0, 1);
+        drawnFrame();
+
+        EXPECT_EQ(gl->state()->viewportBox, (std::array<GLint, 4>{0, 0, 8, 8}));
+        EXPECT_EQ(glViewport(), gl->state()->viewportBox);
+        // GL's rows count up: the box spans rows and columns 2 to 5.
+        EXPECT_EQ(pixel(3, 5), c.quarters[0]);
+        EXPECT_EQ(pixel(4, 5), c.quarters[1]);
+        EXPECT_EQ(pixel(2, 2), c.quarters[2]);
+        EXPECT_EQ(pixel(5, 2), c.quarters[3]);
+        EXPECT_EQ(pixel(1, 1), kNone);
+        EXPECT_EQ(pixel(6, 6), kNone);
+
+        StageMetrics::setCanvasCssTransform(1, 0, 0, 1, 0, 0, 0, 0, 0, 0);
+        drawnFrame();
+        EXPECT_EQ(gl->state()->viewportBox, (std::array<GLint, 4>{2, 2, 4, 4}));
+        EXPECT_EQ(pixel(2, 5), c.rowsTopDown ? kRed : kBlue);
+        EXPECT_EQ(pixel(5, 2), c.rowsTopDown ? kWhite : kGreen);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        glDeleteTextures(1, &canvas);
+        gl.reset();
+        StageMetrics::reset(nullptr);
+    }
+}
+
 TEST_F(DrawingBufferTest, EachDrawnFrameCountsItsBlitAsOneDrawCall) {
     makeScreen(8, 8);
     setCanvas(8, 8);

@@ -13,8 +13,8 @@ constexpr const char* kScreenPrelude = R"JS(
 var stage = [];
 var fakeNative = {};
 ['setCanvasWidth', 'setCanvasHeight', 'setCanvasStyleWidth', 'setCanvasStyleHeight', 'setCanvasCssWidth',
- 'setCanvasCssHeight', 'setCanvasCssTop', 'setCanvasCssLeft', 'setCanvasStyleTransform', 'setCanvasTransformOrigin',
- 'sendFpsLog'].forEach(function (name) {
+ 'setCanvasCssHeight', 'setCanvasCssTop', 'setCanvasCssLeft', 'setCanvasStyleTransform', 'setCanvasCssTransform',
+ 'setCanvasTransformOrigin', 'sendFpsLog'].forEach(function (name) {
   fakeNative[name] = function () { stage.push(name + '(' + Array.prototype.slice.call(arguments).join() + ')'); };
 });
 fakeNative.getCanvasStyleWidth = function () { return 375; };
@@ -56,11 +56,21 @@ protected:
 
 TEST_F(RecorderScreenTest, TransformTexts) {
     const std::pair<const char*, const char*> rows[] = {
+        // Turns either way, as a browser's matrix holds them.
         {"rotate(90deg)", "0,1,-1,0,0,0"},
-        {"rotate(-90deg)", "0,1,-1,0,0,0"},
-        {"rotate(270deg)", "0,1,-1,0,0,0"},
-        {"rotate(180deg)", "null"},
-        {"rotate(-180deg)", "null"},
+        {"rotate(-90deg)", "0,-1,1,0,0,0"},
+        {"rotate(270deg)", "0,-1,1,0,0,0"},
+        {"rotate(0.25turn)", "0,1,-1,0,0,0"},
+        {"rotate(180deg)", "-1,0,0,-1,0,0"},
+        {"rotate(-180deg)", "-1,0,0,-1,0,0"},
+        {"rotate(0)", "1,0,0,1,0,0"},
+        // A list composes left to right; a percentage is the box's, handed over apart.
+        {"translate(10px, 20px) scale(0.5)", "0.5,0,0,0.5,10,20"},
+        {"scale(0.5) translate(10px, 20px)", "0.5,0,0,0.5,5,10"},
+        {"rotate(90deg) scale(0.5)", "0,0.5,-0.5,0,0,0"},
+        {"translate(-50%, -50%)", "1,0,0,1,0,0"},
+        {"translateX(5px) translateY(-7px)", "1,0,0,1,5,-7"},
+        {"skewX(45deg)", "1,0,1,1,0,0"},
         {"matrix(0,1,-1,0,10,20)", "0,1,-1,0,10,20"},
         {"scale(2)", "2,0,0,2,0,0"},
         {"scale(50%, 2)", "0.5,0,0,2,0,0"},
@@ -74,9 +84,26 @@ TEST_F(RecorderScreenTest, TransformTexts) {
         {"scale(abc)", "null"},
         {"scaleX(1, 2)", "null"},
         {"matrix(1, 0, 0, 1)", "null"},
+        {"translate(10)", "null"},
+        {"rotate(90)", "null"},
+        {"translate(1px) scale(abc)", "null"},
+        // A function the stage cannot show leaves the whole list unshown.
+        {"translate3d(1px, 2px, 3px)", "null"},
+        {"perspective(10px) scale(2)", "null"},
     };
     for (const auto& [text, expected] : rows)
         EXPECT_EQ(evalString(std::string("String(screen.transformArguments('") + text + "'))"), expected) << text;
+    // The translation's fractions of the box: x of its width, x of its height, y of each.
+    const std::pair<const char*, const char*> fractions[] = {
+        {"translate(-50%, -50%)", "-0.5,0,0,-0.5"},
+        {"scale(0.5) translate(-50%, 10%)", "-0.25,0,0,0.05"},
+        {"rotate(90deg) translateX(100%)", "0,0,1,0"},
+        {"translate(10px, 20px)", "0,0,0,0"},
+    };
+    for (const auto& [text, expected] : fractions)
+        EXPECT_EQ(evalString(std::string("String(requireModule('web/css_transform').parse('") + text + "').fractions)"),
+                  expected)
+            << text;
 }
 
 TEST_F(RecorderScreenTest, TheFirstCanvasPutIntoTheDocumentIsTheScreenCanvas) {
@@ -94,11 +121,13 @@ TEST_F(RecorderScreenTest, TheFirstCanvasPutIntoTheDocumentIsTheScreenCanvas) {
                          " JSON.stringify([second.style.left, second.style.top, second.style.cssText])"),
               "[\"\",\"\",\"\"]");
     // The first, never sized, hands a browser's 300 x 150 to the stage when it is put in; an empty
-    // transform hands the identity, so the turn written before is undone.
+    // transform hands the identity, so the turns written before are undone. The page's transform
+    // is a CSS one: the stage keeps the page's style size under it.
     // The stage hears the page's origin, a browser's centre until one is written.
     EXPECT_EQ(evalString("stage.join(' ')"),
               "setCanvasWidth(300) setCanvasHeight(150) setCanvasTransformOrigin(0,0.5,0,0.5) setCanvasCssTop(12)"
-              " setCanvasCssLeft(3) setCanvasStyleTransform(0,1,-1,0,0,0) setCanvasStyleTransform(1,0,0,1,0,0)"
+              " setCanvasCssLeft(3) setCanvasCssTransform(0,-1,1,0,0,0,0,0,0,0)"
+              " setCanvasCssTransform(-1,0,0,-1,0,0,0,0,0,0) setCanvasCssTransform(1,0,0,1,0,0,0,0,0,0)"
               " setCanvasWidth(320)");
     // A canvas sized before it is put in hands that size to the stage then.
     eval("stage = []; contexts.setScreenCanvas(null);"
@@ -141,6 +170,10 @@ TEST_F(RecorderScreenTest, AStyleReadsBackAsABrowsersDoes) {
          "matrix(0.5, 0, 0, 0.5, 10, 20)|||||transform: matrix(0.5, 0, 0, 0.5, 10, 20);"},
         {"s.transform = 'scale(0.5)'; s.transform = 'scale(abc)';", "scale(0.5)|||||transform: scale(0.5);"},
         {"s.transform = 'scale(0.5)'; s.transform = 'none';", "none|||||transform: none;"},
+        {"s.transform = 'translate(-50%,-50%)';", "translate(-50%, -50%)|||||transform: translate(-50%, -50%);"},
+        {"s.transform = 'translate(10px,20px)  SCALE(.5)';",
+         "translate(10px, 20px) scale(0.5)|||||transform: translate(10px, 20px) scale(0.5);"},
+        {"s.transform = 'rotate(90deg)'; s.transform = 'rotate(90)';", "rotate(90deg)|||||transform: rotate(90deg);"},
         {"s.transformOrigin = '0 0';", "|0px 0px||||transform-origin: 0px 0px;"},
         {"s.transformOrigin = 'top left';", "|left top||||transform-origin: left top;"},
         {"s.transformOrigin = 'center';", "|center center||||transform-origin: center center;"},

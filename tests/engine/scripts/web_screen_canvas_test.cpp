@@ -630,6 +630,55 @@ TEST_F(WebScreenCanvasTest, TheStyledBoxShowsWhereABrowserShowsIt) {
         }
 }
 
+// A page's translation, a list of functions and a quarter turn, and the device's quarter turn:
+// the box where a browser lays it out (a turned box's rect its bounds) and the canvas's red
+// bottom-right quarter where a browser shows it, the view keeping the whole screen.
+TEST_F(WebScreenCanvasTest, TurnsTranslationsAndListsShowAsABrowserShowsThem) {
+    useScreenAroundTheCanvas();
+    const struct {
+        const char* style;
+        const char* rect;  // left, top, width, height; the client size; the transform read back
+        int redX, redY, blueX, blueY;
+    } cases[] = {
+        {"s.position = 'absolute'; s.left = '50%'; s.top = '50%'; s.transform = 'translate(-50%,-50%)';",
+         "110,75,100,50 100x50 translate(-50%, -50%)", 185, 112, 135, 87},
+        {"s.transform = 'translate(10px,20px) scale(0.5)';", "35,32.5,50,25 100x50 translate(10px, 20px) scale(0.5)",
+         72, 51, 47, 38},
+        {"s.transform = 'rotate(90deg)';", "25,-25,50,100 100x50 rotate(90deg)", 37, 50, 62, 50},
+        {"larch_native.setCanvasStyleTransform(0, 1, -1, 0, 0, 0);", "25,-25,50,100 100x50 ", 37, 50, 62, 50},
+    };
+    for (const auto& c : cases)
+        for (const char* kind : {"2d", "webgl"}) {
+            const std::string what = std::string(c.style) + " " + kind;
+            startPage(false, std::string("<html><body><script>\nvar frames = 0, rect = '', KIND = '") + kind +
+                                 "';\nwindow.addEventListener('load', function () {\n"
+                                 "var canvas = document.createElement('canvas'); document.body.appendChild(canvas);"
+                                 " canvas.width = 100; canvas.height = 50; var ctx = canvas.getContext(KIND);"
+                                 " var s = canvas.style;\n" +
+                                 c.style +
+                                 "\nvar r = canvas.getBoundingClientRect(); rect = [r.left, r.top, r.width, r.height].join()"
+                                 " + ' ' + canvas.clientWidth + 'x' + canvas.clientHeight + ' ' + s.transform;\n"
+                                 "requestAnimationFrame(function frame() {\n"
+                                 "  if (KIND === '2d') { ctx.fillStyle = '#0000ff'; ctx.fillRect(0, 0, 100, 50);"
+                                 " ctx.fillStyle = '#ff0000'; ctx.fillRect(50, 25, 50, 25); }\n"
+                                 "  else { ctx.disable(ctx.SCISSOR_TEST); ctx.clearColor(0, 0, 1, 1); ctx.clear(ctx.COLOR_BUFFER_BIT);"
+                                 " ctx.enable(ctx.SCISSOR_TEST); ctx.scissor(50, 0, 50, 25); ctx.clearColor(1, 0, 0, 1);"
+                                 " ctx.clear(ctx.COLOR_BUFFER_BIT); }\n"
+                                 "  frames++; requestAnimationFrame(frame);\n"
+                                 "});\n});\n</script></body></html>");
+            ASSERT_TRUE(framesUntil("frames >= 3")) << what;
+            EXPECT_EQ(js("rect"), c.rect) << what;
+            using P = std::array<uint8_t, 4>;
+            const std::vector<uint8_t> pixels = shownPixels();
+            ASSERT_EQ(pixels.size(), 320u * 200u * 4u) << what;
+            EXPECT_EQ(pixelAt(pixels, c.redX, c.redY), (P{255, 0, 0, 255})) << what;
+            EXPECT_EQ(pixelAt(pixels, c.blueX, c.blueY), (P{0, 0, 255, 255})) << what;
+            EXPECT_EQ(pixelAt(pixels, 5, 100), (P{0, 0, 0, 0})) << what;
+            EXPECT_EQ(pixelAt(pixels, 300, 100), (P{0, 0, 0, 0})) << what;
+            closePage();
+        }
+}
+
 // A paused game asks for frames and draws nothing: the screen keeps its last picture.
 TEST_F(WebScreenCanvasTest, TheLastPictureStaysWhileTheGameDrawsNothing) {
     useScreenAroundTheCanvas();

@@ -155,14 +155,20 @@ TEST_F(FrameLoopTest, ResizeReachesTheGameOnlyWithAPendingFrameAndBothSidesChang
     EXPECT_EQ(view->layer().storedHeight(), 20);
 }
 
-TEST_F(FrameLoopTest, RotatedCanvasFitsTheViewToTheScreenTurnedOnItsSide) {
+// A page's quarter turn is drawn turned in place; the view keeps the whole screen, so the
+// picture keeps the screen's size.
+TEST_F(FrameLoopTest, TurnedCanvasLeavesTheViewItsFrame) {
     startGame(1);
+    const float widthBefore = view->frame().size.width;
+    const float heightBefore = view->frame().size.height;
     StageMetrics::setCanvasStyleTransform(0, 1, -1, 0, 0, 0);
-    ASSERT_EQ(runFrames(1), 1);  // the fit runs from the main queue, in the frame's pump
-    // Screen 32 x 24 points, wider than high: the view becomes h * h / w = 18 wide, centred.
-    EXPECT_FLOAT_EQ(view->frame().size.width, 18);
-    EXPECT_FLOAT_EQ(view->frame().size.height, 24);
-    EXPECT_FLOAT_EQ(view->frame().origin.x, 7);
+    ASSERT_EQ(runFrames(1), 1);
+    EXPECT_TRUE(StageMetrics::isCanvasTurned());
+    EXPECT_FLOAT_EQ(view->frame().size.width, widthBefore);
+    EXPECT_FLOAT_EQ(view->frame().size.height, heightBefore);
+    EXPECT_FLOAT_EQ(view->frame().origin.x, 0);
+    EXPECT_EQ(StageMetrics::getWindowInnerWidth(), 32);
+    EXPECT_EQ(StageMetrics::getWindowInnerHeight(), 24);
 }
 
 }  // namespace
