@@ -82,7 +82,9 @@ function download(window, element, native, url) {
             console.error('Downloading ' + facts.url + ' FAILED. errorCode: ' + facts.code);
             if (downloads[url] === record) delete downloads[url];
             stillWaiting(record.waiting).forEach(function (entry) { failed(entry.element); });
-        }
+        },
+        // A server that never answered is a failed load, as a browser's: the element hears error.
+        onTimeout: function (json) { listener.onError(json); }
     };
     window.larch_native.loadResource(url, listener);
 }
