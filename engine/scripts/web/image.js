@@ -317,8 +317,10 @@ exports.install = function (window) {
         failDecodes(element);
         var candidate = selectedCandidate(element, window), value = candidate.url;
         element.$density = candidate.density;
-        element.$currentSrc = addressOnPage(window, value);
-        var none = value === undefined || value === null || value === '';
+        // A source of spaces alone names nothing, as a browser reads it: it fails as an empty one.
+        var blank = (typeof value === 'string' || value instanceof String) && /^[\t\n\f\r ]*$/.test(String(value));
+        var none = value === undefined || value === null || blank;
+        element.$currentSrc = none ? '' : addressOnPage(window, value);
         element.$awaiting = none ? !!element.$hasSrc : true;
         // The page's load waits for the load or error to come, as a browser's.
         holdPageLoadFor(element);

@@ -582,6 +582,17 @@ TEST_F(WebPageImagesTest, AnImageWhoseServerNeverAnswersFailsAtItsTimeOut) {
     EXPECT_EQ(recordsUntil(2), (Lines{"error true 0", "page load"}));
 }
 
+// A source of spaces alone names nothing, as a browser reads it: the image hears error and has no
+// current source; spaces around an address are not part of it.
+TEST_F(WebPageImagesTest, ASourceOfSpacesAloneFailsWithNoCurrentSource) {
+    startPage("<html><body></body></html>", 2, 2);
+    js("function watch(name, src) { var img = new Image(); img.onload = img.onerror = function (e) {"
+       "  record([name, e.type, '[' + img.currentSrc.split('/').pop() + ']'].join(' ')); }; img.src = src; }"
+       "watch('space', ' '); watch('blanks', ' \\t\\n\\f\\r'); watch('padded', '  " + http.url("/game/pic.png?p") + " ');");
+    EXPECT_EQ(sortedLines(recordsUntil(3)),
+              (Lines{"blanks error []", "padded load [pic.png?p]", "space error []"}));
+}
+
 // The markup a parent reads back holds an image's attributes as a script left
 // them: a source or size changed, given or removed by member or setAttribute, on an image of the
 // markup and on a script's image put into the page, as a browser's.
