@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -27,6 +28,10 @@ namespace platform {
 namespace url_session_internal {
 
 using SteadyClock = std::chrono::steady_clock;
+
+// Transfers running at once to one host; a peer that takes few connections at a time loses the
+// ones beyond its queue without a word, and those then wait for minutes.
+constexpr size_t kTransfersPerHost = 6;
 
 struct EasyDeleter {
     void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
@@ -40,6 +45,30 @@ struct MimeDeleter {
 struct MultiDeleter {
     void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
 };
+struct UrlPartsDeleter {
+    void operator()(CURLU* parts) const { curl_url_cleanup(parts); }
+};
+struct CurlTextDeleter {
+    void operator()(char* text) const { curl_free(text); }
+};
+
+// The scheme, host and port a transfer connects to, which the per-host limit counts; empty for an
+// address that does not parse, which fails as it starts and so waits for nothing.
+std::string hostKeyOf(const std::string& url) {
+    std::unique_ptr<CURLU, UrlPartsDeleter> parts(curl_url());
+    if (!parts || curl_url_set(parts.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return {};
+    std::string key;
+    for (const CURLUPart part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
+        char* raw = nullptr;
+        if (curl_url_get(parts.get(), part, &raw, CURLU_DEFAULT_PORT) != CURLUE_OK || !raw) return {};
+        const std::unique_ptr<char, CurlTextDeleter> text(raw);
+        key += text.get();
+        key += ' ';
+    }
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return key;
+}
 
 void initCurlOnce() {
     static std::once_flag once;
@@ -77,6 +106,8 @@ struct Transfer {
     SteadyClock::time_point started;
     // Counted in the options' sharedActive.
     bool shared = false;
+    // What the per-host limit counts it under (hostKeyOf).
+    std::string hostKey;
     // Takes the cookies the answer sets, once its headers are whole.
     std::function<void(const Transfer&)> takeCookies;
 };
@@ -330,6 +361,10 @@ struct UrlSession::Impl {
     // This session's tasks counted in options.sharedActive.
     std::atomic<size_t> sharedHeld{0};
     std::unordered_map<TaskId, std::unique_ptr<Transfer>> running;
+    // Transfers started by the caller that wait for room under their host's limit, oldest first.
+    std::deque<std::unique_ptr<Transfer>> waiting;
+    // Running transfers by host key.
+    std::unordered_map<std::string, size_t> perHost;
     std::thread thread;
 
     bool configure(Transfer& transfer);
@@ -339,6 +374,8 @@ struct UrlSession::Impl {
     void complete(std::unique_ptr<Transfer> transfer, UrlTaskError error, std::string_view message);
     void finish(TaskId id, UrlTaskError error, std::string_view message);
     void replayCached(std::unique_ptr<Transfer> transfer);
+    // Starts the waiting transfers whose hosts have room, oldest first.
+    void startWaiting();
     // Takes a task counted in options.sharedActive (`shared`) out of the count.
     void leaveShared(bool& shared);
     void loop();
@@ -526,11 +563,41 @@ void UrlSession::Impl::replayCached(std::unique_ptr<Transfer> transfer) {
 }
 
 void UrlSession::Impl::finish(TaskId id, UrlTaskError error, std::string_view message) {
-    const auto found = running.find(id);
-    if (found == running.end()) return;
-    std::unique_ptr<Transfer> transfer = std::move(found->second);
-    running.erase(found);
+    std::unique_ptr<Transfer> transfer;
+    if (const auto found = running.find(id); found != running.end()) {
+        transfer = std::move(found->second);
+        running.erase(found);
+        if (const auto count = perHost.find(transfer->hostKey); count != perHost.end() && --count->second == 0) {
+            perHost.erase(count);
+        }
+    } else {
+        const auto queued = std::find_if(waiting.begin(), waiting.end(), [id](const auto& held) { return held->id == id; });
+        if (queued == waiting.end()) return;
+        transfer = std::move(*queued);
+        waiting.erase(queued);
+    }
     complete(std::move(transfer), error, message);
+}
+
+void UrlSession::Impl::startWaiting() {
+    for (auto next = waiting.begin(); next != waiting.end();) {
+        const std::string& key = (*next)->hostKey;
+        const auto count = perHost.find(key);
+        if (!key.empty() && count != perHost.end() && count->second >= kTransfersPerHost) {
+            ++next;
+            continue;
+        }
+        std::unique_ptr<Transfer> transfer = std::move(*next);
+        next = waiting.erase(next);
+        if (!configure(*transfer) || curl_multi_add_handle(multi.get(), transfer->easy.get()) != CURLM_OK) {
+            transfer->easy.reset();
+            complete(std::move(transfer), UrlTaskError::Failed, "transfer could not start");
+            continue;
+        }
+        if (!transfer->hostKey.empty()) ++perHost[transfer->hostKey];
+        const TaskId id = transfer->id;
+        running.emplace(id, std::move(transfer));
+    }
 }
 
 void UrlSession::Impl::loop() {
@@ -548,15 +615,11 @@ void UrlSession::Impl::loop() {
                 replayCached(std::move(transfer));
                 continue;
             }
-            if (!configure(*transfer) || curl_multi_add_handle(multi.get(), transfer->easy.get()) != CURLM_OK) {
-                transfer->easy.reset();
-                complete(std::move(transfer), UrlTaskError::Failed, "transfer could not start");
-                continue;
-            }
-            const TaskId id = transfer->id;
-            running.emplace(id, std::move(transfer));
+            transfer->hostKey = hostKeyOf(transfer->request.url);
+            waiting.push_back(std::move(transfer));
         }
         for (TaskId id : newCancels) finish(id, UrlTaskError::Cancelled, "cancelled");
+        startWaiting();
 
         int stillRunning = 0;
         curl_multi_perform(multi.get(), &stillRunning);
@@ -596,10 +659,17 @@ void UrlSession::Impl::loop() {
             }
         }
         for (TaskId id : stalled) finish(id, UrlTaskError::TimedOut, "timed out");
+        // A waiting transfer's time on the shared clock counts as a running one's does.
+        for (const auto& transfer : waiting) {
+            if (now - transfer->started >= options.sharedActiveFor) leaveShared(transfer->shared);
+        }
+        // The ones that ended made room; a handle added now runs at once (the poll does not wait).
+        startWaiting();
         curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(std::max<int64_t>(1, wait.count())), nullptr);
     }
     for (auto& [id, transfer] : running) curl_multi_remove_handle(multi.get(), transfer->easy.get());
     running.clear();
+    waiting.clear();
 }
 
 UrlSession::UrlSession() : UrlSession(Options()) {}

@@ -114,7 +114,10 @@ public:
     UrlSession& operator=(const UrlSession&) = delete;
 
     // Any thread. Redirects are not followed: a 3xx reaches the delegate as a response. Peers and
-    // host names are verified. Returns 0 when the session could not start its thread.
+    // host names are verified. At most six transfers run at once to one scheme, host and port, as
+    // the platform's session allows; a later one waits, in the order started, for one of them to
+    // end (a cancel ends it there too), and its wait for data counts from its own start. Returns 0
+    // when the session could not start its thread.
     TaskId start(UrlRequest request, std::shared_ptr<UrlTaskDelegate> delegate);
     // Any thread. A running task completes with Cancelled on the network thread; a finished or
     // unknown id is ignored.

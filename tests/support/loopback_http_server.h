@@ -1,6 +1,6 @@
 // HTTP peers on 127.0.0.1 with a port of 0 for transfer tests: a cpp-httplib server, over TLS or
-// not, and a raw socket server whose handler gets each connection's descriptor (stalls, dropped
-// connections).
+// not, a raw socket server whose handler gets each connection's descriptor (stalls, dropped
+// connections), and a small server that takes few connections at a time.
 #pragma once
 
 #include <httplib.h>
@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 class LoopbackHttpServer {
 public:
@@ -137,4 +138,54 @@ private:
     int port_ = 0;
     std::atomic<bool> stopping_{false};
     std::thread thread_;
+};
+
+// A small server as many are: a listen queue of `backlog` and `workers` threads that each take a
+// connection, answer its one request with `body` after `pause` and close it. The system drops the
+// connections a client opens beyond what the queue holds, without a word to either side.
+class CappedLoopbackServer {
+public:
+    CappedLoopbackServer(std::string contentType, std::string body, int workers, int backlog,
+                         std::chrono::milliseconds pause)
+        : answer_("HTTP/1.1 200 OK\r\nContent-Type: " + contentType + "\r\nContent-Length: " +
+                  std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener_, backlog) != 0)
+            return;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        for (int i = 0; i < workers; ++i) {
+            workers_.emplace_back([this, pause] {
+                for (;;) {
+                    const int fd = ::accept(listener_, nullptr, nullptr);
+                    if (fd < 0 || stopping_) {
+                        if (fd >= 0) ::close(fd);
+                        return;
+                    }
+                    RawLoopbackServer::readRequestHead(fd);
+                    std::this_thread::sleep_for(pause);
+                    RawLoopbackServer::send(fd, answer_);
+                    ::close(fd);
+                }
+            });
+        }
+    }
+    ~CappedLoopbackServer() {
+        stopping_ = true;
+        ::shutdown(listener_, SHUT_RDWR);
+        for (std::thread& worker : workers_) worker.join();
+        ::close(listener_);
+    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+private:
+    std::string answer_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::vector<std::thread> workers_;
 };

@@ -82,7 +82,9 @@ function download(window, element, native, url) {
             console.error('Downloading ' + facts.url + ' FAILED. errorCode: ' + facts.code);
             if (downloads[url] === record) delete downloads[url];
             stillWaiting(record.waiting).forEach(function (entry) { failed(entry.element); });
-        }
+        },
+        // A server that never answered is a failed load, as a browser's: the element hears error.
+        onTimeout: function (json) { listener.onError(json); }
     };
     window.larch_native.loadResource(url, listener);
 }
@@ -315,8 +317,10 @@ exports.install = function (window) {
         failDecodes(element);
         var candidate = selectedCandidate(element, window), value = candidate.url;
         element.$density = candidate.density;
-        element.$currentSrc = addressOnPage(window, value);
-        var none = value === undefined || value === null || value === '';
+        // A source of spaces alone names nothing, as a browser reads it: it fails as an empty one.
+        var blank = (typeof value === 'string' || value instanceof String) && /^[\t\n\f\r ]*$/.test(String(value));
+        var none = value === undefined || value === null || blank;
+        element.$currentSrc = none ? '' : addressOnPage(window, value);
         element.$awaiting = none ? !!element.$hasSrc : true;
         // The page's load waits for the load or error to come, as a browser's.
         holdPageLoadFor(element);

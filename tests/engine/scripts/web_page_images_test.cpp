@@ -2,13 +2,16 @@
 // tree, and the size and source of a srcset's picture, as a browser gives them.
 #include "tests/engine/scripts/web_page_fixture.h"
 
+#include "engine/core/options.h"
 #include "engine/core/platform_files.h"
 #include "engine/core/script/js_string.h"
 #include "engine/core/script/jsc_weak_handle.h"
 #include "engine/gl/image_codec.h"
+#include "tests/support/loopback_http_server.h"
 #include "tests/support/stack_wipe.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -25,12 +28,7 @@ protected:
     // The page parsed over the player's context; pic.png is a green picture of the size given.
     // "{game}" in the page names the game's folder on the server.
     void startPage(std::string page, int width, int height) {
-        const std::string pngPath = root + "/pic.png";
-        std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
-        for (size_t i = 0; i < pixels.size(); i += 4) pixels[i + 1] = 90, pixels[i + 3] = 255;
-        ASSERT_TRUE(ImageCodec::saveToFile(pngPath.c_str(), pixels, width, height, false, width, height, 4, 1, false));
-        const DataBuffer png = IOSPlatform::readFile(pngPath);
-        picture.assign(reinterpret_cast<const char*>(png.data()), png.size());
+        ASSERT_TRUE(makePicture(width, height));
         http.server().Get("/game/pic.png", [this](const httplib::Request&, httplib::Response& response) {
             response.set_content(picture, "image/png");
         });
@@ -46,8 +44,27 @@ protected:
         parsePage(page);
     }
 
+    // pic.png, kept in `picture` too.
+    bool makePicture(int width, int height) {
+        const std::string pngPath = root + "/pic.png";
+        std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+        for (size_t i = 0; i < pixels.size(); i += 4) pixels[i + 1] = 90, pixels[i + 3] = 255;
+        if (!ImageCodec::saveToFile(pngPath.c_str(), pixels, width, height, false, width, height, 4, 1, false))
+            return false;
+        const DataBuffer png = IOSPlatform::readFile(pngPath);
+        picture.assign(reinterpret_cast<const char*>(png.data()), png.size());
+        return true;
+    }
+
     std::string picture;
 };
+
+// The page's text with each "{mark}" replaced by `text`.
+std::string replaced(std::string page, const std::string& mark, const std::string& text) {
+    for (size_t at = page.find(mark); at != std::string::npos; at = page.find(mark, at + text.size()))
+        page.replace(at, mark.size(), text);
+    return page;
+}
 
 // An image or audio the page made is among its parent's children where it was put, with its tag,
 // and is found by queries; removing one that is not a child is refused with NotFoundError, as a
@@ -524,6 +541,56 @@ TEST_F(WebPageImagesTest, ThePagesLoadWaitsForEveryImageAskedForBeforeIt) {
     EXPECT_EQ(sortedLines(seen), (Lines{"created load", "markup load", "new image load", "page load"}));
     js("new Image().src = '" + http.url("/game/pic.png?marker") + "'; record('marker');");
     EXPECT_EQ(recordsUntil(1), Lines{"marker"});
+}
+
+// Many pictures asked for at once from a server that takes few connections at a time all load, and
+// the page's load comes after them, as a browser's: the downloads take their turns rather than
+// flood it, which loses connections that then wait for minutes.
+TEST_F(WebPageImagesTest, EveryPictureOfAServerThatTakesFewConnectionsLoadsBeforeThePage) {
+    ASSERT_TRUE(makePicture(2, 2));
+    CappedLoopbackServer small("image/png", picture, 5, 5, std::chrono::milliseconds(20));
+    startPage(replaced("<html><head><script>"
+                       "var loaded = 0, failed = 0;"
+                       "for (var i = 0; i < 150; ++i) { var img = new Image();"
+                       "  img.onload = function () { ++loaded; }; img.onerror = function () { ++failed; };"
+                       "  img.src = '{small}' + i + '.png'; }"
+                       "window.addEventListener('load', function () { record('page load ' + loaded + ' ' + failed); });"
+                       "</script></head><body></body></html>",
+                       "{small}", small.url("/pic")),
+              2, 2);
+    EXPECT_EQ(recordsUntil(1), Lines{"page load 150 0"});
+}
+
+// An image whose server takes its request and never answers hears error once its download times
+// out, and the page's load comes after it, as a browser's.
+TEST_F(WebPageImagesTest, AnImageWhoseServerNeverAnswersFailsAtItsTimeOut) {
+    RawLoopbackServer silent([](int fd) {
+        RawLoopbackServer::readRequestHead(fd);
+        RawLoopbackServer::waitForClose(fd);
+    });
+    // The host's limit for a request that names none: nothing else is asked of a server here.
+    Options::set("defaultTimeout", "300");
+    startPage(replaced("<html><head><script>"
+                       "window.addEventListener('load', function () { record('page load'); });"
+                       "var img = new Image(); img.onload = img.onerror = function (e) {"
+                       "  record(e.type + ' ' + img.complete + ' ' + img.naturalWidth); };"
+                       "img.src = '{silent}';"
+                       "</script></head><body></body></html>",
+                       "{silent}", silent.url("/never.png")),
+              2, 2);
+    Options::clear();
+    EXPECT_EQ(recordsUntil(2), (Lines{"error true 0", "page load"}));
+}
+
+// A source of spaces alone names nothing, as a browser reads it: the image hears error and has no
+// current source; spaces around an address are not part of it.
+TEST_F(WebPageImagesTest, ASourceOfSpacesAloneFailsWithNoCurrentSource) {
+    startPage("<html><body></body></html>", 2, 2);
+    js("function watch(name, src) { var img = new Image(); img.onload = img.onerror = function (e) {"
+       "  record([name, e.type, '[' + img.currentSrc.split('/').pop() + ']'].join(' ')); }; img.src = src; }"
+       "watch('space', ' '); watch('blanks', ' \\t\\n\\f\\r'); watch('padded', '  " + http.url("/game/pic.png?p") + " ');");
+    EXPECT_EQ(sortedLines(recordsUntil(3)),
+              (Lines{"blanks error []", "padded load [pic.png?p]", "space error []"}));
 }
 
 // The markup a parent reads back holds an image's attributes as a script left

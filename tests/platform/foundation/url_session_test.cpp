@@ -9,6 +9,7 @@
 #include "platform/foundation/cookie_use.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -988,6 +989,129 @@ TEST(UrlSession, CancelEndsARunningTaskOnce) {
     session.cancel(id);  // finished: ignored
     EXPECT_EQ(delegate->error, UrlTaskError::Cancelled);
     EXPECT_EQ(delegate->completions, 1);
+}
+
+// A peer on 127.0.0.1 that takes no connection until the test asks: the ones a client opens wait
+// in its queue, which shows how many were opened; once it serves, each is answered "ok" on its
+// thread, the ones taken first.
+class QueueingPeer {
+public:
+    QueueingPeer() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener_, 64) != 0) return;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~QueueingPeer() {
+        stopping_ = true;
+        ::shutdown(listener_, SHUT_RDWR);
+        if (thread_.joinable()) thread_.join();
+        for (int fd : held_) ::close(fd);
+        ::close(listener_);
+    }
+    int port() const { return port_; }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    // Takes every connection waiting in the queue now; answers how many it holds.
+    size_t takeQueued() {
+        pollfd ready{listener_, POLLIN, 0};
+        while (::poll(&ready, 1, 0) == 1) {
+            const int fd = ::accept(listener_, nullptr, nullptr);
+            if (fd < 0) break;
+            held_.push_back(fd);
+        }
+        return held_.size();
+    }
+    void serve() {
+        thread_ = std::thread([this] {
+            for (int fd : std::exchange(held_, {})) answer(fd);
+            for (;;) {
+                const int fd = ::accept(listener_, nullptr, nullptr);
+                if (fd < 0 || stopping_) {
+                    if (fd >= 0) ::close(fd);
+                    return;
+                }
+                answer(fd);
+            }
+        });
+    }
+    // The paths of the requests answered so far.
+    std::vector<std::string> paths() {
+        std::lock_guard lock(mutex_);
+        return paths_;
+    }
+
+private:
+    void answer(int fd) {
+        const std::string head = requestHeadOf(fd);
+        if (!head.empty()) {
+            const size_t from = head.find(' ') + 1;
+            std::lock_guard lock(mutex_);
+            paths_.push_back(head.substr(from, head.find(' ', from) - from));
+        }
+        RawLoopbackServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+        ::close(fd);
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::vector<int> held_;
+    std::mutex mutex_;
+    std::vector<std::string> paths_;
+    std::thread thread_;
+};
+
+// As the platform's session does, one host gets at most six transfers at once: a peer that takes
+// few connections at a time is never flooded (a flood loses connections the peer never hears of,
+// which then wait for minutes). The others wait their turn and start as earlier ones end, and a
+// waiting one that is cancelled never reaches the peer. A transfer to another host does not wait.
+TEST(UrlSession, TransfersBeyondSixToOneHostWaitForEarlierOnesToEnd) {
+    QueueingPeer peer;
+    ASSERT_GT(peer.port(), 0);
+    LoopbackHttpServer other;
+    other.server().Get("/other", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("other", "text/plain");
+    });
+    other.start();
+    UrlSession session;
+    // No time limit that a busy machine could reach while the peer holds them.
+    const auto patient = [](const std::string& url) {
+        UrlRequest request = requestFor(url);
+        request.timeoutSeconds = 3600;
+        return request;
+    };
+    constexpr int kTransfers = 10;
+    std::vector<std::shared_ptr<RecordingDelegate>> delegates;
+    std::vector<UrlSession::TaskId> ids;
+    for (int i = 0; i < kTransfers; ++i) {
+        delegates.push_back(std::make_shared<RecordingDelegate>());
+        ids.push_back(session.start(patient(peer.url("/" + std::to_string(i))), delegates.back()));
+    }
+    // Started after them, so every connection the session opened for them was opened before it.
+    auto elsewhere = runTask(session, patient(other.url("/other")));
+    EXPECT_EQ(elsewhere->error, UrlTaskError::None);
+    EXPECT_EQ(elsewhere->body, "other");
+    EXPECT_LE(peer.takeQueued(), 6u);
+    session.cancel(ids.back());
+    delegates.back()->waitDone();
+    EXPECT_EQ(delegates.back()->error, UrlTaskError::Cancelled);
+    peer.serve();
+    std::vector<std::string> expected;
+    for (int i = 0; i + 1 < kTransfers; ++i) {
+        delegates[i]->waitDone();
+        EXPECT_EQ(delegates[i]->error, UrlTaskError::None) << i;
+        EXPECT_EQ(delegates[i]->body, "ok") << i;
+        expected.push_back("/" + std::to_string(i));
+    }
+    std::vector<std::string> asked = peer.paths();
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, expected);
+    // The count drops just after each completion callback returns.
+    EXPECT_TRUE(larch::testing::pumpUntil([] {}, [&] { return session.activeCount() == 0; }));
 }
 
 TEST(UrlSession, DestroyingTheSessionCallsNothingMore) {
