@@ -58,6 +58,9 @@ int OpenGLRenderer::renderDisplayNode(DisplayNode& node, float offsetX, float of
         return 0;
     }
     --walk_.left;
+    // Marking stops at a node already marked, so a node drawn as it is now is marked no more: the
+    // next change below it reaches the cached pictures above again.
+    if (!node.cacheAsBitmap) node.cacheDirty = false;
     const int count = node.cacheAsBitmap ? renderCachedNode(node, offsetX, offsetY) : renderNodeContent(node, offsetX, offsetY);
     ++walk_.left;
     return count;
