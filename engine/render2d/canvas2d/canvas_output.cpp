@@ -117,8 +117,9 @@ bool CanvasRenderingContext2D::renderToTexture(GLuint name) {
     if (!glContext_) return false;
     // The canvas's own texture holds what was drawn before the last read: the new commands are
     // drawn over it. It starts again empty only when first made or when the size changed.
+    // Another texture gets this frame's picture whole: with nothing drawn it is emptied, not left
+    // showing what it held (or, never drawn, an image GL has no storage for).
     const bool keepDrawing = name == texture_ && !clearDue_ && textureWidth_ == width_ && textureHeight_ == height_;
-    if (!frameDirty_ && name != texture_) return true;
     if (name == texture_ && !pictureFits()) return false;
     glContext_->makeCurrent();
     GLState::bindFramebuffer(GL_FRAMEBUFFER, glContext_->getDefaultFramebuffer());

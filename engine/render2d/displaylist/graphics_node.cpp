@@ -202,9 +202,11 @@ void GraphicsNode::drawEllipse(float x, float y, float w, float h) {
 }
 
 void GraphicsNode::drawRoundRect(float x, float y, float w, float h, float ew, float eh) {
+    // A missing ellipse height (sent as NaN) is the width, as a canvas rounds such a corner.
+    if (std::isnan(eh)) eh = ew;
     forBoth([&](GraphicsPath& path) {
         float rx = ew / 2;
-        if (rx < 0) {
+        if (!(rx >= 0)) {
             addRectPath(path, x, y, w, h);
             return;
         }
@@ -303,7 +305,11 @@ void GraphicsNode::clear() {
 
 void GraphicsNode::invalidate() {
     redraw = 1;
-    if (cacheAsBitmap && !cacheDirty) markDirty(true);
+    // Every cached picture above shows this one, whether or not the node itself is cached; a
+    // sprite's graphics is marked through its sprite.
+    DisplayNode* shown = ownerId != id ? list().findNode(ownerId) : nullptr;
+    if (!shown) shown = this;
+    shown->markDirty(shown->cacheAsBitmap);
 }
 
 void GraphicsNode::requestRedraw() {

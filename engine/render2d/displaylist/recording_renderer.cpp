@@ -104,7 +104,7 @@ void RecordingRenderer::pushQuad(bool rotated, float sx, float sy, float sw, flo
 }
 
 bool RecordingRenderer::pushMesh(std::span<const float> vertices, std::span<const float> uvs,
-                                 std::span<const float> indices, std::span<const float, 11> record) {
+                                 std::span<const float> indices, std::span<const float, 11> record, bool upsideDown) {
     const size_t vertexCount = std::min(vertices.size(), uvs.size()) / 2;
     // Whole triangles only: a trailing index would shift every later draw's first index.
     indices = indices.first(indices.size() - indices.size() % 3);
@@ -148,7 +148,8 @@ bool RecordingRenderer::pushMesh(std::span<const float> vertices, std::span<cons
         *out++ = baseX + s.a * x + s.c * y;
         *out++ = baseY + s.b * x + s.d * y;
         *out++ = (uvs[2 * i] * sw + sx) / textureWidth;
-        *out++ = (uvs[2 * i + 1] * sh + sy) / textureHeight;
+        const float v = (uvs[2 * i + 1] * sh + sy) / textureHeight;
+        *out++ = upsideDown ? 1 - v : v;
         *out++ = colour;
     }
     const auto base = static_cast<int32_t>((chunkWords - 1) / 5);

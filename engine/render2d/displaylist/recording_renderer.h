@@ -65,9 +65,10 @@ public:
     // A mesh of (x, y) vertices, (u, v) in 0..1 over the record's source rectangle and 16-bit
     // indices, placed by a draw record (bitmap data id, sx, sy, sw, sh, dx, dy, dw, dh, texture
     // width, height). A mesh with more vertices than a chunk holds, or an index naming a vertex it
-    // lacks, is logged and skipped (false).
+    // lacks, is logged and skipped (false). With upsideDown the texture holds its rows bottom first
+    // (a render buffer's), and v is counted from its end.
     bool pushMesh(std::span<const float> vertices, std::span<const float> uvs, std::span<const float> indices,
-                  std::span<const float, 11> record);
+                  std::span<const float, 11> record, bool upsideDown = false);
 
     DrawState screenState;
     DrawState* state = &screenState;

@@ -165,8 +165,18 @@ void OpenGLRenderer::renderGraphicsTexture(GraphicsNode& graphics) {
     const auto limit = static_cast<float>(std::max(context.getMaxTextureSize(), 1));
     scaleX = fittingScale(b.size.width, scaleX, limit);
     scaleY = fittingScale(b.size.height, scaleY, limit);
+    // Past the pixels a canvas draws, both sides are scaled down alike: a layer far larger than the
+    // stage is drawn coarser, neither cut off by the canvas nor taking the budget from the others.
+    const double pixels = static_cast<double>(b.size.width * scaleX) * static_cast<double>(b.size.height * scaleY);
+    const auto most = static_cast<double>(CanvasRenderingContext2D::kMaxCanvasPixels);
+    if (pixels > most) {
+        const auto shrink = static_cast<float>(std::sqrt(most / pixels));
+        scaleX *= shrink;
+        scaleY *= shrink;
+    }
     const auto width = static_cast<int32_t>(std::clamp(std::ceil(b.size.width * scaleX), 1.0f, limit));
-    const auto height = static_cast<int32_t>(std::clamp(std::ceil(b.size.height * scaleY), 1.0f, limit));
+    const float rows = std::min(limit, static_cast<float>(CanvasRenderingContext2D::kMaxCanvasPixels / width));
+    const auto height = static_cast<int32_t>(std::clamp(std::ceil(b.size.height * scaleY), 1.0f, rows));
     CanvasTexture* held = nodeTexture(graphics.texture, "a graphics node's texture", width, height);
     if (!held) return;
     ObjectRef<WebGLTexture> texture = context.prepareRenderTexture(held->texture(), width, height);

@@ -58,6 +58,9 @@ int OpenGLRenderer::renderDisplayNode(DisplayNode& node, float offsetX, float of
         return 0;
     }
     --walk_.left;
+    // Marking stops at a node already marked, so a node drawn as it is now is marked no more: the
+    // next change below it reaches the cached pictures above again.
+    if (!node.cacheAsBitmap) node.cacheDirty = false;
     const int count = node.cacheAsBitmap ? renderCachedNode(node, offsetX, offsetY) : renderNodeContent(node, offsetX, offsetY);
     ++walk_.left;
     return count;
@@ -164,11 +167,21 @@ int OpenGLRenderer::renderBitmap(BitmapNode& bitmap) {
     const float height = bitmap.getHeight();
     const bool rotated = r.rotated != 0;
     const Matrix2D saved = state->matrix;
-    if (data.sourceKind == static_cast<int32_t>(BitmapSourceKind::kRenderBuffer)) {
-        // Render buffers are stored upside down: flip around the node's area.
+    // Render buffers are stored upside down. Each quad reads its rows from the texture's end, so a
+    // tile or a clipped part shows the rows an image source would; a rotated region is flipped
+    // around the node's area instead.
+    const bool upsideDown = data.sourceKind == static_cast<int32_t>(BitmapSourceKind::kRenderBuffer);
+    if (upsideDown && rotated) {
         state->matrix = concatMatrix(Matrix2D{1, 0, 0, -1, 0, 2 * pendingOffsetY + height}, state->matrix);
     }
-    const auto draw = [&](const float (&values)[10]) { drawBitmapQuad(data.id, data.sourceKind, rotated, values); };
+    const auto draw = [&](const float (&values)[10]) {
+        if (!upsideDown || rotated) return drawBitmapQuad(data.id, data.sourceKind, rotated, values);
+        float flipped[10];
+        std::copy_n(values, 10, flipped);
+        flipped[1] = values[9] - values[1];
+        flipped[3] = -values[3];
+        drawBitmapQuad(data.id, data.sourceKind, rotated, flipped);
+    };
     if (bitmap.scale9Enabled) {
         if (bitmap.nineSliceDirty) bitmap.buildNineSlice();
         for (size_t i = 0; i + 10 <= bitmap.nineSliceQuads.size(); i += 10) {
@@ -215,8 +228,10 @@ int OpenGLRenderer::renderBitmapBatch(BitmapBatchNode& batch) {
 
 int OpenGLRenderer::renderMesh(MeshNode& mesh) {
     if (mesh.meshDirty) mesh.rebuildUvs();
+    const bool upsideDown = mesh.bitmapData && mesh.bitmapData->record &&
+                            mesh.bitmapData->record->sourceKind == static_cast<int32_t>(BitmapSourceKind::kRenderBuffer);
     for (const auto& record : mesh.drawRecords) {
-        if (!pushMesh(mesh.vertices, mesh.uvs, mesh.indices, record)) continue;
+        if (!pushMesh(mesh.vertices, mesh.uvs, mesh.indices, record, upsideDown)) continue;
         const auto triangles = static_cast<int32_t>(mesh.indices.size() / 3);
         const auto bitmapId = static_cast<int32_t>(record[0]);
         if (state->filter) {

@@ -1,12 +1,13 @@
 // Trees drawn by the traversal and executed on real GL: bitmaps, a scroll rect as scissor, a
-// rotated clip as stencil, a mask node, a blur filter, and the same scene with and without
-// cache-as-bitmap giving the same pixels.
+// rotated clip as stencil, a mask node, a blur filter, the same scene with and without
+// cache-as-bitmap giving the same pixels, and render-buffer pictures showing the rows images show.
 #include "tests/engine/render2d/renderer/traversal_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace larch::nrtest {
@@ -195,6 +196,79 @@ TEST_F(TraversalPixelTest, CacheAsBitmapOnAndOffGiveTheSamePixels) {
     renderer->beginFrame();
     draw(root);
     EXPECT_EQ(screenPixels(), cached);
+}
+
+// A picture red over green, from an image (rows top first) and from a render buffer (rows bottom
+// first), shows the same rows at its size, repeated past its height, clipped, and on a mesh.
+TEST_F(TraversalPixelTest, RenderBufferPictureShowsTheRowsAnImageShows) {
+    constexpr Rgba kRed{255, 0, 0, 255};
+    constexpr Rgba kGreen{0, 255, 0, 255};
+    std::vector<uint8_t> topFirst;
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            topFirst.insert(topFirst.end(), {static_cast<uint8_t>(row < 2 ? 255 : 0), static_cast<uint8_t>(row < 2 ? 0 : 255), 0, 255});
+        }
+    }
+    std::vector<uint8_t> bottomFirst;
+    for (int row = 3; row >= 0; --row) {
+        bottomFirst.insert(bottomFirst.end(), topFirst.begin() + row * 16, topFirst.begin() + row * 16 + 16);
+    }
+    const int32_t image = bitmapOf(4, 4, topFirst);
+    RenderBufferRecord* target = renderer->createRenderTarget();
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(target->resize(4, 4, 2048));
+    GLState::bindTexture(GL_TEXTURE_2D, target->texture->name());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, bottomFirst.data());
+    // The target's framebuffer was left bound; frames draw on what is bound when they run.
+    GLState::bindFramebuffer(GL_FRAMEBUFFER, screen);
+    BitmapDataRef buffer = list.createBitmapData();
+    buffer->record->sourceKind = static_cast<int32_t>(BitmapSourceKind::kRenderBuffer);
+    buffer->record->sourceId = target->id;
+    bitmaps.push_back(buffer);
+
+    struct Shape {
+        const char* name;
+        int32_t fillMode;  // -1: a mesh of the region
+        float height;
+        std::vector<Rgba> rows;  // from the top; the row below the last shows nothing
+    };
+    const Shape shapes[] = {
+        {"scaled", 0, 4, {kRed, kRed, kGreen, kGreen}},
+        {"repeated", 1, 6, {kRed, kRed, kGreen, kGreen, kRed, kRed}},
+        {"clipped", 2, 2, {kRed, kRed}},
+        {"mesh", -1, 4, {kRed, kRed, kGreen, kGreen}},
+    };
+    for (const Shape& shape : shapes) {
+        for (const int32_t source : {image, buffer->record->id}) {
+            SCOPED_TRACE(std::string(shape.name) + (source == image ? " from an image" : " from a render buffer"));
+            ContainerNode& root = container();
+            DisplayNode* node = nullptr;
+            if (shape.fillMode >= 0) {
+                BitmapNode& made = bitmap(root, source, 4, 4);
+                made.fillMode = shape.fillMode;
+                made.explicitWidth = 4;
+                made.explicitHeight = shape.height;
+                node = &made;
+            } else {
+                auto& mesh = *static_cast<MeshNode*>(list.createNode(12));
+                mesh.bitmapData = list.findBitmapData(source);
+                mesh.region = TextureRegion{0, 0, 4, 4, 0, 0, 4, 4, 4, 4, 0};
+                mesh.vertices = {0, 0, 4, 0, 4, 4, 0, 4};
+                mesh.uvs = {0, 0, 1, 0, 1, 1, 0, 1};
+                mesh.indices = {0, 1, 2, 0, 2, 3};
+                root.addChildAt(&mesh, 0);
+                node = &mesh;
+            }
+            node->setX(4);
+            node->setY(4);
+            renderer->beginFrame();
+            draw(root);
+            for (size_t row = 0; row < shape.rows.size(); ++row) {
+                EXPECT_EQ(at(5, 4 + static_cast<int>(row)), shape.rows[row]) << "row " << row;
+            }
+            EXPECT_EQ(at(5, 4 + static_cast<int>(shape.rows.size())), kNone);
+        }
+    }
 }
 
 }  // namespace
