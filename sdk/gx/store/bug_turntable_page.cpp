@@ -198,11 +198,9 @@ void GXBugTurnTable<Base>::drawIt() {
     bugGiftTitle_->setTextColor(Color::rgb(236, 107, 68));
     bugGiftTitle_->setAccessibilityId("gx.bug.title");
     buggiftBg_->addSubview(bugGiftTitle_);
-    // Landscape, the list's room (the panel less 65 and its top 18) ends 2 units above the third
-    // row's claim button: it reaches 3 units further, so that button shows whole, and the notice
-    // keeps its place 10 under the room.
+    // Landscape, the list leaves the panel's foot of 65 to the notice and the mail bar.
     const double rulesRoom = panel.size.height - D(65) - D(18);
-    const double rulesHeight = kPortrait ? panel.size.height - D(20) : rulesRoom + D(3);
+    const double rulesHeight = kPortrait ? panel.size.height - D(20) : rulesRoom;
     scrollView_ = makeView<platform::ui::ScrollView>({0, D(18), panel.size.width, rulesHeight});
     scrollView_->setRunLoop(&kit.loop);
     scrollView_->setContentSize(panel.size);

@@ -133,21 +133,11 @@ void GXResourceCabinetCell::drawIt() {
     descBg_->addSubview(propsName_);
     propsImg_ = makeView<platform::ui::ImageView>(design(75, 34, 53, 53));
     descBg_->addSubview(propsImg_);
-    // The rewards take the panel's room from under the picture to the countdown over the buttons,
-    // where the two lists of a cabinet show whole.
-    const double rewardsTop = propsImg_->frame().maxY();
-    scrollView_ = makeView<platform::ui::ScrollView>(Rect{L(23), rewardsTop, w - L(43), h - L(58) - rewardsTop});
+    scrollView_ = makeView<platform::ui::ScrollView>(Rect{L(23), L(112), w - L(43), h - L(172)});
     scrollView_->setRunLoop(&services().kit.loop);
     scrollView_->setContentSize(scrollView_->frame().size);
     scrollView_->setAccessibilityId("gx.cabinet.rewards");
-    scrollView_->onDidScroll = [this](platform::ui::ScrollView&) { showMoreHint(); };
     descBg_->addSubview(scrollView_);
-    const Rect rewards = scrollView_->frame();
-    moreHint_ = makeView<platform::ui::ImageView>(Rect{rewards.maxX() - L(12), rewards.maxY() - L(6), L(10), L(6)});
-    moreHint_->setImage(images, "GXFUNSDK.bundle/gifts/page_menu_down");
-    moreHint_->setAccessibilityId("gx.cabinet.rewards.more");
-    moreHint_->setHidden(true);
-    descBg_->addSubview(moreHint_);
     const double sw = scrollView_->frame().size.width;
     getnowTitle_ = propsLabel("FZLanTingHeiS-H-GB", L(8), brown, TextAlignment::Left, 1);
     getnowTitle_->setFrame({L(5), L(5), sw - L(8), L(10)});
@@ -246,12 +236,6 @@ void GXResourceCabinetCell::showRewards(const RPList& entry) {
         if (!label->hidden()) bottom = std::max(bottom, label->frame().maxY());
     scrollView_->setContentSize({sw, bottom});
     scrollView_->setContentOffset({0, 0});
-    showMoreHint();
-}
-
-void GXResourceCabinetCell::showMoreHint() {
-    const double shownBottom = scrollView_->contentOffset().y + scrollView_->bounds().size.height;
-    moreHint_->setHidden(scrollView_->contentSize().height - shownBottom < 0.5);
 }
 
 void GXResourceCabinetCell::showButtons(const RPList& entry) {

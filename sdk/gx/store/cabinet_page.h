@@ -108,8 +108,6 @@ public:
     platform::ui::Label& propsName() const { return *propsName_; }
     platform::ui::ImageView& propsImg() const { return *propsImg_; }
     platform::ui::ScrollView& scrollView() const { return *scrollView_; }
-    // The mark under the rewards while their list runs on below what shows.
-    platform::ui::ImageView& moreHint() const { return *moreHint_; }
     platform::ui::Label& getnowTitle() const { return *getnowTitle_; }
     platform::ui::Label& getnowDesc() const { return *getnowDesc_; }
     platform::ui::Label& getdayTitle() const { return *getdayTitle_; }
@@ -122,7 +120,6 @@ private:
     void drawIt();
     void showRewards(const RPList& entry);
     void showButtons(const RPList& entry);
-    void showMoreHint();
 
     GXResourcesPropsModel model_;
     RPList selectmodel_;
@@ -133,7 +130,6 @@ private:
     std::shared_ptr<platform::ui::Label> propsName_;
     std::shared_ptr<platform::ui::ImageView> propsImg_;
     std::shared_ptr<platform::ui::ScrollView> scrollView_;
-    std::shared_ptr<platform::ui::ImageView> moreHint_;
     std::shared_ptr<platform::ui::Label> getnowTitle_;
     std::shared_ptr<platform::ui::Label> getnowDesc_;
     std::shared_ptr<platform::ui::Label> getdayTitle_;

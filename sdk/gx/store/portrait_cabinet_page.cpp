@@ -33,8 +33,8 @@ void GXPorResourceCabinetCell::drawIt() {
     const auto& kit = services().kit;
     auto& content = contentView();
 
-    // The column's art ends with the column: longer, it hangs empty over the tip panel below.
-    leftBg_ = makeView<platform::ui::ImageView>(design(36, 5, 95, kColumnHeight));
+    // The column's art runs on below the slots' room, over the top of the tip panel.
+    leftBg_ = makeView<platform::ui::ImageView>(design(36, 5, 95, 374));
     leftBg_->setImage(kit.images, "GXFUNSDK.bundle/portrait/bg_resource");
     leftBg_->setUserInteractionEnabled(true);
     leftBg_->setAccessibilityId("gx.porCabinet.left");

@@ -18,9 +18,7 @@ GXPropsRightBaseCell::GXPropsRightBaseCell(const GXPageServices& services, std::
     dayGiftImage().setBackgroundImage(std::shared_ptr<const platform::ui::Image>{});
 
     auto& tip = topTipLabel();
-    // As wide as the room above the page left of the window's close button: a rule of a line
-    // and a little more does not leave its last word alone on a second line.
-    tip.setFrame(design(15, 48, 300, 25));
+    tip.setFrame(design(15, 48, 150, 25));
     tip.setNumberOfLines(0);
     tip.setFont("FZLanTingHeiS-H-GB", L(8));
     tip.setTextColor(Color::rgb(218, 214, 211));

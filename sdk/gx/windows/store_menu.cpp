@@ -37,11 +37,11 @@ GXJHPropsMenuCell::GXJHPropsMenuCell(const GXViewKit& kit, std::string reuseIden
 void GXJHPropsMenuCell::bindDta(const MenuItemRef& item, int row, const std::string& idPrefix) {
     takeItem(item, idPrefix);
     menuLabel_->setText(item->menu_name);
-    // Rows 0 and 1 sit flush, 2 to 4 step right by 1, 3 and 5; later rows keep the frames they had.
-    // A stepped tab is as much narrower, so that the menu's edge does not cut it off.
+    // Rows 0 and 1 sit flush, 2 to 4 step right by 1, 3 and 5, tucking their ends under the menu's
+    // edge; later rows keep the frames they had.
     if (row >= 0 && row <= 4) {
         const double x = row <= 1 ? 0 : 2 * row - 3;
-        bgImage_->setFrame({kit_.L(x), 0, kit_.L(75) - kit_.L(x), kit_.L(52)});
+        bgImage_->setFrame({kit_.L(x), 0, kit_.L(75), kit_.L(52)});
         hintImage_->setFrame({kit_.L(x), 0, kit_.L(12), kit_.L(12)});
     }
     // The look follows the selection the table gives the row.

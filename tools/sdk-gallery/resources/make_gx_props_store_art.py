@@ -46,7 +46,7 @@ ART = {
     "portrait/img_sponsorBg": (296, 120, panel(296, 120, 0xFFF8EC, 0xFBE3C0, 0xC8743A)),
     "portrait/bg_propsname": (100, 19, rounded(100, 19, 9, colour(0xF3C57A), colour(0xB9874F), 1)),
     "portrait/bg_propsImg": (77, 74, rounded(77, 74, 10, colour(0xFFF4DD), colour(0xB9874F), 2)),
-    "portrait/bg_resource": (95, 324, panel(95, 324, 0xFCEBD0, 0xF4D3A6, 0xC8743A)),
+    "portrait/bg_resource": (95, 374, panel(95, 374, 0xFCEBD0, 0xF4D3A6, 0xC8743A)),
     "portrait/bg_shopprop": (205, 280, panel(205, 280, 0xFFFBF2, 0xF8E2C2, 0xC8743A)),
     # Deep slots: their name and price are white with a shadow.
     "portrait/bg_reitem_normal": (98, 95, slot(98, 95, 0xB8763A, 0xF3D9A0, 2)),

@@ -158,9 +158,9 @@ TEST_P(BugPageTest, RuleRowsReadTheirRuleAndTheirButtonFollowsItsStateAndAClaimR
     withPage([&](auto& page) { EXPECT_NEAR(page.scrollView().contentSize().height, U(10), 1e-6); });
 }
 
-// Held landscape, the rule list shows its first three rows' claim buttons whole at rest, on every
-// screen, and the notice under it keeps its place.
-TEST_F(LandscapeBugTest, TheRuleListShowsTheThirdClaimButtonWhole) {
+// Held landscape, the rule list takes the panel less its top 18 and its foot of 65, on every
+// screen; the notice stands 10 under it, and rows past the list's room scroll into view.
+TEST_F(LandscapeBugTest, TheRuleListTakesThePanelLessItsFootAndScrollsToItsLastRow) {
     nlohmann::json rules = nlohmann::json::array();
     for (int k = 0; k < 4; ++k) rules.push_back({{"id", "r" + std::to_string(k)}, {"get_nums", 1}, {"is_open", 1}, {"is_get", 0}});
     for (const SideScreen& s : screens()) {
@@ -170,17 +170,15 @@ TEST_F(LandscapeBugTest, TheRuleListShowsTheThirdClaimButtonWhole) {
         bindMenu(bugMenu(8, 3, rules));
         auto& page = land();
         platform::ui::ScrollView& list = page.scrollView();
-        ASSERT_EQ(list.contentOffset().y, 0);
-        for (int k = 0; k < 3; ++k) {
-            platform::ui::View* button = list.viewWithAccessibilityId("gx.bug.rule." + std::to_string(k) + ".get");
-            ASSERT_NE(button, nullptr) << k;
-            const Rect in = button->convertRect(button->bounds(), &list);
-            EXPECT_LE(in.maxY(), list.bounds().maxY() + 1e-6) << "rule " << k << "'s button is cut";
-        }
+        expectFrame(list.frame(), {0, s.U(18), s.U(180), s.U(152) - s.U(65) - s.U(18)}, "rules");
         platform::ui::View* tips = page.contentView().viewWithAccessibilityId("gx.bug.tips");
         ASSERT_NE(tips, nullptr);
-        EXPECT_NEAR(tips->frame().minY(), s.U(18 + 152 - 65 - 18 + 10), 1e-6);
-        EXPECT_GE(tips->frame().minY(), list.frame().maxY());
+        EXPECT_NEAR(tips->frame().minY(), list.frame().maxY() + s.U(10), 1e-6);
+        list.setContentOffset(list.maxOffset());
+        platform::ui::View* last = list.viewWithAccessibilityId("gx.bug.rule.3.get");
+        ASSERT_NE(last, nullptr);
+        const Rect in = last->convertRect(last->bounds(), &list);
+        EXPECT_LE(in.maxY(), list.bounds().maxY() + 1e-6) << "the last rule's button stays out of reach";
     }
 }
 

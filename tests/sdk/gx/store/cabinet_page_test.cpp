@@ -122,6 +122,8 @@ TEST_P(CabinetPageTest, OneToFourEntriesFillTheSlotsAndNoneOrFiveShowTheNotice) 
                 }
                 expectFrame(p.descBg().frame(), {c.U(135), c.U(28), c.U(205), c.U(280)}, "panel");
                 expectFrame(p.leftScrollView().frame(), {c.U(36), c.U(5), c.U(98), c.U(324)}, "column");
+                // The column's art runs on below the slots' room, over the top of the tip panel.
+                expectFrame(p.leftBg().frame(), {c.U(36), c.U(5), c.U(95), c.U(374)}, "column art");
             } else {
                 // Slots in a square left of the panel, the rule on top.
                 const auto& p = land();
@@ -130,6 +132,11 @@ TEST_P(CabinetPageTest, OneToFourEntriesFillTheSlotsAndNoneOrFiveShowTheNotice) 
                 const double W = p.cellContentImage().frame().size.width;
                 expectFrame(p.descBg().frame(), {W - c.U(206), c.U(7), c.U(192), c.U(235)}, "panel");
                 expectFrame(p.welfarecellArray()[3]->frame(), {c.U(126), c.U(117), c.U(98), c.U(105)}, "slot 3");
+                expectFrame(p.topTipLabel().frame(), {c.U(15), c.U(48), c.U(150), c.U(25)}, "rule line");
+                const Rect panel = p.descBg().bounds();
+                expectFrame(p.scrollView().frame(), {c.U(23), c.U(112), panel.size.width - c.U(43), panel.size.height - c.U(172)},
+                            "rewards");
+                EXPECT_EQ(p.descBg().viewWithAccessibilityId("gx.cabinet.rewards.more"), nullptr) << "no mark of more rewards";
                 if (n.shown > 0) {
                     EXPECT_EQ(p.selectmodel().ID, "1");
                     EXPECT_EQ(p.ruleContent().text(), "规则1");
@@ -325,10 +332,10 @@ TEST_F(LandscapeCabinetTest, TheDailyListStandsUnderTheMeasuredClaimNowListAndTh
     EXPECT_EQ(page.getdayDesc().text(), "奖0 * 1\n奖1 * 2");
 }
 
-// The panel shows a cabinet's two reward lists whole: the demo's gold cabinet (two to take now,
-// four a day) needs no scrolling, and a longer list shows the mark that it runs on below until it
-// is scrolled to its end. The page's rule, a line and a little more, keeps its words on one line.
-TEST_F(LandscapeCabinetTest, TheRewardsShowWholeOrMarkThatTheyRunOnAndTheRuleKeepsItsLine) {
+// The demo's gold cabinet (two to take now, four a day) runs on below the panel's reward room, and
+// scrolling the room brings its last daily reward into view. Its rule, a line and a little more,
+// breaks onto a second line that its box holds whole.
+TEST_F(LandscapeCabinetTest, TheRewardsScrollToTheirEndAndTheRuleFitsItsBox) {
     const auto items = [](std::initializer_list<std::pair<const char*, int>> list) {
         nlohmann::json out = nlohmann::json::array();
         for (const auto& [name, amount] : list) out.push_back({{"name", name}, {"amount", amount}});
@@ -337,27 +344,24 @@ TEST_F(LandscapeCabinetTest, TheRewardsShowWholeOrMarkThatTheyRunOnAndTheRuleKee
     auto gold = cabinetEntry(1);
     gold["free_items"] = items({{"钻石", 40}, {"经验药水", 60}});
     gold["items"] = items({{"经验药水", 60}, {"强化石", 80}, {"神秘宝箱", 100}, {"体力", 120}});
-    auto more = cabinetEntry(2);
-    more["free_items"] = items({{"钻石", 40}, {"经验药水", 60}, {"金币", 20}});
-    more["items"] = prizes(6);
     const std::string rule = "激活资源柜后，每日登录即可领取丰厚资源。";
-    auto menu = cabinetMenu({gold, more});
+    auto menu = cabinetMenu({gold});
     menu["rule_1"] = rule;
     open(menu);
     auto& page = land();
     const auto& kit = services.kit;
-    const platform::ui::ScrollView& rewards = page.scrollView();
-    EXPECT_LE(rewards.contentSize().height, rewards.frame().size.height) << "the gold cabinet's lists are cut";
-    EXPECT_TRUE(page.moreHint().hidden());
-    const double width = page.topTipLabel().frame().size.width;
-    EXPECT_LT(kit.measure(page.topTipLabel(), rule, width).height, 1.5 * kit.measure(page.topTipLabel(), "激", width).height)
-        << "the rule breaks onto a second line";
-
-    ASSERT_TRUE(tap("gx.cabinet.slot.1"));
+    platform::ui::ScrollView& rewards = page.scrollView();
     ASSERT_GT(rewards.contentSize().height, rewards.frame().size.height);
-    EXPECT_FALSE(page.moreHint().hidden());
-    page.scrollView().setContentOffset(rewards.maxOffset());
-    EXPECT_TRUE(page.moreHint().hidden()) << "scrolled to its end, nothing more runs on";
+    rewards.setContentOffset(rewards.maxOffset());
+    const Rect daily = page.getdayDesc().convertRect(page.getdayDesc().bounds(), &rewards);
+    EXPECT_LE(daily.maxY(), rewards.bounds().maxY() + 1e-6) << "the last daily reward stays out of reach";
+
+    const platform::ui::Label& tip = page.topTipLabel();
+    const double width = tip.frame().size.width;
+    const double line = kit.measure(tip, "激", width).height;
+    const double height = kit.measure(tip, rule, width).height;
+    EXPECT_GT(height, 1.5 * line) << "two lines";
+    EXPECT_LE(height, tip.frame().size.height) << "the rule's second line is cut";
 }
 
 TEST_F(PortraitCabinetTest, RewardsFillGridsOfThreeAndTheFourthSlotScrollsTheColumn) {
@@ -483,15 +487,6 @@ TEST(CabinetArt, TheFreeBadgesWordsStandClearOfTheBandsCutEnds) {
         EXPECT_GT(words, 0) << "the badge carries words";
         EXPECT_EQ(onEdges, 0) << "the words run into the band's ends";
     }
-}
-
-// The slot column's art ends where its slots end: none of it hangs empty below the list over the
-// tip panel at the page's foot.
-TEST_F(PortraitCabinetTest, TheColumnsArtEndsWithItsSlots) {
-    open(cabinetMenu(cabinetEntries(4)));
-    auto& p = por();
-    EXPECT_NEAR(p.leftBg().frame().maxY(), p.leftScrollView().frame().maxY(), 1e-6);
-    EXPECT_LE(p.leftBg().frame().maxY(), p.bottomBg().frame().minY());
 }
 
 TEST_F(PortraitCabinetTest, TheRewardTilesBadgeIsSixUnitsWiderThanItsCountAndAtMostFiftyTwo) {

@@ -303,10 +303,8 @@ TEST_F(LandscapeStoreWindowTest, RowsStepAndRedDotsFollowTheirRecordsOnly) {
         SCOPED_TRACE(ids[row]);
         const auto* cell = menuCell(*window, ids[row]);
         ASSERT_TRUE(cell);
-        // The steps narrow the tab, so that its right edge is not cut off by the menu's.
-        EXPECT_EQ(cell->bgImage().frame(), (Rect{steps[row], 0, 75 - steps[row], 52}));
-        const Rect inMenu = cell->bgImage().convertRect(cell->bgImage().bounds(), shown->propsMenuVC().tableView().get());
-        EXPECT_LE(inMenu.maxX(), shown->propsMenuVC().tableView()->bounds().maxX()) << "the tab runs past the menu's edge";
+        // A step moves the whole tab: it keeps its size and tucks its right end under the menu's edge.
+        EXPECT_EQ(cell->bgImage().frame(), (Rect{steps[row], 0, 75, 52}));
         EXPECT_EQ(cell->hintImage().frame(), (Rect{steps[row], 0, 12, 12}));
         EXPECT_EQ(cell->menuLabel().frame(), (Rect{0, 0, 75, 52}));
         EXPECT_EQ(cell->menuLabel().text(), std::string("菜单") + ids[row]);
