@@ -399,7 +399,7 @@ exports.install = function (window, proto) {
         }
         var w = imageSize('createImageData', 'source width', width);
         var h = imageSize('createImageData', 'source height', height);
-        return { width: w, height: h, data: new Uint8Array(w * h * 4) };
+        return { width: w, height: h, data: new Uint8ClampedArray(w * h * 4) };
     };
     // A negative width or height reads the rectangle on the other side of the point. The sizes are
     // whole numbers first, so the array always holds what the native call is asked for.
@@ -407,7 +407,7 @@ exports.install = function (window, proto) {
         var w = toLong(width), h = toLong(height);
         var columns = imageSize('getImageData', 'source width', w);
         var rows = imageSize('getImageData', 'source height', h);
-        var data = new Uint8Array(columns * rows * 4);
+        var data = new Uint8ClampedArray(columns * rows * 4);
         this.nativeGetImageData(sideStart(toLong(x), w), sideStart(toLong(y), h), columns, rows, data);
         return { width: columns, height: rows, data: data };
     };

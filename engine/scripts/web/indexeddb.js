@@ -8,8 +8,10 @@ var clone = require('web/indexeddb_clone');
 var EventTarget = events.EventTarget;
 var raise = events.raise;
 
+// A DOMStringList: its names are also read by index, as list[0].
 function StringList(list) {
     this.list = list ? list.slice() : [];
+    this._index();
 }
 oop.defineAccessors(StringList.prototype, {
     length: { get: function () { return this.list.length; } }
@@ -22,6 +24,20 @@ StringList.prototype.contains = function (name) {
 };
 StringList.prototype.push = function (name) {
     this.list.push(name);
+    this._index();
+};
+StringList.prototype.remove = function (name) {
+    var at = this.list.indexOf(name);
+    if (at < 0) return false;
+    this.list.splice(at, 1);
+    delete this[this.list.length];
+    this._index();
+    return true;
+};
+StringList.prototype._index = function () {
+    for (var i = 0; i < this.list.length; ++i) {
+        Object.defineProperty(this, i, { value: this.list[i], enumerable: true, configurable: true });
+    }
 };
 
 function DOMError(value) {
@@ -125,15 +141,20 @@ function parseText(text) {
 // A value put with a key of its own (or a generated one where the store has no key path) is kept
 // whole, as its text in this column beside the key; other values are kept member by member.
 var WHOLE_VALUE = '$value';
+// A value under its own key is kept member by member, for its key and indexes, and whole in this
+// column, so that what the members cannot hold (objects, arrays, true, null, -0) comes back. Rows
+// written without it are read from their members.
+var INLINE_VALUE = '$clone';
 
 // The value a stored row stands for: the value kept whole, or the row's members without the
 // columns that other rows added (null: a member no value put here had).
 function valueOfRow(row) {
     if (row === null || typeof row !== 'object') return row;
     if (typeof row[WHOLE_VALUE] === 'string') return clone.valueOfText(row[WHOLE_VALUE]);
+    if (typeof row[INLINE_VALUE] === 'string') return clone.valueOfText(row[INLINE_VALUE]);
     var value = {};
     for (var name in row) {
-        if (name !== WHOLE_VALUE && row[name] !== null) value[name] = row[name];
+        if (name !== WHOLE_VALUE && name !== INLINE_VALUE && row[name] !== null) value[name] = row[name];
     }
     return value;
 }
@@ -395,11 +416,24 @@ function IDBObjectStore(name, keyPath, autoIncrement, transaction, nativeDb) {
         this.indexes[index.name] = new IDBIndex(this, index.name, index.keyPath, { unique: index.unique });
     }
 }
+// The row of a value under its own key: its own members (those the native cannot hold are left
+// out) and the whole value's text.
+function inlineRow(value, text) {
+    var row = {};
+    for (var name in value) {
+        if (Object.prototype.hasOwnProperty.call(value, name) && name !== WHOLE_VALUE && name !== INLINE_VALUE) {
+            row[name] = value[name];
+        }
+    }
+    row[INLINE_VALUE] = text;
+    return row;
+}
+
 // The row a write stores and the key it answers, worked out when the request runs (a generated
-// key follows the writes before it): the value kept whole under a key given beside it; a
-// generated key, put into the value's key-path member or beside the value kept whole; else the
-// value's own members. No key at all: null.
-function rowToWrite(store, value, key, wholeText) {
+// key follows the writes before it) from the value as it was cloned at the call: the value kept
+// whole under a key given beside it; a generated key, put into the value's key-path member or
+// beside the value kept whole; else the value's own members. No key at all: null.
+function rowToWrite(store, wholeText, key) {
     var keyPath = store.keyPath;
     var row = {};
     if (key !== undefined) {
@@ -408,21 +442,20 @@ function rowToWrite(store, value, key, wholeText) {
         row[WHOLE_VALUE] = wholeText;
         return { row: row, key: key };
     }
-    var own = value !== null && typeof value === 'object' ? value[keyPath] : undefined;
-    if (isKey(own)) return { row: value, key: own };
+    var value = clone.valueOfText(wholeText);
+    var isObject = value !== null && typeof value === 'object';
+    var own = isObject ? value[keyPath] : undefined;
+    if (isKey(own)) return { row: inlineRow(value, wholeText), key: own };
     var generator = store.autoIncrement ? store.nativeDb.store_keyGenerator(store.name) : 0;
     if (!generator) return null;
     key = store.nativeDb.store_nextKey(store.name);
-    if (generator === 2 || value === null || typeof value !== 'object') {
+    if (generator === 2 || !isObject) {
         row[keyPath] = key;
         row[WHOLE_VALUE] = wholeText;
         return { row: row, key: key };
     }
-    for (var name in value) {
-        if (Object.prototype.hasOwnProperty.call(value, name)) row[name] = value[name];
-    }
-    row[keyPath] = key;
-    return { row: row, key: key };
+    value[keyPath] = key;
+    return { row: inlineRow(value, clone.textOfValue(value)), key: key };
 }
 
 // The error of a write the store refused, named by its cause.
@@ -439,11 +472,11 @@ function write(store, value, key, adding) {
     if (key !== undefined ? !isKey(key) : !isKey(own) && !store.autoIncrement) {
         throw namedError('DataError', 'The object store has no key for the value.');
     }
-    var wholeText = key !== undefined || !isKey(own) ? clone.textOfValue(value) : undefined;
+    var wholeText = clone.textOfValue(value);
     var written = null;
     var request = new IDBRequest(store);
     return place(store, request, function () { return written.key; }, function (answer) {
-        written = rowToWrite(store, value, key, wholeText);
+        written = rowToWrite(store, wholeText, key);
         if (!written) {
             window.setTimeout(function () { answer.onError(writeError('')); }, 0);
             return;
@@ -487,29 +520,40 @@ function compareKeys(a, b) {
     return a < b ? -1 : a > b ? 1 : 0;
 }
 
-// As a browser's getAll(query, count): the records in key order, only those of the key when one
-// is given, at most count of them; getAllKeys answers their keys.
-function allRecords(store, query, count, toItem) {
-    var keyPath = store.keyPath;
-    return place(store, new IDBRequest(store), function (text) {
+// As a browser's getAll(query, count) on a store or an index (its source): the records in the
+// order of the source's key (then the store's), only those whose key is the query when one is
+// given, at most count of them; answer(records) makes the result.
+function sourceRecords(source, query, count, answer) {
+    var store = source instanceof IDBIndex ? source.store : source;
+    var keyPath = source.keyPath, storeKey = store.keyPath;
+    return place(store, new IDBRequest(source), function (text) {
         var records = parseText(text);
         if (!Array.isArray(records)) records = [];
-        if (query !== undefined && query !== null) {
-            records = records.filter(function (record) { return record && record[keyPath] === query; });
-        }
-        records.sort(function (a, b) { return compareKeys(a[keyPath], b[keyPath]); });
+        records = records.filter(function (record) {
+            return record !== null && typeof record === 'object' &&
+                (query === undefined || query === null || record[keyPath] === query);
+        });
+        records.sort(function (a, b) {
+            return compareKeys(a[keyPath], b[keyPath]) || compareKeys(a[storeKey], b[storeKey]);
+        });
         if (typeof count === 'number' && count > 0) records = records.slice(0, count);
-        return records.map(toItem);
+        return answer(records);
     }, function (answer) {
-        store.nativeDb.store_openCursor(store.name, answer);
+        store.nativeDb.store_openCursor(store.name, answer, keyPath);
     });
 }
+function primaryKeysOf(source) {
+    var storeKey = source instanceof IDBIndex ? source.store.keyPath : source.keyPath;
+    return function (records) { return records.map(function (record) { return record[storeKey]; }); };
+}
+function valuesOf(records) {
+    return records.map(valueOfRow);
+}
 IDBObjectStore.prototype.getAll = function (query, count) {
-    return allRecords(this, query, count, valueOfRow);
+    return sourceRecords(this, query, count, valuesOf);
 };
 IDBObjectStore.prototype.getAllKeys = function (query, count) {
-    var keyPath = this.keyPath;
-    return allRecords(this, query, count, function (record) { return record[keyPath]; });
+    return sourceRecords(this, query, count, primaryKeysOf(this));
 };
 IDBObjectStore.prototype['delete'] = function (key) {
     var store = this;
@@ -559,9 +603,7 @@ IDBObjectStore.prototype.createIndex = function (name, keyPath, options) {
     return index;
 };
 IDBObjectStore.prototype.deleteIndex = function (name) {
-    var at = this.indexNames.list.indexOf(name);
-    if (at < 0) return;
-    this.indexNames.list.splice(at, 1);
+    if (!this.indexNames.remove(name)) return;
     delete this.indexes[name];
     this.nativeDb.store_deleteIndex(this.name, name);
 };
@@ -577,11 +619,23 @@ function IDBIndex(store, name, keyPath, options) {
     this.objectStore = store.name;
     this.multiEntry = false;
 }
-['count', 'get', 'getKey', 'getAll', 'getAllKeys'].forEach(function (method) {
-    IDBIndex.prototype[method] = function (key, count) {
-        return this.store[method](key, count);
-    };
-});
+// Looked up by the index's own key: the first record in its order for get and getKey.
+IDBIndex.prototype.get = function (key) {
+    return sourceRecords(this, key, 1, function (records) { return valuesOf(records)[0]; });
+};
+IDBIndex.prototype.getKey = function (key) {
+    var keys = primaryKeysOf(this);
+    return sourceRecords(this, key, 1, function (records) { return keys(records)[0]; });
+};
+IDBIndex.prototype.getAll = function (query, count) {
+    return sourceRecords(this, query, count, valuesOf);
+};
+IDBIndex.prototype.getAllKeys = function (query, count) {
+    return sourceRecords(this, query, count, primaryKeysOf(this));
+};
+IDBIndex.prototype.count = function (key) {
+    return sourceRecords(this, key, 0, function (records) { return records.length; });
+};
 IDBIndex.prototype.openCursor = function () {
     var store = this.store;
     var keyPath = this.keyPath;
@@ -754,7 +808,9 @@ IDBFactory.prototype.deleteDatabase = function (name) {
     window.setTimeout(function () { succeed(request, undefined); }, 0);
     return request;
 };
+// Numbers and texts in key order here: the native compares texts only.
 IDBFactory.prototype.cmp = function (a, b) {
+    if (isKey(a) && isKey(b)) return compareKeys(a, b);
     return this.nativeFactory.cmp(a, b);
 };
 

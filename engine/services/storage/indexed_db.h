@@ -159,6 +159,8 @@ private:
     SqliteConnection& writer();
     // SQLITE_DONE, or the code of the failure.
     int insertRow(std::string_view store, std::span<const DbProperty> value);
+    int replaceRow(std::string_view store, std::string_view keyPath, const DbProperty& key,
+                   std::span<const DbProperty> value);
     // Adds the named columns the store's table lacks; a failed ALTER (no table, a name differing
     // only in case) leaves the statement after it to decide.
     void addMissingColumns(std::string_view store, std::span<const std::string_view> names);

@@ -29,7 +29,6 @@ void bindDbValue(SqliteStatement& statement, int index, const DbValue& value) {
 // Statement keys: one letter per operation, with the names the statement's text is made of.
 constexpr char kLookupStatement = 'L';
 constexpr char kInsertStatement = 'I';
-constexpr char kUpdateStatement = 'U';
 constexpr char kGetStatement = 'G';
 constexpr char kDeleteStatement = 'D';
 constexpr char kCountStatement = 'C';
@@ -287,32 +286,42 @@ void IndexedDBDatabase::storePut(std::string_view store, IndexedDBListenerPtr li
         storeAdd(store, std::move(listener), value);
         return;
     }
-    // Columns are not added on this path: an update naming a missing column fails.
-    std::vector<const DbProperty*> changed;
-    std::vector<std::string_view> keyNames{store, keyPath};
+    postWritten(std::move(listener), replaceRow(store, keyPath, *key, value));
+}
+
+// As a browser's put over a stored record: the new value replaces it whole, so members it lacks
+// are cleared and columns it brings are added.
+int IndexedDBDatabase::replaceRow(std::string_view store, std::string_view keyPath, const DbProperty& key,
+                                  std::span<const DbProperty> value) {
+    std::vector<std::string_view> names;
     for (const DbProperty& property : value) {
-        if (&property == key || property.name == keyPath || !isStorable(property.value)) continue;
-        changed.push_back(&property);
-        keyNames.push_back(property.name);
+        if (property.name != keyPath && isStorable(property.value)) names.push_back(property.name);
     }
-    int code = SQLITE_MISUSE;
-    if (!changed.empty()) {
-        SqliteStatement update = writer().prepareKeyed(kUpdateStatement, keyNames, [&] {
-            std::string assignments;
-            for (size_t i = 0; i < changed.size(); ++i)
-                assignments += (i ? "," : "") + quoteSqlIdentifier(changed[i]->name) + "=?" + std::to_string(i + 1);
-            return "UPDATE " + quoteSqlIdentifier(store) + " SET " + assignments + " WHERE " +
-                   quoteSqlIdentifier(keyPath) + " = ?" + std::to_string(changed.size() + 1) + ";";
-        });
-        if (update) {
-            for (size_t i = 0; i < changed.size(); ++i) {
-                bindDbValue(update, static_cast<int>(i + 1), changed[i]->value);
-            }
-            bindDbValue(update, static_cast<int>(changed.size() + 1), key->value);
-            code = update.finish();
+    addMissingColumns(store, names);
+    std::vector<const DbValue*> bound;
+    std::string assignments;
+    for (const std::string& column : tableColumns(writer(), store)) {
+        if (column == keyPath) continue;
+        const DbProperty* member = nullptr;
+        for (const DbProperty& property : value) {
+            if (property.name == column && isStorable(property.value)) member = &property;
+        }
+        assignments += (assignments.empty() ? "" : ",") + quoteSqlIdentifier(column) + "=";
+        if (member) {
+            bound.push_back(&member->value);
+            assignments += "?" + std::to_string(bound.size());
+        } else {
+            assignments += "NULL";
         }
     }
-    postWritten(std::move(listener), code);
+    if (assignments.empty()) return SQLITE_DONE;
+    SqliteStatement update = writer().prepare("UPDATE " + quoteSqlIdentifier(store) + " SET " + assignments +
+                                              " WHERE " + quoteSqlIdentifier(keyPath) + " = ?" +
+                                              std::to_string(bound.size() + 1));
+    if (!update) return SQLITE_ERROR;
+    for (size_t i = 0; i < bound.size(); ++i) bindDbValue(update, static_cast<int>(i + 1), *bound[i]);
+    bindDbValue(update, static_cast<int>(bound.size() + 1), key.value);
+    return update.finish();
 }
 
 void IndexedDBDatabase::storeClear(std::string_view store, IndexedDBListenerPtr listener) {

@@ -252,5 +252,39 @@ window.addEventListener('load', function () {
               "IndexSizeError IndexSizeError IndexSizeError InvalidStateError InvalidStateError");
 }
 
+// As in a browser, every image data holds a Uint8ClampedArray, so what a page writes is clamped and
+// rounded (300, -5, 127.5 are 255, 0, 128), and a put of it draws those bytes.
+constexpr const char* kClampedPage = R"HTML(<html><body><script>
+var report = null;
+window.addEventListener('load', function () {
+  var canvas = document.createElement('canvas');
+  document.body.appendChild(canvas);
+  canvas.width = 8; canvas.height = 8;
+  var ctx = canvas.getContext('2d');
+  requestAnimationFrame(function () {
+    var made = [ctx.createImageData(1, 1), ctx.getImageData(0, 0, 1, 1), new ImageData(1, 1),
+                new ImageData(new Uint8ClampedArray(4), 1)];
+    report = made.map(function (image, i) {
+      var d = image.data;
+      d[0] = 300; d[1] = -5; d[2] = 127.5; d[3] = 255;
+      ctx.putImageData(image, i, 0);
+      return Object.prototype.toString.call(d) + ' ' + Array.prototype.join.call(d) + ' ' +
+             Array.prototype.join.call(ctx.getImageData(i, 0, 1, 1).data);
+    });
+  });
+});
+</script></body></html>)HTML";
+
+TEST_F(WebCanvasImageDataTest, ImageDataBytesAreClampedAsABrowserClampsThem) {
+    for (const bool batching : {false, true}) {
+        startPage(batching, kClampedPage);
+        ASSERT_TRUE(framesUntil("report !== null"));
+        const std::string each = "[object Uint8ClampedArray] 255,0,128,255 255,0,128,255";
+        EXPECT_EQ(js("report.join(' | ')"), each + " | " + each + " | " + each + " | " + each)
+            << (batching ? "batching" : "");
+        closePage();
+    }
+}
+
 }  // namespace
 }  // namespace larch::playertest

@@ -264,6 +264,21 @@ window.addEventListener('load', function () {
 });
 )JS";
 
+// bufferData given what is no buffer: a browser takes it as the size, converted to a number.
+constexpr const char* kSizeValuesPage = R"JS(
+window.addEventListener('load', function () {
+  var gl = document.createElement('canvas').getContext('webgl');
+  gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+  [['plain [1,2,3]', [1, 2, 3]], ['plain [5]', [5]], ['empty array', []], ['text 12', '12'], ['true', true],
+   ['object', {}], ['nested [[6]]', [[6]]]].forEach(function (c) {
+    gl.bufferData(gl.ARRAY_BUFFER, new Uint8Array(7), gl.STATIC_DRAW);
+    gl.bufferData(gl.ARRAY_BUFFER, c[1], gl.STATIC_DRAW);
+    row(gl, c[0], gl.getBufferParameter(gl.ARRAY_BUFFER, gl.BUFFER_SIZE));
+  });
+  done = true;
+});
+)JS";
+
 using WebGLAnswersTest = WebGLPageTest;
 
 class WebGLVectorElementsTest : public WebGLAnswersTest, public ::testing::WithParamInterface<bool> {};
@@ -299,6 +314,22 @@ TEST_P(WebGLDataViewTest, BufferUploadsTakeADataViewsBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Batching, WebGLDataViewTest, ::testing::Bool(), batchingName);
+
+class WebGLSizeValuesTest : public WebGLAnswersTest, public ::testing::WithParamInterface<bool> {};
+
+// As in a browser: [5] sizes the buffer 5, [1, 2, 3] and {} (NaN) size it 0; the buffer of before
+// is never left as it was.
+TEST_P(WebGLSizeValuesTest, BufferDataTakesWhatIsNoBufferAsItsSize) {
+    const Case cases[] = {
+        {"plain [1,2,3]", "number:0 0"}, {"plain [5]", "number:5 0"},   {"empty array", "number:0 0"},
+        {"text 12", "number:12 0"},      {"true", "number:1 0"},        {"object", "number:0 0"},
+        {"nested [[6]]", "number:6 0"},
+    };
+    runPage(GetParam(), kSizeValuesPage);
+    for (const Case& c : cases) EXPECT_EQ(answer(c.name), c.answer) << c.name << (GetParam() ? " batching" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Batching, WebGLSizeValuesTest, ::testing::Bool(), batchingName);
 
 class WebGLParameterAnswersTest : public WebGLAnswersTest, public ::testing::WithParamInterface<bool> {};
 

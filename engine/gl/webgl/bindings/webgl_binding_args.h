@@ -28,30 +28,46 @@ private:
     unsigned char value_;
 };
 
-// value: a number, or the bytes of a typed array, ArrayBuffer or DataView; anything else is
-// undefined (bufferData and bufferSubData ignore it). A size no buffer can have is -1, which GL
-// refuses, rather than a cast out of range.
+// value: the bytes of a typed array, ArrayBuffer or DataView; null and undefined are undefined
+// (bufferData and bufferSubData ignore them); anything else is a size, converted to a number as a
+// browser converts it ([5] is 5, [1, 2, 3] NaN and so 0). A size no buffer can have is -1, which
+// GL refuses, rather than a cast out of range.
 template <>
 class Arg<ScriptValue> {
 public:
     Arg(JSContextRef ctx, JSValueRef value) {
-        if (JSValueIsNumber(ctx, value)) {
-            const double number = ScriptNumbers::toDouble(ctx, value);
-            if (std::isnan(number)) value_ = ScriptValue::fromNumber(0);
-            else if (std::fabs(number) < 9007199254740992.0) value_ = ScriptValue::fromNumber(std::trunc(number));
-            else value_ = ScriptValue::fromNumber(-1);
-            return;
-        }
         jsc::TypedBytes bytes = jsc::typedBytes(ctx, value);
         if (bytes.type == kJSTypedArrayTypeNone) bytes = jsc::dataViewBytes(ctx, value);
-        if (bytes.type == kJSTypedArrayTypeNone) return;
-        const uint32_t kind = jsc::bufferKindOfTypedArray(bytes.type);
-        value_ = ScriptValue::fromBorrowedBuffer(kind, bytes.data,
-                                                 static_cast<uint32_t>(bytes.byteLength / bufferElementSize(kind)));
+        if (bytes.type != kJSTypedArrayTypeNone) {
+            const uint32_t kind = jsc::bufferKindOfTypedArray(bytes.type);
+            value_ = ScriptValue::fromBorrowedBuffer(kind, bytes.data,
+                                                     static_cast<uint32_t>(bytes.byteLength / bufferElementSize(kind)));
+            return;
+        }
+        if (!value || JSValueIsNull(ctx, value) || JSValueIsUndefined(ctx, value)) return;
+        const double number = sizeOf(ctx, value);
+        if (std::isnan(number)) value_ = ScriptValue::fromNumber(0);
+        else if (std::fabs(number) < 9007199254740992.0) value_ = ScriptValue::fromNumber(std::trunc(number));
+        else value_ = ScriptValue::fromNumber(-1);
     }
     const ScriptValue& get() const { return value_; }
 
 private:
+    // A plain array's number is that of its text, found here so that a huge one is never joined:
+    // none is 0, one element that element's (a boolean's text is no number), more hold a comma.
+    static double sizeOf(JSContextRef ctx, JSValueRef value) {
+        for (int depth = 0; isArray(ctx, value); ++depth) {
+            JSObjectRef array = JSValueToObject(ctx, value, nullptr);
+            const double length = array ? ScriptNumbers::toDouble(ctx, getScriptPropertyByName(ctx, array, "length")) : 0;
+            if (length == 0) return 0;
+            if (length != 1 || depth == 64) return NAN;
+            value = JSObjectGetPropertyAtIndex(ctx, array, 0, nullptr);
+            if (!value || JSValueIsNull(ctx, value) || JSValueIsUndefined(ctx, value)) return 0;
+            if (JSValueIsBoolean(ctx, value)) return NAN;
+        }
+        return ScriptNumbers::toDouble(ctx, value);
+    }
+
     ScriptValue value_;
 };
 

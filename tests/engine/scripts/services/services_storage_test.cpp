@@ -241,7 +241,7 @@ TEST_F(StorageTest, WritesThatCannotBeStoredFailWithTheirCause) {
        "t.oncomplete = function () { log('complete'); }; t.onabort = function () { log('abort'); };");
     ASSERT_TRUE(framesUntil("lines.length >= 5"));
     EXPECT_EQ(js("take()"), "DataError,DataError,DataError,DataError,DataCloneError;first ok;again ConstraintError;"
-                            "new member UnknownError;complete");
+                            "new member ok;complete");
     js("req(store().count(), 'count');");
     ASSERT_TRUE(framesUntil("lines.length >= 1"));
     EXPECT_EQ(js("take()"), "count ok 1");
@@ -425,7 +425,7 @@ TEST_F(StorageTest, KeyValueAndAutoIncrementStoresKeepWhatIsPut) {
     EXPECT_EQ(js("take()"), "save ok {\"level\":4,\"bag\":{\"gold\":7}};name ok \"Ann\";best ok 12345;"
                             "flags ok [1,0,1];none ok undefined;keys ok [\"best\",\"flags\",\"name\",\"save\"];"
                             "count ok 4;events ok [{\"type\":\"start\"},{\"type\":\"jump\"}];"
-                            "scores ok [{\"id\":1,\"name\":\"ann\",\"score\":10},{\"id\":2,\"name\":\"bob\",\"score\":20}]");
+                            "scores ok [{\"name\":\"ann\",\"score\":10,\"id\":1},{\"name\":\"bob\",\"score\":20,\"id\":2}]");
 
     // A later connection goes on from the keys stored, and a value put again replaces the old one.
     js("db.close(); open('saves', 1, null);");
@@ -655,6 +655,94 @@ TEST_F(StorageTest, AFailedRequestLosesNoLaterOneUnlessItsTransactionAborts) {
     js("req(db.transaction('scores').objectStore('scores').getAllKeys(), 'keys');");
     ASSERT_TRUE(framesUntil("lines.length >= 1"));
     EXPECT_EQ(js("take()"), "keys ok [\"a\",\"b\",\"e\"]");
+}
+
+// A save under its own key comes back as it was put, as in a browser: objects, arrays, true, null
+// and -0 included, from get, getAll and a cursor alike, and with a generated key in it. A row
+// written member by member before (no whole text beside it) still reads from its members.
+TEST_F(StorageTest, ValuesUnderTheirOwnKeyComeBackWhole) {
+    js(kIdbHarness);
+    js("open('saves', 1, function (d) { d.createObjectStore('scores', {keyPath: 'id'});"
+       "  d.createObjectStore('gen', {keyPath: 'id', autoIncrement: true}); });");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    js(R"JS(take(); var t = db.transaction(['scores', 'gen'], 'readwrite'), s = t.objectStore('scores');
+var save = {id: 'a', n: 30, ok: true, no: false, none: null, z: -0, o: {x: 1}, list: [1, [2]], when: new Date(5)};
+s.put(save); save.o.x = 9;
+t.objectStore('gen').add({o: {y: 2}, flag: true});
+t.db.nativeDb.store_put('scores', {}, 'id', {id: 'old', n: 4, ok: 1});
+t.oncomplete = function () { log('saved'); };)JS");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    EXPECT_EQ(js("take()"), "saved");
+    js(R"JS(var r = db.transaction(['scores', 'gen']), rs = r.objectStore('scores');
+function show(v) { return JSON.stringify(v) + ' ' + (v && 'z' in v ? 1 / v.z : '') + ' ' + (v && v.when ? v.when.getTime() : ''); }
+rs.get('a').onsuccess = function (e) { log('get ' + show(e.target.result)); };
+rs.getAll().onsuccess = function (e) { log('all ' + e.target.result.map(show).join(' | ')); };
+rs.openCursor().onsuccess = function (e) { var c = e.target.result; if (c) { log('cursor ' + show(c.value)); c['continue'](); } };
+r.objectStore('gen').get(1).onsuccess = function (e) { log('gen ' + JSON.stringify(e.target.result)); };)JS");
+    ASSERT_TRUE(framesUntil("lines.length >= 5"));
+    const std::string a =
+        "{\"id\":\"a\",\"n\":30,\"ok\":true,\"no\":false,\"none\":null,\"z\":0,\"o\":{\"x\":1},\"list\":[1,[2]],"
+        "\"when\":\"1970-01-01T00:00:00.005Z\"} -Infinity 5";
+    const std::string old = "{\"id\":\"old\",\"n\":4,\"ok\":1}  ";
+    EXPECT_EQ(js("take()"), "get " + a + ";all " + a + " | " + old + ";cursor " + a + ";cursor " + old +
+                                ";gen {\"o\":{\"y\":2},\"flag\":true,\"id\":1}");
+}
+
+// put over a stored record replaces it whole, as in a browser: a member it brings is kept (no
+// UnknownError, the save is not lost), one it lacks is gone, and its index follows it.
+TEST_F(StorageTest, PutOverAStoredRecordReplacesIt) {
+    js(kIdbHarness);
+    js("open('replace', 1, function (d) { d.createObjectStore('scores', {keyPath: 'id'}).createIndex('byN', 'n'); });");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    js("take(); var s = store(); s.add({id: 'a', n: 30, gone: 'x'});"
+       "req(s.put({id: 'a', n: 40, added: 'new', deep: {k: [1]}}), 'put');"
+       "req(s.get('a'), 'get'); req(s.index('byN').count(30), 'n30'); req(s.index('byN').count(40), 'n40');");
+    ASSERT_TRUE(framesUntil("lines.length >= 4"));
+    EXPECT_EQ(js("take()"),
+              "put ok \"a\";get ok {\"id\":\"a\",\"n\":40,\"added\":\"new\",\"deep\":{\"k\":[1]}};n30 ok 0;n40 ok 1");
+    // A row of before, without the whole text, replaced the same way.
+    js("var raw = db.transaction('scores', 'readwrite'); raw.db.nativeDb.store_put('scores', {}, 'id', {id: 'b', n: 1, old: 2});"
+       "raw.oncomplete = function () { req(store().put({id: 'b', n: 2, extra: true}), 'put b');"
+       "  req(store().get('b'), 'get b'); };");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    EXPECT_EQ(js("take()"), "put b ok \"b\";get b ok {\"id\":\"b\",\"n\":2,\"extra\":true}");
+}
+
+// An index's get, getKey, getAll, getAllKeys and count look up the index's own key, in its order
+// (then the store's key), as in a browser.
+TEST_F(StorageTest, IndexRequestsLookUpTheIndexKey) {
+    js(kIdbHarness);
+    js("open('byage', 1, function (d) { d.createObjectStore('scores', {keyPath: 'id'}).createIndex('byAge', 'age'); });");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    js("take(); var s = store(); s.put({id: 'cy', age: 30}); s.put({id: 'bob', age: 25}); s.put({id: 'ann', age: 30});"
+       "s.put({id: 30, age: 1}); var ix = store('readonly').index('byAge');"
+       "req(ix.get(30), 'get'); req(ix.getKey(30), 'getKey'); req(ix.getAll(30), 'getAll');"
+       "req(ix.getAllKeys(30), 'getAllKeys'); req(ix.count(30), 'count'); req(ix.count(), 'all');"
+       "req(ix.getAllKeys(), 'keys'); req(ix.getAll(30, 1), 'first'); req(ix.get(99), 'none');"
+       "req(ix.getAllKeys('30'), 'text');");
+    ASSERT_TRUE(framesUntil("lines.length >= 10"));
+    EXPECT_EQ(js("take()"),
+              "get ok {\"id\":\"ann\",\"age\":30};getKey ok \"ann\";"
+              "getAll ok [{\"id\":\"ann\",\"age\":30},{\"id\":\"cy\",\"age\":30}];getAllKeys ok [\"ann\",\"cy\"];"
+              "count ok 2;all ok 4;keys ok [30,\"bob\",\"ann\",\"cy\"];first ok [{\"id\":\"ann\",\"age\":30}];"
+              "none ok undefined;text ok []");
+}
+
+// indexedDB.cmp orders keys as a browser does (numbers by value, before texts), and the name
+// lists are DOMStringLists read by index too.
+TEST_F(StorageTest, KeysCompareInKeyOrderAndNameListsReadByIndex) {
+    js(kIdbHarness);
+    EXPECT_EQ(js("[[2, 10], [10, 2], [-1, 1], [1.5, 1.5], [1, 'a'], ['a', 1], ['b', 'a'], ['10', '2'], ['x', 'x']]"
+                 ".map(function (p) { return indexedDB.cmp(p[0], p[1]); }).join()"),
+              "-1,1,-1,0,-1,1,1,-1,0");
+    js("open('names', 1, function (d) { var s = d.createObjectStore('s', {keyPath: 'id'});"
+       "  d.createObjectStore('t'); s.createIndex('i1', 'a'); s.createIndex('i2', 'b'); s.deleteIndex('i1');"
+       "  log('indexes ' + s.indexNames.length + ' ' + s.indexNames[0] + ' ' + s.indexNames[1]); });");
+    ASSERT_TRUE(framesUntil("lines.length >= 3"));
+    EXPECT_EQ(js("take().split(';')[1]"), "indexes 1 i2 undefined");
+    EXPECT_EQ(js("var n = db.objectStoreNames; [n[0], n[1], n.length, n.item(1), n.contains('t'),"
+                 " Array.prototype.slice.call(n).join('+')].join()"),
+              "s,t,2,t,true,s+t");
 }
 
 }  // namespace

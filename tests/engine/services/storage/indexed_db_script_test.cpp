@@ -109,7 +109,7 @@ TEST_F(IndexedDBScriptTest, StoreOperationsAddPutGetCountDeleteAndCursors) {
               "a1:ok(\"\");a2:ok(\"\");c:ok(2)");
     EXPECT_EQ(runPumped("DB.store_get('s', cb('g'), 'id', 'k1')"), R"(g:ok("{\"id\":\"k1\",\"n\":1.0,\"t\":1}"))");
     EXPECT_EQ(runPumped("DB.store_put('s', cb('p'), 'id', {id: 'k1', n: 7}); DB.store_get('s', cb('g'), 'id', 'k1')"),
-              R"(p:ok("");g:ok("{\"id\":\"k1\",\"n\":7.0,\"t\":1}"))");
+              R"(p:ok("");g:ok("{\"id\":\"k1\",\"n\":7.0,\"t\":null}"))");
     EXPECT_EQ(runPumped("DB.store_add('s', cb('dup'), {id: 'k1', n: 9})"), "dup:err(false,\"ConstraintError\")");
     EXPECT_EQ(runPumped("DB.store_openKeyCursor('s', cb('k'), 'id')"), R"(k:ok("[{\"id\":\"k1\"},{\"id\":\"k2\"}]"))");
     EXPECT_EQ(runPumped("DB.store_delete('s', cb('d'), 'k1'); DB.store_openCursor('s', cb('all'))"),

@@ -144,7 +144,8 @@ TEST_F(IndexedDBTest, StoreOperationsAddPutGetCountDeleteAndCursors) {
     EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("players", l, alice); })), "error ConstraintError")
         << "the key is unique";
 
-    // put: an existing key updates, a new key adds (with a column added on demand).
+    // put: an existing key's record is replaced whole (a column added on demand, members it lacks
+    // cleared), a new key adds.
     const std::vector<DbProperty> alice2 = {{"id", std::string("alice")}, {"n", 2.0}};
     EXPECT_EQ(one(answer([&](auto l) { db->storePut("players", l, "id", alice2); })), "text ");
     const std::vector<DbProperty> bob = {{"id", std::string("bob")}, {"n", 3.0}, {"vip", true}};
@@ -152,8 +153,9 @@ TEST_F(IndexedDBTest, StoreOperationsAddPutGetCountDeleteAndCursors) {
     EXPECT_EQ(one(answer([&](auto l) { db->storeGet("players", l, "id", std::string("alice")); })),
               R"(text {"id":"alice","n":2.0,"vip":null})");
     const std::vector<DbProperty> aliceNewColumn = {{"id", std::string("alice")}, {"level", 9.0}};
-    EXPECT_EQ(one(answer([&](auto l) { db->storePut("players", l, "id", aliceNewColumn); })), "error")
-        << "the update path adds no column";
+    EXPECT_EQ(one(answer([&](auto l) { db->storePut("players", l, "id", aliceNewColumn); })), "text ");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeGet("players", l, "id", std::string("alice")); })),
+              R"(text {"id":"alice","n":null,"vip":null,"level":9.0})");
 
     EXPECT_EQ(one(answer([&](auto l) { db->storeCount("players", l, std::monostate{}); })), "count 2.000000");
     EXPECT_EQ(one(answer([&](auto l) { db->storeCount("players", l, std::string("bob")); })), "count 1.000000");
@@ -161,7 +163,7 @@ TEST_F(IndexedDBTest, StoreOperationsAddPutGetCountDeleteAndCursors) {
     EXPECT_EQ(one(answer([&](auto l) { db->storeOpenKeyCursor("players", l, "id"); })),
               R"(text [{"id":"alice"},{"id":"bob"}])");
     EXPECT_EQ(one(answer([&](auto l) { db->storeOpenCursor("players", l, "id"); })),
-              R"(text [{"id":"alice","n":2.0,"vip":null},{"id":"bob","n":3.0,"vip":1}])");
+              R"(text [{"id":"alice","n":null,"vip":null,"level":9.0},{"id":"bob","n":3.0,"vip":1,"level":null}])");
 
     EXPECT_EQ(one(answer([&](auto l) { db->storeDelete("players", l, std::string("alice")); })), "text ");
     EXPECT_EQ(one(answer([&](auto l) { db->storeGet("players", l, "id", std::string("alice")); })), "text ");
@@ -483,7 +485,7 @@ TEST_F(IndexedDBTest, AStoreMadeAgainWithOtherColumnsTakesRowsOfItsNewShape) {
     const std::vector<DbProperty> changed = {{"id", std::string("k")}, {"b", 5.0}};
     EXPECT_EQ(one(answer([&](auto l) { db->storePut("s", l, "id", changed); })), "text ");
     EXPECT_EQ(one(answer([&](auto l) { db->storeGet("s", l, "id", std::string("k")); })),
-              "text {\"id\":\"k\",\"a\":1.0,\"b\":5.0}");
+              "text {\"id\":\"k\",\"a\":null,\"b\":5.0}");
 }
 
 TEST(IndexedDBCmp, ComparesBytesWithPrefixesFirst) {
