@@ -115,6 +115,8 @@ TEST_F(PorTimedWindowTest, APackTipShowsOnlyInTheDiscountWindowAndAWelfareTipOnl
         online->tableView().layoutVisibleCells();
         auto* grid = dynamic_cast<gx::GXPorOWChildCell*>(online->tableView().cellForRow({0, 0}));
         ASSERT_NE(grid, nullptr);
+        // The pack's tip may still be up: the slot's tip would replace it, so it goes first.
+        for (platform::ui::View* tip : tips(*shown)) tip->removeFromSuperview();
         grid->clickFixedBtn(grid->slot(4));
         found = tips(*shown);
         if (gifts) {
@@ -136,6 +138,7 @@ TEST_F(PorTimedWindowTest, APackTipShowsOnlyInTheDiscountWindowAndAWelfareTipOnl
         auto* card = dynamic_cast<gx::GXHolidayChildCell*>(holiday->collectionView().cellForItem({0, 0}));
         ASSERT_NE(card, nullptr);
         auto& item = *card->scrollView().subviews().at(0);
+        for (platform::ui::View* tip : tips(*shown)) tip->removeFromSuperview();
         card->clickFixedBtn(dynamic_cast<const gx::GXJHPropsButton&>(item));
         found = tips(*shown);
         if (gifts) {
