@@ -552,6 +552,27 @@ TEST_F(WebScreenCanvasTest, AScaleTransformScalesTheShownCanvas) {
     }
 }
 
+// A 100x50 canvas of the kind ("2d" or "webgl"), styled by `style`, drawn blue with its
+// bottom-right quarter red every frame; `rect` holds its box, client size and transform as read.
+std::string quarteredCanvasPage(const char* kind, const char* style) {
+    return std::string("<html><body><script>\nvar frames = 0, rect = '', KIND = '") + kind +
+           "';\nwindow.addEventListener('load', function () {\n"
+           "var canvas = document.createElement('canvas'); document.body.appendChild(canvas);"
+           " canvas.width = 100; canvas.height = 50; var ctx = canvas.getContext(KIND);"
+           " var s = canvas.style;\n" +
+           style +
+           "\nvar r = canvas.getBoundingClientRect(); rect = [r.left, r.top, r.width, r.height].join()"
+           " + ' ' + canvas.clientWidth + 'x' + canvas.clientHeight + ' ' + s.transform;\n"
+           "requestAnimationFrame(function frame() {\n"
+           "  if (KIND === '2d') { ctx.fillStyle = '#0000ff'; ctx.fillRect(0, 0, 100, 50);"
+           " ctx.fillStyle = '#ff0000'; ctx.fillRect(50, 25, 50, 25); }\n"
+           "  else { ctx.disable(ctx.SCISSOR_TEST); ctx.clearColor(0, 0, 1, 1); ctx.clear(ctx.COLOR_BUFFER_BIT);"
+           " ctx.enable(ctx.SCISSOR_TEST); ctx.scissor(50, 0, 50, 25); ctx.clearColor(1, 0, 0, 1);"
+           " ctx.clear(ctx.COLOR_BUFFER_BIT); }\n"
+           "  frames++; requestAnimationFrame(frame);\n"
+           "});\n});\n</script></body></html>";
+}
+
 // The box a page's style and transform give the screen canvas, where a browser lays it out: a
 // scale turns about the box's centre unless the page moves its origin, a negative one mirrors the
 // picture in place, offsets keep their fraction and a side written 0 is a box of none. Each case's
@@ -584,22 +605,7 @@ TEST_F(WebScreenCanvasTest, TheStyledBoxShowsWhereABrowserShowsIt) {
         for (const char* kind : {"2d", "webgl"}) {
             const std::string what = std::string(c.style) + " " + kind;
             // Blue, with the canvas's bottom-right quarter red.
-            startPage(false, std::string("<html><body><script>\nvar frames = 0, rect = '', KIND = '") + kind +
-                                 "';\nwindow.addEventListener('load', function () {\n"
-                                 "var canvas = document.createElement('canvas'); document.body.appendChild(canvas);"
-                                 " canvas.width = 100; canvas.height = 50; var ctx = canvas.getContext(KIND);"
-                                 " var s = canvas.style;\n" +
-                                 c.style +
-                                 "\nvar r = canvas.getBoundingClientRect(); rect = [r.left, r.top, r.width, r.height].join()"
-                                 " + ' ' + canvas.clientWidth + 'x' + canvas.clientHeight + ' ' + s.transform;\n"
-                                 "requestAnimationFrame(function frame() {\n"
-                                 "  if (KIND === '2d') { ctx.fillStyle = '#0000ff'; ctx.fillRect(0, 0, 100, 50);"
-                                 " ctx.fillStyle = '#ff0000'; ctx.fillRect(50, 25, 50, 25); }\n"
-                                 "  else { ctx.disable(ctx.SCISSOR_TEST); ctx.clearColor(0, 0, 1, 1); ctx.clear(ctx.COLOR_BUFFER_BIT);"
-                                 " ctx.enable(ctx.SCISSOR_TEST); ctx.scissor(50, 0, 50, 25); ctx.clearColor(1, 0, 0, 1);"
-                                 " ctx.clear(ctx.COLOR_BUFFER_BIT); }\n"
-                                 "  frames++; requestAnimationFrame(frame);\n"
-                                 "});\n});\n</script></body></html>");
+            startPage(false, quarteredCanvasPage(kind, c.style));
             ASSERT_TRUE(framesUntil("frames >= 3")) << what;
             const std::string rect = js("rect");
             EXPECT_EQ(rect, c.rect) << what;
@@ -650,22 +656,7 @@ TEST_F(WebScreenCanvasTest, TurnsTranslationsAndListsShowAsABrowserShowsThem) {
     for (const auto& c : cases)
         for (const char* kind : {"2d", "webgl"}) {
             const std::string what = std::string(c.style) + " " + kind;
-            startPage(false, std::string("<html><body><script>\nvar frames = 0, rect = '', KIND = '") + kind +
-                                 "';\nwindow.addEventListener('load', function () {\n"
-                                 "var canvas = document.createElement('canvas'); document.body.appendChild(canvas);"
-                                 " canvas.width = 100; canvas.height = 50; var ctx = canvas.getContext(KIND);"
-                                 " var s = canvas.style;\n" +
-                                 c.style +
-                                 "\nvar r = canvas.getBoundingClientRect(); rect = [r.left, r.top, r.width, r.height].join()"
-                                 " + ' ' + canvas.clientWidth + 'x' + canvas.clientHeight + ' ' + s.transform;\n"
-                                 "requestAnimationFrame(function frame() {\n"
-                                 "  if (KIND === '2d') { ctx.fillStyle = '#0000ff'; ctx.fillRect(0, 0, 100, 50);"
-                                 " ctx.fillStyle = '#ff0000'; ctx.fillRect(50, 25, 50, 25); }\n"
-                                 "  else { ctx.disable(ctx.SCISSOR_TEST); ctx.clearColor(0, 0, 1, 1); ctx.clear(ctx.COLOR_BUFFER_BIT);"
-                                 " ctx.enable(ctx.SCISSOR_TEST); ctx.scissor(50, 0, 50, 25); ctx.clearColor(1, 0, 0, 1);"
-                                 " ctx.clear(ctx.COLOR_BUFFER_BIT); }\n"
-                                 "  frames++; requestAnimationFrame(frame);\n"
-                                 "});\n});\n</script></body></html>");
+            startPage(false, quarteredCanvasPage(kind, c.style));
             ASSERT_TRUE(framesUntil("frames >= 3")) << what;
             EXPECT_EQ(js("rect"), c.rect) << what;
             using P = std::array<uint8_t, 4>;
