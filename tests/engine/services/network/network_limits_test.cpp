@@ -101,8 +101,13 @@ TEST_F(NetworkLimitsTest, RequestsInFlightShareOneByteBudget) {
     auto network = makeNetwork();
     bodies = 8;
     std::vector<NetworkCalls> calls(static_cast<size_t>(bodies));
+    // Half by another name of the same server: a host takes six transfers at once, and all eight
+    // must be in flight together.
+    const std::string otherName = "http://localhost:" + http.url("").substr(std::string("http://127.0.0.1:").size());
     for (int i = 0; i < bodies; ++i) {
-        auto info = networkRequestFor(http.url("/bulk/" + std::to_string(i)), i % 2 ? RequestInfo::kDownload : RequestInfo::kGet);
+        const std::string path = "/bulk/" + std::to_string(i);
+        auto info = networkRequestFor(i % 2 ? otherName + path : http.url(path),
+                                      i % 2 ? RequestInfo::kDownload : RequestInfo::kGet);
         if (i % 2) info->targetPath = root.file("bulk/" + std::to_string(i) + ".bin");
         network->request(std::move(info), std::make_unique<NetworkRecordingListener>(calls[static_cast<size_t>(i)]));
     }
