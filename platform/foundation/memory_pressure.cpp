@@ -5,7 +5,6 @@
 #include "platform/foundation/memory_info.h"
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -34,7 +33,7 @@ std::string systemFileText(const std::filesystem::path& path) {
 
 // A cgroup memory file holding a byte count; none for "max", a missing file or anything else.
 std::optional<std::uint64_t> cgroupBytes(const std::filesystem::path& path) {
-    std::ifstream in(path);
+    std::istringstream in(systemFileText(path));
     std::uint64_t bytes = 0;
     if (!(in >> bytes)) return std::nullopt;
     return bytes;
