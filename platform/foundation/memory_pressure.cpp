@@ -64,9 +64,8 @@ constexpr CgroupMemoryFiles kCgroupVersions[] = {
     {":memory:", "memory", "memory.limit_in_bytes", "memory.usage_in_bytes", "total_inactive_file"},
 };
 
-// The folder of the process's cgroup for one version, or none.
-std::optional<std::filesystem::path> cgroupFolder(const std::string& cgroupText, const CgroupMemoryFiles& version,
-                                                  const std::filesystem::path& cgroupRoot) {
+// The process's cgroup below the version's mount, or none.
+std::optional<std::filesystem::path> cgroupPath(const std::string& cgroupText, const CgroupMemoryFiles& version) {
     std::istringstream lines(cgroupText);
     std::string line;
     while (std::getline(lines, line)) {
@@ -78,9 +77,22 @@ std::optional<std::filesystem::path> cgroupFolder(const std::string& cgroupText,
         for (const auto& part : relative) {
             if (part == "..") return std::nullopt;
         }
-        return cgroupRoot / version.mount / relative;
+        return relative;
     }
     return std::nullopt;
+}
+
+// The memory one cgroup folder may still take under its own limit, or none without a limit below the
+// machine's.
+std::optional<MemoryReading> cgroupHeadroom(const std::filesystem::path& folder, const CgroupMemoryFiles& version,
+                                            std::uint64_t machineTotal) {
+    const auto max = cgroupBytes(folder / version.limit);
+    const auto usage = cgroupBytes(folder / version.usage);
+    // No limit reads as "max" (version 2) or as a count far above the machine's (version 1).
+    if (!max || !usage || *max == 0 || *max >= machineTotal) return std::nullopt;
+    const std::uint64_t inactive = statField(systemFileText(folder / "memory.stat"), version.inactiveFile);
+    const std::uint64_t used = *usage - std::min(inactive, *usage);
+    return MemoryReading{*max - std::min(used, *max), *max};
 }
 
 }  // namespace
@@ -94,16 +106,19 @@ std::optional<MemoryReading> readSystemMemory(const std::filesystem::path& procR
     MemoryReading reading{std::min(*available, *total), *total};
     const std::string cgroupText = systemFileText(procRoot / "self/cgroup");
     for (const CgroupMemoryFiles& version : kCgroupVersions) {
-        const auto folder = cgroupFolder(cgroupText, version, cgroupRoot);
-        if (!folder) continue;
-        const auto max = cgroupBytes(*folder / version.limit);
-        const auto usage = cgroupBytes(*folder / version.usage);
-        // No limit reads as "max" (version 2) or as a count far above the machine's (version 1).
-        if (!max || !usage || *max == 0 || *max >= reading.limit) continue;
-        const std::uint64_t inactive = statField(systemFileText(*folder / "memory.stat"), version.inactiveFile);
-        const std::uint64_t used = *usage - std::min(inactive, *usage);
-        reading.limit = *max;
-        reading.available = std::min(reading.available, *max - std::min(used, *max));
+        const auto relative = cgroupPath(cgroupText, version);
+        if (!relative) continue;
+        // A limit set on an ancestor binds the process too: the tightest headroom from the root down counts.
+        std::filesystem::path folder = cgroupRoot / version.mount;
+        std::optional<MemoryReading> tightest;
+        for (auto part = relative->begin();; ++part) {
+            const auto headroom = cgroupHeadroom(folder, version, *total);
+            if (headroom && (!tightest || headroom->available < tightest->available)) tightest = headroom;
+            if (part == relative->end()) break;
+            folder /= *part;
+        }
+        if (!tightest) continue;
+        reading = {std::min(reading.available, tightest->available), tightest->limit};
         break;
     }
     return reading;

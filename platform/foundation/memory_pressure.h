@@ -18,8 +18,9 @@ struct MemoryReading {
     std::uint64_t limit = 0;
 };
 
-// The machine's available memory (/proc/meminfo), narrowed by the memory limit of the process's
-// control group (version 2, else version 1) where one is set. None when the system does not tell.
+// The machine's available memory (/proc/meminfo), narrowed by the tightest memory limit of the
+// process's control group or its ancestors (version 2, else version 1) where one is set. None when the
+// system does not tell.
 std::optional<MemoryReading> readSystemMemory(const std::filesystem::path& procRoot = "/proc",
                                               const std::filesystem::path& cgroupRoot = "/sys/fs/cgroup");
 
