@@ -54,7 +54,7 @@ bool MemoryUsageInfo::lowMemory() {
         didReceiveMemoryWarning_ = false;
     } else if ((usedProbe_ ? usedProbe_() : 0) < 0.4 * totalMemory_) {
         lowMemory_ = false;
-        LARCH_LOGI("_lowMemory = false;");
+        LARCH_LOGW("_lowMemory = false;");
     }
     return lowMemory_;
 }

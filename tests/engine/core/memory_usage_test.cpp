@@ -33,7 +33,8 @@ TEST(MemoryUsageInfo, WarningMakesTheNextFrameLowUntilResidentSizeFalls) {
 
 // Each change of the state is one line of the engine's log, where the engine's other lines go.
 TEST(MemoryUsageInfo, StateChangesAreLogged) {
-    testing::LogCapture log(LOG_INFO);
+    // At the level the player runs with, both changes reach the console.
+    testing::LogCapture log(LOG_WARNING);
     double used = 900;
     MemoryUsageInfo memory([] { return 1000.0; }, [&] { return used; });
     memory.init();
@@ -42,8 +43,7 @@ TEST(MemoryUsageInfo, StateChangesAreLogged) {
     EXPECT_TRUE(memory.lowMemory());
     used = 100;
     EXPECT_FALSE(memory.lowMemory());
-    EXPECT_EQ(log.lines("WARNING"), std::vector<std::string>{"_lowMemory = true;"});
-    EXPECT_EQ(log.lines("INFO"), std::vector<std::string>{"_lowMemory = false;"});
+    EXPECT_EQ(log.lines("WARNING"), (std::vector<std::string>{"_lowMemory = true;", "_lowMemory = false;"}));
 }
 
 TEST(MemoryUsageInfo, WarningWhileLowDoesNotKeepTheStateLowForGood) {
