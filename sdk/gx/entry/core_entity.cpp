@@ -458,7 +458,12 @@ void VOVCoreEntity::gxjh_superRoleUpdate(const nlohmann::json& argument) {
         {"describe", *role.describe},           {"money", *role.money},
         {"experience", *role.experience},       {"random", random},
         {"sign", sign},                         {"os_type", "2"}};
-    if (state_->roleLevel && *state_->roleLevel == *role.role_level) return;
+    // Another character or server at the same level is a new role: dropping it would leave the
+    // orders going out under the earlier one.
+    const auto& accepted = state_->roleModel;
+    if (accepted && accepted->role_id == role.role_id && accepted->service_id == role.service_id &&
+        state_->roleLevel == role.role_level)
+        return;
     std::weak_ptr<State> weak = state_;
     client_.post(
         services_.settings.aggregationBase + "/role/index", fields,
