@@ -19,6 +19,7 @@
 #include "platform/foundation/value_text.h"
 #include "platform/runloop/run_loop.h"
 #include "platform/ui/application.h"
+#include "platform/ui/attributed_text.h"
 #include "platform/ui/view_controller.h"
 
 #include <chrono>
@@ -404,7 +405,8 @@ void VOVCoreEntity::onLoginReply(const nlohmann::json& reply) {
     const std::string userId = replyText(reply, "data.super_user_id");
     const std::string token = replyText(reply, "data.token");
     // A reply without a user or a token is a refused login, not a login as "(null)".
-    if (isBlankLoginValue(userId) || isBlankLoginValue(token) || token.size() <= 5) return;
+    // Counted as the game's strings count it: a short token in wide characters is still short.
+    if (isBlankLoginValue(userId) || isBlankLoginValue(token) || platform::ui::toUtf16(token).size() <= 5) return;
     state_->superUserId = userId;
     const nlohmann::json answerDictionary = {
         {"super_user_id", userId}, {"token", token}, {"auth", "1"}, {"birthday", birthdayFor(services_.clock)}};

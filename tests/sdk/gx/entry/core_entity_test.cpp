@@ -120,6 +120,11 @@ TEST_F(EntityTest, ALoginWithoutAUsableTokenOrUserEndsSilently) {
         {{{"token", "123456789"}}, false},
         {{{"super_user_id", nullptr}, {"token", "123456789"}}, false},
         {{{"super_user_id", "u"}, {"token", "(null)"}}, false},
+        // Counted in UTF-16 units as the game's strings count them, not in bytes.
+        {{{"super_user_id", "u"}, {"token", "令牌令"}}, false},
+        {{{"super_user_id", "u"}, {"token", "😀😀"}}, false},
+        {{{"super_user_id", "u"}, {"token", "令牌令牌令牌"}}, true},
+        {{{"super_user_id", "u"}, {"token", "😀😀😀"}}, true},
     };
     for (const Case& c : cases) {
         heard.clear();
