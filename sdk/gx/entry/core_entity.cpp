@@ -19,6 +19,7 @@
 #include "platform/foundation/value_text.h"
 #include "platform/runloop/run_loop.h"
 #include "platform/ui/application.h"
+#include "platform/ui/attributed_text.h"
 #include "platform/ui/view_controller.h"
 
 #include <chrono>
@@ -404,7 +405,8 @@ void VOVCoreEntity::onLoginReply(const nlohmann::json& reply) {
     const std::string userId = replyText(reply, "data.super_user_id");
     const std::string token = replyText(reply, "data.token");
     // A reply without a user or a token is a refused login, not a login as "(null)".
-    if (isBlankLoginValue(userId) || isBlankLoginValue(token) || token.size() <= 5) return;
+    // Counted as the game's strings count it: a short token in wide characters is still short.
+    if (isBlankLoginValue(userId) || isBlankLoginValue(token) || platform::ui::toUtf16(token).size() <= 5) return;
     state_->superUserId = userId;
     const nlohmann::json answerDictionary = {
         {"super_user_id", userId}, {"token", token}, {"auth", "1"}, {"birthday", birthdayFor(services_.clock)}};
@@ -458,7 +460,12 @@ void VOVCoreEntity::gxjh_superRoleUpdate(const nlohmann::json& argument) {
         {"describe", *role.describe},           {"money", *role.money},
         {"experience", *role.experience},       {"random", random},
         {"sign", sign},                         {"os_type", "2"}};
-    if (state_->roleLevel && *state_->roleLevel == *role.role_level) return;
+    // Another character or server at the same level is a new role: dropping it would leave the
+    // orders going out under the earlier one.
+    const auto& accepted = state_->roleModel;
+    if (accepted && accepted->role_id == role.role_id && accepted->service_id == role.service_id &&
+        state_->roleLevel == role.role_level)
+        return;
     std::weak_ptr<State> weak = state_;
     client_.post(
         services_.settings.aggregationBase + "/role/index", fields,

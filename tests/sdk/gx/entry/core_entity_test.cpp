@@ -120,6 +120,11 @@ TEST_F(EntityTest, ALoginWithoutAUsableTokenOrUserEndsSilently) {
         {{{"token", "123456789"}}, false},
         {{{"super_user_id", nullptr}, {"token", "123456789"}}, false},
         {{{"super_user_id", "u"}, {"token", "(null)"}}, false},
+        // Counted in UTF-16 units as the game's strings count them, not in bytes.
+        {{{"super_user_id", "u"}, {"token", "令牌令"}}, false},
+        {{{"super_user_id", "u"}, {"token", "😀😀"}}, false},
+        {{{"super_user_id", "u"}, {"token", "令牌令牌令牌"}}, true},
+        {{{"super_user_id", "u"}, {"token", "😀😀😀"}}, true},
     };
     for (const Case& c : cases) {
         heard.clear();
@@ -332,6 +337,48 @@ TEST_F(OrderTest, ASignedOrderOpensTheCashier) {
 
     order();
     EXPECT_EQ(count("/order/index"), 1u) << "inside the guard window";
+}
+
+// The fixture's role r-3 on s-4 was accepted at level 12; each row reports at that level in turn.
+TEST_F(OrderTest, OnlyTheSameRoleOnTheSameServerAtItsAcceptedLevelIsNotReportedAgain) {
+    struct Case {
+        std::string roleId;
+        std::string serviceId;
+        std::string code;  // the server's answer to the report
+        bool sent;
+        std::string orderRoleId;  // the role and server the next order goes out under
+        std::string orderServiceId;
+    };
+    const Case cases[] = {
+        {"r-3", "s-4", "200", false, "r-3", "s-4"},
+        // Another character on the same server: a switch without logging out.
+        {"r-9", "s-4", "200", true, "r-9", "s-4"},
+        // The same character id on another server.
+        {"r-9", "s-5", "200", true, "r-9", "s-5"},
+        // A refused report leaves the accepted role, and is sent again.
+        {"r-7", "s-5", "500", true, "r-9", "s-5"},
+        {"r-7", "s-5", "200", true, "r-7", "s-5"},
+        {"r-7", "s-5", "200", false, "r-7", "s-5"},
+    };
+    for (const Case& c : cases) {
+        const std::string row = c.roleId + "@" + c.serviceId + " " + c.code;
+        fake.setCode("/role/index", c.code, "维护");
+        const std::size_t reports = count("/role/index");
+        json role = roleJson("12");
+        role["role_id"] = c.roleId;
+        role["service_id"] = c.serviceId;
+        report(role);
+        EXPECT_EQ(count("/role/index"), reports + (c.sent ? 1 : 0)) << row;
+        if (c.sent) EXPECT_EQ(last("/role/index")["form"]["role_id"], c.roleId) << row;
+        passGuardWindow();
+        const std::size_t orders = count("/order/index");
+        order();
+        ASSERT_TRUE(pumpUntil([&] { return count("/order/index") > orders; })) << row;
+        const json form = last("/order/index")["form"];
+        EXPECT_EQ(form["role_id"], c.orderRoleId) << row;
+        EXPECT_EQ(form["service_id"], c.orderServiceId) << row;
+        passGuardWindow();
+    }
 }
 
 TEST_F(OrderTest, ARefusedOrderShowsItsMessageOpensNoCashierAndFailsToTheGame) {
