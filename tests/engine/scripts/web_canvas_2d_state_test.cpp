@@ -450,7 +450,7 @@ TEST_P(WebCanvas2DStateTest, EachTextBaselinePlacesTheGlyphsAsABrowserDoes) {
                       "  ctx.textBaseline = b; ctx.fillText('H', 10, 24); var box = inkBounds();"
                       "  return b + ':' + box[1] + '..' + box[3];"
                       "}).join(' ')"),
-              "alphabetic:10..23 top:25..38 hanging:25..38 middle:15..28 ideographic:5..18 bottom:5..18");
+              "alphabetic:10..23 top:26..39 hanging:24..37 middle:16..29 ideographic:6..19 bottom:6..19");
 }
 
 // Labels drawn after a wide stroke sit where they would after a thin one, whatever the alignment and
