@@ -1,14 +1,18 @@
-// The font library: its own fontconfig configuration with our family aliases, and fonts from it.
+// The font library: its own fontconfig configuration with our family aliases, the families a
+// request is served by, and fonts from it.
 #include "platform/text/font_aliases.h"
 #include "platform/text/text_internal.h"
 
 #include <hb.h>
 #include <pango/pangofc-fontmap.h>
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cctype>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace platform {
 
@@ -16,7 +20,96 @@ struct FontLibrary::Impl {
     std::shared_ptr<SharedPango> pango;
     // The files added, by path: fontconfig keeps every face added, so a file is added once.
     std::unordered_map<std::string, FontFileInfo> files;
+    // Whether the machine serves a family, by folded name; forgotten when a file is added.
+    std::unordered_map<std::string, bool> served;
 };
+
+namespace {
+
+// The families a page's font text may list are looked at up to this many; so many names are
+// remembered before they are all forgotten.
+constexpr size_t kMaxListedFamilies = 64;
+constexpr size_t kMaxKnownFamilies = 1024;
+
+// What a browser here gives a page that names no family the machine has.
+constexpr const char* kStandardFamily = "serif";
+
+// The generic families. Those without a face pass as they are, for our aliases and the machine's
+// rules to serve; cursive and fantasy are the faces a browser here names for them, when installed.
+struct GenericFamily {
+    std::string_view name;
+    std::string_view face;
+};
+constexpr GenericFamily kGenericFamilies[] = {{"serif", ""},    {"sans-serif", ""},           {"monospace", ""},
+                                              {"system-ui", ""}, {"sans", ""},                 {"cursive", "Comic Sans MS"},
+                                              {"fantasy", "Impact"}};
+
+const GenericFamily* genericFamily(std::string_view name) {
+    for (const GenericFamily& generic : kGenericFamilies)
+        if (generic.name.size() == name.size() && strncasecmp(generic.name.data(), name.data(), name.size()) == 0)
+            return &generic;
+    return nullptr;
+}
+
+// Fontconfig matches a family without case and blanks, so names are compared so too.
+std::string foldedFamily(std::string_view name) {
+    std::string key;
+    for (const char c : name)
+        if (c != ' ') key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+// The names of a comma-separated family list, without their quotes and outer blanks.
+std::vector<std::string_view> familyNames(std::string_view list) {
+    std::vector<std::string_view> names;
+    while (true) {
+        const size_t comma = list.find(',');
+        std::string_view name = list.substr(0, comma);
+        while (!name.empty() && (name.front() == ' ' || name.front() == '"' || name.front() == '\'')) name.remove_prefix(1);
+        while (!name.empty() && (name.back() == ' ' || name.back() == '"' || name.back() == '\'')) name.remove_suffix(1);
+        if (!name.empty()) names.push_back(name);
+        if (comma == std::string_view::npos) return names;
+        list.remove_prefix(comma + 1);
+    }
+}
+
+struct PatternDestroy {
+    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+using PatternPtr = std::unique_ptr<FcPattern, PatternDestroy>;
+
+// Whether a family asked for alone gets a face of its own: one of that family, or of a family our
+// aliases or the machine's metric-compatible ones put in its place, which keep its strong binding.
+// A family the machine's rules only add as a weak default (its sans-serif for a name it does not
+// have) does not count: a browser here would not take it either.
+bool machineServes(FcConfig* config, const std::string& family) {
+    PatternPtr pattern(FcPatternCreate());
+    if (!pattern || !FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str())) ||
+        !FcConfigSubstitute(config, pattern.get(), FcMatchPattern))
+        return false;
+    FcDefaultSubstitute(pattern.get());
+    std::vector<std::string> strong;
+    FcPatternIter at;
+    if (FcPatternFindIter(pattern.get(), &at, FC_FAMILY)) {
+        const int count = FcPatternIterValueCount(pattern.get(), &at);
+        for (int i = 0; i < count; i++) {
+            FcValue value;
+            FcValueBinding binding;
+            if (FcPatternIterGetValue(pattern.get(), &at, i, &value, &binding) == FcResultMatch &&
+                value.type == FcTypeString && binding == FcValueBindingStrong)
+                strong.push_back(foldedFamily(reinterpret_cast<const char*>(value.u.s)));
+        }
+    }
+    FcResult result = FcResultNoMatch;
+    const PatternPtr match(FcFontMatch(config, pattern.get(), &result));
+    FcChar8* name = nullptr;
+    for (int i = 0; match && FcPatternGetString(match.get(), FC_FAMILY, i, &name) == FcResultMatch; i++)
+        if (std::find(strong.begin(), strong.end(), foldedFamily(reinterpret_cast<const char*>(name))) != strong.end())
+            return true;
+    return false;
+}
+
+}  // namespace
 
 FontLibrary::FontLibrary(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 FontLibrary::~FontLibrary() = default;
@@ -100,6 +193,7 @@ std::optional<FontFileInfo> FontLibrary::addFontFile(const std::string& path) {
     const std::string face = "larch-font-file-" + std::to_string(impl_->files.size() + 1);
     if (nameFirstFace(config, path, face)) info.face = face;
     pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(impl_->pango->fontMap.get()));
+    impl_->served.clear();
     ++generation_;
     impl_->files.emplace(path, info);
     return info;
@@ -132,55 +226,77 @@ float typoAscentShare(PangoFont* font) {
 
 }  // namespace
 
-std::string FontLibrary::withoutFileFaces(const std::string& family) const {
-    // Fontconfig matches a family without case and blanks, so the names are compared so too.
-    const auto folded = [](std::string_view name) {
-        std::string key;
-        for (const char c : name)
-            if (c != ' ') key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return key;
-    };
+bool FontLibrary::serves(std::string_view family) {
+    std::string key = foldedFamily(family);
+    if (const auto known = impl_->served.find(key); known != impl_->served.end()) return known->second;
+    const bool served = machineServes(impl_->pango->config.get(), std::string(family));
+    if (impl_->served.size() >= kMaxKnownFamilies) impl_->served.clear();
+    impl_->served.emplace(std::move(key), served);
+    return served;
+}
+
+std::string FontLibrary::servedFamilies(const FontRequest& request) {
     const auto isFileFace = [&](std::string_view name) {
-        const std::string key = folded(name);
+        const std::string key = foldedFamily(name);
         for (const auto& [path, info] : impl_->files)
-            if (!info.face.empty() && folded(info.face) == key) return true;
+            if (!info.face.empty() && foldedFamily(info.face) == key) return true;
         return false;
     };
-    std::string kept;
-    std::string_view rest = family;
-    while (true) {
-        const size_t comma = rest.find(',');
-        std::string_view name = rest.substr(0, comma);
-        std::string_view bare = name;
-        while (!bare.empty() && (bare.front() == ' ' || bare.front() == '"' || bare.front() == '\''))
-            bare.remove_prefix(1);
-        while (!bare.empty() && (bare.back() == ' ' || bare.back() == '"' || bare.back() == '\'')) bare.remove_suffix(1);
-        if (!isFileFace(bare)) {
-            if (!kept.empty()) kept += ',';
-            kept += name;
+    std::string served;
+    const std::vector<std::string_view> names = familyNames(request.family);
+    for (size_t i = 0; i < names.size() && i < kMaxListedFamilies; i++) {
+        std::string_view name = names[i];
+        const GenericFamily* generic = genericFamily(name);
+        if (generic && !generic->face.empty()) name = generic->face;
+        if (!generic || !generic->face.empty()) {
+            if (!request.fileFace && isFileFace(name)) continue;
+            if (!serves(name)) continue;
         }
-        if (comma == std::string_view::npos) break;
-        rest.remove_prefix(comma + 1);
+        if (!served.empty()) served += ',';
+        served += name;
     }
-    return kept;
+    return served.empty() ? kStandardFamily : served;
 }
+
+namespace {
+
+// Whether the font is a face that slants of its own, and not an upright one sheared by
+// fontconfig's synthetic rule.
+bool isSlantedFace(PangoFont* font) {
+    if (!font || !PANGO_IS_FC_FONT(font)) return false;
+    FcPattern* pattern = pango_fc_font_get_pattern(PANGO_FC_FONT(font));
+    int slant = FC_SLANT_ROMAN;
+    if (!pattern || FcPatternGetInteger(pattern, FC_SLANT, 0, &slant) != FcResultMatch || slant == FC_SLANT_ROMAN)
+        return false;
+    FcMatrix* matrix = nullptr;
+    return FcPatternGetMatrix(pattern, FC_MATRIX, 0, &matrix) != FcResultMatch || (matrix->xy == 0 && matrix->yx == 0);
+}
+
+}  // namespace
 
 std::unique_ptr<TextFont> FontLibrary::font(const FontRequest& request) {
     auto impl = std::make_unique<TextFont::Impl>();
     impl->pango = impl_->pango;
     const float size = std::clamp(request.size, 0.0f, kMaxFontSize);
     impl->description.reset(pango_font_description_new());
-    const std::string family = request.fileFace || impl_->files.empty() ? request.family : withoutFileFaces(request.family);
-    // A family list of file faces alone falls to the default, as an unknown family does.
-    pango_font_description_set_family(impl->description.get(), family.empty() ? "sans-serif" : family.c_str());
+    pango_font_description_set_family(impl->description.get(), servedFamilies(request).c_str());
     pango_font_description_set_absolute_size(impl->description.get(), static_cast<double>(size) * PANGO_SCALE);
     pango_font_description_set_weight(impl->description.get(), request.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(impl->description.get(), PANGO_STYLE_NORMAL);
+    pango_font_description_set_style(impl->description.get(), request.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    const auto load = [&impl] {
+        return std::unique_ptr<PangoFont, GObjectUnref>(
+            pango_font_map_load_font(impl->pango->fontMap.get(), impl->pango->context.get(), impl->description.get()));
+    };
+    std::unique_ptr<PangoFont, GObjectUnref> loaded = load();
+    // The family's italic face where it has one; else its upright face, which we shear ourselves.
+    const bool sheared = request.italic && !isSlantedFace(loaded.get());
+    if (sheared) {
+        pango_font_description_set_style(impl->description.get(), PANGO_STYLE_NORMAL);
+        loaded = load();
+    }
 
     std::string familyName = request.family;
     float ascent = 0, descent = 0, emShare = -1;
-    std::unique_ptr<PangoFont, GObjectUnref> loaded(
-        pango_font_map_load_font(impl->pango->fontMap.get(), impl->pango->context.get(), impl->description.get()));
     if (loaded) {
         FontDescriptionPtr chosen(pango_font_describe(loaded.get()));
         if (const char* family = pango_font_description_get_family(chosen.get())) familyName = family;
@@ -198,6 +314,7 @@ std::unique_ptr<TextFont> FontLibrary::font(const FontRequest& request) {
     font->emAscent_ = emShare * size;
     font->size_ = size;
     font->italic_ = request.italic;
+    font->sheared_ = sheared;
     return font;
 }
 

@@ -45,10 +45,13 @@ struct TextWindow {
 using TextWindowPicker = std::function<TextWindow(int width, int height, float baseline)>;
 
 struct FontRequest {
-    std::string family;  // a family name or a family from a registered file
+    // A family name, a family from a registered file, or a comma-separated list of them. As a
+    // browser here: the generic families are served by the faces it gives them, a family the
+    // machine does not have gives way to the next, and the standard (serif) face ends the list.
+    std::string family;
     float size = 16;     // pixels
     bool bold = false;
-    bool italic = false;  // drawn as the upright face sheared right
+    bool italic = false;  // the family's italic face, or its upright face sheared right where it has none
     // The family may name a file's own face (FontFileInfo::face); without this those names are
     // dropped from the family, so text of a page cannot reach a face by guessing its name.
     bool fileFace = false;
@@ -109,6 +112,7 @@ private:
     float emAscent_ = 0;
     float size_ = 0;
     bool italic_ = false;
+    bool sheared_ = false;  // italic without an italic face
 };
 
 class FontLibrary {
@@ -131,8 +135,12 @@ public:
 private:
     struct Impl;
     explicit FontLibrary(std::unique_ptr<Impl> impl);
-    // The comma-separated family without the names given to the files' faces.
-    std::string withoutFileFaces(const std::string& family) const;
+    // The request's family list as the machine serves it (see FontRequest::family); the names
+    // given to the files' faces only for a request that may reach them.
+    std::string servedFamilies(const FontRequest& request);
+    // Whether the machine has the family, or a face put in its place by our aliases or its own
+    // metric-compatible ones.
+    bool serves(std::string_view family);
     std::unique_ptr<Impl> impl_;
     uint64_t generation_ = 0;
 };

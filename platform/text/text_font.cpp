@@ -70,14 +70,16 @@ bool TextFont::rasterize(std::string_view text, uint32_t rgb, bool stroke, float
     const LayoutPtr layout = makeLayout(*impl_, valid);
     PangoLayoutLine* line = pango_layout_get_line_readonly(layout.get(), 0);
     if (!line || !line->runs) return false;
-    PangoRectangle logical;
-    pango_layout_line_get_extents(line, nullptr, &logical);
+    PangoRectangle ink, logical;
+    pango_layout_line_get_extents(line, &ink, &logical);
     const float w = static_cast<float>(logical.width) / PANGO_SCALE;
     const float a = std::max(static_cast<float>(-logical.y) / PANGO_SCALE, ascent_);
     const float d = std::max(static_cast<float>(logical.height + logical.y) / PANGO_SCALE, descent_);
     strokeWidth = std::clamp(strokeWidth, 0.0f, kMaxFontSize);
-    // An italic leans right past its advance by the shear of its ascent.
-    const float overhang = italic_ ? std::ceil(kItalicShear * a) : 0.0f;
+    // An italic leans right past its advance: by our shear of its ascent, or as far as the ink of
+    // an italic face reaches.
+    const float inkPast = static_cast<float>(ink.x + ink.width) / PANGO_SCALE - w;
+    const float overhang = italic_ ? std::ceil(std::max(kItalicShear * a, inkPast)) : 0.0f;
     const float width = strokeWidth + std::floor(w) + overhang;
     const float height = strokeWidth + std::floor(a + d);
     // A layout's extents are bounded (pango units are 32-bit): so are the whole sizes.
@@ -113,7 +115,7 @@ bool TextFont::rasterize(std::string_view text, uint32_t rgb, bool stroke, float
     }
     cairo_translate(cr.get(), strokeWidth / 2 - static_cast<float>(window.x),
                     a + strokeWidth / 2 - static_cast<float>(window.y));
-    if (italic_) {
+    if (sheared_) {
         cairo_matrix_t shear;
         cairo_matrix_init(&shear, 1, 0, -kItalicShear, 1, 0, 0);
         cairo_transform(cr.get(), &shear);

@@ -305,7 +305,7 @@ TEST_F(WaCoreTest, APackagedFontIsItsOwnFaceNotItsFamilysRegularOne) {
                     "  return q ? (top - bottom) / q : NaN; }"
                     "record('names ' + title + ' ' + slant);"
                     "var w = width('30px ' + title);"
-                    "record('bold ' + (w === width('bold 30px serif')) + ' ' + (w > width('30px serif') + 10));"
+                    "record('bold ' + (w === width('bold 30px \"DejaVu Serif\"')) + ' ' + (w > width('30px \"DejaVu Serif\"') + 10));"
                     "record('leans ' + (lean('60px ' + slant) > 4) + ' ' + (Math.abs(lean('60px monospace')) < 1));"
                     "var guessed = [1, 2, 3].map(function (n) { return 'larch-font-file-' + n; });"
                     "record('guessed ' + guessed.every(function (f) { return width('30px ' + f) === width('30px NoSuchFamily'); })"

@@ -91,6 +91,40 @@ TEST_P(WebCanvas2DStateTest, TheFontReadsBackAsABrowserWritesItAndAnInvalidOneIs
                       ".join()"));
 }
 
+// Text measures as a browser on this machine measures it: the generic families are served by the
+// faces a browser here names for them, a family the machine does not have gives way to the next one
+// and at the end to the standard (serif) font, and italic text is measured in the italic face. A
+// browser here shapes each word alone, so a serif face's kerning of a space into "W" is not in its
+// numbers: those fonts are compared with the face they must be served by instead.
+TEST_P(WebCanvas2DStateTest, TextMeasuresAsABrowserHereMeasuresIt) {
+    startStatePage();
+    const auto width = [this](const std::string& font) {
+        return inFrame("ctx.font = '" + font + "', ctx.measureText('Hello World').width.toFixed(3)");
+    };
+    struct Case {
+        const char* font;
+        const char* expected;  // the browser's width, or a font it must measure as
+    };
+    const Case measured[] = {
+        {"20px sans-serif", "102.998"},         {"bold 20px sans-serif", "110.742"},
+        {"20px SANS-SERIF", "102.998"},         {"20px Foo, sans-serif", "102.998"},
+        {"italic 20px Arial", "103.359"},       {"bold italic 20px Arial", "110.742"},
+        {"italic 20px sans-serif", "103.359"},  {"italic 20px Times New Roman", "97.598"},
+        {"italic 20px serif", "97.598"},        {"italic 20px Verdana", "97.598"},
+        {"20px monospace", "132.451"},          {"20px Verdana, monospace", "132.451"},
+        {"20px Courier", "132.021"},            {"20px system-ui", "114.365"},
+    };
+    for (const Case& c : measured) EXPECT_EQ(width(c.font), c.expected) << c.font;
+    const Case served[] = {
+        {"20px serif", "20px Times New Roman"},          {"bold 20px serif", "bold 20px Times New Roman"},
+        {"20px Verdana", "20px Times New Roman"},        {"bold 20px Georgia", "bold 20px Times New Roman"},
+        {"20px Tahoma", "20px Times New Roman"},         {"20px cursive", "20px Times New Roman"},
+        {"20px fantasy", "20px Times New Roman"},        {"20px Times", "20px Times New Roman"},
+        {"20px Foo, serif", "20px Times New Roman"},     {"20px Foo, \"Courier New\", serif", "20px Courier New"},
+    };
+    for (const Case& c : served) EXPECT_EQ(width(c.font), width(c.expected)) << c.font;
+}
+
 // The stroke and fill settings read back as a browser writes them; a value a browser rejects leaves
 // the one before it. Each case follows the ones above it.
 TEST_P(WebCanvas2DStateTest, StrokeAndFillSettingsReadBackAsABrowserWritesThem) {
@@ -416,7 +450,7 @@ TEST_P(WebCanvas2DStateTest, EachTextBaselinePlacesTheGlyphsAsABrowserDoes) {
                       "  ctx.textBaseline = b; ctx.fillText('H', 10, 24); var box = inkBounds();"
                       "  return b + ':' + box[1] + '..' + box[3];"
                       "}).join(' ')"),
-              "alphabetic:10..23 top:25..38 hanging:25..38 middle:15..28 ideographic:5..18 bottom:5..18");
+              "alphabetic:10..23 top:26..39 hanging:24..37 middle:16..29 ideographic:6..19 bottom:6..19");
 }
 
 // Labels drawn after a wide stroke sit where they would after a thin one, whatever the alignment and

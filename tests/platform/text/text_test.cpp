@@ -1,5 +1,6 @@
-// The font layer: family aliases, measuring with a monospace font, composed-character starts,
-// Chinese text drawn as glyphs and not boxes, the italic shear, font files and the caps.
+// The font layer: family aliases, generic and missing families, measuring with a monospace font,
+// composed-character starts, Chinese text drawn as glyphs and not boxes, italic faces and the
+// italic shear, font files and the caps.
 #include "platform/text/text.h"
 #include "tests/support/env_scope.h"
 #include "tests/support/temp_folder.h"
@@ -62,9 +63,9 @@ TEST(TextAliasTest, WebFamiliesGetOurFontsWhateverTheMachineHas) {
         const char* served;
     } kFamilies[] = {{"Arial", "Liberation Sans"},
                      {"Helvetica", "Liberation Sans"},
-                     {"sans-serif", "DejaVu Sans"},
+                     {"sans-serif", "Liberation Sans"},
                      {"Times New Roman", "Liberation Serif"},
-                     {"serif", "DejaVu Serif"},
+                     {"serif", "Liberation Serif"},
                      {"Courier New", "Liberation Mono"},
                      {"monospace", "DejaVu Sans Mono"}};
     larch::testing::TempFolder temp("fontconfig");
@@ -87,6 +88,62 @@ TEST(TextAliasTest, WebFamiliesGetOurFontsWhateverTheMachineHas) {
     // Chinese text in a Latin family still finds glyphs.
     const auto arial = library->font({"Arial", 16, false, false});
     EXPECT_EQ(arial->missingGlyphs("\u4e2d\u6587"), 0);
+}
+
+// As a browser here: the generic families by its default faces (sans-serif Arial's metrics, serif
+// and the standard font Times'), a named family only when the machine has it or a face made to
+// its metrics, else the next of the list, and the standard font when none is left.
+TEST_F(TextTest, FamiliesAreServedAsABrowserHereServesThem) {
+    const struct {
+        const char* requested;
+        const char* served;
+    } kFamilies[] = {{"sans-serif", "Liberation Sans"},
+                     {"SANS-SERIF", "Liberation Sans"},
+                     {"serif", "Liberation Serif"},
+                     {"monospace", "DejaVu Sans Mono"},
+                     {"system-ui", "DejaVu Sans"},
+                     {"sans", "DejaVu Sans"},
+                     {"cursive", "Liberation Serif"},
+                     {"fantasy", "Liberation Serif"},
+                     {"Verdana", "Liberation Serif"},
+                     {"Georgia", "Liberation Serif"},
+                     {"No Such Family", "Liberation Serif"},
+                     {"Times", "Liberation Serif"},
+                     {"Courier", "Liberation Mono"},
+                     {"Foo, sans-serif", "Liberation Sans"},
+                     {"Verdana, monospace", "DejaVu Sans Mono"},
+                     {"\"No Such Family\", 'Courier New', serif", "Liberation Mono"},
+                     {"Tahoma, DejaVu Serif", "DejaVu Serif"}};
+    for (const auto& family : kFamilies)
+        for (const bool bold : {false, true}) {
+            const auto served = font(family.requested, 20, bold);
+            EXPECT_EQ(served->familyName(), family.served) << family.requested << " bold " << bold;
+            EXPECT_FLOAT_EQ(served->measure("Hello World"), font(family.served, 20, bold)->measure("Hello World"))
+                << family.requested << " bold " << bold;
+        }
+    // The browser's widths here.
+    EXPECT_NEAR(font("sans-serif", 20)->measure("Hello World"), 102.998, 0.001);
+    EXPECT_NEAR(font("sans-serif", 20, true)->measure("Hello World"), 110.742, 0.001);
+}
+
+// Italic text is set in the family's italic face where it has one (its own widths, as a browser
+// measures them), and in the upright face sheared where it has none.
+TEST_F(TextTest, ItalicIsTheItalicFaceWhereTheFamilyHasOne) {
+    const struct {
+        const char* family;
+        bool bold;
+        float browser;
+    } kItalics[] = {{"Arial", false, 103.359f},
+                    {"Arial", true, 110.742f},
+                    {"sans-serif", false, 103.359f},
+                    {"Times New Roman", false, 97.598f},
+                    {"No Such Family", false, 97.598f}};
+    for (const auto& italic : kItalics)
+        EXPECT_NEAR(font(italic.family, 20, italic.bold, true)->measure("Hello World"), italic.browser, 0.001)
+            << italic.family << " bold " << italic.bold;
+    // This family has no italic face.
+    EXPECT_FLOAT_EQ(font("WenQuanYi Micro Hei", 20, false, true)->measure("Hello World"),
+                    font("WenQuanYi Micro Hei", 20)->measure("Hello World"));
 }
 
 TEST_F(TextTest, MonospaceWidthsAddUpPerCharacter) {
@@ -126,17 +183,20 @@ TEST_F(TextTest, ChineseTextIsDrawnWithGlyphsNotBoxes) {
     EXPECT_NE(ni.width, box.width);
 }
 
+// In its italic face (Liberation Sans) or sheared (this family has none), an italic leans right.
 TEST_F(TextTest, ItalicLeansRight) {
-    TextBitmap upright, italic;
-    ASSERT_TRUE(font("DejaVu Sans", 48)->rasterize("l", 0x000000, false, 0, upright));
-    ASSERT_TRUE(font("DejaVu Sans", 48, false, true)->rasterize("l", 0x000000, false, 0, italic));
-    const int h = upright.height;
-    const double uprightLean = meanInkX(upright, 0, h / 3) - meanInkX(upright, h / 3, 2 * h / 3);
-    const double italicLean = meanInkX(italic, 0, h / 3) - meanInkX(italic, h / 3, 2 * h / 3);
-    EXPECT_NEAR(uprightLean, 0, 1.0);
-    // A third of the height at tan 10° is about 2.8 pixels.
-    EXPECT_GT(italicLean, 2.0);
-    EXPECT_GT(italic.width, upright.width) << "the overhang is inside the bitmap";
+    for (const char* family : {"Liberation Sans", "WenQuanYi Micro Hei"}) {
+        TextBitmap upright, italic;
+        ASSERT_TRUE(font(family, 48)->rasterize("l", 0x000000, false, 0, upright));
+        ASSERT_TRUE(font(family, 48, false, true)->rasterize("l", 0x000000, false, 0, italic));
+        const int h = upright.height;
+        const double uprightLean = meanInkX(upright, 0, h / 3) - meanInkX(upright, h / 3, 2 * h / 3);
+        const double italicLean = meanInkX(italic, 0, h / 3) - meanInkX(italic, h / 3, 2 * h / 3);
+        EXPECT_NEAR(uprightLean, 0, 1.0) << family;
+        // A third of the height at tan 10° is about 2.8 pixels.
+        EXPECT_GT(italicLean, 2.0) << family;
+        EXPECT_GT(italic.width, upright.width) << family << ": the overhang is inside the bitmap";
+    }
 }
 
 TEST_F(TextTest, FillsTakeTheirColourAndStrokesTheirWidth) {
