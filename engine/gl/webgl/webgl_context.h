@@ -394,11 +394,12 @@ public:
     GLfloat clearDepthValue = 0;
     GLint clearStencilValue = 0;
     bool depthMaskValue = false;
-    WebGLRef<WebGLProgram> currentProgram;
-    WebGLRef<WebGLBuffer> boundArrayBuffer;
-    WebGLRef<WebGLBuffer> boundElementArrayBuffer;
-    WebGLRef<WebGLRenderbuffer> boundRenderbuffer;
-    WebGLRef<WebGLFramebuffer> boundFramebuffer;
+    // What getParameter reads back: the records' wrappers live as long as this context's.
+    WebGLLinkedRef<WebGLProgram> currentProgram{*this, webglLinkName(WebGLLink::kProgram)};
+    WebGLLinkedRef<WebGLBuffer> boundArrayBuffer{*this, webglLinkName(WebGLLink::kArrayBuffer)};
+    WebGLLinkedRef<WebGLBuffer> boundElementArrayBuffer{*this, webglLinkName(WebGLLink::kElementArrayBuffer)};
+    WebGLLinkedRef<WebGLRenderbuffer> boundRenderbuffer{*this, webglLinkName(WebGLLink::kRenderbuffer)};
+    WebGLLinkedRef<WebGLFramebuffer> boundFramebuffer{*this, webglLinkName(WebGLLink::kFramebuffer)};
     GLContext* glContext = nullptr;  // owned by the subclass when secondary
     GLuint defaultFramebuffer = 0;
     int canvasWidth = 1;
@@ -556,7 +557,7 @@ private:
     std::shared_ptr<WebGLObjectList> objects_ = std::make_shared<WebGLObjectList>();
     // Per attribute, the buffer its array reads from (held, as GL keeps it); none once that buffer
     // is deleted, when GL reads the offset as client memory.
-    std::vector<WebGLRef<WebGLBuffer>> attribBuffers_;
+    std::vector<WebGLLinkedRef<WebGLBuffer>> attribBuffers_;
 };
 
 class WebGLRenderingContext : public WebGLRenderingContextBase {

@@ -166,7 +166,8 @@ void WebGLRenderingContextBase::vertexAttribPointer(GLuint index, GLint size, GL
         return;
     }
     GLState::vertexAttribPointer(index, size, type, normalized, stride, reinterpret_cast<const void*>(offset));
-    if (index >= attribBuffers_.size()) attribBuffers_.resize(index + 1);
+    while (attribBuffers_.size() <= index)
+        attribBuffers_.emplace_back(*this, webglAttribLinkName(attribBuffers_.size()));
     // The attribute keeps reading the buffer: it is held so that dropping it does not delete it.
     attribBuffers_[index].reset(boundArrayBuffer && boundArrayBuffer->name == buffer ? boundArrayBuffer.get()
                                                                                      : nullptr);
