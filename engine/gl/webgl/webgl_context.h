@@ -164,7 +164,7 @@ public:
     void bufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage);
     void bufferData(GLenum target, std::span<const uint8_t> data, GLenum usage);
     // A number is a size to allocate, a typed array, ArrayBuffer or DataView (their bytes as the
-    // binding found them) is uploaded, anything else is ignored.
+    // binding found them) is uploaded, anything else (no data) is INVALID_VALUE.
     void bufferData(GLenum target, const ScriptValue& data, GLenum usage);
     void bufferSubData(GLenum target, GLintptr offset, std::span<const uint8_t> data);
     // The bytes of a typed array, ArrayBuffer or DataView; anything else writes none.

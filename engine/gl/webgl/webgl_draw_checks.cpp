@@ -117,6 +117,9 @@ void WebGLRenderingContextBase::bufferData(GLenum target, const ScriptValue& dat
         storeBufferData(target, size, nullptr, usage);
     } else if (isBufferKind(data.kind())) {
         storeBufferData(target, static_cast<int64_t>(data.byteLength()), data.bytes(), usage);
+    } else if (makeContextCurrent()) {
+        // No data at all (null), as a browser refuses it: the buffer keeps what it held.
+        recordError(GL_INVALID_VALUE);
     }
 }
 
