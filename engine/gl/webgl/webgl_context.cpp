@@ -160,6 +160,7 @@ void WebGLRenderingContextBase::releaseGLContextObjects() {
     boundElementArrayBuffer.reset();
     if (currentProgram) currentProgram->noLongerInUse();
     currentProgram.reset();
+    for (WebGLLinkedRef<WebGLBuffer>& attribBuffer : attribBuffers_) attribBuffer.reset();
     attribBuffers_.clear();
 }
 

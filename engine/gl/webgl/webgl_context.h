@@ -164,7 +164,7 @@ public:
     void bufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage);
     void bufferData(GLenum target, std::span<const uint8_t> data, GLenum usage);
     // A number is a size to allocate, a typed array, ArrayBuffer or DataView (their bytes as the
-    // binding found them) is uploaded, anything else is ignored.
+    // binding found them) is uploaded, anything else (no data) is INVALID_VALUE.
     void bufferData(GLenum target, const ScriptValue& data, GLenum usage);
     void bufferSubData(GLenum target, GLintptr offset, std::span<const uint8_t> data);
     // The bytes of a typed array, ArrayBuffer or DataView; anything else writes none.
@@ -394,11 +394,12 @@ public:
     GLfloat clearDepthValue = 0;
     GLint clearStencilValue = 0;
     bool depthMaskValue = false;
-    WebGLRef<WebGLProgram> currentProgram;
-    WebGLRef<WebGLBuffer> boundArrayBuffer;
-    WebGLRef<WebGLBuffer> boundElementArrayBuffer;
-    WebGLRef<WebGLRenderbuffer> boundRenderbuffer;
-    WebGLRef<WebGLFramebuffer> boundFramebuffer;
+    // What getParameter reads back: the records' wrappers live as long as this context's.
+    WebGLLinkedRef<WebGLProgram> currentProgram{*this, webglLinkName(WebGLLink::kProgram)};
+    WebGLLinkedRef<WebGLBuffer> boundArrayBuffer{*this, webglLinkName(WebGLLink::kArrayBuffer)};
+    WebGLLinkedRef<WebGLBuffer> boundElementArrayBuffer{*this, webglLinkName(WebGLLink::kElementArrayBuffer)};
+    WebGLLinkedRef<WebGLRenderbuffer> boundRenderbuffer{*this, webglLinkName(WebGLLink::kRenderbuffer)};
+    WebGLLinkedRef<WebGLFramebuffer> boundFramebuffer{*this, webglLinkName(WebGLLink::kFramebuffer)};
     GLContext* glContext = nullptr;  // owned by the subclass when secondary
     GLuint defaultFramebuffer = 0;
     int canvasWidth = 1;
@@ -556,7 +557,7 @@ private:
     std::shared_ptr<WebGLObjectList> objects_ = std::make_shared<WebGLObjectList>();
     // Per attribute, the buffer its array reads from (held, as GL keeps it); none once that buffer
     // is deleted, when GL reads the offset as client memory.
-    std::vector<WebGLRef<WebGLBuffer>> attribBuffers_;
+    std::vector<WebGLLinkedRef<WebGLBuffer>> attribBuffers_;
 };
 
 class WebGLRenderingContext : public WebGLRenderingContextBase {

@@ -117,6 +117,9 @@ void WebGLRenderingContextBase::bufferData(GLenum target, const ScriptValue& dat
         storeBufferData(target, size, nullptr, usage);
     } else if (isBufferKind(data.kind())) {
         storeBufferData(target, static_cast<int64_t>(data.byteLength()), data.bytes(), usage);
+    } else if (makeContextCurrent()) {
+        // No data at all (null), as a browser refuses it: the buffer keeps what it held.
+        recordError(GL_INVALID_VALUE);
     }
 }
 
@@ -166,7 +169,8 @@ void WebGLRenderingContextBase::vertexAttribPointer(GLuint index, GLint size, GL
         return;
     }
     GLState::vertexAttribPointer(index, size, type, normalized, stride, reinterpret_cast<const void*>(offset));
-    if (index >= attribBuffers_.size()) attribBuffers_.resize(index + 1);
+    while (attribBuffers_.size() <= index)
+        attribBuffers_.emplace_back(*this, webglAttribLinkName(attribBuffers_.size()));
     // The attribute keeps reading the buffer: it is held so that dropping it does not delete it.
     attribBuffers_[index].reset(boundArrayBuffer && boundArrayBuffer->name == buffer ? boundArrayBuffer.get()
                                                                                      : nullptr);

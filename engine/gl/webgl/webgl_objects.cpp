@@ -3,6 +3,7 @@
 #include "engine/gl/webgl/webgl_objects.h"
 
 #include "engine/core/native_context.h"
+#include "engine/core/script/js_string.h"
 #include "engine/gl/gl_context.h"
 #include "engine/gl/gl_state.h"
 #include "engine/gl/webgl/webgl_context.h"
@@ -29,6 +30,47 @@ const ScriptTypeTag WebGLUniformLocation::kTypeTag{"WebGLUniformLocation", &Scri
 ImageCache* webglImageCache() {
     NativeContext* context = NativeContext::current();
     return context ? context->imageCache.get() : nullptr;
+}
+
+namespace {
+
+// Link names numbered from 0 ("<prefix>0", ...), each made on first use and kept.
+class WebGLLinkNames {
+public:
+    explicit WebGLLinkNames(const char* prefix) : prefix_(prefix) {}
+    JSStringRef at(size_t index) {
+        while (names_.size() <= index) names_.emplace_back((prefix_ + std::to_string(names_.size())).c_str());
+        return names_[index].get();
+    }
+
+private:
+    std::string prefix_;
+    std::vector<jsc::OwnedString> names_;
+};
+
+}  // namespace
+
+JSStringRef webglLinkName(WebGLLink link, size_t slot) {
+    static WebGLLinkNames names("$webgl");
+    return names.at(static_cast<size_t>(link) + slot);
+}
+
+JSStringRef webglAttribLinkName(size_t index) {
+    static WebGLLinkNames names("$webglAttrib");
+    return names.at(index);
+}
+
+JSStringRef webglUnitLinkName(size_t unit, size_t slot) {
+    static WebGLLinkNames names("$webglUnit");
+    return names.at(unit * GLState::kUnitSlotCount + slot);
+}
+
+void webglLinkWrapper(ScriptObject& holder, JSStringRef key, ScriptObject* held) {
+    JSObjectRef own = key ? holder.liveWrapper() : nullptr;
+    if (!own) return;
+    JSObjectRef target = held ? held->liveWrapper() : nullptr;
+    if (target) JSObjectSetPrivateProperty(holder.context(), own, key, target);
+    else JSObjectDeletePrivateProperty(holder.context(), own, key);
 }
 
 // Origin
@@ -92,6 +134,13 @@ NativeRef<WebGLFramebuffer> WebGLFramebuffer::create(WebGLRenderingContextBase& 
     if (current) framebuffer->name = GLState::genFramebuffer();
     return framebuffer;
 }
+
+WebGLFramebuffer::WebGLFramebuffer()
+    : ScriptObject(kTypeTag),
+      attachments_{Attachment{0, {*this, webglLinkName(WebGLLink::kAttachment, 0)}},
+                   Attachment{0, {*this, webglLinkName(WebGLLink::kAttachment, 1)}},
+                   Attachment{0, {*this, webglLinkName(WebGLLink::kAttachment, 2)}},
+                   Attachment{0, {*this, webglLinkName(WebGLLink::kAttachment, 3)}}} {}
 
 WebGLFramebuffer::~WebGLFramebuffer() { deleteName(); }
 
@@ -298,7 +347,7 @@ void WebGLProgram::noLongerInUse() {
 }
 
 void WebGLProgram::releaseShaders() {
-    for (WebGLRef<WebGLShader>* slot : {&vertexShader_, &fragmentShader_}) {
+    for (WebGLLinkedRef<WebGLShader>* slot : {&vertexShader_, &fragmentShader_}) {
         WebGLShader* shader = slot->get();
         if (!shader) continue;
         // The last program to let go of a deleted shader is where GL deletes it.
@@ -416,7 +465,7 @@ void WebGLProgram::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx, scr
 bool WebGLProgram::attachShader(WebGLProgram* program, WebGLShader* shader) {
     // A shader deleted while attached to another program is there to attach until GL deletes it.
     if (!program || !shader || program->glName() == 0 || shader->glName() == 0) return false;
-    WebGLRef<WebGLShader>* slot = nullptr;
+    WebGLLinkedRef<WebGLShader>* slot = nullptr;
     if (shader->shaderType == GL_FRAGMENT_SHADER) slot = &program->fragmentShader_;
     if (shader->shaderType == GL_VERTEX_SHADER) slot = &program->vertexShader_;
     if (!slot || *slot) return false;
@@ -428,7 +477,7 @@ bool WebGLProgram::attachShader(WebGLProgram* program, WebGLShader* shader) {
 bool WebGLProgram::detachShader(WebGLProgram* program, WebGLShader* shader) {
     // A shader deleted while attached is still there to detach.
     if (!program || !shader || shader->glName() == 0) return false;
-    WebGLRef<WebGLShader>* slot = nullptr;
+    WebGLLinkedRef<WebGLShader>* slot = nullptr;
     if (shader->shaderType == GL_FRAGMENT_SHADER) slot = &program->fragmentShader_;
     if (shader->shaderType == GL_VERTEX_SHADER) slot = &program->vertexShader_;
     if (!slot || slot->get() != shader) return false;

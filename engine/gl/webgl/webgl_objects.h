@@ -26,9 +26,65 @@ class GLContext;
 class WebGLProgram;
 class WebGLRenderingContextBase;
 
-// What the context's bound-object fields and a program's shader slots hold: a plain reference.
+// What the context's own fields hold: a plain reference.
 template <class T>
 using WebGLRef = PlainRef<T>;
+
+// The hidden links (webglLinkWrapper, below) by which a holder's wrapper keeps alive the wrappers
+// of the records scripts can read back from it: a context's bindings, a program's shaders, a
+// framebuffer's attachments (by slot).
+enum class WebGLLink : size_t {
+    kProgram,
+    kArrayBuffer,
+    kElementArrayBuffer,
+    kRenderbuffer,
+    kFramebuffer,
+    kVertexShader,
+    kFragmentShader,
+    kAttachment,
+};
+JSStringRef webglLinkName(WebGLLink link, size_t slot = 0);
+// An attribute's buffer; a texture unit's slot (GLState::unitSlotIndex).
+JSStringRef webglAttribLinkName(size_t index);
+JSStringRef webglUnitLinkName(size_t unit, size_t slot);
+
+// While the holder's wrapper lives, so does `held`'s: a hidden link under `key` that only the
+// collector follows, so that a record a script reads back keeps what the script set on it, and
+// wrappers that point at each other are still collected together. Null, or an object without a
+// wrapper, lets go of what the key linked; a holder without a wrapper links nothing.
+void webglLinkWrapper(ScriptObject& holder, JSStringRef key, ScriptObject* held);
+
+// A plain reference scripts can read back from its holder: every reset moves the link as well.
+// The destructor leaves the link, as the holder is going.
+template <class T>
+class WebGLLinkedRef {
+public:
+    WebGLLinkedRef(ScriptObject& holder, JSStringRef key) : holder_(&holder), key_(key) {}
+    ~WebGLLinkedRef() {
+        if (object_) object_->dropPlainRef();
+    }
+    WebGLLinkedRef(const WebGLLinkedRef&) = delete;
+    WebGLLinkedRef& operator=(const WebGLLinkedRef&) = delete;
+    // Within one holder's storage (a vector growing): the key goes with it.
+    WebGLLinkedRef(WebGLLinkedRef&& other) noexcept
+        : holder_(other.holder_), key_(other.key_), object_(std::exchange(other.object_, nullptr)) {}
+    WebGLLinkedRef& operator=(WebGLLinkedRef&&) = delete;
+
+    void reset(T* object = nullptr) {
+        if (object) object->addPlainRef();
+        T* old = std::exchange(object_, object);
+        webglLinkWrapper(*holder_, key_, object);
+        if (old) old->dropPlainRef();
+    }
+    T* get() const { return object_; }
+    T* operator->() const { return object_; }
+    explicit operator bool() const { return object_ != nullptr; }
+
+private:
+    ScriptObject* holder_;
+    JSStringRef key_;
+    T* object_ = nullptr;
+};
 
 class WebGLObjectOrigin;
 
@@ -153,11 +209,11 @@ public:
     GLuint name = 0;
 
 private:
-    WebGLFramebuffer() : ScriptObject(kTypeTag) {}
+    WebGLFramebuffer();
 
     struct Attachment {
         GLenum point = 0;
-        WebGLRef<ScriptObject> object;
+        WebGLLinkedRef<ScriptObject> object;
     };
     // The slot holds `object` in place of what it held.
     static void hold(Attachment& slot, ScriptObject* object);
@@ -303,8 +359,8 @@ private:
     std::vector<WebGLRef<WebGLUniformLocation>> locations_;
 
     // The slots hold their shaders, so a slot never points at a freed record.
-    WebGLRef<WebGLShader> vertexShader_;
-    WebGLRef<WebGLShader> fragmentShader_;
+    WebGLLinkedRef<WebGLShader> vertexShader_{*this, webglLinkName(WebGLLink::kVertexShader)};
+    WebGLLinkedRef<WebGLShader> fragmentShader_{*this, webglLinkName(WebGLLink::kFragmentShader)};
 };
 
 // The texture record; its registry part (upload record, source path, flags) is what the texture

@@ -116,7 +116,7 @@ void WebGLRenderingContextBase::deleteBuffer(WebGLBuffer* buffer) {
     if (boundElementArrayBuffer.get() == buffer) boundElementArrayBuffer.reset();
     // GL has turned the attribute arrays reading this buffer into client-memory pointers: with
     // no buffer left they stop every draw.
-    for (WebGLRef<WebGLBuffer>& attribBuffer : attribBuffers_)
+    for (WebGLLinkedRef<WebGLBuffer>& attribBuffer : attribBuffers_)
         if (attribBuffer.get() == buffer) attribBuffer.reset();
 }
 
@@ -154,7 +154,13 @@ void WebGLRenderingContextBase::deleteTexture(WebGLTexture* texture) {
     const GLuint old = texture->name;
     texture->name = 0;
     GLState::deleteTexture(old);
-    shadow().forgetTexture(texture);
+    GLState& state = shadow();
+    for (size_t unit = 0; unit < state.unitTextures.size(); ++unit) {
+        for (size_t slot = 0; slot < GLState::kUnitSlotCount; ++slot)
+            if (state.unitTextures[unit][slot].get() == texture)
+                webglLinkWrapper(*this, webglUnitLinkName(unit, slot), nullptr);
+    }
+    state.forgetTexture(texture);
     if (boundFramebuffer) boundFramebuffer->detach(texture);
     texture->nameDeleted();
     if (ImageCache* cache = webglImageCache()) cache->unregisterTexture(texture);
@@ -240,7 +246,14 @@ void WebGLRenderingContextBase::bindTexture(GLenum target, WebGLTexture* texture
     const GLuint name = texture ? texture->name : 0;
     if (static_cast<int32_t>(name) < 0)
         LARCH_LOGE("texture id = %d is inValid in %s", static_cast<int32_t>(name), "bindTexture");
-    shadow().setUnitTexture(target, texture);
+    GLState& state = shadow();
+    state.setUnitTexture(target, texture);
+    // What getParameter reads back on this unit: its wrapper lives as long as this context's.
+    if (state.unitTexture(state.activeUnit, target) == texture)
+        webglLinkWrapper(*this,
+                         webglUnitLinkName(static_cast<size_t>(state.activeUnit),
+                                           static_cast<size_t>(GLState::unitSlotIndex(target))),
+                         texture);
     GLState::bindTexture(target, name);
     if (ImageCache* cache = webglImageCache()) cache->setBoundTexture(texture);
 }

@@ -5,6 +5,7 @@ var oop = require('shared/oop');
 var colorParser = require('shared/color_parser');
 var fontParser = require('shared/font_parser');
 var DOMException = require('web/dom_exception').DOMException;
+var makeImageData = require('web/image_data').makeImageData;
 
 var LINEAR = 0, RADIAL = 1;
 // In the engine's order of line caps.
@@ -399,7 +400,7 @@ exports.install = function (window, proto) {
         }
         var w = imageSize('createImageData', 'source width', width);
         var h = imageSize('createImageData', 'source height', height);
-        return { width: w, height: h, data: new Uint8ClampedArray(w * h * 4) };
+        return makeImageData(w, h, new Uint8ClampedArray(w * h * 4));
     };
     // A negative width or height reads the rectangle on the other side of the point. The sizes are
     // whole numbers first, so the array always holds what the native call is asked for.
@@ -409,7 +410,7 @@ exports.install = function (window, proto) {
         var rows = imageSize('getImageData', 'source height', h);
         var data = new Uint8ClampedArray(columns * rows * 4);
         this.nativeGetImageData(sideStart(toLong(x), w), sideStart(toLong(y), h), columns, rows, data);
-        return { width: columns, height: rows, data: data };
+        return makeImageData(columns, rows, data);
     };
     // Without a dirty rectangle the whole image data; the engine cuts a dirty one to the image
     // data and draws that part where it lies in it.

@@ -1,42 +1,17 @@
 // The image element (Image = HTMLImageElement) over the engine's native image, with one download
-// per URL however many elements ask for it at once, and ImageData.
+// per URL however many elements ask for it at once.
 
 var oop = require('shared/oop');
 var events = require('shared/events');
 var imageSource = require('shared/image_source');
 var blobs = require('web/blob');
 var DOMException = require('web/dom_exception').DOMException;
+var ImageData = require('web/image_data').ImageData;
 var resolveAgainstPage = require('web/location').resolve;
 var documentModule = require('web/document');
 
 // URL -> { waiting: [{ element, native image }] } of the download in flight.
 var downloads = {};
-
-function constructError(name, why) {
-    return new DOMException("Failed to construct 'ImageData': " + why + '.', name);
-}
-
-// Of a width and height, or over an array of bytes (kept, not copied) whose length gives the
-// height, as a browser makes it.
-function ImageData(first, width, height) {
-    if (!(first instanceof Uint8ClampedArray || first instanceof Uint8Array)) {
-        this.width = first;
-        this.height = width;
-        this.data = new Uint8ClampedArray(new ArrayBuffer(first * width * 4));
-        return;
-    }
-    var pixels = first.length / 4, columns = width >>> 0;
-    if (pixels === 0 || pixels !== Math.floor(pixels))
-        throw constructError('InvalidStateError', 'The input data length is zero or not a multiple of 4');
-    if (columns === 0) throw constructError('IndexSizeError', 'The source width is zero or not a number');
-    if (pixels % columns) throw constructError('IndexSizeError', 'The input data length is not a multiple of (4 * width)');
-    var rows = pixels / columns;
-    if (height !== undefined && height >>> 0 !== rows)
-        throw constructError('IndexSizeError', 'The input data length is not equal to (4 * width * height)');
-    this.width = columns;
-    this.height = rows;
-    this.data = first;
-}
 
 // A Blob's picture, through the game library's encoder when the page has it, else our own: a page
 // without that library still gets its image.

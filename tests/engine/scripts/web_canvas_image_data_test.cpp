@@ -219,7 +219,8 @@ TEST_F(WebCanvasImageDataTest, APutAfterAClippedFillKeepsTheFillAndWritesItsByte
 }
 
 // Image data made as pages make it: from other image data (its size), and over an array of bytes
-// whose length gives the height, put as it is; sizes that do not fit the array are errors.
+// whose length gives the height, put as it is; sizes that do not fit the array, and arrays of
+// another type, are errors.
 TEST_F(WebCanvasImageDataTest, ImageDataIsMadeLikeOtherImageDataAndOverAnArray) {
     startPage(false, std::string("<html><body><script>") + kFrameJobScript + R"JS(
 var ctx;
@@ -250,6 +251,16 @@ window.addEventListener('load', function () {
                       " thrown(function () { new ImageData(new Uint8ClampedArray(15), 1); }),"
                       " thrown(function () { new ImageData(new Uint8ClampedArray(0), 1); })].join(' ')"),
               "IndexSizeError IndexSizeError IndexSizeError InvalidStateError InvalidStateError");
+    // Every image data is an ImageData whose members a page cannot replace; only a
+    // Uint8ClampedArray makes one.
+    EXPECT_EQ(inFrame("[ctx.createImageData(1, 1), ctx.getImageData(0, 0, 1, 1), new ImageData(1, 1),"
+                      " new ImageData(new Uint8ClampedArray(4), 1)].map(function (d) {"
+                      "   var data = d.data; d.data = new Uint8ClampedArray(4); d.width = 9; d.height = 9;"
+                      "   return [d instanceof ImageData, d.data === data, d.width, d.height].join(); }).join(' ')"),
+              "true,true,1,1 true,true,1,1 true,true,1,1 true,true,1,1");
+    EXPECT_EQ(inFrame("[thrown(function () { new ImageData(new Uint8Array(4), 1, 1); }),"
+                      " thrown(function () { new ImageData(new Float32Array(4), 1); })].join(' ')"),
+              "TypeError TypeError");
 }
 
 // As in a browser, every image data holds a Uint8ClampedArray, so what a page writes is clamped and

@@ -264,16 +264,26 @@ window.addEventListener('load', function () {
 });
 )JS";
 
-// bufferData given what is no buffer: a browser takes it as the size, converted to a number.
+// bufferData given what is no buffer: a browser takes it as the size, converted to a number, and
+// refuses no data at all; too few arguments, or a sub-upload of what is no buffer, throw.
 constexpr const char* kSizeValuesPage = R"JS(
 window.addEventListener('load', function () {
   var gl = document.createElement('canvas').getContext('webgl');
   gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
   [['plain [1,2,3]', [1, 2, 3]], ['plain [5]', [5]], ['empty array', []], ['text 12', '12'], ['true', true],
-   ['object', {}], ['nested [[6]]', [[6]]]].forEach(function (c) {
+   ['object', {}], ['nested [[6]]', [[6]]], ['null', null], ['undefined', undefined]].forEach(function (c) {
     gl.bufferData(gl.ARRAY_BUFFER, new Uint8Array(7), gl.STATIC_DRAW);
     gl.bufferData(gl.ARRAY_BUFFER, c[1], gl.STATIC_DRAW);
     row(gl, c[0], gl.getBufferParameter(gl.ARRAY_BUFFER, gl.BUFFER_SIZE));
+  });
+  function thrown(call) { try { call(); return 'none'; } catch (e) { return e.name; } }
+  [['no usage', function () { gl.bufferData(gl.ARRAY_BUFFER, 4); }],
+   ['target only', function () { gl.bufferData(gl.ARRAY_BUFFER); }],
+   ['sub-upload of a plain array', function () { gl.bufferSubData(gl.ARRAY_BUFFER, 0, [1, 2]); }],
+   ['sub-upload of null', function () { gl.bufferSubData(gl.ARRAY_BUFFER, 0, null); }],
+   ['sub-upload without data', function () { gl.bufferSubData(gl.ARRAY_BUFFER, 0); }]].forEach(function (c) {
+    gl.bufferData(gl.ARRAY_BUFFER, new Uint8Array(7), gl.STATIC_DRAW);
+    row(gl, c[0], thrown(c[1]) + ' ' + gl.getBufferParameter(gl.ARRAY_BUFFER, gl.BUFFER_SIZE));
   });
   done = true;
 });
@@ -317,13 +327,24 @@ INSTANTIATE_TEST_SUITE_P(Batching, WebGLDataViewTest, ::testing::Bool(), batchin
 
 class WebGLSizeValuesTest : public WebGLAnswersTest, public ::testing::WithParamInterface<bool> {};
 
-// As in a browser: [5] sizes the buffer 5, [1, 2, 3] and {} (NaN) size it 0; the buffer of before
-// is never left as it was.
+// As in a browser: [5] sizes the buffer 5, [1, 2, 3] and {} (NaN) size it 0; null and undefined
+// are INVALID_VALUE and leave the buffer as it was; the TypeErrors leave it too.
 TEST_P(WebGLSizeValuesTest, BufferDataTakesWhatIsNoBufferAsItsSize) {
     const Case cases[] = {
-        {"plain [1,2,3]", "number:0 0"}, {"plain [5]", "number:5 0"},   {"empty array", "number:0 0"},
-        {"text 12", "number:12 0"},      {"true", "number:1 0"},        {"object", "number:0 0"},
+        {"plain [1,2,3]", "number:0 0"},
+        {"plain [5]", "number:5 0"},
+        {"empty array", "number:0 0"},
+        {"text 12", "number:12 0"},
+        {"true", "number:1 0"},
+        {"object", "number:0 0"},
         {"nested [[6]]", "number:6 0"},
+        {"null", "number:7 1281"},
+        {"undefined", "number:7 1281"},
+        {"no usage", "string:TypeError 7 0"},
+        {"target only", "string:TypeError 7 0"},
+        {"sub-upload of a plain array", "string:TypeError 7 0"},
+        {"sub-upload of null", "string:TypeError 7 0"},
+        {"sub-upload without data", "string:TypeError 7 0"},
     };
     runPage(GetParam(), kSizeValuesPage);
     for (const Case& c : cases) EXPECT_EQ(answer(c.name), c.answer) << c.name << (GetParam() ? " batching" : "");

@@ -61,6 +61,8 @@ private:
 
     // Keeps the batch's record-to-slot table in step.
     void holdRecord(ScriptObject* record, Kind kind);
+    // This slot's wrapper and its record's keep each other alive (the record's made when missing).
+    void tieToRecord();
 
     Kind kind_ = kEmpty;
     WebGLRef<ScriptObject> object_;

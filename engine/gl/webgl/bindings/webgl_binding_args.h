@@ -29,9 +29,9 @@ private:
 };
 
 // value: the bytes of a typed array, ArrayBuffer or DataView; null and undefined are undefined
-// (bufferData and bufferSubData ignore them); anything else is a size, converted to a number as a
-// browser converts it ([5] is 5, [1, 2, 3] NaN and so 0). A size no buffer can have is -1, which
-// GL refuses, rather than a cast out of range.
+// (bufferData's missing data); anything else is a size, converted to a number as a browser
+// converts it ([5] is 5, [1, 2, 3] NaN and so 0). A size no buffer can have is -1, which GL
+// refuses, rather than a cast out of range.
 template <>
 class Arg<ScriptValue> {
 public:
@@ -170,15 +170,61 @@ size_t webglUnfitObjectArgument(JSContextRef ctx, size_t argc, const JSValueRef 
     return unfit;
 }
 
+using WebGLBufferDataWithValue = void (WebGLRenderingContextBase::*)(GLenum, const ScriptValue&, GLenum);
+using WebGLBufferSubDataWithValue = void (WebGLRenderingContextBase::*)(GLenum, GLintptr, const ScriptValue&);
+inline constexpr WebGLBufferDataWithValue kWebGLBufferData = &WebGLRenderingContextBase::bufferData;
+inline constexpr WebGLBufferSubDataWithValue kWebGLBufferSubData = &WebGLRenderingContextBase::bufferSubData;
+
+// The operations a browser refuses with a TypeError when given fewer arguments than this (0: any
+// count does).
+template <auto Operation>
+inline constexpr size_t kWebGLArgumentsRequired = 0;
+template <>
+inline constexpr size_t kWebGLArgumentsRequired<kWebGLBufferData> = 3;
+template <>
+inline constexpr size_t kWebGLArgumentsRequired<kWebGLBufferSubData> = 3;
+
+// The argument (from 1) that only a typed array, ArrayBuffer or DataView may stand for (0: none).
+template <auto Operation>
+inline constexpr size_t kWebGLBufferSourceArgument = 0;
+template <>
+inline constexpr size_t kWebGLBufferSourceArgument<kWebGLBufferSubData> = 3;
+
+// The TypeError of a call given too few arguments, or a value that is no buffer source where one is
+// needed; null when the arguments fit.
+template <auto Operation>
+JSValueRef webglArgumentsError(JSContextRef ctx, size_t argc, const JSValueRef argv[]) {
+    constexpr size_t required = kWebGLArgumentsRequired<Operation>;
+    if (argc < required)
+        return jsc::makeTypeError(ctx, "Failed to execute a WebGL call: " + std::to_string(required) +
+                                           " arguments required, but only " + std::to_string(argc) + " present.");
+    constexpr size_t source = kWebGLBufferSourceArgument<Operation>;
+    if constexpr (source > 0) {
+        JSValueRef value = ScriptNumbers::argAt(ctx, argc, argv, source - 1);
+        if (jsc::typedBytes(ctx, value).type == kJSTypedArrayTypeNone &&
+            jsc::dataViewBytes(ctx, value).type == kJSTypedArrayTypeNone)
+            return webglArgumentTypeError(ctx, source);
+    }
+    return nullptr;
+}
+
 template <auto Operation>
 struct WebGLForward;
 
-// The callback of a context operation: `this` checked to be a WebGL context; an object argument
-// it cannot take throws a TypeError and the operation does not run.
+// The callback of a context operation: `this` checked to be a WebGL context; too few arguments, or
+// an object argument it cannot take, throws a TypeError and the operation does not run.
 template <class R, class... P, R (WebGLRenderingContextBase::*Operation)(P...)>
 struct WebGLForward<Operation> {
     static JSValueRef call(JSContextRef ctx, JSObjectRef function, JSObjectRef thisObject, size_t argc,
                            const JSValueRef argv[], JSValueRef* exception) {
+        if constexpr (kWebGLArgumentsRequired<Operation> > 0 || kWebGLBufferSourceArgument<Operation> > 0) {
+            if (jsc::thisObjectAs<WebGLRenderingContextBase>(ctx, thisObject)) {
+                if (JSValueRef error = webglArgumentsError<Operation>(ctx, argc, argv)) {
+                    if (exception) *exception = error;
+                    return ScriptNumbers::undefined(ctx);
+                }
+            }
+        }
         if constexpr ((kIsWebGLObjectParameter<P> || ...)) {
             if (jsc::thisObjectAs<WebGLRenderingContextBase>(ctx, thisObject)) {
                 if (const size_t unfit = webglUnfitObjectArgument<Operation, P...>(ctx, argc, argv)) {

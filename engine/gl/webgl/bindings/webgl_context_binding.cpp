@@ -172,9 +172,6 @@ JSValueRef webglGetShaderPrecisionFormat(JSContextRef ctx, WebGLBase& gl, size_t
     return object;
 }
 
-using WebGLBufferDataWithValue = void (WebGLBase::*)(GLenum, const ScriptValue&, GLenum);
-using WebGLBufferSubDataWithValue = void (WebGLBase::*)(GLenum, GLintptr, const ScriptValue&);
-
 // The function table, in the class's script order.
 constexpr JSStaticFunction kWebGLContextFunctions[] = {
     {"drawToDrawingBuffer", Forward<&WebGLBase::drawToDrawingBuffer>::call, 0},
@@ -192,8 +189,8 @@ constexpr JSStaticFunction kWebGLContextFunctions[] = {
     {"blendEquationSeparate", Forward<&WebGLBase::blendEquationSeparate>::call, 0},
     {"blendFunc", Forward<&WebGLBase::blendFunc>::call, 0},
     {"blendFuncSeparate", Forward<&WebGLBase::blendFuncSeparate>::call, 0},
-    {"bufferData", Forward<static_cast<WebGLBufferDataWithValue>(&WebGLBase::bufferData)>::call, 0},
-    {"bufferSubData", Forward<static_cast<WebGLBufferSubDataWithValue>(&WebGLBase::bufferSubData)>::call, 0},
+    {"bufferData", Forward<kWebGLBufferData>::call, 0},
+    {"bufferSubData", Forward<kWebGLBufferSubData>::call, 0},
     {"checkFramebufferStatus", Forward<&WebGLBase::checkFramebufferStatus>::call, 0},
     {"clear", Forward<&WebGLBase::clear>::call, 0},
     {"clearColor", Forward<&WebGLBase::clearColor>::call, 0},

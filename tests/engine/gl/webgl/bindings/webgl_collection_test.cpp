@@ -1,6 +1,6 @@
 // WebGL objects a script drops are collected: contexts and textures made and dropped in a loop,
 // in the ways a careless game keeps them, are gone after a few frames and a gc(), with their GL
-// names; a record still bound in a live context outlives its wrapper; native memory decides when a
+// names; a record the script can still read back keeps its wrapper; native memory decides when a
 // collection is due.
 #include "tests/engine/gl/webgl/bindings/webgl_binding_fixture.h"
 #include "tests/support/stack_wipe.h"
@@ -101,30 +101,85 @@ TEST_F(WebGLCollectionTest, ContextsAndTexturesDroppedInALoopAreCollectedWithThe
     }
 }
 
-// A binding holds the record, not its wrapper: the script's object goes, the GL texture stays until
-// the binding does.
-TEST_F(WebGLCollectionTest, ARecordHeldOnlyByItsBindingOutlivesItsWrapper) {
+struct HoldCase {
+    const char* name;
+    const char* make;     // the object `o`
+    const char* hold;     // what holds it where the script can read it back
+    const char* read;     // that read
+    const char* release;  // and what lets go of it
+};
+
+// Everything a page can read a WebGL object back from once it has let go of its own reference.
+const HoldCase kHoldCases[] = {
+    {"bound texture", "gl.createTexture()", "gl.bindTexture(TEXTURE_2D, o);", "gl.getParameter(0x8069)",
+     "gl.bindTexture(TEXTURE_2D, null);"},
+    {"cube map on unit 3", "gl.createTexture()",
+     "gl.activeTexture(0x84C3); gl.bindTexture(0x8513, o); gl.activeTexture(0x84C0);",
+     "(gl.activeTexture(0x84C3), gl.getParameter(0x8514))", "gl.activeTexture(0x84C3); gl.bindTexture(0x8513, null);"},
+    {"array buffer", "gl.createBuffer()", "gl.bindBuffer(ARRAY_BUFFER, o);", "gl.getParameter(0x8894)",
+     "gl.bindBuffer(ARRAY_BUFFER, null);"},
+    {"element array buffer", "gl.createBuffer()", "gl.bindBuffer(0x8893, o);", "gl.getParameter(0x8895)",
+     "gl.bindBuffer(0x8893, null);"},
+    {"attribute's buffer", "gl.createBuffer()",
+     "gl.bindBuffer(ARRAY_BUFFER, o); gl.vertexAttribPointer(1, 2, FLOAT, false, 0, 0);"
+     "gl.bindBuffer(ARRAY_BUFFER, null);",
+     "gl.getVertexAttrib(1, 0x889F)", "gl.vertexAttribPointer(1, 2, FLOAT, false, 0, 0);"},
+    {"program in use", "linkedProgram()", "gl.useProgram(o);", "gl.getParameter(0x8B8D)", "gl.useProgram(null);"},
+    {"bound framebuffer", "gl.createFramebuffer()", "gl.bindFramebuffer(0x8D40, o);", "gl.getParameter(0x8CA6)",
+     "gl.bindFramebuffer(0x8D40, null);"},
+    {"bound renderbuffer", "gl.createRenderbuffer()", "gl.bindRenderbuffer(0x8D41, o);", "gl.getParameter(0x8CA7)",
+     "gl.bindRenderbuffer(0x8D41, null);"},
+    {"texture attached", "gl.createTexture()",
+     "gl.bindTexture(TEXTURE_2D, o); gl.bindTexture(TEXTURE_2D, null); fb = gl.createFramebuffer();"
+     "gl.bindFramebuffer(0x8D40, fb); gl.framebufferTexture2D(0x8D40, 0x8CE0, TEXTURE_2D, o, 0);",
+     "gl.getFramebufferAttachmentParameter(0x8D40, 0x8CE0, 0x8CD1)",
+     "gl.framebufferTexture2D(0x8D40, 0x8CE0, TEXTURE_2D, null, 0); gl.bindFramebuffer(0x8D40, null);"},
+    {"renderbuffer attached", "gl.createRenderbuffer()",
+     "gl.bindRenderbuffer(0x8D41, o); gl.bindRenderbuffer(0x8D41, null); fb = gl.createFramebuffer();"
+     "gl.bindFramebuffer(0x8D40, fb); gl.framebufferRenderbuffer(0x8D40, 0x8D00, 0x8D41, o);",
+     "gl.getFramebufferAttachmentParameter(0x8D40, 0x8D00, 0x8CD1)",
+     "gl.framebufferRenderbuffer(0x8D40, 0x8D00, 0x8D41, null); gl.bindFramebuffer(0x8D40, null);"},
+    {"shader attached", "gl.createShader(0x8B31)", "program = gl.createProgram(); gl.attachShader(program, o);",
+     "gl.getAttachedShaders(program)[0]", "gl.detachShader(program, gl.getAttachedShaders(program)[0]);"},
+};
+
+// What holds a record where the script can read it back holds its wrapper too, as a browser's
+// object is one: what the script set on it is there when it gets it back. Once nothing holds it,
+// it goes; so does a loop of textures each bound in place of the last.
+TEST_F(WebGLCollectionTest, AWrapperLivesWhileItsRecordCanBeReadBack) {
     startScript();
-    eval(webglScriptPrelude(8, 8) + "var t = gl.createTexture(); gl.bindTexture(TEXTURE_2D, t);"
-                                    "t.note = 'first'; var weak = new WeakRef(t); t = null;");
-    auto* texture = nativeOf<WebGLTexture>("weak.deref()");
-    ASSERT_NE(texture, nullptr);
-    const GLuint name = texture->name;
+    eval(webglScriptPrelude(8, 8) +
+         "var fb = null, program = null, weak = null;"
+         "function linkedProgram() {"
+         "  var p = gl.createProgram();"
+         "  [[0x8B31, 'attribute vec4 a; void main() { gl_Position = a; }'],"
+         "   [0x8B30, 'void main() { gl_FragColor = vec4(1.0); }']].forEach(function (s) {"
+         "    var shader = gl.createShader(s[0]); gl.shaderSource(shader, s[1]); gl.compileShader(shader);"
+         "    gl.attachShader(p, shader); });"
+         "  gl.linkProgram(p); return p; }");
+    for (const HoldCase& hold : kHoldCases) {
+        SCOPED_TRACE(hold.name);
+        eval(std::string("(function () { var o = ") + hold.make + "; o.tag = 'kept'; " + hold.hold +
+             " weak = new WeakRef(o); })();");
+        drawFrames(6);
+        collect();
+        EXPECT_EQ(evalString(std::string("String(") + hold.read + ".tag)"), "kept");
+        EXPECT_TRUE(evalBool(std::string("weak.deref() === ") + hold.read));
+        EXPECT_EQ(evalNumber("gl.getError()"), 0);
 
+        eval(hold.release);
+        drawFrames(6);
+        collect();
+        EXPECT_EQ(evalString("typeof weak.deref()"), "undefined");
+    }
+
+    const size_t boundBefore = ScriptObject::boundObjectCount();
+    eval("(function () { for (var i = 0; i < 10000; ++i) {"
+         "  var t = gl.createTexture(); t.tag = i; gl.bindTexture(TEXTURE_2D, t); } })();");
     drawFrames(6);
     collect();
-    EXPECT_EQ(evalString("typeof weak.deref()"), "undefined");
-    EXPECT_TRUE(isTextureName(name));
-    // Handed out again, it is the same record under a new wrapper.
-    auto* bound = nativeOf<WebGLTexture>("gl.getParameter(0x8069)");
-    ASSERT_NE(bound, nullptr);
-    EXPECT_EQ(bound->name, name);
-    EXPECT_EQ(evalString("typeof gl.getParameter(0x8069).note"), "undefined");
-
-    eval("gl.bindTexture(TEXTURE_2D, null);");
-    drawFrames(6);
-    collect();
-    EXPECT_FALSE(isTextureName(name));
+    EXPECT_EQ(evalNumber("gl.getParameter(0x8069).tag"), 9999);
+    EXPECT_LE(ScriptObject::boundObjectCount(), boundBefore + 1);
 }
 
 TEST_F(WebGLCollectionTest, NativeMemoryOfContextsAndTexturesDecidesWhenACollectionIsDue) {

@@ -1,0 +1,55 @@
+// ImageData: a width, a height and RGBA pixels in a Uint8ClampedArray, behind the read-only members
+// a browser gives it; new ImageData for pages, makeImageData for the canvases' own.
+
+var DOMException = require('web/dom_exception').DOMException;
+
+function constructError(name, why) {
+    return new DOMException("Failed to construct 'ImageData': " + why + '.', name);
+}
+
+// An image data's size and pixels, behind the read-only members a browser gives it.
+var PICTURE = Symbol('image data');
+
+function pictureOf(image) {
+    var picture = image !== null && typeof image === 'object' ? image[PICTURE] : undefined;
+    if (!picture) throw new TypeError('Illegal invocation');
+    return picture;
+}
+
+Object.defineProperties(ImageData.prototype, {
+    width: { get: function () { return pictureOf(this).width; }, enumerable: true, configurable: true },
+    height: { get: function () { return pictureOf(this).height; }, enumerable: true, configurable: true },
+    data: { get: function () { return pictureOf(this).data; }, enumerable: true, configurable: true }
+});
+
+// The image data of a canvas's createImageData and getImageData: their sizes are checked already.
+function makeImageData(width, height, data) {
+    var image = Object.create(ImageData.prototype);
+    Object.defineProperty(image, PICTURE, { value: { width: width, height: height, data: data } });
+    return image;
+}
+
+// Of a width and height, or over a Uint8ClampedArray (kept, not copied) whose length gives the
+// height, as a browser makes it; any other array is no image data's.
+function ImageData(first, width, height) {
+    if (ArrayBuffer.isView(first) && !(first instanceof Uint8ClampedArray))
+        throw new TypeError("Failed to construct 'ImageData': parameter 1 is not of type 'Uint8ClampedArray'.");
+    if (!(first instanceof Uint8ClampedArray)) {
+        Object.defineProperty(this, PICTURE, {
+            value: { width: first, height: width, data: new Uint8ClampedArray(new ArrayBuffer(first * width * 4)) }
+        });
+        return;
+    }
+    var pixels = first.length / 4, columns = width >>> 0;
+    if (pixels === 0 || pixels !== Math.floor(pixels))
+        throw constructError('InvalidStateError', 'The input data length is zero or not a multiple of 4');
+    if (columns === 0) throw constructError('IndexSizeError', 'The source width is zero or not a number');
+    if (pixels % columns) throw constructError('IndexSizeError', 'The input data length is not a multiple of (4 * width)');
+    var rows = pixels / columns;
+    if (height !== undefined && height >>> 0 !== rows)
+        throw constructError('IndexSizeError', 'The input data length is not equal to (4 * width * height)');
+    Object.defineProperty(this, PICTURE, { value: { width: columns, height: rows, data: first } });
+}
+
+exports.ImageData = ImageData;
+exports.makeImageData = makeImageData;
