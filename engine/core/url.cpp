@@ -40,6 +40,7 @@ bool urlSchemeHasNetworkHost(std::string_view scheme) {
 void Url::assign(std::string_view text) {
     text_.assign(text);
     scheme_ = host_ = path_ = query_ = fragment_ = kNone;
+    hostRefused_ = false;
     parse();
 }
 
@@ -75,21 +76,23 @@ void Url::parse() {
     char* host = base + host_;
     if (char* at = std::strchr(host, '@')) host = at + 1;
     for (char* c = host; *c; ++c) *c = urlLowerAscii(*c);
-    if (urlSchemeHasNetworkHost(base + scheme_)) writeDottedAddress(static_cast<size_t>(host - base));
+    if (urlSchemeHasNetworkHost(base + scheme_)) hostRefused_ = !writeDottedAddress(static_cast<size_t>(host - base));
 }
 
 // An IPv4 address written another way ("127.1", "0x7f.0.0.1", "127.0.0.1.") takes its dotted form,
 // as a browser writes it: the transfer connects to that address, and cookies and storage see one
-// origin for all its forms.
-void Url::writeDottedAddress(size_t nameStart) {
+// origin for all its forms. A host a browser must read as an address and cannot is refused.
+bool Url::writeDottedAddress(size_t nameStart) {
     const std::string_view name(text_.c_str() + nameStart, std::strcspn(text_.c_str() + nameStart, ":"));
     const std::optional<std::string> dotted = platform::dottedIpv4Host(name);
-    if (!dotted || *dotted == name) return;
+    if (!dotted) return !platform::hostEndsInANumber(name);
+    if (*dotted == name) return true;
     const size_t oldLength = name.size();
     text_.replace(nameStart, oldLength, *dotted);
     // The parts after the host moved with its new length.
     for (size_t* part : {&path_, &query_, &fragment_})
         if (*part != kNone && *part > nameStart) *part = *part - oldLength + dotted->size();
+    return true;
 }
 
 bool isHttpUrl(std::string_view text) {
@@ -227,7 +230,8 @@ void Url::removeLastPathSegment() {
 Url Url::fromRelative(std::string_view base, std::string_view reference) {
     reference = urlSkipBlanks(reference);
     Url result(reference);
-    if (result.valid()) return result;
+    // An absolute reference stands for itself, valid or not.
+    if (result.scheme_ != kNone) return result;
     Url baseUrl(base);
     if (!baseUrl.valid()) return baseUrl;
     std::string text;

@@ -32,13 +32,15 @@ public:
     // Parts are NUL-terminated texts inside the URL, null when absent. The scheme is lower-case;
     // the path has no leading "/" and no "." or ".." segments, written plainly or escaped ("%2e"); the host is lower-case after any
     // user information, and a network scheme's host that is an IPv4 address is in its dotted form.
-    // A URL without a scheme is invalid.
+    // A URL without a scheme is invalid, and so is one whose network host must be an IPv4 address and
+    // is none ("127.0.0.256"), as a browser fails to parse it.
     const char* scheme() const { return part(scheme_); }
     const char* host() const { return part(host_); }
     const char* path() const { return part(path_); }
     const char* query() const { return part(query_); }
     const char* fragment() const { return part(fragment_); }
-    bool valid() const { return scheme_ != kNone; }
+    bool valid() const { return scheme_ != kNone && !hostRefused_; }
+    bool hostRefused() const { return hostRefused_; }
 
     // scheme "://" host "/" path ["?" query]; the fragment is left out.
     std::string toString() const;
@@ -53,8 +55,9 @@ private:
     }
     void parse();
     void removeDotSegments();
-    // The host name starting at `nameStart` in its dotted form when it is an IPv4 address.
-    void writeDottedAddress(size_t nameStart);
+    // The host name starting at `nameStart` in its dotted form when it is an IPv4 address; false when
+    // it must be one and is not.
+    bool writeDottedAddress(size_t nameStart);
 
     std::string text_;
     size_t scheme_ = kNone;
@@ -62,6 +65,7 @@ private:
     size_t path_ = kNone;
     size_t query_ = kNone;
     size_t fragment_ = kNone;
+    bool hostRefused_ = false;
 };
 
 }  // namespace larch

@@ -26,7 +26,24 @@ std::optional<uint64_t> ipv4Part(std::string_view part) {
     return value;
 }
 
+bool isAsciiDigits(std::string_view text, bool hex) {
+    return std::all_of(text.begin(), text.end(), [hex](char c) {
+        return (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+    });
+}
+
 }  // namespace
+
+bool hostEndsInANumber(std::string_view host) {
+    if (host.ends_with('.')) {
+        host.remove_suffix(1);
+        if (host.empty()) return false;
+    }
+    const size_t dot = host.rfind('.');
+    const std::string_view last = dot == std::string_view::npos ? host : host.substr(dot + 1);
+    if (!last.empty() && isAsciiDigits(last, false)) return true;
+    return last.size() >= 2 && last[0] == '0' && (last[1] == 'x' || last[1] == 'X') && isAsciiDigits(last.substr(2), true);
+}
 
 std::optional<std::string> dottedIpv4Host(std::string_view host) {
     // A name may end with the root's dot; an address so written is the same address.

@@ -13,4 +13,9 @@ namespace platform {
 // any other host.
 std::optional<std::string> dottedIpv4Host(std::string_view host);
 
+// Whether a URL reads the host as an IPv4 address: its last part (before a final dot) is a number,
+// decimal or 0x hex. Such a host that dottedIpv4Host does not read ("127.0.0.256", "1.2.3.4.5")
+// fails the URL, as a browser's; any other is a name.
+bool hostEndsInANumber(std::string_view host);
+
 }  // namespace platform

@@ -121,6 +121,18 @@ JSValueRef childNodesValue(JSContextRef ctx, JSObjectRef object, JSStringRef, JS
     return toResult(ctx, node->childNodes());
 }
 
+// parentNode: null for a node without one, as a browser's. The page's root element's parent is the
+// script's document, which the tree does not hold: the adapter names it as $rootParent.
+JSValueRef parentNodeValue(JSContextRef ctx, JSObjectRef object, JSStringRef, JSValueRef*) {
+    static const jsc::CachedString kRootParent("$rootParent");
+    DomNode* node = jsc::thisObjectAs<DomNode>(ctx, object);
+    if (!node) return JSValueMakeNull(ctx);
+    if (DomNode* parent = node->parentNode()) return faceOf(ctx, parent);
+    if (!node->isPageRoot()) return JSValueMakeNull(ctx);
+    JSValueRef document = JSObjectGetProperty(ctx, object, kRootParent.get(), nullptr);
+    return document && JSValueIsObject(ctx, document) ? document : JSValueMakeNull(ctx);
+}
+
 constexpr JSStaticFunction kDomParserFunctions[] = {
     {"getElementsByTagName", Forward<&DomParser::getElementsByTagName>::call, 0},
     {"getElementsByName", Forward<&DomParser::getElementsByName>::call, 0},
@@ -139,7 +151,7 @@ constexpr JSStaticValue kNodeValues[] = {
     {"innerText", NodeValue<&DomNode::innerText>::get, nullptr, 0},
     {"content", NodeValue<&DomNode::content>::get, nullptr, 0},
     {"nodeValue", NodeValue<&DomNode::nodeValue>::get, nullptr, 0},
-    {"parentNode", NodeValue<&DomNode::parentNode>::get, nullptr, 0},
+    {"parentNode", parentNodeValue, nullptr, 0},
     {nullptr, nullptr, nullptr, 0},
 };
 

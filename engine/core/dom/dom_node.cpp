@@ -173,6 +173,11 @@ DomNode* DomNode::parentNode() {
     return node && node->parent ? document_->wrapperFor(node->parent) : nullptr;
 }
 
+bool DomNode::isPageRoot() {
+    DomTreeNode* node = settled();
+    return node && document_->isRoot(*node);
+}
+
 void DomNode::insert(DomNode* child, const DomTreeNode* reference) {
     DomTreeNode* node = settled();
     if (!node || !child || !child->node_ || child->document_ != document_) return;

@@ -52,6 +52,8 @@ public:
     // An element's tag name in upper case, as an HTML document's tagName reads; none for text.
     std::optional<std::string> tagName();
     DomNode* parentNode();
+    // The page's root element, whose parent a script reads as its document.
+    bool isPageRoot();
     void appendChild(DomNode* child);
     void insertBefore(DomNode* child, DomNode* reference);
     void removeChild(DomNode* child);

@@ -102,6 +102,7 @@ public:
     // The operations of node wrappers.
     // The node's wrapper, made on first use; none for nodes scripts do not see.
     DomNode* wrapperFor(DomTreeNode* node);
+    bool isRoot(const DomTreeNode& node) const { return root_.get() == &node; }
     // A wrapper was made for the node: out of the document it is tied to its tree's others.
     void wrapperMade(DomNode& node);
     // Parses pending written text into the tree and walks it (running its scripts).

@@ -98,6 +98,9 @@ public:
     static void loadResourceSync(ScriptRequest request);
     static int httpRequest(ScriptRequest request);
     static void abortNetworkTask(int64_t id);
+    // False for an address, resolved against the game's, that a browser fails to parse by its host
+    // (one that must be an IPv4 address and is none): a request for it is refused before it is sent.
+    static bool urlParses(std::string_view url);
     static void readResource(std::string_view path, ScriptObject* listener, int mode, bool async);
     // Makes ScriptEngine::require of the context find its files as readResource does: through the
     // network's resource locator (mounted packages, the bundle, the cache) and the file system.

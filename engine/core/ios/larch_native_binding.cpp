@@ -317,9 +317,11 @@ const jsc::FunctionRow kLarchNativeFunctions[] = {
     {"getCanvasShownTop", Forward<&StageMetrics::getCanvasShownTop>::call},
     {"getCanvasShownWidth", Forward<&StageMetrics::getCanvasShownWidth>::call},
     {"getCanvasShownHeight", Forward<&StageMetrics::getCanvasShownHeight>::call},
+    // Whether a page's request address parses, as a browser's XMLHttpRequest.open asks.
+    {"urlParses", Forward<&LarchNative::urlParses>::call},
 };
 
-static_assert(std::size(kLarchNativeFunctions) == 98, "larch_native has 98 functions");
+static_assert(std::size(kLarchNativeFunctions) == 99, "larch_native has 99 functions");
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "engine/core/script/script_callback_hold.h"
 #include "engine/core/script/script_convert.h"
 #include "engine/core/script/script_object.h"
+#include "engine/core/url.h"
 #include "engine/core/url_request.h"
 #include "engine/services/fs/bindings/fs_script_listener.h"
 #include "engine/services/fs/file_system.h"
@@ -176,6 +177,12 @@ void readResourceDeliver(ReadResourceTask& task, FsScriptListener& listener) {
 }
 
 }  // namespace
+
+bool LarchNative::urlParses(std::string_view url) {
+    NativeContext* context = NativeContext::current();
+    ResourceLocator* locator = context ? context->getResourceLocator() : nullptr;
+    return !Url::fromRelative(locator ? std::string_view(locator->baseUrl()) : std::string_view(), url).hostRefused();
+}
 
 int LarchNative::methodCode(std::string_view method, bool plainGet) {
     std::string lower(method);

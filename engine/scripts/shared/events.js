@@ -392,8 +392,8 @@ function captureAtWindow(target, event, onThrow) {
     return true;
 }
 
-// True when element is in the page's tree: its ancestors end at the html element. The climb is
-// bounded as the engine's tree depth is.
+// True when element is in the page's tree: its ancestors end at the html element, whose parent is
+// the document. The climb is bounded as the engine's tree depth is.
 var MAX_DEPTH = 4096;
 function inDocument(element) {
     var Element = window.HTMLElement;
@@ -401,7 +401,7 @@ function inDocument(element) {
     var node = element;
     for (var depth = 0; depth < MAX_DEPTH; ++depth) {
         var parent = node.parentNode;
-        if (!parent || typeof parent !== 'object') break;
+        if (!parent || typeof parent !== 'object' || parent === window.document) break;
         node = parent;
     }
     return typeof node.tagName === 'string' && node.tagName.toUpperCase() === 'HTML';

@@ -458,6 +458,7 @@ function makeDocumentClass() {
             }
         },
         URL: { get: function () { return window.location ? window.location.href : undefined; } },
+        parentNode: { get: function () { return null; } },
         scripts: { get: function () { return this.getElementsByTagName('script'); } },
         images: { get: function () { return this.getElementsByTagName('img'); } },
         // As a browser's: the script element whose code runs; null in timers, handlers and after.
@@ -645,6 +646,8 @@ function install(window) {
     installClientSize(window);
     var document = new Document();
     window.document = document;
+    // The parent the engine answers for the page's root element, as a browser's html element has it.
+    if (window.Node) Object.defineProperty(window.Node.prototype, '$rootParent', { value: document, configurable: true });
     var takeBodyOnload = installBodyOnload(window, document);
     larch_native.onHtmlLoaded = function () {
         console.log('onHtmlLoaded');

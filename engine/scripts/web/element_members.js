@@ -422,11 +422,15 @@ function install(window) {
         oop.defineAccessors(window.Text.prototype, { data: textData });
     }
     // The engine's own, which the element classes that store attributes as members do not reach.
-    // An image or audio of the adapter's reads and writes them on the element standing for it.
+    // An image or audio of the adapter's reads and writes them on the element standing for it, made
+    // at the first write.
     var engineGet = HTMLElement.prototype.getAttribute;
     var engineSet = HTMLElement.prototype.setAttribute;
     var getAttribute = function (name) { return engineGet.call(this.$standIn || this, name); };
-    var setAttribute = function (name, value) { return engineSet.call(this.$standIn || this, name, value); };
+    var setAttribute = function (name, value) {
+        var holder = this.$standIn || (typeof this.$standInNow === 'function' && this.$standInNow()) || this;
+        return engineSet.call(holder, name, value);
+    };
     var classLists = new WeakMap();
     var datasets = new WeakMap();
     var childrenLists = new WeakMap();

@@ -264,7 +264,7 @@ function isConnected(node) {
     var root = page ? page.parentNode : null;
     if (!root) return false;
     var top = node;
-    for (var parent = node.parentNode; parent; parent = parent.parentNode) top = parent;
+    for (var parent = node.parentNode; parent && parent !== document; parent = parent.parentNode) top = parent;
     return top === root;
 }
 

@@ -160,12 +160,40 @@ function addressOnPage(window, value) {
 // A size of the picture as the page sees it: its pixels over the density its source is for, cut to
 // whole pixels as a browser's (the small allowance keeps 100 from reading 99.999...).
 function naturalSize(element, which) {
-    var pixels = element.nativeImage[which];
-    var density = element.$density > 0 ? element.$density : 1;
+    var held = element.$heldPicture;
+    var pixels = held ? held[which] : element.nativeImage[which];
+    var density = held ? held.density : element.$density > 0 ? element.$density : 1;
     return pixels ? Math.floor(pixels / density + 1e-9) : pixels;
 }
 
+// The picture's own pixels, or those of the one it still shows.
+function picturePixels(element, which) {
+    var held = element.$heldPicture;
+    return held ? held[which] : element.nativeImage[which];
+}
+
+// The sizes of the picture the element shows (the one it still holds, else its loaded one); none
+// while it shows none.
+function pictureShown(element) {
+    var native = element.nativeImage;
+    if (element.$heldPicture) return element.$heldPicture;
+    if (!element.complete || element.$broken || !(native.width > 0)) return null;
+    return { width: native.width, height: native.height, density: element.$density > 0 ? element.$density : 1 };
+}
+
+// A new source to load leaves the picture shown as it is until the running script is over, as a
+// browser's image keeps its sizes until it starts the fetch; they read 0 from then until the new
+// picture comes.
+function holdPicture(window, element, picture) {
+    element.$heldPicture = picture;
+    if (!picture) return;
+    window.setTimeout(function () {
+        if (element.$heldPicture === picture) element.$heldPicture = null;
+    }, 0);
+}
+
 function failed(element) {
+    element.$heldPicture = null;
     element.complete = true;
     element.$broken = true;
     raiseSettling(element, 'error');
@@ -231,7 +259,7 @@ function setSizeAttribute(element, which, text) {
 function imageSize(which) {
     var key = '$' + which;
     return {
-        get: function () { var given = this[key]; return given !== undefined && given === given ? given : this.nativeImage[which]; },
+        get: function () { var given = this[key]; return given !== undefined && given === given ? given : picturePixels(this, which); },
         set: function (value) {
             var number = Number(value) >>> 0;
             setSizeAttribute(this, which, String(number <= 2147483647 ? number : 0));
@@ -251,6 +279,7 @@ exports.install = function (window) {
         native.onload = function () {
             if (element.nativeImage !== native) return;
             rememberPicture(native);
+            element.$heldPicture = null;
             element.complete = true;
             raiseSettling(element, 'load');
         };
@@ -288,6 +317,8 @@ exports.install = function (window) {
     // fail.
     function update(element) {
         var given = ++element.$sources;
+        var shownBefore = pictureShown(element);
+        element.$heldPicture = null;
         element.$broken = false;
         failDecodes(element);
         var candidate = selectedCandidate(element, window), value = candidate.url;
@@ -321,6 +352,7 @@ exports.install = function (window) {
         var native = imageSource.forNewSource(element, NativeImage, attach);
         native.$address = address;
         element.complete = false;
+        holdPicture(window, element, shownBefore);
         if (text === null) loadBlob(window, native, value);
         else if (text.indexOf('base64,') >= 0) native.loadByBase64(text);
         else download(window, element, native, text);
@@ -357,11 +389,16 @@ exports.install = function (window) {
 
     oop.defineAccessors(HTMLImageElement.prototype, {
         src: {
-            // As a browser's: the address the source names on the page.
-            get: function () { return typeof this.$src === 'string' && this.$src ? addressOnPage(window, this.$src) : this.$src; },
+            // As a browser's: the address the source names on the page; an empty one names the page.
+            get: function () {
+                var value = this.$src;
+                if (typeof value !== 'string' || !this.$hasSrc) return value;
+                if (!value && window.location) return resolveAgainstPage(window.location, value);
+                return addressOnPage(window, value);
+            },
+            // As a browser's, null and undefined are the texts they read as.
             set: function (value) {
-                var empty = value === undefined || value === null || value === '';
-                this.$src = empty ? '' : value;
+                this.$src = value === undefined || value === null ? String(value) : value;
                 this.$hasSrc = true;
                 mirrorAttribute(this, 'src', String(this.$src));
                 update(this);
@@ -388,6 +425,10 @@ exports.install = function (window) {
             }
         },
         currentSrc: { get: function () { return this.$currentSrc; } },
+        alt: {
+            get: function () { var text = this.getAttribute('alt'); return text === null ? '' : text; },
+            set: function (value) { this.setAttribute('alt', String(value)); }
+        },
         tagName: { get: function () { return 'IMG'; } },
         // The size given to the element, else the picture's.
         width: imageSize('width'),
@@ -398,9 +439,12 @@ exports.install = function (window) {
     });
     // The attributes of the source and size are the members'; the others are those of the element
     // standing for the image in the tree, once it stands there.
+    // One written before the image is placed makes that element at once, so the image keeps it, as a
+    // browser's.
     var SOURCE_ATTRIBUTES = { src: true, srcset: true, sizes: true, width: true, height: true };
     function standInAttribute(element, method, args) {
         var standIn = element.$standIn;
+        if (!standIn && method !== 'getAttribute' && typeof element.$standInNow === 'function') standIn = element.$standInNow();
         return standIn && typeof standIn[method] === 'function' ? standIn[method].apply(standIn, args) : null;
     }
     // One of the source or size does what its member does: a src or srcset loads what it names.

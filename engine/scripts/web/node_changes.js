@@ -164,6 +164,11 @@ function install(window, copyState, scriptChildrenChanged) {
     [window.Image, window.Audio].forEach(function (Class) {
         if (typeof Class === 'function') {
             Object.defineProperty(Class.prototype, 'parentNode', { get: adapterParent, configurable: true });
+            // Where an attribute written before the element is placed is kept.
+            Object.defineProperty(Class.prototype, '$standInNow', {
+                value: function () { return standInOf(this); },
+                configurable: true
+            });
         }
     });
 }

@@ -30,7 +30,7 @@ function socketUrl(url) {
     var page = typeof window !== 'undefined' ? window.location : undefined;
     var resolved = page && typeof page._href === 'string' ? resolveAgainstPage(page, text) : text;
     var parts = /^([a-zA-Z][a-zA-Z0-9+.-]*):\/\/([^\/?#]+)([^#]*)(#.*)?$/.exec(resolved);
-    if (!parts) throw syntaxError("The URL '" + text + "' is invalid.");
+    if (!parts || !larch_native.urlParses(resolved)) throw syntaxError("The URL '" + text + "' is invalid.");
     var scheme = parts[1].toLowerCase();
     if (scheme === 'http' || scheme === 'https') scheme = scheme === 'http' ? 'ws' : 'wss';
     if (scheme !== 'ws' && scheme !== 'wss') {

@@ -165,7 +165,12 @@ function methodNamed(method) {
 XMLHttpRequest.prototype.open = function (method, url, async) {
     var record = privates.get(this);
     var name = methodNamed(method);
-    record.url = String(url);
+    var address = String(url);
+    // As a browser's: an address that does not parse is refused, and the request stays as it was.
+    if (!larch_native.urlParses(address)) {
+        throw new DOMException("Failed to execute 'open' on 'XMLHttpRequest': Invalid URL", 'SyntaxError');
+    }
+    record.url = address;
     record.methodName = name;
     record.method = name.toLowerCase();
     record.async = arguments.length < 3 || !!async;

@@ -57,6 +57,24 @@ TEST(Url, AnIPv4HostTakesItsDottedForm) {
     EXPECT_EQ(Url::fromRelative("http://127.1./a/b.html", "c.png").toString(), "http://127.0.0.1/a/c.png");
 }
 
+// A network scheme's host that must be an IPv4 address (it ends in a number) and is none fails the
+// URL, as a browser's, resolved or not; other schemes keep such a host, and names that end otherwise
+// stay names.
+TEST(Url, AHostEndingInANumberThatIsNoAddressIsInvalid) {
+    for (const char* bad : {"http://127.0.0.256/", "https://User@256.0.0.1:8/a", "ws://1.2.3.4.5/", "http://foo.09/",
+                            "http://4294967296/", "http://127.0.0.256.:80/x"}) {
+        EXPECT_FALSE(Url(bad).valid()) << bad;
+        EXPECT_TRUE(Url(bad).hostRefused()) << bad;
+    }
+    for (const char* good : {"http://127.0.0.1./", "http://1.2.3.4.5x/", "http://foo.0x1g/", "http://[::1]:8/",
+                             "larch://127.0.0.256/", "http://127.0.0.1../"}) {
+        EXPECT_TRUE(Url(good).valid()) << good;
+    }
+    EXPECT_FALSE(Url::fromRelative("http://h/a/b.html", "http://127.0.0.256/x").valid());
+    EXPECT_FALSE(Url::fromRelative("http://h/a/b.html", "//127.0.0.256/x").valid());
+    EXPECT_TRUE(Url::fromRelative("http://127.0.0.1/a/b.html", "c.png").valid());
+}
+
 TEST(Url, DotSegments) {
     struct Case {
         const char* path;

@@ -181,7 +181,7 @@ TEST_F(WebDocumentTest, OuterHTMLReadsAndReplacesTheElement) {
         {"var p = document.getElementById('p');"
          "p.outerHTML = '<i id=\"n1\">new</i>text<script>note(\"ran\")</script>';"
          "var b = document.body.childNodes; [b.length, b[1].id, b[2].nodeValue, b[3].tagName,"
-         " p.parentNode === undefined, document.getElementById('p') === undefined, p.outerHTML].join('|')",
+         " p.parentNode === null, document.getElementById('p') === undefined, p.outerHTML].join('|')",
          "4|n1|text|SCRIPT|true|true|<p id=\"p\">1</p>"},
         // Without a parent there is nothing to replace; the root element's parent is the document.
         {"var lone = document.createElement('div'); lone.outerHTML = '<b></b>'; lone.outerHTML", "<div></div>"},
@@ -190,6 +190,38 @@ TEST_F(WebDocumentTest, OuterHTMLReadsAndReplacesTheElement) {
     };
     for (const Case& c : cases) EXPECT_EQ(evalString(c.script), c.expected) << c.script;
     EXPECT_EQ(notes(), "") << "a script given through outerHTML does not run";
+}
+
+// A node without a parent reads null as its parentNode, as a browser's, whatever its kind and
+// however it came to have none; the page's root element's parent is the document, whose own is null.
+TEST_F(WebDocumentTest, ANodeWithoutAParentReadsNullAsItsParentAndTheRootsIsTheDocument) {
+    startAdapter("<html><head></head><body><div id='d'></div></body></html>");
+    eval("function parentOf(n) { var p = n.parentNode;"
+         "  return p === null ? 'null' : p === undefined ? 'undefined' : p === document ? 'document' : p.tagName; }"
+         "var d = document.getElementById('d');");
+    struct Case {
+        const char* script;
+        const char* parent;
+    };
+    const Case cases[] = {
+        {"document.createElement('div')", "null"},
+        {"document.createElement('canvas')", "null"},
+        {"document.createElement('script')", "null"},
+        {"document.createElement('a')", "null"},
+        {"document.createElement('img')", "null"},
+        {"document.createTextNode('t')", "null"},
+        {"d.cloneNode(true)", "null"},
+        {"(function () { var s = document.createElement('span'); d.appendChild(s); d.removeChild(s); return s; })()", "null"},
+        {"(function () { d.innerHTML = '<b><i></i></b>'; return d.childNodes[0].childNodes[0]; })()", "B"},
+        {"document", "null"},
+        {"document.body", "HTML"},
+        {"document.body.parentNode", "document"},
+        {"document.head.parentNode", "document"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evalString(std::string("parentOf(") + c.script + ")"), c.parent) << c.script;
+    // A climb from any element ends at the document, then stops.
+    EXPECT_EQ(evalString("var n = d, steps = []; while (n) { steps.push(parentOf(n)); n = n.parentNode; } steps.join()"),
+              "BODY,HTML,document,null");
 }
 
 // createTextNode makes a text node that the tree members and the markup see as the page's own.
@@ -201,7 +233,7 @@ TEST_F(WebDocumentTest, ACreatedTextNodeIsPlacedAndReadAsAPagesText) {
     };
     const Case cases[] = {
         {"var d = document.getElementById('d'), t = document.createTextNode('a<b & c');"
-         "[t.nodeType, t.nodeName, t.data, t.textContent, t.parentNode === undefined].join('|')",
+         "[t.nodeType, t.nodeName, t.data, t.textContent, t.parentNode === null].join('|')",
          "3|#text|a<b & c|a<b & c|true"},
         {"d.appendChild(t) === t && d.insertBefore(document.createTextNode(1), d.childNodes[0]).nodeValue", "1"},
         {"[d.childNodes.length, d.childNodes[2] === t, t.parentNode === d, d.innerHTML, d.textContent].join('|')",
@@ -233,7 +265,7 @@ TEST_F(WebDocumentTest, CloneNodeCopiesTheElementAndAScriptThatRanNeverRunsAgain
     };
     const Case cases[] = {
         {"var d = document.getElementById('d'), shallow = d.cloneNode(), deep = d.cloneNode(true);"
-         "[shallow.outerHTML, deep.outerHTML, deep.parentNode === undefined, deep.style.width,"
+         "[shallow.outerHTML, deep.outerHTML, deep.parentNode === null, deep.style.width,"
          " deep.childNodes[1] !== d.childNodes[1]].join('|')",
          "<div id=\"d\" class=\"k\" style=\"width: 30px\"></div>|"
          "<div id=\"d\" class=\"k\" style=\"width: 30px\">x<b title=\"t\">y</b></div>|true|30px|true"},

@@ -11,8 +11,10 @@
 #include "tests/support/stack_wipe.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Exported by JavaScriptCore but not declared in its headers: a full collection now.
@@ -591,6 +593,92 @@ TEST_F(WebPageImagesTest, ASourceOfSpacesAloneFailsWithNoCurrentSource) {
        "watch('space', ' '); watch('blanks', ' \\t\\n\\f\\r'); watch('padded', '  " + http.url("/game/pic.png?p") + " ');");
     EXPECT_EQ(sortedLines(recordsUntil(3)),
               (Lines{"blanks error []", "padded load [pic.png?p]", "space error []"}));
+}
+
+// An image's src reads as the address its attribute names on the page, as a browser's: an empty one
+// names the page itself, null and undefined are the texts they read as, and none reads empty.
+TEST_F(WebPageImagesTest, AnImagesSourceReadsAsTheAddressItsAttributeNames) {
+    startPage("<html><body></body></html>", 1, 1);
+    const std::string page = http.url("/game/index.html"), game = http.url("/game/");
+    struct Case {
+        std::string script;  // on a fresh image `i`
+        std::string read;    // src, then the attribute
+    };
+    const Case cases[] = {
+        {"i.src = ''", page + "|\"\""},
+        {"i.src = ' '", page + "|\" \""},
+        {"i.setAttribute('src', '')", page + "|\"\""},
+        {"i.src = null", game + "null|\"null\""},
+        {"i.src = undefined", game + "undefined|\"undefined\""},
+        {"i.src = 'a.png'", game + "a.png|\"a.png\""},
+        {"i.src = ''; i.removeAttribute('src')", "|null"},
+        {"", "|null"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(js("var i = new Image(); " + c.script + "; i.src + '|' + JSON.stringify(i.getAttribute('src'))"), c.read)
+            << c.script;
+    }
+}
+
+// Attributes given to an image before it is placed, by member or setAttribute, are kept and
+// reflected as a browser's: read back, found by queries and shown in the markup once it is placed.
+// An image of the markup reflects its alt too.
+TEST_F(WebPageImagesTest, AttributesGivenToAnImageBeforeItIsPlacedAreKept) {
+    startPage("<html><body><div id='d'></div><div id='m'><img id='mk' alt='ma'></div></body></html>", 1, 1);
+    struct Case {
+        const char* script;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"var a = new Image(); a.id = 'x'; a.alt = 'y'; a.className = 'c';"
+         "[a.id, a.alt, a.className, a.getAttribute('id'), a.getAttribute('alt'), a.getAttribute('class')].join()",
+         "x,y,c,x,y,c"},
+        {"var d = document.getElementById('d'); d.appendChild(a);"
+         "[document.getElementById('x') === a, document.querySelector('img[alt=y]') === a, d.innerHTML].join('|')",
+         "true|true|<img id=\"x\" alt=\"y\" class=\"c\">"},
+        {"var b = document.createElement('img'); b.setAttribute('alt', 'z'); b.setAttribute('id', 'w');"
+         "[b.alt, b.id, b.hasAttribute('alt')].join()",
+         "z,w,true"},
+        {"b.removeAttribute('id'); b.alt = ''; JSON.stringify([b.id, b.getAttribute('id'), b.getAttribute('alt')])",
+         "[\"\",null,\"\"]"},
+        {"JSON.stringify([new Image().alt, new Image().getAttribute('alt')])", "[\"\",null]"},
+        {"var mk = document.getElementById('mk'), before = mk.alt; mk.alt = 'mb';"
+         "[before, mk.getAttribute('alt'), document.getElementById('m').innerHTML].join('|')",
+         "ma|mb|<img id=\"mk\" alt=\"mb\">"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(js(c.script), c.expected) << c.script;
+}
+
+// A new source leaves the sizes of the picture shown as they were until the running script is over,
+// as a browser's, which starts the fetch after it: from then they read 0 until the new picture
+// comes, and then its own. A source that fails reads 0 once it failed; one that names nothing at once.
+TEST_F(WebPageImagesTest, ANewSourceKeepsThePicturesSizesUntilTheScriptIsOver) {
+    std::atomic<bool> released{false};
+    http.server().Get("/game/late.png", [this, &released](const httplib::Request&, httplib::Response& response) {
+        for (int waited = 0; !released && waited < 60000; waited += 5) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        response.set_content(picture, "image/png");
+    });
+    struct Release {
+        std::atomic<bool>& flag;
+        ~Release() { flag = true; }
+    } release{released};
+    startPage("<html><body></body></html>", 3, 2);
+    js("var game = '" + http.url("/game/") + "';"
+       "function sizes(name) { record([name, img.naturalWidth + 'x' + img.naturalHeight, img.width + 'x' + img.height,"
+       "  img.complete].join(' ')); }"
+       "var img = new Image(); img.onload = img.onerror = function (e) { sizes(e.type); }; img.src = game + 'pic.png';");
+    EXPECT_EQ(recordsUntil(1), Lines{"load 3x2 3x2 true"});
+    ASSERT_TRUE(makePicture(5, 4));
+    js("img.src = game + 'late.png'; sizes('now'); setTimeout(function () { sizes('later'); }, 0);");
+    EXPECT_EQ(recordsUntil(2), (Lines{"now 3x2 3x2 false", "later 0x0 0x0 false"}));
+    released = true;
+    EXPECT_EQ(recordsUntil(1), Lines{"load 5x4 5x4 true"});
+    js("img.src = game + 'gone.png'; sizes('failing');");
+    EXPECT_EQ(recordsUntil(2), (Lines{"failing 5x4 5x4 false", "error 0x0 0x0 true"}));
+    js("img.onerror = null; img.src = game + 'late.png?again';");
+    EXPECT_EQ(recordsUntil(1), Lines{"load 5x4 5x4 true"});
+    js("img.onload = null; img.src = ''; sizes('emptied');");
+    EXPECT_EQ(recordsUntil(1), Lines{"emptied 0x0 0x0 true"});
 }
 
 // The markup a parent reads back holds an image's attributes as a script left

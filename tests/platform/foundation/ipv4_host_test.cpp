@@ -45,5 +45,20 @@ TEST(Ipv4Host, EveryFormAUrlAllowsHasItsDottedForm) {
     }
 }
 
+// As a browser's URL reader: a host whose last part is a number must be an address.
+TEST(Ipv4Host, AHostEndingInANumberMustBeAnAddress) {
+    struct Case {
+        const char* host;
+        bool endsInANumber;
+    };
+    const Case cases[] = {
+        {"127.0.0.256", true}, {"1.2.3.4.5", true},   {"foo.09", true},     {"foo.0x", true},
+        {"foo.0XaF", true},    {"127.0.0.1.", true},  {"4294967296", true}, {"99999999999999999999999", true},
+        {"1.2.3.4.5x", false}, {"foo.0x1g", false},   {"localhost", false}, {"127.0.0.1..", false},
+        {".", false},          {"", false},           {"example.com.", false}, {"[::1]", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(hostEndsInANumber(c.host), c.endsInANumber) << c.host;
+}
+
 }  // namespace
 }  // namespace platform

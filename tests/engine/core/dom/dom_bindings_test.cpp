@@ -124,7 +124,8 @@ TEST_F(DomBindingTest, NodeMembersByClass) {
     EXPECT_EQ(evalString("String(p.appendChild(42)) + p.childNodes.length"), "undefined1");
     EXPECT_EQ(evalString("p.contains(t) + ',' + p.contains(42) + ',' + d.getElementById('p').parentNode.contains(t)"),
               "true,false,false");
-    EXPECT_EQ(evalString("String(p.parentNode.parentNode.parentNode)"), "undefined");
+    // The root element's parent is the script's document, which only the adapter names: none here.
+    EXPECT_EQ(evalString("String(p.parentNode.parentNode.parentNode)"), "null");
 }
 
 TEST_F(DomBindingTest, AppendedNodeHearsOnAddToDocument) {
@@ -149,7 +150,7 @@ TEST_F(DomBindingTest, WrappersOutlivingTheDocumentAnswerAsMissingNodes) {
     document->close();
     EXPECT_EQ(evalString("JSON.stringify([p.innerText, p.content, p.nodeValue, p.getAttribute('id'), "
                          "p.childNodes, p.contains(p), String(p.parentNode), String(p.attributes)])"),
-              R"([null,null,null,null,[],false,"undefined","undefined"])");
+              R"([null,null,null,null,[],false,"null","undefined"])");
     EXPECT_EQ(evalString("JSON.stringify(p.getBoundingClientRect())"),
               R"({"x":0,"y":0,"width":0,"height":0,"left":0,"top":0,"right":0,"bottom":0})");
     EXPECT_EQ(evalString("larch_native.DomParser.getElementsByTagName('p').length"), "0");

@@ -147,6 +147,7 @@ TEST_F(WebSocketTest, ABadUrlOrProtocolListThrowsSyntaxError) {
         {"'notaurl'", "ws" + page.substr(4) + "notaurl"},
         {"'ftp://127.0.0.1:" + port + "/a'", "SyntaxError"},
         {"'ws://'", "SyntaxError"},
+        {"'ws://127.0.0.256:" + port + "/'", "SyntaxError"},
         {"URL + '#frag'", "SyntaxError"},
         {"URL, ['a', 'a']", "SyntaxError"},
         {"URL, 'a b'", "SyntaxError"},

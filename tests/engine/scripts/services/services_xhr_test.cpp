@@ -404,6 +404,41 @@ TEST_F(XhrTest, OpenRefusesAMethodThatIsNoTokenOrIsForbidden) {
     EXPECT_EQ(echoes, 0);
 }
 
+// An address whose host must be an IPv4 address (it ends in a number) and is none fails to parse, as
+// a browser's: open throws SyntaxError, nothing is sent and the request stays as it was. The other
+// spellings of an address, and names that end in something else, open.
+TEST_F(XhrTest, OpenRefusesAnAddressWhoseHostIsNoIPv4Address) {
+    const std::string port = std::to_string(http.port());
+    struct Case {
+        const char* host;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"127.0.0.256", "SyntaxError true 0"}, {"127.0.0.256.", "SyntaxError true 0"},
+        {"256.0.0.1", "SyntaxError true 0"},   {"4294967296", "SyntaxError true 0"},
+        {"0x100000000", "SyntaxError true 0"}, {"1.2.3.4.5", "SyntaxError true 0"},
+        {"1.2.3.09", "SyntaxError true 0"},    {"foo.09", "SyntaxError true 0"},
+        {"foo.0x", "SyntaxError true 0"},      {"127.0.0.0x100", "SyntaxError true 0"},
+        {"127.0.0.1", "opened 1"},             {"127.0.0.1.", "opened 1"},
+        {"127.1", "opened 1"},                 {"0x7f.1", "opened 1"},
+        {"2130706433", "opened 1"},            {"0177.0.0.1", "opened 1"},
+        {"1.2.3.4.5x", "opened 1"},            {"foo.0x1g", "opened 1"},
+        {"127.0.0.1..", "opened 1"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(js(std::string("var x = new XMLHttpRequest();"
+                                 "try { x.open('GET', 'http://") + c.host + ":" + port + "/echo'); 'opened ' + x.readyState; }"
+                                 "catch (e) { e.name + ' ' + (e instanceof DOMException) + ' ' + x.readyState; }"),
+                  c.answer)
+            << c.host;
+    }
+    EXPECT_EQ(js("var y = new XMLHttpRequest(); y.open('GET', 'echo');"
+                 "try { y.open('GET', '//127.0.0.256:" + port + "/echo'); } catch (e) { y.$thrown = e.name; }"
+                 "y.$thrown + ' ' + y.readyState"),
+              "SyntaxError 1");
+    EXPECT_EQ(echoes, 0);
+}
+
 TEST_F(XhrTest, BlobBodyGivesItsTypeUnlessAContentTypeWasSet) {
     struct Case {
         const char* header;
