@@ -333,6 +333,11 @@ function tickPendingReject() {
     }
 }
 
+// True while reactions wait for their timer.
+function jobsQueued() {
+    return queueLength > 0;
+}
+
 function install(window) {
     if (larch_native.jsengine === 'jsc') window.Promise = Promise;
     if (typeof window.queueMicrotask !== 'function') window.queueMicrotask = queueMicrotask;
@@ -340,4 +345,5 @@ function install(window) {
 }
 
 exports.Promise = Promise;
+exports.jobsQueued = jobsQueued;
 exports.install = install;

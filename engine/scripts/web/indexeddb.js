@@ -3,14 +3,18 @@
 var events = require('shared/events');
 var oop = require('shared/oop');
 
+var promise = require('shared/promise');
 var clone = require('web/indexeddb_clone');
+var keys = require('web/indexeddb_keys');
 
 var EventTarget = events.EventTarget;
 var raise = events.raise;
 
-// A DOMStringList: its names are also read by index, as list[0].
+// A DOMStringList: its names in code-unit order, each once, as a browser lists store and index
+// names; also read by index, as list[0].
 function StringList(list) {
-    this.list = list ? list.slice() : [];
+    this.list = [];
+    if (list) list.forEach(this.push, this);
     this._index();
 }
 oop.defineAccessors(StringList.prototype, {
@@ -20,10 +24,14 @@ StringList.prototype.item = function (i) {
     return i >= 0 && i < this.list.length ? this.list[i] : '';
 };
 StringList.prototype.contains = function (name) {
-    return this.list.indexOf(name) >= 0;
+    return this.list.indexOf(String(name)) >= 0;
 };
 StringList.prototype.push = function (name) {
-    this.list.push(name);
+    name = String(name);
+    var at = 0;
+    while (at < this.list.length && this.list[at] < name) ++at;
+    if (this.list[at] === name) return;
+    this.list.splice(at, 0, name);
     this._index();
 };
 StringList.prototype.remove = function (name) {
@@ -88,14 +96,18 @@ function requestEvent(request, type) {
 
 // Calls the request's handler property and listeners. As in a browser, what one throws aborts the
 // request's transaction (its writes are rolled back); the exception then goes on to be reported.
+// The transaction is active while the event is dispatched and until the promise jobs it starts
+// have run, so that a page that awaits its requests can make the next one.
 function fire(request, event) {
     var threw = false;
+    var transaction = request.transaction;
+    var running = transaction && transaction._state !== 'finished';
+    if (running) transaction._active = true;
     // What a handler throws is reported by the dispatch; as in a browser, it also aborts the transaction.
     events.deliver(request, event, false, function () { threw = true; });
-    var transaction = request.transaction;
-    if (threw && transaction && transaction._state !== 'finished') {
-        transaction._abort(namedError('AbortError', 'A request handler threw an exception.'));
-    }
+    if (!running || transaction._state === 'finished') return;
+    if (threw) transaction._abort(namedError('AbortError', 'A request handler threw an exception.'));
+    else transaction._deactivateLater();
 }
 
 function succeed(request, result) {
@@ -159,10 +171,6 @@ function valueOfRow(row) {
     return value;
 }
 
-function isKey(key) {
-    return typeof key === 'string' || (typeof key === 'number' && key === key);
-}
-
 // The native callbacks of a store request outside any transaction; toResult turns the native
 // answer into the result.
 function callbacks(request, toResult) {
@@ -172,12 +180,19 @@ function callbacks(request, toResult) {
     };
 }
 
-// Places a request of the store: issue(answer) sends it to the native once its transaction runs.
-// A store kept past the end of its transaction (games of this engine keep the stores of their
-// upgrade) still runs its requests, each on its own, as before transactions had an end.
-function place(store, request, toResult, issue) {
+// As in a browser, a store takes requests only while its transaction is active.
+function checkActive(store) {
     var transaction = store.transaction;
-    if (!transaction || transaction._state === 'finished') {
+    if (transaction && (transaction._state === 'finished' || !transaction._active)) {
+        throw namedError('TransactionInactiveError', 'The transaction is not active.');
+    }
+}
+
+// Places a request of the store: issue(answer) sends it to the native once its transaction runs.
+function place(store, request, toResult, issue) {
+    checkActive(store);
+    var transaction = store.transaction;
+    if (!transaction) {
         issue(callbacks(request, toResult));
         return request;
     }
@@ -189,7 +204,9 @@ function place(store, request, toResult, issue) {
 function IDBDatabase(name, version, nativeDb) {
     this.name = name;
     this.version = version;
-    this.objectStoreNames = new StringList();
+    // As in a browser, the stores the database holds, also those of earlier sessions.
+    var held = parseText(nativeDb.db_objectStoreNames());
+    this.objectStoreNames = new StringList(Array.isArray(held) ? held : []);
     this.onversionchange = null;
     this.onerror = null;
     this.nativeDb = nativeDb;
@@ -210,6 +227,7 @@ IDBDatabase.prototype.createObjectStore = function (name, options) {
 };
 IDBDatabase.prototype.deleteObjectStore = function (name) {
     this.nativeDb.db_deleteObjectStore(name);
+    this.objectStoreNames.remove(String(name));
 };
 IDBDatabase.prototype.transaction = function (names, mode) {
     var transaction = new IDBTransaction(this, names, mode === undefined ? 'readonly' : mode);
@@ -221,13 +239,15 @@ IDBDatabase.prototype.close = function () {
 };
 
 // A transaction as the IndexedDB API defines it: its requests run in order; once they have all
-// been answered and the turn that made it is over, it commits ("complete"); an error that no
+// been answered and it is no longer active (the turn that made it, and each of its requests'
+// events, are over with the promise jobs they started), it commits ("complete"); an error that no
 // request handler prevents, or abort(), rolls its writes back ("abort"). Transactions of one
 // database run one after another, in the order they were made.
 function IDBTransaction(db, names, mode) {
     EventTarget.call(this);
     this.db = db;
-    this.objectStoreNames = new StringList(Array.isArray(names) ? names : [names]);
+    this.objectStoreNames = new StringList(names instanceof StringList ? names.list
+        : Array.isArray(names) ? names : [names]);
     this.mode = mode;
     this.error = null;
     this.oncomplete = null;
@@ -237,18 +257,16 @@ function IDBTransaction(db, names, mode) {
     this._state = 'waiting';
     this._aborted = false;
     this._began = false;
-    this._turnOver = false;
+    this._active = true;
+    this._activeChecks = 0;
+    this._checking = false;
     // Its requests not yet answered (as entries {request, answered}), and how many.
     this._requests = [];
     this._pending = 0;
     this._waiting = [];
     this._whenFinished = [];
     db.transactions.push(this);
-    var transaction = this;
-    window.setTimeout(function () {
-        transaction._turnOver = true;
-        transaction._settle();
-    }, 0);
+    this._deactivateLater();
     runNextTransaction(db);
 }
 oop.inherit(IDBTransaction, EventTarget);
@@ -336,9 +354,30 @@ IDBTransaction.prototype._runSteps = function () {
     }
 };
 
-// Commits once nothing is pending and the turn that made it is over.
+// The promise jobs of this engine run from a timer of 1 ms, in a later frame; the transaction
+// goes inactive at a timer of the same delay made after them, once no job is queued. A page that
+// queues jobs in every frame holds it active for a few frames at most.
+var ACTIVE_CHECKS = 8;
+IDBTransaction.prototype._deactivateLater = function () {
+    this._activeChecks = 0;
+    if (this._checking) return;
+    this._checking = true;
+    var transaction = this;
+    var check = function () {
+        if (promise.jobsQueued() && ++transaction._activeChecks < ACTIVE_CHECKS) {
+            window.setTimeout(check, 1);
+            return;
+        }
+        transaction._checking = false;
+        transaction._active = false;
+        transaction._settle();
+    };
+    window.setTimeout(check, 1);
+};
+
+// Commits once nothing is pending and it is no longer active.
 IDBTransaction.prototype._settle = function () {
-    if (this._state !== 'running' || this._pending > 0 || !this._turnOver) return;
+    if (this._state !== 'running' || this._pending > 0 || this._active) return;
     this._state = 'finished';
     if (this._began && !this.db.nativeDb.trans_commit()) {
         this._aborted = true;
@@ -417,14 +456,23 @@ function IDBObjectStore(name, keyPath, autoIncrement, transaction, nativeDb) {
     }
 }
 // The row of a value under its own key: its own members (those the native cannot hold are left
-// out) and the whole value's text.
-function inlineRow(value, text) {
+// out), the whole value's text, and the keys that dotted key paths of the store and its indexes
+// name, each in a column named by its path.
+function inlineRow(store, value, text) {
     var row = {};
     for (var name in value) {
         if (Object.prototype.hasOwnProperty.call(value, name) && name !== WHOLE_VALUE && name !== INLINE_VALUE) {
             row[name] = value[name];
         }
     }
+    var paths = [store.keyPath];
+    for (var index in store.indexes) paths.push(store.indexes[index].keyPath);
+    paths.forEach(function (path) {
+        if (typeof path !== 'string' || path.indexOf('.') < 0) return;
+        var key = keys.valueAtKeyPath(value, path);
+        if (keys.isKey(key)) row[path] = key;
+        else delete row[path];
+    });
     row[INLINE_VALUE] = text;
     return row;
 }
@@ -437,15 +485,15 @@ function rowToWrite(store, wholeText, key) {
     var keyPath = store.keyPath;
     var row = {};
     if (key !== undefined) {
-        if (!isKey(key)) return null;
+        if (!keys.isKey(key)) return null;
         row[keyPath] = key;
         row[WHOLE_VALUE] = wholeText;
         return { row: row, key: key };
     }
     var value = clone.valueOfText(wholeText);
     var isObject = value !== null && typeof value === 'object';
-    var own = isObject ? value[keyPath] : undefined;
-    if (isKey(own)) return { row: inlineRow(value, wholeText), key: own };
+    var own = isObject ? keys.valueAtKeyPath(value, keyPath) : undefined;
+    if (keys.isKey(own)) return { row: inlineRow(store, value, wholeText), key: own };
     var generator = store.autoIncrement ? store.nativeDb.store_keyGenerator(store.name) : 0;
     if (!generator) return null;
     key = store.nativeDb.store_nextKey(store.name);
@@ -454,8 +502,8 @@ function rowToWrite(store, wholeText, key) {
         row[WHOLE_VALUE] = wholeText;
         return { row: row, key: key };
     }
-    value[keyPath] = key;
-    return { row: inlineRow(value, clone.textOfValue(value)), key: key };
+    if (!keys.putAtKeyPath(value, keyPath, key)) return null;
+    return { row: inlineRow(store, value, clone.textOfValue(value)), key: key };
 }
 
 // The error of a write the store refused, named by its cause.
@@ -468,8 +516,11 @@ function writeError(name) {
 // throws DataError, and the value is cloned at the call (a value that cannot be throws
 // DataCloneError).
 function write(store, value, key, adding) {
-    var own = value !== null && typeof value === 'object' ? value[store.keyPath] : undefined;
-    if (key !== undefined ? !isKey(key) : !isKey(own) && !store.autoIncrement) {
+    checkActive(store);
+    var isObject = value !== null && typeof value === 'object';
+    var own = isObject ? keys.valueAtKeyPath(value, store.keyPath) : undefined;
+    var generated = store.autoIncrement && (!isObject || keys.putAtKeyPath(value, store.keyPath, 0, true));
+    if (key !== undefined ? !keys.isKey(key) : !keys.isKey(own) && !generated) {
         throw namedError('DataError', 'The object store has no key for the value.');
     }
     var wholeText = clone.textOfValue(value);
@@ -512,14 +563,6 @@ IDBObjectStore.prototype.getKey = function (key) {
     });
 };
 
-// Keys in the order of the IndexedDB API: numbers before texts, each in their natural order.
-function compareKeys(a, b) {
-    var kindA = typeof a === 'number' ? 0 : 1;
-    var kindB = typeof b === 'number' ? 0 : 1;
-    if (kindA !== kindB) return kindA - kindB;
-    return a < b ? -1 : a > b ? 1 : 0;
-}
-
 // As a browser's getAll(query, count) on a store or an index (its source): the records in the
 // order of the source's key (then the store's), only those whose key is the query when one is
 // given, at most count of them; answer(records) makes the result.
@@ -534,7 +577,7 @@ function sourceRecords(source, query, count, answer) {
                 (query === undefined || query === null || record[keyPath] === query);
         });
         records.sort(function (a, b) {
-            return compareKeys(a[keyPath], b[keyPath]) || compareKeys(a[storeKey], b[storeKey]);
+            return keys.compareKeys(a[keyPath], b[keyPath]) || keys.compareKeys(a[storeKey], b[storeKey]);
         });
         if (typeof count === 'number' && count > 0) records = records.slice(0, count);
         return answer(records);
@@ -808,10 +851,16 @@ IDBFactory.prototype.deleteDatabase = function (name) {
     window.setTimeout(function () { succeed(request, undefined); }, 0);
     return request;
 };
-// Numbers and texts in key order here: the native compares texts only.
+// In key order, as a browser's; what is no key throws DataError.
 IDBFactory.prototype.cmp = function (a, b) {
-    if (isKey(a) && isKey(b)) return compareKeys(a, b);
-    return this.nativeFactory.cmp(a, b);
+    if (arguments.length < 2) {
+        throw new TypeError("Failed to execute 'cmp' on 'IDBFactory': 2 arguments required, but only " +
+                            arguments.length + ' present.');
+    }
+    if (!keys.isValidKey(a) || !keys.isValidKey(b)) {
+        throw namedError('DataError', 'The parameter is not a valid key.');
+    }
+    return keys.compareKeys(a, b);
 };
 
 exports.install = function (window) {

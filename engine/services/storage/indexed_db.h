@@ -147,6 +147,8 @@ public:
     void storeDeleteIndex(std::string_view store, std::string_view indexName);
     // The store's indexes by name: a JSON array of {name, keyPath, unique}; "[]" for none.
     std::string storeIndexes(std::string_view store);
+    // The names of the database's stores, as a JSON array; "[]" for none or a closed database.
+    std::string storeNames();
 
 private:
     // One above the largest number among the store's keys, 1 for none.

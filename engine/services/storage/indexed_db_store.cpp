@@ -480,4 +480,24 @@ std::string IndexedDBDatabase::storeIndexes(std::string_view store) {
     return out;
 }
 
+std::string IndexedDBDatabase::storeNames() {
+    std::string out;
+    RowTextStream stream{out};
+    rapidjson::Writer<RowTextStream> writer(stream);
+    writer.StartArray();
+    // Every table but SQLite's own and the kept key generators is a store.
+    SqliteStatement statement = reader().prepare(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+        "AND name != ?1");
+    if (statement) {
+        statement.bindText(1, kKeptKeysTable.substr(1, kKeptKeysTable.size() - 2));
+        while (statement.step() == SQLITE_ROW) {
+            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
+            if (name) writer.String(name, static_cast<rapidjson::SizeType>(sqlite3_column_bytes(statement.get(), 0)));
+        }
+    }
+    writer.EndArray();
+    return out;
+}
+
 }  // namespace larch

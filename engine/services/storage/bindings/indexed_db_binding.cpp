@@ -226,6 +226,7 @@ constexpr JSStaticFunction kDatabaseFunctions[] = {
     {"db_createObjectStore", DatabaseForward<&databaseCreateObjectStore>::call, 0},
     {"db_deleteObjectStore", DatabaseForward<&IndexedDBDatabase::deleteObjectStore>::call, 0},
     {"db_close", DatabaseForward<&IndexedDBDatabase::close>::call, 0},
+    {"db_objectStoreNames", DatabaseForward<&IndexedDBDatabase::storeNames>::call, 0},
     {"trans_objectStore", DatabaseForward<&IndexedDBDatabase::transObjectStore>::call, 0},
     {"trans_begin", DatabaseForward<&IndexedDBDatabase::transBegin>::call, 0},
     {"trans_commit", DatabaseForward<&IndexedDBDatabase::transCommit>::call, 0},

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -306,6 +307,29 @@ TEST_F(IndexedDBTest, AnIndexMadeOnAnEmptyStoreIsKeptAndListed) {
     EXPECT_EQ(std::string(listed[1]["name"].GetString()), hostile);
     EXPECT_EQ(std::string(listed[1]["keyPath"].GetString()), hostile);
     EXPECT_TRUE(later->transObjectStore("scores"));
+}
+
+// A database lists the stores it holds, by their names as made, and not the table where it keeps
+// its key generators' counts; a closed one lists none.
+TEST_F(IndexedDBTest, ADatabaseListsItsStoresOnly) {
+    auto db = open("listed", 1);
+    EXPECT_EQ(db->storeNames(), "[]");
+    db->createObjectStore("made", "id", IndexedDBDatabase::KeyGenerator::inLine);
+    const std::string hostile = "a\"); DROP TABLE made;--";
+    db->createObjectStore(hostile, "id");
+    const std::vector<DbProperty> row = {{"id", 1.0}};
+    EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("made", l, row); })), "text ");
+    // A clear keeps the generator's count in the database's own table.
+    EXPECT_EQ(one(answer([&](auto l) { db->storeClear("made", l); })), "text ");
+    rapidjson::Document listed;
+    listed.Parse(db->storeNames().c_str());
+    ASSERT_TRUE(listed.IsArray());
+    std::vector<std::string> names;
+    for (const auto& name : listed.GetArray()) names.emplace_back(name.GetString());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{hostile, "made"}));
+    db->close();
+    EXPECT_EQ(db->storeNames(), "[]");
 }
 
 TEST_F(IndexedDBTest, HostileTextIsStoredVerbatimAsValueKeyStoreAndPropertyName) {

@@ -1,0 +1,159 @@
+// IndexedDB as pages written for a browser meet it: transactions that live through the code after
+// an await, name lists in order, keys of every kind compared, and dotted key paths.
+#include "tests/engine/scripts/services/services_storage_fixture.h"
+
+namespace larch::playertest {
+namespace {
+
+// A page that awaits its requests through promises, as the small IndexedDB libraries do: each
+// transaction stays active through the code after its awaits, also past promises of both kinds,
+// and completes only then, so a handler set there hears it; a request on a finished transaction
+// throws TransactionInactiveError.
+TEST_F(StorageTest, AnAwaitedRequestsTransactionCompletesAfterTheCodeAfterTheAwait) {
+    js(kIdbHarness);
+    js("open('awaits', 1, function (d) { d.createObjectStore('scores', {keyPath: 'id'}); });");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    js(R"JS(take();
+function P(r) { return new Promise(function (ok) { r.onsuccess = function () { ok(r.result); }; }); }
+async function read(s, key) { return await P(s.get(key)); }
+(async function () {
+  var a = db.transaction('scores', 'readwrite'), s = a.objectStore('scores');
+  a.oncomplete = function () { log('A complete'); };
+  await P(s.put({id: 1, o: {x: 1}}));
+  log('A after put');
+  log('A get ' + JSON.stringify(await P(s.get(1))));
+  var b = db.transaction('scores', 'readwrite'), s2 = b.objectStore('scores');
+  await P(s2.put({id: 2}));
+  log('B get ' + JSON.stringify(await P(s2.get(2))));
+  b.oncomplete = function () { log('B complete'); };
+  var c = db.transaction('scores', 'readwrite'), s3 = c.objectStore('scores');
+  await new Promise(function (ok) { read(s3, 1).then(ok); });
+  await P(s3.put({id: 3}));
+  log('C put');
+  c.oncomplete = function () {
+    log('C complete');
+    try { s3.get(3); log('late get answered'); } catch (e) { log('late get ' + e.name); }
+  };
+})();)JS");
+    ASSERT_TRUE(framesUntil("lines.length >= 8")) << js("lines.join(';')");
+    EXPECT_EQ(js("take()"), "A after put;A get {\"id\":1,\"o\":{\"x\":1}};A complete;B get {\"id\":2};B complete;"
+                            "C put;C complete;late get TransactionInactiveError");
+    js("req(db.transaction('scores').objectStore('scores').getAllKeys(), 'keys');");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    EXPECT_EQ(js("take()"), "keys ok [1,2,3]");
+}
+
+// As a browser's DOMStringLists: store names and index names in code-unit order, each once,
+// whatever order they were made or asked in; a database lists the stores it holds, those of
+// earlier sessions too, and no longer one deleted.
+TEST_F(StorageTest, StoreAndIndexNamesAreListedInOrder) {
+    js(kIdbHarness);
+    js("function list(n) { return Array.prototype.slice.call(n).join('+'); }"
+       "open('names', 1, function (d) { ['s', 'zeta', 'alpha', 'ai', 'Z', 'nested'].forEach(function (n) {"
+       "  d.createObjectStore(n); });"
+       "  var s = d.createObjectStore('scores', {keyPath: 'id'}); s.createIndex('byN', 'n'); s.createIndex('a', 'x');"
+       "  log('indexes ' + list(s.indexNames)); });");
+    ASSERT_TRUE(framesUntil("lines.length >= 3"));
+    EXPECT_EQ(js("take().split(';')[1]"), "indexes a+byN");
+    EXPECT_EQ(js("var n = db.objectStoreNames; [n[0], n.item(1), n.length, list(n)].join()"),
+              "Z,ai,7,Z+ai+alpha+nested+s+scores+zeta");
+    EXPECT_EQ(js("var t = db.transaction(['zeta', 'ai', 'zeta', 's']);"
+                 "[t.objectStoreNames.length, list(t.objectStoreNames)].join()"),
+              "3,ai+s+zeta");
+    EXPECT_EQ(js("var all = db.transaction(db.objectStoreNames);"
+                 "[all.objectStoreNames.length, all.objectStore('nested') !== null].join()"),
+              "7,true");
+
+    js("db.close(); open('names', 2, function (d) { log('held ' + list(d.objectStoreNames));"
+       "  d.deleteObjectStore('alpha'); log('left ' + list(d.objectStoreNames)); });");
+    ASSERT_TRUE(framesUntil("lines.length >= 4"));
+    EXPECT_EQ(js("take().split(';').slice(1, 3).join(';')"),
+              "held Z+ai+alpha+nested+s+scores+zeta;left Z+ai+nested+s+scores+zeta");
+    js("db.close(); open('names');");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    EXPECT_EQ(js("take() && list(db.objectStoreNames)"), "Z+ai+nested+s+scores+zeta");
+}
+
+// indexedDB.cmp orders keys of every kind as a browser does (numbers, dates, texts, binaries,
+// arrays), and throws DataError for what is no key.
+TEST_F(StorageTest, KeysOfEveryKindCompareAndWhatIsNoKeyThrows) {
+    js(kIdbHarness);
+    js(R"JS(function cmpOf(a, b) { try { return String(indexedDB.cmp(a, b)); } catch (e) { return e.name; } }
+var cyclic = [1]; cyclic.push(cyclic);)JS");
+    const struct {
+        const char* a;
+        const char* b;
+        const char* expected;
+    } cases[] = {
+        {"'a'", "[1]", "-1"},
+        {"[1]", "'a'", "1"},
+        {"new Date(0)", "1e300", "1"},
+        {"new Date(5)", "'a'", "-1"},
+        {"new Date(5)", "new Date(6)", "-1"},
+        {"new Date(6)", "new Date(6)", "0"},
+        {"'zzz'", "new Uint8Array([0])", "-1"},
+        {"new Uint8Array([1, 2])", "new Uint8Array([1, 3]).buffer", "-1"},
+        {"new Uint8Array([255])", "new Int8Array([1])", "1"},
+        {"new Uint8Array([1])", "new Uint8Array([1, 0])", "-1"},
+        {"new ArrayBuffer(0)", "[]", "-1"},
+        {"[1, 'a']", "[1, 2]", "1"},
+        {"[1, 2]", "[1]", "1"},
+        {"[[1], 'b']", "[[1], 'b']", "0"},
+        {"[]", "[]", "0"},
+        {"-Infinity", "Infinity", "-1"},
+        {"NaN", "1", "DataError"},
+        {"null", "1", "DataError"},
+        {"undefined", "1", "DataError"},
+        {"true", "1", "DataError"},
+        {"({})", "1", "DataError"},
+        {"1", "[1, NaN]", "DataError"},
+        {"new Date(NaN)", "1", "DataError"},
+        {"cyclic", "1", "DataError"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(js(std::string("cmpOf(") + c.a + ", " + c.b + ")"), c.expected) << c.a << " vs " << c.b;
+    }
+    EXPECT_EQ(js("try { indexedDB.cmp(1); 'none' } catch (e) { e.name }"), "TypeError");
+}
+
+// A key path 'a.b' names member b of member a, for the store's key, an index's key and a
+// generated key, as in a browser; the key is kept in its own column, so the record is found by
+// its key in this and in later sessions.
+TEST_F(StorageTest, ADottedKeyPathNamesAMemberOfAMember) {
+    js(kIdbHarness);
+    js("function makeStores(d) { d.createObjectStore('nested', {keyPath: 'a.b'}).createIndex('byC', 'a.c');"
+       "  d.createObjectStore('made', {keyPath: 'p.id', autoIncrement: true}); }"
+       "open('dotted', 1, makeStores);");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    js(R"JS(take(); var t = db.transaction(['nested', 'made'], 'readwrite'), s = t.objectStore('nested');
+var m = t.objectStore('made');
+function refused(f) { try { f(); return 'stored'; } catch (e) { return e.name; } }
+req(s.add({a: {b: 'kk', c: 5}, t: true}), 'add'); req(s.put({a: {b: 7, c: 5}, 'a.b': 'literal'}), 'put');
+log('no member ' + refused(function () { s.add({a: {c: 1}}); }));
+log('literal name only ' + refused(function () { s.add({'a.b': 'x'}); }));
+req(m.add({t: 1}), 'gen'); req(m.add({p: {q: 2}}), 'gen in');
+log('no object on the way ' + refused(function () { m.add({p: 5}); }));)JS");
+    ASSERT_TRUE(framesUntil("lines.length >= 7")) << js("lines.join(';')");
+    EXPECT_EQ(js("take()"), "no member DataError;literal name only DataError;no object on the way DataError;"
+                            "add ok \"kk\";put ok 7;gen ok 1;gen in ok 2");
+    js(R"JS(var r = db.transaction(['nested', 'made']), rs = r.objectStore('nested');
+req(rs.get('kk'), 'get'); req(rs.getKey('kk'), 'getKey'); req(rs.count('kk'), 'count');
+req(rs.getAllKeys(), 'keys'); req(rs.index('byC').getAllKeys(5), 'byC');
+req(r.objectStore('made').getAll(), 'made');
+rs.openCursor().onsuccess = function (e) { var c = e.target.result; if (c) { log('at ' + c.key + '/' + c.primaryKey);
+  c['continue'](); } };)JS");
+    ASSERT_TRUE(framesUntil("lines.length >= 8"));
+    EXPECT_EQ(js("take()"), "get ok {\"a\":{\"b\":\"kk\",\"c\":5},\"t\":true};getKey ok \"kk\";count ok 1;"
+                            "keys ok [7,\"kk\"];byC ok [7,\"kk\"];"
+                            "made ok [{\"t\":1,\"p\":{\"id\":1}},{\"p\":{\"q\":2,\"id\":2}}];at 7/7;at kk/kk");
+
+    // Read back in a later session.
+    js("db.close(); open('dotted', 1, makeStores);");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    js("take(); req(db.transaction('nested').objectStore('nested').get('kk'), 'again');");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    EXPECT_EQ(js("take()"), "again ok {\"a\":{\"b\":\"kk\",\"c\":5},\"t\":true}");
+}
+
+}  // namespace
+}  // namespace larch::playertest
