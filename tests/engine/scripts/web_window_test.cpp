@@ -406,16 +406,50 @@ TEST_F(WebWindowTest, CancellingTheMiddleOfThreeAndUnknownIds) {
     EXPECT_EQ(notes(), "");
 }
 
-TEST_F(WebWindowTest, AThrowingFrameCallbackEndsTheFrame) {
+// As in a browser, a frame callback that throws is reported and keeps none of the others from
+// their frame: every loop goes on, and two errors in one frame are both reported.
+TEST_F(WebWindowTest, AThrowingFrameCallbackIsReportedAndTheOthersRun) {
     startAdapter();
-    eval("requestAnimationFrame(function () { note('first'); });"
-         "requestAnimationFrame(function () { note('throws'); throw new Error('in frame'); });"
-         "requestAnimationFrame(function () { note('never'); });");
+    eval("var errors = []; window.onerror = function (m) { errors.push(m); };"
+         "function heard() { return errors.splice(0, errors.length).join('|'); }"
+         "var a = 0, b = 0;"
+         "function A() { ++a; note('A' + a); requestAnimationFrame(A); if (a === 2) throw new Error('A threw'); }"
+         "function B() { ++b; note('B' + b); requestAnimationFrame(B); }"
+         "requestAnimationFrame(A); requestAnimationFrame(B);");
     frame();
-    EXPECT_EQ(notes(), "first|throws");
-    EXPECT_TRUE(log.has("ERROR", "in frame"));
+    EXPECT_EQ(notes(), "A1|B1");
     frame();
-    EXPECT_EQ(notes(), "");
+    EXPECT_EQ(notes(), "A2|B2");
+    EXPECT_EQ(evalString("heard()"), "A threw");
+    EXPECT_TRUE(log.has("ERROR", "A threw"));
+    frame();
+    EXPECT_EQ(notes(), "A3|B3");
+    EXPECT_EQ(evalString("heard()"), "");
+    eval("requestAnimationFrame(function () { throw new Error('first'); });"
+         "requestAnimationFrame(function () { throw new Error('second'); });");
+    frame();
+    EXPECT_EQ(notes(), "A4|B4");
+    EXPECT_EQ(evalString("heard()"), "first|second");
+}
+
+// As a browser's, requestAnimationFrame refuses what it cannot call at the call, and nothing is
+// queued to break the next frame.
+TEST_F(WebWindowTest, AFrameRequestForWhatCannotBeCalledThrowsATypeError) {
+    startAdapter();
+    eval("var errors = []; window.onerror = function (m) { errors.push(m); };"
+         "function B() { note('B'); requestAnimationFrame(B); }");
+    const char* refused[] = {"", "undefined", "null", "'note(1)'", "{}", "5"};
+    for (const char* argument : refused) {
+        SCOPED_TRACE(argument);
+        EXPECT_EQ(evalString(std::string("try { 'answered ' + requestAnimationFrame(") + argument +
+                             "); } catch (e) { e instanceof TypeError ? 'TypeError' : 'threw ' + e; }"),
+                  "TypeError");
+    }
+    eval("requestAnimationFrame(B)");
+    frame();
+    frame();
+    EXPECT_EQ(notes(), "B|B");
+    EXPECT_EQ(evalString("errors.join('|')"), "");
 }
 
 TEST_F(WebWindowTest, PerformanceNowIsTheEngineClock) {
