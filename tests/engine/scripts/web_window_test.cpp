@@ -363,6 +363,14 @@ TEST_F(WebWindowTest, TimersTakeTextsExtraArgumentsAndEitherClear) {
         {"var iv = setInterval(function () { note('interval'); }, 0); clearTimeout(iv);"
          "setTimeout(function () { note('after'); }, 0)",
          "after"},
+        // As a browser's: what cannot be called runs as the text it reads as.
+        {"note([setTimeout(undefined, 0), setInterval(null, 0), setTimeout(5, 0)].every(function (id) {"
+         "  clearInterval(id); return id > 0; }))",
+         "true"},
+        {"setTimeout({ toString: function () { return 'note(\"as text\")'; } }, 0)", "as text"},
+        {"try { setTimeout(); } catch (e) { note(e.name); }"
+         "try { setInterval(Symbol('s'), 0); } catch (e) { note(e.name); }",
+         "TypeError|TypeError"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setup);
