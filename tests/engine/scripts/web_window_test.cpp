@@ -545,6 +545,50 @@ TEST_F(WebWindowTest, NavigatorAndWindowMembers) {
 
 // As in a browser, self is the window and the location reads as its address wherever a text is
 // wanted.
+// btoa and atob as a browser's: text outside Latin-1 and text that is not base64 are refused with an
+// InvalidCharacterError; white space is dropped and padding, when given, must fill the last group.
+TEST_F(WebWindowTest, Base64RefusesWhatABrowserRefuses) {
+    startAdapter();
+    eval("function codes(f) { try { var r = f(); return Array.prototype.map.call(r, function (c) {"
+         "  return c.charCodeAt(0); }).join(' ') || 'empty'; } catch (e) {"
+         "  return e.name + ' ' + e.code + ' ' + (e instanceof DOMException) + ' ' + (e instanceof Error); } }");
+    struct Case {
+        const char* call;
+        const char* answer;  // char codes of the result, or the error
+    };
+    const char* kRefused = "InvalidCharacterError 5 true true";
+    const Case cases[] = {
+        {"btoa('\\u0100')", kRefused},
+        {"btoa('a\\u20acb')", kRefused},
+        {"btoa('\\ud800')", kRefused},
+        {"btoa('\\u00ff')", "47 119 61 61"},
+        {"btoa(null)", "98 110 86 115 98 65 61 61"},
+        {"btoa()", "TypeError undefined false true"},
+        {"atob('!!!')", kRefused},
+        {"atob('a')", kRefused},
+        {"atob('=')", kRefused},
+        {"atob('ab=')", kRefused},
+        {"atob('abc==')", kRefused},
+        {"atob('ab=c')", kRefused},
+        {"atob('YQ==YQ==')", kRefused},
+        {"atob('ab-c')", kRefused},
+        {"atob('ab\\u00a0cd')", kRefused},
+        {"atob('ab\\u000bcd')", kRefused},
+        {"atob(undefined)", kRefused},
+        {"atob('')", "empty"},
+        {"atob('YR')", "97"},
+        {"atob('ab==')", "105"},
+        {"atob('ab= =')", "105"},
+        {"atob(' a\\tb\\nc\\fd\\r ')", "105 183 29"},
+        {"atob('aGVsbG8')", "104 101 108 108 111"},
+        {"atob(null)", "158 233 101"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        EXPECT_EQ(evalString(std::string("codes(function () { return ") + c.call + "; })"), c.answer);
+    }
+}
+
 TEST_F(WebWindowTest, SelfIsTheWindowAndTheLocationReadsAsItsAddress) {
     startAdapter();
     eval("larch_native.launch('http://game.test/a/index.html?q=1#top')");
