@@ -17,17 +17,37 @@ function install(window, options) {
         var taken = callbacks;
         callbacks = [];
         ids = [];
-        // A callback that throws ends the frame here: the engine reports it, the rest wait no more;
-        // what the frame drew so far still reaches the screen.
-        try {
-            for (var i = 0; i < taken.length; ++i) taken[i](time);
-        } finally {
-            if (larch_native.nativeGLBatch === true && typeof flushBatch === 'function') flushBatch();
+        // As in a browser, a callback that throws keeps none of the others from the frame: each is
+        // run, the batch is flushed, and then the engine reports the error (a loop that asked for
+        // the next frame before it threw goes on, and so do the others).
+        var errors = [];
+        for (var i = 0; i < taken.length; ++i) {
+            try {
+                taken[i](time);
+            } catch (error) {
+                errors.push(error);
+            }
         }
+        if (larch_native.nativeGLBatch === true && typeof flushBatch === 'function') {
+            try {
+                flushBatch();
+            } catch (error) {
+                errors.push(error);
+            }
+        }
+        // The engine reports one error per call; the others come from this frame's timer update.
+        for (var k = 1; k < errors.length; ++k) rethrowLater(errors[k]);
+        if (errors.length > 0) throw errors[0];
         return true;
     }
 
     window.requestAnimationFrame = function (callback) {
+        // As a browser's: what cannot be called is refused here, not met by the next frame.
+        if (typeof callback !== 'function') {
+            throw new TypeError(arguments.length === 0 ?
+                "Failed to execute 'requestAnimationFrame' on 'Window': 1 argument required, but only 0 present." :
+                "Failed to execute 'requestAnimationFrame' on 'Window': parameter 1 is not of type 'Function'.");
+        }
         callbacks.push(callback);
         larch_native.setOnUpdate(frame);
         ++counter;
@@ -40,6 +60,10 @@ function install(window, options) {
         ids.splice(at, 1);
         callbacks.splice(at, 1);
     };
+}
+
+function rethrowLater(error) {
+    larch_native.addTimer(function () { throw error; }, 0, false);
 }
 
 exports.install = install;

@@ -295,7 +295,8 @@ exports.install = function (window) {
         events.EventTarget.call(this);
         if (width !== undefined) this.width = width;
         if (height !== undefined) this.height = height;
-        this.complete = false;
+        // As a browser's: an image with no source has nothing left to load.
+        this.complete = true;
         this.style = {};
         this.$src = '';
         this.$hasSrc = false;

@@ -26,7 +26,12 @@ function bytesToBase64(bytes) {
     return window.btoa(text);
 }
 function base64ToBytes(text) {
-    var binary = window.atob(typeof text === 'string' ? text : '');
+    var binary = '';
+    try {
+        binary = window.atob(typeof text === 'string' ? text : '');
+    } catch (ignored) {
+        // A kept text spoilt on disk reads as no bytes, as it did before atob refused it.
+    }
     var bytes = new Uint8Array(binary.length);
     for (var i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
     return bytes;

@@ -1,6 +1,7 @@
 // The window: its members, the event classes, the event target members on the global object, and
 // the engine's window events (resize, error, blur, focus, unhandledrejection).
 var events = require('shared/events');
+var DOMException = require('web/dom_exception').DOMException;
 
 function install(window) {
     var target = events.EventTarget.prototype;
@@ -48,8 +49,25 @@ function install(window) {
                                    'touchstart', 'touchmove', 'touchend', 'touchcancel']);
     window.history = {};
     window.performance = { now: function () { return larch_native.performanceNow(); } };
-    window.btoa = function (text) { return larch_native.btoa_atob(text, true); };
-    window.atob = function (text) { return larch_native.btoa_atob(text, false); };
+    window.btoa = function (text) {
+        var data = base64Argument('btoa', arguments);
+        if (/[^\u0000-\u00ff]/.test(data)) {
+            throw new DOMException("Failed to execute 'btoa' on 'Window': The string to be encoded contains characters " +
+                                   'outside of the Latin1 range.', 'InvalidCharacterError');
+        }
+        return larch_native.btoa_atob(data, true);
+    };
+    window.atob = function (text) {
+        // A browser's forgiving reading: ASCII white space is dropped, and the padding, when
+        // given, must make the length whole groups of four; anything else is refused, not skipped.
+        var data = base64Argument('atob', arguments).replace(/[\t\n\f\r ]/g, '');
+        if (data.length % 4 === 0) data = data.replace(/==?$/, '');
+        if (data.length % 4 === 1 || /[^A-Za-z0-9+\/]/.test(data)) {
+            throw new DOMException("Failed to execute 'atob' on 'Window': The string to be decoded is not correctly " +
+                                   'encoded.', 'InvalidCharacterError');
+        }
+        return larch_native.btoa_atob(data, false);
+    };
 
     larch_native.onResize = function (newWidth, newHeight) {
         window.innerWidth = newWidth;
@@ -74,6 +92,17 @@ function install(window) {
     larch_native.onUncaughtReject = function (promise, reason) {
         events.raise(window, 'unhandledrejection', { promise: promise, reason: reason });
     };
+}
+
+// The text argument of btoa or atob, converted as a browser converts it.
+function base64Argument(name, args) {
+    if (args.length === 0) {
+        throw new TypeError("Failed to execute '" + name + "' on 'Window': 1 argument required, but only 0 present.");
+    }
+    if (typeof args[0] === 'symbol') {
+        throw new TypeError("Failed to execute '" + name + "' on 'Window': Cannot convert a Symbol value to a string");
+    }
+    return String(args[0]);
 }
 
 exports.install = install;

@@ -88,6 +88,9 @@ TEST_F(RecorderImageTest, ACreatedImgElementLoadsAndAnEmptySourceFails) {
     EXPECT_EQ(records(), std::vector<std::string>{"set"});
     EXPECT_EQ(js("(made instanceof HTMLImageElement) + ' ' + (made instanceof HTMLElement) + ' ' + empty.src"),
               "true true ");
+    // As a browser's: an image with no source, or an empty one, has nothing left to load.
+    EXPECT_EQ(js("[new Image().complete, document.createElement('img').complete, empty.complete].join()"),
+              "true,true,true");
     EXPECT_EQ(sortedLines(recordsUntil(2)), (std::vector<std::string>{"empty error", "made load 3x2 true"}));
     http.stop();
 }
@@ -145,7 +148,7 @@ TEST_F(RecorderImageTest, ANewSourceAbandonsTheLoadBefore) {
         js("var img = watchSizes('img', new Image());"
            "record('before ' + img.naturalWidth + 'x' + img.naturalHeight + ' ' + img.complete);"
            "img.src = '" + c.first + "'; img.src = '" + c.second + "';");
-        EXPECT_EQ(recordsUntil(2), (Lines{"before 0x0 false", "img load 5x4 5 true"})) << c.second;
+        EXPECT_EQ(recordsUntil(2), (Lines{"before 0x0 true", "img load 5x4 5 true"})) << c.second;
         // A later source replaces the picture; the first load, wherever it got to, is never heard.
         js("img.src = '" + wide + "';");
         EXPECT_EQ(recordsUntil(1), Lines{"img load 7x1 7 true"}) << c.second;

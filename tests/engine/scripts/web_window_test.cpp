@@ -363,6 +363,14 @@ TEST_F(WebWindowTest, TimersTakeTextsExtraArgumentsAndEitherClear) {
         {"var iv = setInterval(function () { note('interval'); }, 0); clearTimeout(iv);"
          "setTimeout(function () { note('after'); }, 0)",
          "after"},
+        // As a browser's: what cannot be called runs as the text it reads as.
+        {"note([setTimeout(undefined, 0), setInterval(null, 0), setTimeout(5, 0)].every(function (id) {"
+         "  clearInterval(id); return id > 0; }))",
+         "true"},
+        {"setTimeout({ toString: function () { return 'note(\"as text\")'; } }, 0)", "as text"},
+        {"try { setTimeout(); } catch (e) { note(e.name); }"
+         "try { setInterval(Symbol('s'), 0); } catch (e) { note(e.name); }",
+         "TypeError|TypeError"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setup);
@@ -406,16 +414,50 @@ TEST_F(WebWindowTest, CancellingTheMiddleOfThreeAndUnknownIds) {
     EXPECT_EQ(notes(), "");
 }
 
-TEST_F(WebWindowTest, AThrowingFrameCallbackEndsTheFrame) {
+// As in a browser, a frame callback that throws is reported and keeps none of the others from
+// their frame: every loop goes on, and two errors in one frame are both reported.
+TEST_F(WebWindowTest, AThrowingFrameCallbackIsReportedAndTheOthersRun) {
     startAdapter();
-    eval("requestAnimationFrame(function () { note('first'); });"
-         "requestAnimationFrame(function () { note('throws'); throw new Error('in frame'); });"
-         "requestAnimationFrame(function () { note('never'); });");
+    eval("var errors = []; window.onerror = function (m) { errors.push(m); };"
+         "function heard() { return errors.splice(0, errors.length).join('|'); }"
+         "var a = 0, b = 0;"
+         "function A() { ++a; note('A' + a); requestAnimationFrame(A); if (a === 2) throw new Error('A threw'); }"
+         "function B() { ++b; note('B' + b); requestAnimationFrame(B); }"
+         "requestAnimationFrame(A); requestAnimationFrame(B);");
     frame();
-    EXPECT_EQ(notes(), "first|throws");
-    EXPECT_TRUE(log.has("ERROR", "in frame"));
+    EXPECT_EQ(notes(), "A1|B1");
     frame();
-    EXPECT_EQ(notes(), "");
+    EXPECT_EQ(notes(), "A2|B2");
+    EXPECT_EQ(evalString("heard()"), "A threw");
+    EXPECT_TRUE(log.has("ERROR", "A threw"));
+    frame();
+    EXPECT_EQ(notes(), "A3|B3");
+    EXPECT_EQ(evalString("heard()"), "");
+    eval("requestAnimationFrame(function () { throw new Error('first'); });"
+         "requestAnimationFrame(function () { throw new Error('second'); });");
+    frame();
+    EXPECT_EQ(notes(), "A4|B4");
+    EXPECT_EQ(evalString("heard()"), "first|second");
+}
+
+// As a browser's, requestAnimationFrame refuses what it cannot call at the call, and nothing is
+// queued to break the next frame.
+TEST_F(WebWindowTest, AFrameRequestForWhatCannotBeCalledThrowsATypeError) {
+    startAdapter();
+    eval("var errors = []; window.onerror = function (m) { errors.push(m); };"
+         "function B() { note('B'); requestAnimationFrame(B); }");
+    const char* refused[] = {"", "undefined", "null", "'note(1)'", "{}", "5"};
+    for (const char* argument : refused) {
+        SCOPED_TRACE(argument);
+        EXPECT_EQ(evalString(std::string("try { 'answered ' + requestAnimationFrame(") + argument +
+                             "); } catch (e) { e instanceof TypeError ? 'TypeError' : 'threw ' + e; }"),
+                  "TypeError");
+    }
+    eval("requestAnimationFrame(B)");
+    frame();
+    frame();
+    EXPECT_EQ(notes(), "B|B");
+    EXPECT_EQ(evalString("errors.join('|')"), "");
 }
 
 TEST_F(WebWindowTest, PerformanceNowIsTheEngineClock) {
@@ -503,6 +545,50 @@ TEST_F(WebWindowTest, NavigatorAndWindowMembers) {
 
 // As in a browser, self is the window and the location reads as its address wherever a text is
 // wanted.
+// btoa and atob as a browser's: text outside Latin-1 and text that is not base64 are refused with an
+// InvalidCharacterError; white space is dropped and padding, when given, must fill the last group.
+TEST_F(WebWindowTest, Base64RefusesWhatABrowserRefuses) {
+    startAdapter();
+    eval("function codes(f) { try { var r = f(); return Array.prototype.map.call(r, function (c) {"
+         "  return c.charCodeAt(0); }).join(' ') || 'empty'; } catch (e) {"
+         "  return e.name + ' ' + e.code + ' ' + (e instanceof DOMException) + ' ' + (e instanceof Error); } }");
+    struct Case {
+        const char* call;
+        const char* answer;  // char codes of the result, or the error
+    };
+    const char* kRefused = "InvalidCharacterError 5 true true";
+    const Case cases[] = {
+        {"btoa('\\u0100')", kRefused},
+        {"btoa('a\\u20acb')", kRefused},
+        {"btoa('\\ud800')", kRefused},
+        {"btoa('\\u00ff')", "47 119 61 61"},
+        {"btoa(null)", "98 110 86 115 98 65 61 61"},
+        {"btoa()", "TypeError undefined false true"},
+        {"atob('!!!')", kRefused},
+        {"atob('a')", kRefused},
+        {"atob('=')", kRefused},
+        {"atob('ab=')", kRefused},
+        {"atob('abc==')", kRefused},
+        {"atob('ab=c')", kRefused},
+        {"atob('YQ==YQ==')", kRefused},
+        {"atob('ab-c')", kRefused},
+        {"atob('ab\\u00a0cd')", kRefused},
+        {"atob('ab\\u000bcd')", kRefused},
+        {"atob(undefined)", kRefused},
+        {"atob('')", "empty"},
+        {"atob('YR')", "97"},
+        {"atob('ab==')", "105"},
+        {"atob('ab= =')", "105"},
+        {"atob(' a\\tb\\nc\\fd\\r ')", "105 183 29"},
+        {"atob('aGVsbG8')", "104 101 108 108 111"},
+        {"atob(null)", "158 233 101"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        EXPECT_EQ(evalString(std::string("codes(function () { return ") + c.call + "; })"), c.answer);
+    }
+}
+
 TEST_F(WebWindowTest, SelfIsTheWindowAndTheLocationReadsAsItsAddress) {
     startAdapter();
     eval("larch_native.launch('http://game.test/a/index.html?q=1#top')");
