@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace larch {
 namespace {
@@ -32,9 +33,26 @@ struct RequestBody {
     DataBuffer bytes;
 };
 
+// An address a script may leave out: undefined and null give the empty text, not "undefined".
+struct OptionalAddress {
+    std::string text;
+};
+
 }  // namespace
 
 namespace jsc {
+
+template <>
+class Arg<OptionalAddress> {
+public:
+    Arg(JSContextRef ctx, JSValueRef value) {
+        if (!JSValueIsUndefined(ctx, value) && !JSValueIsNull(ctx, value)) address_.text = argToString(ctx, value);
+    }
+    OptionalAddress get() { return std::move(address_); }
+
+private:
+    OptionalAddress address_;
+};
 
 template <>
 class Arg<RequestBody> {
@@ -64,6 +82,9 @@ namespace {
 
 using jsc::Forward;
 using jsc::forwardArgs;
+
+// reload() with no address reloads the current entry.
+void lnReload(OptionalAddress url) { LarchNative::reload(url.text); }
 
 ScriptEngine* larchNativeEngine() {
     NativeContext* ctx = NativeContext::current();
@@ -217,7 +238,7 @@ const jsc::FunctionRow kLarchNativeFunctions[] = {
     {"getSystemInfo", Forward<&LarchNative::getSystemInfo>::call},
     {"getVersion", Forward<&lnGetVersion>::call},
     {"loglevel", Forward<&lnLoglevel>::call},
-    {"reload", Forward<&LarchNative::reload>::call},
+    {"reload", Forward<&lnReload>::call},
     {"alert", Forward<&LarchNative::alert>::call},
     {"enableConsole", Forward<&lnEnableConsole>::call},
     {"loadArchive", Forward<&LarchNative::loadArchive>::call},

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace larch {
 namespace {
@@ -132,6 +133,26 @@ void DisplayList::releaseFilterById(int32_t id) {
     std::unique_ptr<FilterRecord> filter(found);
     if (filter->owner) filter->owner->nativeObjectReleased();
     filters_.remove(id);
+}
+
+void DisplayList::scheduleNodeRelease(int32_t id) {
+    if (deferReleases_) pendingNodes_.push_back(id);
+    else releaseNodeById(id);
+}
+
+void DisplayList::scheduleBitmapDataRelease(BitmapDataRef handle) {
+    if (deferReleases_) pendingBitmapData_.push_back(std::move(handle));
+    else if (handle && handle->record) destroyBitmapDataContent(handle->record->id);
+}
+
+void DisplayList::scheduleFilterRelease(int32_t id) {
+    if (deferReleases_) pendingFilters_.push_back(id);
+    else releaseFilterById(id);
+}
+
+void DisplayList::scheduleRenderTargetRelease(int32_t id) {
+    if (deferReleases_) pendingRenderTargets_.push_back(id);
+    else if (renderTargetReleaser_) renderTargetReleaser_(id);
 }
 
 void DisplayList::flushPendingReleases() {

@@ -55,12 +55,14 @@ public:
     void releaseFilterById(int32_t id);
 
     // Deferred release of objects whose script side has gone; done by flushPendingReleases after
-    // the renderer has executed the frame.
-    void scheduleNodeRelease(int32_t id) { pendingNodes_.push_back(id); }
-    void scheduleBitmapDataRelease(BitmapDataRef handle) { pendingBitmapData_.push_back(std::move(handle)); }
-    void scheduleFilterRelease(int32_t id) { pendingFilters_.push_back(id); }
-    void scheduleRenderTargetRelease(int32_t id) { pendingRenderTargets_.push_back(id); }
+    // the renderer has executed the frame, or at once while releases are not deferred.
+    void scheduleNodeRelease(int32_t id);
+    void scheduleBitmapDataRelease(BitmapDataRef handle);
+    void scheduleFilterRelease(int32_t id);
+    void scheduleRenderTargetRelease(int32_t id);
     void flushPendingReleases();
+    // Deferred unless told otherwise: a list no renderer draws from yet has no frame to wait for.
+    void deferReleases(bool defer) { deferReleases_ = defer; }
     // The renderer deletes its render targets through this; without it the ids are dropped.
     void setRenderTargetReleaser(std::function<void(int32_t)> releaser) { renderTargetReleaser_ = std::move(releaser); }
     // The renderer lays text fields out through this, so that one measured before it is drawn
@@ -94,6 +96,7 @@ private:
     ObjectIdTable bitmapData_;
     ObjectIdTable filters_;
     int32_t rootId_ = 0;
+    bool deferReleases_ = true;
     std::vector<int32_t> pendingNodes_;
     std::vector<BitmapDataRef> pendingBitmapData_;
     std::vector<int32_t> pendingFilters_;

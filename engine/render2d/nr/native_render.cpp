@@ -39,36 +39,35 @@ void NativeRender::init() {
     NativeContext* context = NativeContext::current();
     if (context) context->notifyNativeRenderInitialized();
     // Libraries call nrInit once per stage they build; the objects their scripts hold live in this pair.
+    if (initialized_) return;
+    makePair();
+    initialized_ = true;
+    if (context) renderer_->setImageSystem(context->imageSystem.get());
+    renderer_->init();
+    displayList_->deferReleases(true);
+}
+
+void NativeRender::makePair() {
     if (displayList_ && renderer_) return;
     displayList_ = std::make_unique<DisplayList>();
     renderer_ = std::make_unique<OpenGLRenderer>();
     renderer_->setDisplayList(displayList_.get());
-    if (context) renderer_->setImageSystem(context->imageSystem.get());
-    renderer_->init();
-    for (NrWaiting* object : std::exchange(waiting_, {})) {
-        object->waiting = false;
-        object->bindNative();
-    }
+    // Nothing is drawn before nrInit: an object whose script side goes is released at once.
+    displayList_->deferReleases(false);
 }
 
-void NativeRender::bindOrWait(NrWaiting& object) {
-    if (displayList_ && renderer_) {
-        object.bindNative();
-        return;
-    }
-    object.waiting = true;
-    waiting_.push_back(&object);
+DisplayList& NativeRender::objectList() {
+    makePair();
+    return *displayList_;
 }
 
-void NativeRender::stopWaiting(NrWaiting& object) {
-    if (!object.waiting) return;
-    object.waiting = false;
-    std::erase(waiting_, &object);
+OpenGLRenderer& NativeRender::objectRenderer() {
+    makePair();
+    return *renderer_;
 }
 
 void NativeRender::shutdown() {
-    // Objects of the game that stopped never join the next game's list.
-    for (NrWaiting* object : std::exchange(waiting_, {})) object->waiting = false;
+    initialized_ = false;
     if (renderer_) renderer_->setDisplayList(nullptr);
     if (passes_ > 0) {
         // A script called from a particle pass: the pass still walks this list.
@@ -82,7 +81,7 @@ void NativeRender::shutdown() {
 }
 
 bool NativeRender::ready(const char* function) const {
-    if (displayList_ && renderer_) return true;
+    if (initialized_) return true;
     LARCH_LOGW("%s called before nrInit", function);
     return false;
 }
@@ -197,7 +196,7 @@ void NativeRender::setCustomFont(const std::string& name, const std::string& pat
 }
 
 TextFieldNode* NativeRender::textField(const char* function, int32_t id) const {
-    if (!displayList_) {
+    if (!initialized_) {
         LARCH_LOGW("%s no displaylist!", function);
         return nullptr;
     }

@@ -1,7 +1,7 @@
-// The native display-list renderer as scripts drive it: the display list and the GL renderer that
-// nrInit makes (one of each per process), and the operations behind the nr functions. Main thread
-// only. Before nrInit every operation but the text queries logs one WARNING and does nothing, and
-// the script objects made meanwhile wait for their native objects until nrInit.
+// The native display-list renderer as scripts drive it: the display list and the GL renderer (one
+// of each per process), and the operations behind the nr functions. Main thread only. Before
+// nrInit every operation but the text queries logs one WARNING and does nothing; the script objects
+// made meanwhile already own their native objects and ids, which nrInit keeps.
 #pragma once
 
 #include "engine/render2d/displaylist/geometry.h"
@@ -20,17 +20,6 @@ class DisplayNode;
 class OpenGLRenderer;
 class TextFieldNode;
 
-// A script object of the renderer made before nrInit: it owns nothing until init binds it.
-class NrWaiting {
-public:
-    // Makes the native object on the display list and renderer that now exist.
-    virtual void bindNative() = 0;
-    bool waiting = false;
-
-protected:
-    ~NrWaiting() = default;
-};
-
 class NativeRender {
 public:
     // The process-wide pair; empty until init.
@@ -41,21 +30,25 @@ public:
     NativeRender(const NativeRender&) = delete;
     NativeRender& operator=(const NativeRender&) = delete;
 
-    // Tells the FPS board; then, the first time, a new display list and renderer (the renderer
-    // initialised on the current GL state when there is one) and the waiting objects bound in the
-    // order they were made. A later call keeps the pair and every object in it.
+    // Tells the FPS board; then, the first time, the renderer initialised on the current GL state
+    // when there is one, and releases wait for the end of a frame from then on. The pair is the one
+    // the objects made before were given (or a new one). A later call keeps the pair and every object.
     void init();
     // The display list (its pending releases flushed) and the renderer deleted; the custom fonts go
-    // with the display list. Objects still waiting stay unbound.
+    // with the display list, and the next object or nrInit starts a pair with empty id tables.
     void shutdown();
 
-    // Binds the object now when init has run, else keeps it waiting for init.
-    void bindOrWait(NrWaiting& object);
-    // From the waiting object's destructor.
-    void stopWaiting(NrWaiting& object);
-
-    DisplayList* displayList() const { return displayList_.get(); }
-    OpenGLRenderer* renderer() const { return renderer_.get(); }
+    // The pair once nrInit ran; null before.
+    DisplayList* displayList() const { return initialized_ ? displayList_.get() : nullptr; }
+    OpenGLRenderer* renderer() const { return initialized_ ? renderer_.get() : nullptr; }
+    // Where the script objects' native objects live, made on first need, so that an object made
+    // before nrInit has its id at once; no GL work is done for it until nrInit.
+    DisplayList& objectList();
+    OpenGLRenderer& objectRenderer();
+    // The list that `renderer` draws from when it is the live pair's renderer, else null.
+    DisplayList* listOf(const OpenGLRenderer& renderer) const {
+        return renderer_.get() == &renderer ? displayList_.get() : nullptr;
+    }
 
     void resize(float width, float height);
     void update(std::span<const int32_t> words);
@@ -81,6 +74,7 @@ public:
 private:
     // False (one WARNING naming the function) before init.
     bool ready(const char* function) const;
+    void makePair();
     // begin, clear, the tree under node with the matrix, end.
     void renderFrame(DisplayNode& node, const Matrix2D& matrix);
     // The text field of the id for a text query, or null (a WARNING without a display list).
@@ -93,7 +87,7 @@ private:
     int passes_ = 0;  // particle passes running
     std::vector<std::unique_ptr<DisplayList>> retiredLists_;
     std::vector<std::unique_ptr<OpenGLRenderer>> retiredRenderers_;
-    std::vector<NrWaiting*> waiting_;  // in the order made
+    bool initialized_ = false;  // nrInit ran on this pair
 };
 
 // Hands a tree to the renderer's traversal with the matrix applied first.

@@ -13,15 +13,12 @@ const ScriptTypeTag NativeBitmapData::kTypeTag{"NativeBitmapData", &ScriptObject
 const ScriptTypeTag NativeFilter::kTypeTag{"NativeFilter", &ScriptObject::kTypeTag};
 const ScriptTypeTag NativeRenderBuffer::kTypeTag{"NativeRenderBuffer", &ScriptObject::kTypeTag};
 
-NrNode::NrNode(int32_t kind) : ScriptObject(kTypeTag), kind_(kind) { NativeRender::instance().bindOrWait(*this); }
-
-void NrNode::bindNative() {
-    node_ = NativeRender::instance().displayList()->createNode(kind_);
+NrNode::NrNode(int32_t kind) : ScriptObject(kTypeTag), kind_(kind) {
+    node_ = NativeRender::instance().objectList().createNode(kind_);
     if (node_) node_->owner = this;
 }
 
 NrNode::~NrNode() {
-    NativeRender::instance().stopWaiting(*this);
     if (!node_) return;
     node_->owner = nullptr;
     // A live node's display list is alive: it tells its owner when it goes.
@@ -32,16 +29,13 @@ void NrNode::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx, scriptCla
 
 int32_t NrNode::nativeId() const { return node_ ? node_->id : -1; }
 
-NativeBitmapData::NativeBitmapData() : ScriptObject(kTypeTag) { NativeRender::instance().bindOrWait(*this); }
-
-void NativeBitmapData::bindNative() {
-    list_ = NativeRender::instance().displayList();
+NativeBitmapData::NativeBitmapData() : ScriptObject(kTypeTag) {
+    list_ = &NativeRender::instance().objectList();
     handle_ = list_->createBitmapData();
     if (handle_ && handle_->record) handle_->record->owner = this;
 }
 
 NativeBitmapData::~NativeBitmapData() {
-    NativeRender::instance().stopWaiting(*this);
     // Content that still exists belongs to a display list that is alive.
     if (!handle_ || !handle_->record) return;
     handle_->record->owner = nullptr;
@@ -52,16 +46,13 @@ void NativeBitmapData::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx,
 
 int32_t NativeBitmapData::nativeId() const { return handle_ && handle_->record ? handle_->record->id : -1; }
 
-NativeFilter::NativeFilter() : ScriptObject(kTypeTag) { NativeRender::instance().bindOrWait(*this); }
-
-void NativeFilter::bindNative() {
-    list_ = NativeRender::instance().displayList();
+NativeFilter::NativeFilter() : ScriptObject(kTypeTag) {
+    list_ = &NativeRender::instance().objectList();
     filter_ = list_->createFilter();
     if (filter_) filter_->owner = this;
 }
 
 NativeFilter::~NativeFilter() {
-    NativeRender::instance().stopWaiting(*this);
     if (!filter_) return;
     filter_->owner = nullptr;
     list_->scheduleFilterRelease(filter_->id);
@@ -74,20 +65,17 @@ void NativeFilter::setFilterData(const std::string& vertexSource, const std::str
     if (filter_) filter_->setShaders(vertexSource, fragmentSource, uniformNames);
 }
 
-NativeRenderBuffer::NativeRenderBuffer() : ScriptObject(kTypeTag) { NativeRender::instance().bindOrWait(*this); }
-
-void NativeRenderBuffer::bindNative() {
-    renderer_ = NativeRender::instance().renderer();
+// The target has no GL objects until nrActiveBuffer sizes it, which needs nrInit.
+NativeRenderBuffer::NativeRenderBuffer() : ScriptObject(kTypeTag) {
+    renderer_ = &NativeRender::instance().objectRenderer();
     target_ = renderer_->createRenderTarget();
     if (target_) target_->owner = this;
 }
 
 NativeRenderBuffer::~NativeRenderBuffer() {
-    NativeRender::instance().stopWaiting(*this);
     if (!target_) return;
     target_->owner = nullptr;
-    const NativeRender& render = NativeRender::instance();
-    DisplayList* list = render.renderer() == renderer_ ? render.displayList() : nullptr;
+    DisplayList* list = NativeRender::instance().listOf(*renderer_);
     if (list) list->scheduleRenderTargetRelease(target_->id);
     else renderer_->releaseRenderTarget(target_->id);
 }

@@ -1,13 +1,12 @@
 // The script objects of the native renderer: NrNode, NativeBitmapData, NativeFilter and
 // NativeRenderBuffer, each the owner of one native object of the display list or the renderer.
-// Made before nrInit they own nothing and their nativeId is −1 until nrInit gives them their native
-// objects. When a script object dies, what it owns is released after the frame (or at once when its
+// Made before nrInit too, they own their native object and id from construction. When a script
+// object dies, what it owns is released after the frame (or at once before nrInit, or when its
 // renderer is not the current one).
 #pragma once
 
 #include "engine/core/script/script_object.h"
 #include "engine/render2d/displaylist/display_objects.h"
-#include "engine/render2d/nr/native_render.h"
 
 #include <JavaScriptCore/JavaScript.h>
 
@@ -21,7 +20,7 @@ class DisplayNode;
 class OpenGLRenderer;
 class RenderBufferRecord;
 
-class NrNode final : public ScriptObject, public DisplayObjectOwner, public NrWaiting {
+class NrNode final : public ScriptObject, public DisplayObjectOwner {
 public:
     static const ScriptTypeTag kTypeTag;
     static inline JSClassRef scriptClass = nullptr;
@@ -29,7 +28,6 @@ public:
     explicit NrNode(int32_t kind);
     ~NrNode() override;
     void createWrapper(JSContextRef ctx) override;
-    void bindNative() override;
     void nativeObjectReleased() override { node_ = nullptr; }
 
     int32_t nativeId() const;
@@ -41,7 +39,7 @@ private:
     DisplayNode* node_ = nullptr;
 };
 
-class NativeBitmapData final : public ScriptObject, public DisplayObjectOwner, public NrWaiting {
+class NativeBitmapData final : public ScriptObject, public DisplayObjectOwner {
 public:
     static const ScriptTypeTag kTypeTag;
     static inline JSClassRef scriptClass = nullptr;
@@ -49,7 +47,6 @@ public:
     NativeBitmapData();
     ~NativeBitmapData() override;
     void createWrapper(JSContextRef ctx) override;
-    void bindNative() override;
     void nativeObjectReleased() override {}
 
     // −1 once the content was destroyed.
@@ -60,7 +57,7 @@ private:
     DisplayList* list_ = nullptr;
 };
 
-class NativeFilter final : public ScriptObject, public DisplayObjectOwner, public NrWaiting {
+class NativeFilter final : public ScriptObject, public DisplayObjectOwner {
 public:
     static const ScriptTypeTag kTypeTag;
     static inline JSClassRef scriptClass = nullptr;
@@ -68,7 +65,6 @@ public:
     NativeFilter();
     ~NativeFilter() override;
     void createWrapper(JSContextRef ctx) override;
-    void bindNative() override;
     void nativeObjectReleased() override { filter_ = nullptr; }
 
     int32_t nativeId() const { return filter_ ? filter_->id : -1; }
@@ -81,7 +77,7 @@ private:
     DisplayList* list_ = nullptr;
 };
 
-class NativeRenderBuffer final : public ScriptObject, public DisplayObjectOwner, public NrWaiting {
+class NativeRenderBuffer final : public ScriptObject, public DisplayObjectOwner {
 public:
     static const ScriptTypeTag kTypeTag;
     static inline JSClassRef scriptClass = nullptr;
@@ -89,7 +85,6 @@ public:
     NativeRenderBuffer();
     ~NativeRenderBuffer() override;
     void createWrapper(JSContextRef ctx) override;
-    void bindNative() override;
     void nativeObjectReleased() override { target_ = nullptr; }
 
     int32_t nativeId() const;

@@ -163,6 +163,7 @@ TEST_F(EntryPageTest, APageGoesToTheNextPageByItsRelativeAddress) {
         {"assign", "location.assign('levels/../other.html?from=index');", "other http://local/other.html?from=index"},
         {"replace", "window.location.replace('/other.html');", "other http://local/other.html"},
         {"reload", "location.reload();", "index again http://local/index.html"},
+        {"larch_native.reload", "larch_native.reload();", "index again http://local/index.html"},
         {"window.location", "window.location = 'other.html';", "other http://local/other.html"},
         {"location", "location = 'other.html?via=global';", "other http://local/other.html?via=global"},
     };

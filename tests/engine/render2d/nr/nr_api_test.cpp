@@ -124,29 +124,57 @@ TEST_F(NrApiTest, CallsBeforeInitWarnOnceEachAndDoNothing) {
     EXPECT_TRUE(logged("WARNING", "getTextFieldHeight no displaylist!"));
 }
 
-TEST_F(NrApiTest, ObjectsMadeBeforeInitJoinAtInitInTheirOrder) {
+// A script writes the id it reads at construction into its stream, before nrInit too.
+TEST_F(NrApiTest, ObjectsMadeBeforeInitHaveTheirIdsAtOnce) {
     eval("var early = [new nr.NrNode(1), new nr.NativeBitmapData(), new nr.NativeFilter(), new nr.NativeRenderBuffer()];"
          "var root = new nr.NrNode(13);"
-         "for (var k = 0; k < 20; ++k) new nr.NrNode(0);"  // dropped before init: never bound
-         "function ids() { return early.concat([root]).map(function (o) { return o.nativeId; }).join(); }");
-    EXPECT_EQ(evalString("ids()"), "-1,-1,-1,-1,-1");
-    collect();
+         "var dropped = [];"
+         "for (var k = 0; k < 20; ++k) dropped.push(new nr.NrNode(0).nativeId);"
+         "function ids() { return early.concat([root]).map(function (o) { return o.nativeId; }).join(); }"
+         "var before = ids();");
+    // Each table hands out its first id; nodes are numbered in the order they were made.
+    EXPECT_EQ(evalString("before"), "1,1,1,1,2");
+    EXPECT_EQ(evalString("dropped.join()"), "3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22");
+    // Nothing is drawn before nrInit: a node whose script object went is released at once.
+    DisplayList& early = NativeRender::instance().objectList();
+    ScriptObject::releaseRecentWrappers();
+    for (int attempt = 0; attempt < 5 && early.liveNodeCount() > 2; ++attempt) collect();
+    EXPECT_LT(early.liveNodeCount(), 22u);
+    EXPECT_EQ(NativeRender::instance().displayList(), nullptr);
     eval("nr.nrInit();");
-    const int bitmap = static_cast<int>(evalNumber("early[0].nativeId"));
-    const int root = static_cast<int>(evalNumber("root.nativeId"));
-    ASSERT_GE(bitmap, 1);
-    ASSERT_NE(list().findNode(bitmap), nullptr);
-    EXPECT_EQ(list().findNode(bitmap)->type, kNodeBitmap);
-    EXPECT_EQ(list().findNode(bitmap)->owner != nullptr, true);
+    EXPECT_EQ(&list(), &early);
+    EXPECT_EQ(evalString("ids()"), evalString("before"));
+    ASSERT_NE(list().findNode(1), nullptr);
+    EXPECT_EQ(list().findNode(1)->type, kNodeBitmap);
+    EXPECT_NE(list().findNode(1)->owner, nullptr);
     ASSERT_NE(list().root(), nullptr);
-    EXPECT_EQ(list().root()->id, root);
-    EXPECT_LT(bitmap, root);
-    ASSERT_NE(list().findBitmapData(static_cast<int>(evalNumber("early[1].nativeId"))), nullptr);
-    ASSERT_NE(list().findFilter(static_cast<int>(evalNumber("early[2].nativeId"))), nullptr);
-    ASSERT_NE(renderer().findRenderTarget(static_cast<int>(evalNumber("early[3].nativeId"))), nullptr);
+    EXPECT_EQ(list().root()->id, 2);
+    EXPECT_NE(list().findBitmapData(1), nullptr);
+    EXPECT_NE(list().findFilter(1), nullptr);
+    // The render buffer gets its GL objects when it is first sized, after nrInit.
+    eval("nr.nrActiveBuffer(early[3].nativeId, 4, 4); nr.nrActiveBuffer(0, 0, 0);");
+    const RenderBufferRecord* target = renderer().findRenderTarget(1);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->width, 4);
+    EXPECT_NE(target->framebuffer, 0u);
     // They draw like objects made after nrInit.
     eval("i(3); i(root.nativeId); i(early[0].nativeId); i(0); send(); nr.nrRender();");
     EXPECT_EQ(countLines("ERROR", "customRender render root is nullptr"), 0);
+}
+
+// The player's stop shuts the pair down: the next game's objects start from empty tables, and the
+// stopped game's objects own nothing.
+TEST_F(NrApiTest, AStopEmptiesTheTables) {
+    eval("var early = new nr.NrNode(0); nr.nrInit(); var late = [new nr.NrNode(0), new nr.NativeBitmapData(),"
+         "new nr.NativeFilter(), new nr.NativeRenderBuffer()];");
+    EXPECT_EQ(evalNumber("late[0].nativeId"), 2);
+    NativeRender::instance().shutdown();
+    EXPECT_EQ(evalString("[early.nativeId].concat(late.map(function (o) { return o.nativeId; })).join()"),
+              "-1,-1,-1,-1,-1");
+    EXPECT_EQ(evalString("[new nr.NrNode(0), new nr.NativeBitmapData(), new nr.NativeFilter(),"
+                         "new nr.NativeRenderBuffer()].map(function (o) { return o.nativeId; }).join()"),
+              "1,1,1,1");
+    EXPECT_EQ(NativeRender::instance().displayList(), nullptr);
 }
 
 TEST_F(NrApiTest, ASecondInitKeepsTheLiveObjects) {
