@@ -170,11 +170,12 @@ function hexByte(value) {
 }
 
 // A colour number as a browser writes a colour back: '#rrggbb' when opaque, else 'rgba(r, g, b, a)'
-// with the fewest decimals of alpha that parse back to the same byte.
+// with alpha in two decimals when they give the same byte back, rounded as a browser reads them or
+// cut as this parser does, else in three.
 exports.serialise = function (colour) {
     var r = colour >>> 24, g = colour >>> 16 & 0xFF, b = colour >>> 8 & 0xFF, a = colour & 0xFF;
     if (a === 255) return '#' + hexByte(r) + hexByte(g) + hexByte(b);
     var alpha = Number((a / 255).toFixed(2));
-    if (alphaOf(String(alpha)) !== a) alpha = Number((a / 255).toFixed(3));
+    if (Math.round(alpha * 255) !== a && alphaOf(String(alpha)) !== a) alpha = Number((a / 255).toFixed(3));
     return 'rgba(' + r + ', ' + g + ', ' + b + ', ' + alpha + ')';
 };

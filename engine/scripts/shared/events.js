@@ -437,6 +437,7 @@ exports.EventTarget = EventTarget;
 exports.dispatch = dispatch;
 exports.deliver = deliver;
 exports.hasListeners = hasListeners;
+exports.inDocument = inDocument;
 exports.isCapture = isCapture;
 exports.handlerChanged = handlerChanged;
 exports.handlerValue = handlerValue;

@@ -52,35 +52,88 @@ exports.parse = function (text) {
     return result;
 };
 
-// The words a font text may hold before its size, by the part of the font each sets.
-var STYLE_WORDS = { italic: 'style', oblique: 'style', 'small-caps': 'variant', bold: 'weight', bolder: 'weight',
-                    lighter: 'weight', normal: null };
+// The words a font text may hold before its size: the part of the font each sets and the value
+// written back (the weight relative to normal); a stretch is taken but not written.
+var STYLE_WORDS = {
+    italic: ['style', 'italic'], oblique: ['style', 'italic'], 'small-caps': ['variant', 'small-caps'],
+    bold: ['weight', 'bold'], bolder: ['weight', 'bold'], lighter: ['weight', '100'], normal: null
+};
+['ultra-condensed', 'extra-condensed', 'condensed', 'semi-condensed', 'semi-expanded', 'expanded', 'extra-expanded',
+ 'ultra-expanded'].forEach(function (word) { STYLE_WORDS[word] = ['stretch', '']; });
+// At most one word of each part (or normal) comes before the size.
+var MAX_STYLE_WORDS = 4;
+
+// The first word of a font text, its line height after a slash when it has one, and the rest.
+var FONT_HEAD = /^([^\s\/]+)(?:\s*\/\s*([^\s\/]+))?\s+(\S[\s\S]*)$/;
+var LINE_HEIGHT = /^(?:normal|\+?(?:\d+|\d*\.\d+)(?:e[+-]?\d+)?(?:[a-z]+|%)?)$/i;
+var LENGTH = /^([+-]?(?:\d+|\d*\.\d+)(?:e[+-]?\d+)?)(px|pt|pc|in|cm|mm|q|em|rem|%|vw|vh|vmin|vmax)$/;
+var SIZE_KEYWORDS = { 'xx-small': 9, 'x-small': 10, small: 13, medium: 16, large: 18, 'x-large': 24, 'xx-large': 32,
+                      'xxx-large': 48 };
+var PIXELS_PER_UNIT = { px: 1, pt: 4 / 3, pc: 16, 'in': 96, cm: 96 / 2.54, mm: 96 / 25.4, q: 96 / 101.6 };
+var DEFAULT_RELATIVE = { em: 10, rem: 10, width: 0, height: 0 };
+
+// A font size word in CSS pixels, or null for one that is no size (a negative one is none either);
+// relative gives em and rem in pixels and the window's width and height.
+function sizeInPixels(word, relative) {
+    var lower = word.toLowerCase();
+    if (Object.prototype.hasOwnProperty.call(SIZE_KEYWORDS, lower)) return SIZE_KEYWORDS[lower];
+    if (lower === 'larger') return relative.em * 1.2;
+    if (lower === 'smaller') return relative.em / 1.2;
+    var length = LENGTH.exec(lower);
+    if (!length) return null;
+    var unit = length[2];
+    var scale = PIXELS_PER_UNIT[unit] || { em: relative.em, rem: relative.rem, '%': relative.em / 100,
+                                           vw: relative.width / 100, vh: relative.height / 100,
+                                           vmin: Math.min(relative.width, relative.height) / 100,
+                                           vmax: Math.max(relative.width, relative.height) / 100 }[unit];
+    var pixels = Number(length[1]) * scale;
+    return isFinite(pixels) && pixels >= 0 ? pixels : null;
+}
+
+// A weight of 1 to 1000 as a browser writes it back (400 as normal, 700 as bold); undefined for none.
+function numericWeight(word) {
+    if (!/^\d+$/.test(word) || Number(word) < 1 || Number(word) > 1000) return undefined;
+    var weight = Number(word);
+    return ['weight', weight === 400 ? '' : weight === 700 ? 'bold' : String(weight)];
+}
 
 // A family as a browser writes it back: quoted unless it is one identifier.
 function familyName(name) {
     return /^-?[_a-zA-Z][_a-zA-Z0-9-]*$/.test(name) ? name : '"' + name.replace(/(["\\])/g, '\\$1') + '"';
 }
 
-// A font text as a browser reads it back once set ("italic bold 24px Arial, serif"), or null for
-// one a browser ignores: no size in px, no family, or a word before the size that is no style.
-exports.normalise = function (text) {
-    text = String(text).trim();
-    var match = /^((?:\S+\s+)*?)(\d*\.?\d+)px(?:\/\S+)?\s+(.+)$/.exec(text);
-    if (!match) return null;
-    var parts = { style: '', variant: '', weight: '' };
-    var words = match[1].split(/\s+/).filter(Boolean);
-    for (var i = 0; i < words.length; i++) {
-        var word = words[i].toLowerCase();
-        var part = /^[1-9]00$/.test(word) ? 'weight' :
-                   Object.prototype.hasOwnProperty.call(STYLE_WORDS, word) ? STYLE_WORDS[word] : undefined;
-        if (part === undefined) return null;
-        if (part) parts[part] = word;
+// A font text as a browser reads it back once set ("italic bold 24px Arial, serif": style, weight,
+// variant, the size in pixels to six figures, the families), or null for one a browser ignores: no
+// size, no family, a word before the size that is no style or sets a part twice. relative (optional)
+// is what em, rem and the window's units are of.
+exports.normalise = function (text, relative) {
+    relative = relative || DEFAULT_RELATIVE;
+    var rest = String(text).trim();
+    var parts = { style: '', variant: '', weight: '', stretch: '' };
+    var taken = {};
+    for (var count = 0; count <= MAX_STYLE_WORDS; count++) {
+        var head = FONT_HEAD.exec(rest);
+        if (!head) return null;
+        var size = sizeInPixels(head[1], relative);
+        if (size !== null) {
+            if (head[2] !== undefined && !LINE_HEIGHT.test(head[2])) return null;
+            var families = familyList(head[3]);
+            if (families.length === 0) return null;
+            return [parts.style, parts.weight, parts.variant, Number(size.toPrecision(6)) + 'px'].filter(Boolean)
+                       .join(' ') + ' ' + families.map(familyName).join(', ');
+        }
+        var word = head[1].toLowerCase();
+        var part = numericWeight(word) ||
+                   (Object.prototype.hasOwnProperty.call(STYLE_WORDS, word) ? STYLE_WORDS[word] : undefined);
+        if (head[2] !== undefined || part === undefined || count === MAX_STYLE_WORDS) return null;
+        if (part) {
+            if (taken[part[0]]) return null;
+            taken[part[0]] = true;
+            parts[part[0]] = part[1];
+        }
+        rest = head[3];
     }
-    var families = familyList(match[3]);
-    if (families.length === 0) return null;
-    var size = Number(match[2]);
-    return [parts.style, parts.variant, parts.weight, size + 'px'].filter(Boolean).join(' ') + ' ' +
-           families.map(familyName).join(', ');
+    return null;
 };
 
 // Generic families are always there: a game's font named after one is never reached.

@@ -2,6 +2,7 @@
 // texts, image data and drawImage.
 
 var oop = require('shared/oop');
+var events = require('shared/events');
 var colorParser = require('shared/color_parser');
 var fontParser = require('shared/font_parser');
 var DOMException = require('web/dom_exception').DOMException;
@@ -12,12 +13,19 @@ var LINEAR = 0, RADIAL = 1;
 var LINE_CAPS = ['butt', 'round', 'square'];
 var LINE_JOINS = ['miter', 'round', 'bevel'];
 var TEXT_BASELINES = ['top', 'hanging', 'middle', 'alphabetic', 'ideographic', 'bottom'];
+var TEXT_ALIGNS = ['start', 'end', 'left', 'right', 'center'];
 
 function Gradient(type, geometry) {
     this.type = type;
     this.geometry = geometry;
     this.stops = [];
 }
+// The gradient class as pages see it: what the context's calls make is of it, and only they make one.
+function CanvasGradient() {
+    throw new TypeError("Failed to construct 'CanvasGradient': Illegal constructor");
+}
+CanvasGradient.prototype = Gradient.prototype;
+Gradient.prototype.constructor = CanvasGradient;
 function indexSizeError(method, why) {
     return new DOMException("Failed to execute '" + method + "': " + why + '.', 'IndexSizeError');
 }
@@ -111,6 +119,13 @@ function drawCanvas(context, canvas, count, a) {
     else context.nativeDrawImage(source, a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
 }
 
+// What a font size in em, rem or percent is of: a browser's default 10px for a canvas outside the
+// page, the page's 16px for one in it; and the window, for vw and vh.
+function relativeSizes(context) {
+    var base = context.canvas && events.inDocument(context.canvas) ? 16 : 10;
+    return { em: base, rem: base, width: Number(window.innerWidth) || 0, height: Number(window.innerHeight) || 0 };
+}
+
 // The font's family (when it changed since the last one sent), size and style to the engine.
 function applyFont(context, font) {
     var state = { lastFamily: context.$lastFontFamily };
@@ -156,6 +171,7 @@ function roundRectPath(context, x, y, w, h, r) {
 }
 
 exports.install = function (window, proto) {
+    window.CanvasGradient = CanvasGradient;
     proto.$textBaseline = 'alphabetic';
     proto.$textAlign = 'left';
     proto.$globalAlpha = 1;
@@ -171,15 +187,17 @@ exports.install = function (window, proto) {
     proto.$miterLimit = 10;
     proto.$imageSmoothingEnabled = true;
 
-    // A readable property whose changes reach the native setter.
-    function stored(name, native) {
+    // A keyword setting: one of names, as written, reaches the native setter; any other value
+    // leaves the setting as it was, as a browser's.
+    function keyword(name, names, native) {
         var key = '$' + name;
         return {
             get: function () { return this[key]; },
             set: function (value) {
-                if (value === this[key]) return;
-                this[key] = value;
-                this[native](value);
+                var text = String(value);
+                if (names.indexOf(text) < 0 || text === this[key]) return;
+                this[key] = text;
+                this[native](text);
             }
         };
     }
@@ -261,7 +279,7 @@ exports.install = function (window, proto) {
         font: {
             get: function () { return this.$font; },
             set: function (value) {
-                var font = fontParser.normalise(value);
+                var font = fontParser.normalise(value, relativeSizes(this));
                 if (font === null) return;
                 this.$font = font;
                 applyFont(this, font);
@@ -277,18 +295,18 @@ exports.install = function (window, proto) {
                 this.$imageSmoothingEnabled = enabled;
             }
         },
-        // A name a browser does not know leaves the baseline as it was.
-        textBaseline: {
-            get: function () { return this.$textBaseline; },
+        textBaseline: keyword('textBaseline', TEXT_BASELINES, 'nativeSetTextBaseline'),
+        textAlign: keyword('textAlign', TEXT_ALIGNS, 'nativeSetTextAlign'),
+        // A number from 0 to 1; anything else leaves the alpha as it was, as a browser's.
+        globalAlpha: {
+            get: function () { return this.$globalAlpha; },
             set: function (value) {
-                var name = String(value);
-                if (TEXT_BASELINES.indexOf(name) < 0 || name === this.$textBaseline) return;
-                this.$textBaseline = name;
-                this.nativeSetTextBaseline(name);
+                var alpha = Number(value);
+                if (!(alpha >= 0 && alpha <= 1) || alpha === this.$globalAlpha) return;
+                this.$globalAlpha = alpha;
+                this.nativeSetGlobalAlpha(alpha);
             }
         },
-        textAlign: stored('textAlign', 'nativeSetTextAlign'),
-        globalAlpha: stored('globalAlpha', 'nativeSetGlobalAlpha'),
         // A name that the engine has no mode for leaves the mode and the value as they were.
         globalCompositeOperation: {
             get: function () { return this.$globalCompositeOperation; },

@@ -416,9 +416,13 @@ function query(name, argument) {
     return engine[name](argument);
 }
 
+// A search's element, or null for none, as a browser answers.
+function foundOrNull(element) {
+    return element === undefined ? null : element;
+}
+
 function Document() {
     this.readyState = 'loading';
-    this.documentElement = window;
     this.visibilityState = 'visible';
     this.hidden = false;
     this.cookie = '';
@@ -432,13 +436,42 @@ function firstOfTag(document, field, tag) {
         var list = query('getElementsByTagName', tag);
         if (Array.isArray(list) && list.length > 0) document[field] = styled(list[0]);
     }
-    return document[field];
+    return foundOrNull(document[field]);
 }
 
 // The html element, which the engine's searches never answer: the parent of the head or body.
 function rootElement(document) {
     var child = document.head || document.body;
     return child ? child.parentNode : undefined;
+}
+
+// What the window hears that pages wrote as the document element's, from when it was the window.
+var WINDOW_EVENTS = ['resize', 'blur', 'focus', 'error', 'unhandledrejection', 'message', 'DOMContentLoaded', 'load'];
+
+// The viewport, where the page's root is shown: nothing is laid out here.
+function viewportRect() {
+    var width = Number(window.innerWidth) || 0, height = Number(window.innerHeight) || 0;
+    return { x: 0, y: 0, width: width, height: height, top: 0, right: width, bottom: height, left: 0 };
+}
+
+// The html element as the document element: a styled element the size of the viewport, whose
+// listeners of the window's own events stay the window's, as they were. null before the page has one.
+var rootsPrepared = new WeakSet();
+function documentElementOf(document) {
+    var root = rootElement(document);
+    if (!root || typeof root !== 'object') return null;
+    if (rootsPrepared.has(root)) return root;
+    rootsPrepared.add(root);
+    styled(root);
+    root.getBoundingClientRect = viewportRect;
+    ['addEventListener', 'removeEventListener'].forEach(function (name) {
+        var own = root[name];
+        root[name] = function (type) {
+            var target = WINDOW_EVENTS.indexOf(type) >= 0 ? window : this;
+            return (target === window ? window[name] : own).apply(target, arguments);
+        };
+    });
+    return root;
 }
 
 function makeDocumentClass() {
@@ -457,6 +490,7 @@ function makeDocumentClass() {
                 return body;
             }
         },
+        documentElement: { get: function () { return documentElementOf(this); } },
         URL: { get: function () { return window.location ? window.location.href : undefined; } },
         parentNode: { get: function () { return null; } },
         scripts: { get: function () { return this.getElementsByTagName('script'); } },
@@ -487,7 +521,7 @@ function makeDocumentClass() {
         if (chains) return elementList(selectors.select(rootElement(this), chains, false));
         return elementList(query('querySelectorAll', selector));
     };
-    proto.getElementById = function (id) { return styled(query('getElementById', id)); };
+    proto.getElementById = function (id) { return foundOrNull(styled(query('getElementById', id))); };
     proto.querySelector = function (value) {
         var chains = selectors.parse(value);
         var found = chains ? selectors.select(rootElement(this), chains, true)[0] : undefined;
@@ -496,7 +530,7 @@ function makeDocumentClass() {
             typeof element.nativeDomInit === 'function') {
             element.nativeDomInit();
         }
-        return element;
+        return foundOrNull(element);
     };
     proto.write = function (text) {
         if (text === undefined || text === null || String(text) === '') return;
@@ -591,8 +625,7 @@ function installBodyOnload(window, document) {
 var bodyRead = function () {};
 var bodyOnloadChanged = function () {};
 
-// The document element is the window here: its client size is the viewport's, as a browser's
-// document element answers it.
+// The window's client size is the viewport's, as when it stood for the document element.
 function installClientSize(window) {
     oop.defineAccessors(window, {
         clientWidth: { get: function () { return Number(window.innerWidth) || 0; } },

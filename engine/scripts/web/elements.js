@@ -643,7 +643,10 @@ function extendCanvas(proto) {
 // ---- installation
 
 function clientSide(element, windowSide, styleField) {
-    if (window.document && element === window.document.body) return Number(window[windowSide]) || 0;
+    var document = window.document;
+    if (document && (element === document.body || element === document.documentElement)) {
+        return Number(window[windowSide]) || 0;
+    }
     var style = element.style;
     return style instanceof documentModule.ElementStyle ? style[styleField] : 0;
 }
@@ -676,7 +679,7 @@ function install(window) {
             };
         });
         HTMLElement.prototype.onAddToDocument = function () { prepareConnectedScripts(this); };
-        // No layout here: the body fills the viewport; another element is as wide and high as
+        // No layout here: the html element and body fill the viewport; another is as wide and high as
         // its style says.
         oop.defineAccessors(HTMLElement.prototype, {
             clientWidth: { get: function () { return clientSide(this, 'innerWidth', '_width'); } },

@@ -151,6 +151,11 @@ TEST_P(WebCanvas2DStateTest, StrokeAndFillSettingsReadBackAsABrowserWritesThem) 
         {"ctx.lineCap = 'round'", "rgba(0, 0, 255, 0.5)|rgba(0, 255, 0, 0)|3|round"},
         {"ctx.lineCap = 'wide'", "rgba(0, 0, 255, 0.5)|rgba(0, 255, 0, 0)|3|round"},
         {"ctx.lineCap = 'square'", "rgba(0, 0, 255, 0.5)|rgba(0, 255, 0, 0)|3|square"},
+        // An alpha byte reads back in the fewest decimals that give it again: two where they do.
+        {"ctx.fillStyle = '#ff000080'", "rgba(255, 0, 0, 0.5)|rgba(0, 255, 0, 0)|3|square"},
+        {"ctx.fillStyle = '#ff00001a'", "rgba(255, 0, 0, 0.1)|rgba(0, 255, 0, 0)|3|square"},
+        {"ctx.fillStyle = '#ff000081'", "rgba(255, 0, 0, 0.506)|rgba(0, 255, 0, 0)|3|square"},
+        {"ctx.fillStyle = '#ff000001'", "rgba(255, 0, 0, 0.004)|rgba(0, 255, 0, 0)|3|square"},
     };
     for (const Case& c : cases) EXPECT_EQ(inFrame(std::string(c.set) + ", " + read), c.read) << c.set;
     // A gradient reads back as itself, and restore() brings back what was set before the save.
@@ -507,6 +512,115 @@ TEST_P(WebCanvas2DStateTest, ACurveThatBeginsAPathStartsAtItsControlPoint) {
                   "full,true,none")
             << curve;
     }
+}
+
+// A font size in any unit a browser knows is taken in pixels; em, rem, percentages and larger and
+// smaller are of a browser's 10px for a canvas outside the page and of its 16px for one in it.
+TEST_P(WebCanvas2DStateTest, FontSizesInOtherUnitsAndKeywordsAreTakenInPixels) {
+    startStatePage();
+    struct Case {
+        const char* font;
+        const char* outside;  // read back on a canvas outside the page
+        const char* inside;   // on the page's canvas
+    };
+    const Case cases[] = {
+        {"12pt Arial", "16px Arial", "16px Arial"},
+        {"1.5em sans-serif", "15px sans-serif", "24px sans-serif"},
+        {"150% serif", "15px serif", "24px serif"},
+        {"2rem serif", "20px serif", "32px serif"},
+        {"larger serif", "12px serif", "19.2px serif"},
+        {"smaller serif", "8.33333px serif", "13.3333px serif"},
+        {"medium serif", "16px serif", "16px serif"},
+        {"xx-small serif", "9px serif", "9px serif"},
+        {"x-large serif", "24px serif", "24px serif"},
+        {"10pt serif", "13.3333px serif", "13.3333px serif"},
+        {"1in serif", "96px serif", "96px serif"},
+        {"10mm serif", "37.7953px serif", "37.7953px serif"},
+        {"1pc serif", "16px serif", "16px serif"},
+        {"1e1px serif", "10px serif", "10px serif"},
+        {"12PX serif", "12px serif", "12px serif"},
+        {"bold 20px/1.2 Arial", "bold 20px Arial", "bold 20px Arial"},
+        {"20px / 1.5 serif", "20px serif", "20px serif"},
+        {"italic small-caps 12px serif", "italic small-caps 12px serif", "italic small-caps 12px serif"},
+        {"small-caps oblique bolder 1em serif", "italic bold small-caps 10px serif", "italic bold small-caps 16px serif"},
+        {"lighter condensed 12px serif", "100 12px serif", "100 12px serif"},
+        // Ignored, as a browser ignores them: the font before stays.
+        {"12px/ serif", "13px monospace", "13px monospace"},
+        {"-5px serif", "13px monospace", "13px monospace"},
+        {"12.px serif", "13px monospace", "13px monospace"},
+        {"bold bold 12px serif", "13px monospace", "13px monospace"},
+        {"12 serif", "13px monospace", "13px monospace"},
+        {"1e400px serif", "13px monospace", "13px monospace"},
+    };
+    for (const Case& c : cases) {
+        const std::string set = std::string("c.font = '13px monospace', c.font = '") + c.font + "', c.font";
+        EXPECT_EQ(js("var c = document.createElement('canvas').getContext('2d'); " + set), c.outside) << c.font;
+        EXPECT_EQ(js("var c = ctx; " + set), c.inside) << c.font;
+    }
+    // The text is drawn at the size read back.
+    EXPECT_EQ(inFrame("ctx.font = '12pt sans-serif', ctx.measureText('WWWW').width"),
+              inFrame("ctx.font = '16px sans-serif', ctx.measureText('WWWW').width"));
+}
+
+// globalAlpha takes a number from 0 to 1; any other value leaves the alpha as it was, as a browser's.
+TEST_P(WebCanvas2DStateTest, AGlobalAlphaOutsideZeroToOneOrNotANumberIsIgnored) {
+    startStatePage();
+    struct Case {
+        const char* value;  // a script literal, written after 0.5
+        const char* read;   // globalAlpha, then the alpha of a red square filled with it
+    };
+    const Case cases[] = {
+        {"2", "0.5|half"},         {"-1", "0.5|half"},    {"1.5", "0.5|half"},       {"NaN", "0.5|half"},
+        {"Infinity", "0.5|half"},  {"'abc'", "0.5|half"}, {"undefined", "0.5|half"}, {"'1'", "1|full"},
+        {"true", "1|full"},        {"null", "0|none"},    {"0", "0|none"},           {"[1]", "1|full"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(inFrame(std::string("ctx.clearRect(0, 0, 64, 48), ctx.globalAlpha = 0.5, ctx.globalAlpha = ") +
+                          c.value + ", ctx.fillStyle = '#ff0000', ctx.fillRect(0, 0, 4, 4), ctx.globalAlpha + '|' +"
+                          " alphaAt(1, 1)"),
+                  c.read)
+            << c.value;
+    }
+}
+
+// Each keyword setting takes only the keywords a browser knows, as written; any other value leaves
+// the setting as it was, and what is drawn follows what is read back.
+TEST_P(WebCanvas2DStateTest, AnUnknownKeywordLeavesEachKeywordSettingAsItWas) {
+    startStatePage();
+    struct Case {
+        const char* member;
+        const char* before;
+        const char* value;  // a script literal
+        const char* read;
+    };
+    const Case cases[] = {
+        {"textAlign", "center", "'bogus'", "center"},
+        {"textAlign", "center", "'CENTER'", "center"},
+        {"textAlign", "right", "'justify'", "right"},
+        {"textAlign", "right", "null", "right"},
+        {"textAlign", "left", "'end'", "end"},
+        {"textAlign", "right", "'start'", "start"},
+        {"textBaseline", "top", "'bogus'", "top"},
+        {"textBaseline", "top", "'BOTTOM'", "top"},
+        {"lineCap", "round", "'bogus'", "round"},
+        {"lineCap", "square", "'ROUND'", "square"},
+        {"lineJoin", "bevel", "'bogus'", "bevel"},
+        {"lineJoin", "round", "'BEVEL'", "round"},
+        {"globalCompositeOperation", "lighter", "'bogus'", "lighter"},
+        {"globalCompositeOperation", "copy", "'LIGHTER'", "copy"},
+        {"globalCompositeOperation", "source-over", "'darker'", "source-over"},
+    };
+    for (const Case& c : cases) {
+        const std::string member = std::string("ctx.") + c.member;
+        EXPECT_EQ(js(member + " = '" + c.before + "', " + member + " = " + c.value + ", " + member), c.read)
+            << c.member << " = " << c.value << " after " << c.before;
+    }
+    js("ctx.textAlign = 'left', ctx.globalCompositeOperation = 'source-over'");
+    const std::string setUp = "ctx.clearRect(0, 0, 64, 48), ctx.font = '20px sans-serif', ctx.fillStyle = '#000000', ";
+    const std::string centred = inFrame(setUp + "ctx.textAlign = 'center', ctx.fillText('II', 32, 24), inkBounds().join()");
+    EXPECT_EQ(inFrame(setUp + "ctx.textAlign = 'center', ctx.textAlign = 'bogus', ctx.fillText('II', 32, 24),"
+                              " inkBounds().join()"),
+              centred);
 }
 
 // A baseline name a browser does not know is ignored: the baseline set before stays, read back and

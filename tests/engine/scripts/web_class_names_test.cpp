@@ -43,6 +43,15 @@ TEST_P(WebClassNamesTest, ClassesCarryTheirNamesAndValuesTheirClass) {
          " 'WebGLTexture', 'WebGLExtension', 'GLBatch', 'BatchObject'].map(function (n) {"
          " return larch_native[n].name === n; }).join()",
          "true,true,true,true,true,true,true,true,true,true"},
+        // A page tells a gradient style from a colour by its class, as in a browser.
+        {"[typeof CanvasGradient, context2d.createLinearGradient(0, 0, 1, 1) instanceof CanvasGradient,"
+         " context2d.createRadialGradient(0, 0, 1, 1, 1, 2) instanceof CanvasGradient, CanvasGradient.name,"
+         " context2d.createLinearGradient(0, 0, 1, 1).constructor === CanvasGradient].join()",
+         "function,true,true,CanvasGradient,true"},
+        {"try { new CanvasGradient(); 'made' } catch (e) { e.name }", "TypeError"},
+        {"[context2d instanceof CanvasRenderingContext2D, canvas instanceof HTMLCanvasElement,"
+         " new Image() instanceof HTMLImageElement, document.createElement('img') instanceof HTMLImageElement].join()",
+         "true,true,true,true"},
         {"gl.constructor.name", "WebGLRenderingContext"},
         {"gl.constructor === WebGLRenderingContext", "true"},
         {"context2d.constructor.name", "CanvasRenderingContext2D"},

@@ -14,20 +14,20 @@ namespace {
 using WebDocumentTest = WebAdapterFixture;
 
 TEST_F(WebDocumentTest, ExternalScriptsRunBeforeLaterInlineScriptsAndNothingRunsTwice) {
-    sources["lib.js"] = "note('external ' + typeof document.getElementById('late'))";
+    sources["lib.js"] = "note('external ' + document.getElementById('late'))";
     startAdapter(
         "<html><head><script src='lib.js'></script><script>note('inline')</script></head>"
         "<body><div id='late'></div><script>note('last')</script></script></body></html>");
     EXPECT_EQ(notes(), "");
     answerScript("lib.js");
-    EXPECT_EQ(notes(), "external undefined|inline|last");
+    EXPECT_EQ(notes(), "external null|inline|last");
     EXPECT_TRUE(waiting.empty());
 }
 
 TEST_F(WebDocumentTest, WrittenMarkupIsFoundInTheSameScriptAndItsScriptsRunNext) {
     startAdapter(
         "<body><script>document.write('<div id=\"w\"></div><script>note(\"written\")</scr' + 'ipt>');"
-        "note('found ' + (document.getElementById('w') !== undefined)); document.write('');</script>"
+        "note('found ' + (document.getElementById('w') !== null)); document.write('');</script>"
         "<script>note('after')</script></body>");
     // The query parses the written text, which runs its script; the page goes on after the script.
     EXPECT_EQ(notes(), "written|found true|after");
@@ -66,7 +66,7 @@ TEST_F(WebDocumentTest, WrittenScriptTagsAndWrappersJoinThePagesTree) {
 TEST_F(WebDocumentTest, AnExternalScriptFindsWhatItJustWrote) {
     sources["w.js"] =
         "var before = document.body.childNodes.length; document.write('<div id=\"x\"></div>');"
-        "note('ext ' + (document.getElementById('x') !== undefined) + ' ' + (document.body.childNodes.length - before));";
+        "note('ext ' + (document.getElementById('x') !== null) + ' ' + (document.body.childNodes.length - before));";
     startAdapter("<body><script src='w.js'></script><script>note('inline ' + typeof document.getElementById('x'))"
                  "</script></body>");
     answerScript("w.js");
@@ -87,19 +87,57 @@ TEST_F(WebDocumentTest, QueriesKeepTheQuirksGamesRelyOn) {
         {"document.querySelector('#x') === document.getElementById('x')", "true"},
         {"document.querySelector('x').getAttribute('id')", "x"},
         {"document.querySelector('#y').getAttribute('id')", "#y"},
-        {"typeof document.getElementById('y')", "undefined"},
+        // What is not there is null, as a page testing `=== null` expects.
+        {"document.getElementById('y') === null", "true"},
+        {"document.querySelector('#nope') === null", "true"},
+        {"document.querySelector('nope') === null", "true"},
         {"document.getElementById('outer').contains(document.getElementById('child'))", "true"},
         {"document.getElementById('outer').contains(document.getElementById('grandchild'))", "false"},
         {"var list = document.getElementsByTagName('DIV'); list.length + ' ' + list.map(function (e) {"
          " return e.getAttribute('id'); }).join()",
          "3 x,#y,outer"},
-        {"document.documentElement === window", "true"},
         {"document.body === document.getElementsByTagName('body')[0] && document.getElementById('x').style.width",
          ""},
         {"document.getElementById('x').hasAttribute('class') + ' ' + document.getElementById('x').hasAttribute('no')",
          "true false"},
     };
     for (const Case& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
+}
+
+// A head script finds no body yet: null, as in a browser.
+TEST_F(WebDocumentTest, TheBodyIsNullUntilTheParserReachesIt) {
+    startAdapter("<html><head><script>note(document.body === null); note(document.getElementById('d') === null)"
+                 "</script></head><body><div id='d'></div><script>note(document.body.tagName)</script></body></html>");
+    EXPECT_EQ(notes(), "true|true|BODY");
+}
+
+// The document element is the page's html element, sized as the viewport, where pages write
+// `document.documentElement.style.overflow = 'hidden'`; listeners of the window's own events
+// added there hear them still, as when the document element was the window.
+TEST_F(WebDocumentTest, TheDocumentElementIsTheHtmlElementTheSizeOfTheViewport) {
+    startAdapter("<html><head></head><body><div id='d'></div></body></html>");
+    eval("window.innerWidth = 320; window.innerHeight = 480; var root = document.documentElement;");
+    struct Case {
+        const char* query;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"root === document.body.parentNode && root === document.documentElement", "true"},
+        {"root.tagName", "HTML"},
+        {"root.style.overflow = 'hidden'; root.style.overflow", "hidden"},
+        {"[root.clientWidth, root.clientHeight].join()", "320,480"},
+        {"var r = root.getBoundingClientRect(); [r.left, r.top, r.width, r.height, r.right, r.bottom].join()",
+         "0,0,320,480,320,480"},
+        {"var extra = document.createElement('div'); root.appendChild(extra); extra.parentNode === root", "true"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
+    eval("function heard(e) { note('root ' + e.type); }"
+         "root.addEventListener('resize', heard); window.addEventListener('resize', function () { note('window'); });"
+         "root.addEventListener('custom', heard);");
+    eval("larch_native.onResize(200, 100); window.dispatchEvent(new Event('custom')); root.dispatchEvent(new Event('custom'));");
+    EXPECT_EQ(notes(), "root resize|window|root custom");
+    eval("root.removeEventListener('resize', heard); larch_native.onResize(300, 100);");
+    EXPECT_EQ(notes(), "window");
 }
 
 // As in a browser, adding or removing a child answers the child; what is not a node still
@@ -181,7 +219,7 @@ TEST_F(WebDocumentTest, OuterHTMLReadsAndReplacesTheElement) {
         {"var p = document.getElementById('p');"
          "p.outerHTML = '<i id=\"n1\">new</i>text<script>note(\"ran\")</script>';"
          "var b = document.body.childNodes; [b.length, b[1].id, b[2].nodeValue, b[3].tagName,"
-         " p.parentNode === null, document.getElementById('p') === undefined, p.outerHTML].join('|')",
+         " p.parentNode === null, document.getElementById('p') === null, p.outerHTML].join('|')",
          "4|n1|text|SCRIPT|true|true|<p id=\"p\">1</p>"},
         // Without a parent there is nothing to replace; the root element's parent is the document.
         {"var lone = document.createElement('div'); lone.outerHTML = '<b></b>'; lone.outerHTML", "<div></div>"},
@@ -1407,7 +1445,7 @@ TEST_F(WebDocumentTest, AChainAsDeepAsTheNodeBudgetAllowsAnswersAsAShallowOne) {
                          " e = e.parentNode) ++steps;"
                          "var first = document.body.childNodes[0]; document.body.removeChild(first);"
                          "var cut = document.getElementById('deepest'); document.body.appendChild(first);"
-                         "[steps, cut === undefined, document.getElementById('deepest') === last,"
+                         "[steps, cut === null, document.getElementById('deepest') === last,"
                          " document.getElementsByTagName('div').length].join()"),
               "100000,true,true,100000");
 }
