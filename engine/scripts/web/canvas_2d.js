@@ -2,7 +2,6 @@
 // texts, image data and drawImage.
 
 var oop = require('shared/oop');
-var events = require('shared/events');
 var colorParser = require('shared/color_parser');
 var fontParser = require('shared/font_parser');
 var DOMException = require('web/dom_exception').DOMException;
@@ -122,8 +121,14 @@ function drawCanvas(context, canvas, count, a) {
 // What a font size in em, rem or percent is of: a browser's default 10px for a canvas outside the
 // page, the page's 16px for one in it; and the window, for vw and vh.
 function relativeSizes(context) {
-    var base = context.canvas && events.inDocument(context.canvas) ? 16 : 10;
+    var base = inPage(context.canvas) ? 16 : 10;
     return { em: base, rem: base, width: Number(window.innerWidth) || 0, height: Number(window.innerHeight) || 0 };
+}
+
+// Only the web adapter has a page (and the events module that climbs its tree): a mini-game's
+// canvases are never in one.
+function inPage(canvas) {
+    return !!canvas && window.larch_native.mode !== 1 && require('shared/events').inDocument(canvas);
 }
 
 // The font's family (when it changed since the last one sent), size and style to the engine.
