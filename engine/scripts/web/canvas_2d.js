@@ -121,15 +121,14 @@ function drawCanvas(context, canvas, count, a) {
 // What a font size in em, rem or percent is of: a browser's default 10px for a canvas outside the
 // page, the page's 16px for one in it; and the window, for vw and vh.
 function relativeSizes(context) {
-    var base = inPage(context.canvas) ? 16 : 10;
+    var base = context.canvas && inPage(context.canvas) ? 16 : 10;
     return { em: base, rem: base, width: Number(window.innerWidth) || 0, height: Number(window.innerHeight) || 0 };
 }
 
-// Only the web adapter has a page (and the events module that climbs its tree): a mini-game's
-// canvases are never in one.
-function inPage(canvas) {
-    return !!canvas && window.larch_native.mode !== 1 && require('shared/events').inDocument(canvas);
-}
+// Whether a canvas is in the page: only the web adapter has a page, and it says so through
+// setPageTest; a mini-game's canvases are never in one.
+var inPage = function () { return false; };
+exports.setPageTest = function (test) { inPage = test; };
 
 // The font's family (when it changed since the last one sent), size and style to the engine.
 function applyFont(context, font) {

@@ -387,8 +387,8 @@ TEST_F(LarchNativeTest, DisplayListObjectsLiveFromBeforeNrInitUntilTheGameStops)
     startGame(1);
     js("var early = new larch_native.NrNode(13); var before = early.nativeId; larch_native.nrInit();"
        "var root = early.nativeId; larch_native.nrInit();");
-    EXPECT_EQ(js("before"), "-1");
-    EXPECT_NE(js("root"), "-1");
+    EXPECT_NE(js("before"), "-1") << "an id from construction";
+    EXPECT_EQ(js("root === before"), "true");
     EXPECT_EQ(js("early.nativeId === root"), "true");
     js("larch_native.reload('')");
     ASSERT_EQ(runFrames(1), 1);
