@@ -230,12 +230,17 @@ IDBDatabase.prototype.deleteObjectStore = function (name) {
     this.objectStoreNames.remove(String(name));
 };
 IDBDatabase.prototype.transaction = function (names, mode) {
+    if (this._closing) throw namedError('InvalidStateError', 'The database connection is closing.');
     var transaction = new IDBTransaction(this, names, mode === undefined ? 'readonly' : mode);
     this.currentTransaction = transaction;
     return transaction;
 };
+// As a browser closes: the transactions already made still run and commit first, so a write
+// whose request was answered is not lost to a close before its "complete".
 IDBDatabase.prototype.close = function () {
-    this.nativeDb.db_close();
+    if (this._closing) return;
+    this._closing = true;
+    if (this.transactions.length === 0) this.nativeDb.db_close();
 };
 
 // A transaction as the IndexedDB API defines it: its requests run in order; once they have all
@@ -423,6 +428,7 @@ IDBTransaction.prototype._finish = function () {
     var at = list.indexOf(this);
     if (at >= 0) list.splice(at, 1);
     runNextTransaction(this.db);
+    if (list.length === 0 && this.db._closing) this.db.nativeDb.db_close();
 };
 
 IDBTransaction.prototype._runWhenFinished = function () {

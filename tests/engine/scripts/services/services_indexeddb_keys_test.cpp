@@ -43,6 +43,30 @@ async function read(s, key) { return await P(s.get(key)); }
     EXPECT_EQ(js("take()"), "keys ok [1,2,3]");
 }
 
+// As a browser closes: a transaction made before close() still commits, so a write answered
+// before the page closes the database is there when it opens again; no transaction starts after.
+TEST_F(StorageTest, ClosingTheDatabaseLetsItsTransactionsCommitFirst) {
+    js(kIdbHarness);
+    js("open('closing', 1, function (d) { d.createObjectStore('s', {keyPath: 'id'}); });");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    js(R"JS(take();
+(async function () {
+  var t = db.transaction('s', 'readwrite');
+  t.oncomplete = function () { log('complete'); };
+  await new Promise(function (ok) { t.objectStore('s').put({id: 1, v: 'A'}).onsuccess = ok; });
+  db.close();
+  try { db.transaction('s'); log('began'); } catch (e) { log('after close ' + e.name); }
+})();)JS");
+    ASSERT_TRUE(framesUntil("lines.length >= 2")) << js("lines.join(';')");
+    EXPECT_EQ(js("take()"), "after close InvalidStateError;complete");
+    js("open('closing', 1);");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    js("take()");
+    js("req(db.transaction('s').objectStore('s').get(1), 'get');");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    EXPECT_EQ(js("take()"), "get ok {\"id\":1,\"v\":\"A\"}");
+}
+
 // As a browser's DOMStringLists: store names and index names in code-unit order, each once,
 // whatever order they were made or asked in; a database lists the stores it holds, those of
 // earlier sessions too, and no longer one deleted.
