@@ -374,13 +374,11 @@ TEST_P(WebBatchStateTest, ObjectsLetGoOfBeforeTheFlushStillRunTheirCommands) {
     EXPECT_FALSE(log.has("", "glbatch"));
 }
 
-// Objects made in a closure and left bound, attached or in use: the page keeps only weak
-// references, so once those are empty the GL state alone names them. Every answer the page gets
-// is watched the same way, so a case runs only once what earlier cases were given is gone too.
+// Objects made in a closure and left bound, attached or in use: the page keeps no reference of its
+// own, so only the GL state names them.
 constexpr const char* kStateOnlyScript = R"JS(
-var gl, weak = [];
-function kept(object) { if (object) weak.push(new WeakRef(object)); return object; }
-function gone() { return weak.every(function (w) { return w.deref() === undefined; }); }
+var gl;
+function kept(object) { return object; }
 function attempt(body) { try { return String(body()); } catch (e) { return e.name + ': ' + e.message; } }
 (function () {
   var canvas = document.createElement('canvas');
@@ -466,8 +464,9 @@ constexpr StateOnlyCase kStateOnlyCases[] = {
      "true,true,4,255,0,0,255,0"},
 };
 
-// As a browser's: what the GL state names is an object every call takes, after the page's own
-// handle is gone, and asked again after the answers before it are gone too.
+// As a browser's: what the GL state names is an object every call takes, after the page has let
+// go of its own handle (the binding keeps that wrapper, as a browser does) and asked again after a
+// collection.
 TEST_P(WebBatchStateTest, ObjectsOnlyTheGLStateNamesComeBackAsObjectsTheCallsTake) {
     startPage(GetParam(), std::string("<html><body><script>") + kFrameJobScript + kStateOnlyScript +
                               "</script></body></html>");
@@ -475,13 +474,9 @@ TEST_P(WebBatchStateTest, ObjectsOnlyTheGLStateNamesComeBackAsObjectsTheCallsTak
     for (int round = 0; round < 2; ++round) {
         for (const StateOnlyCase& item : kStateOnlyCases) {
             SCOPED_TRACE(std::string(item.name) + ", round " + std::to_string(round));
-            ASSERT_TRUE(testing::pumpUntil(
-                [this] {
-                    runFrames(1);
-                    testing::wipeStackBelow();
-                    JSSynchronousGarbageCollectForDebugging(engine().context());
-                },
-                [this] { return js("gone()") == "true"; }));
+            runFrames(1);
+            testing::wipeStackBelow();
+            JSSynchronousGarbageCollectForDebugging(engine().context());
             EXPECT_EQ(inFrame(std::string("attempt(function () { ") + item.body + " })"), item.expected);
         }
     }
