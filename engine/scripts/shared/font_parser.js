@@ -69,7 +69,7 @@ var LINE_HEIGHT = /^(?:normal|\+?(?:\d+|\d*\.\d+)(?:e[+-]?\d+)?(?:[a-z]+|%)?)$/i
 var LENGTH = /^([+-]?(?:\d+|\d*\.\d+)(?:e[+-]?\d+)?)(px|pt|pc|in|cm|mm|q|em|rem|%|vw|vh|vmin|vmax)$/;
 var SIZE_KEYWORDS = { 'xx-small': 9, 'x-small': 10, small: 13, medium: 16, large: 18, 'x-large': 24, 'xx-large': 32,
                       'xxx-large': 48 };
-var PIXELS_PER_UNIT = { px: 1, pt: 4 / 3, pc: 16, 'in': 96, cm: 96 / 2.54, mm: 96 / 25.4, q: 96 / 101.6 };
+var PIXELS_PER_UNIT = require('shared/css_units').PX_PER_UNIT;
 var DEFAULT_RELATIVE = { em: 10, rem: 10, width: 0, height: 0 };
 
 // A font size word in CSS pixels, or null for one that is no size (a negative one is none either);

@@ -5,7 +5,7 @@
 // 0 are refused.
 
 // CSS pixels per absolute unit: these fold into px, as a browser folds them.
-var PX_PER_UNIT = { px: 1, pt: 4 / 3, pc: 16, 'in': 96, cm: 96 / 2.54, mm: 96 / 25.4, q: 96 / 101.6 };
+var PX_PER_UNIT = require('shared/css_units').PX_PER_UNIT;
 // The other units a length may have: of the window, of the font, a percentage; '' a plain number.
 var OTHER_UNITS = { '': true, '%': true, vw: true, vh: true, vmin: true, vmax: true, em: true, rem: true };
 var TOKEN = /\s+|[()*/]|[+-](?=\s)|[+-]?(?:\d+\.?\d*|\.\d+)(?:e[+-]?\d+)?(?:%|[a-z][a-z0-9-]*)?|./gi;

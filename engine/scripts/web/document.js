@@ -55,7 +55,7 @@ function ElementStyle(owner) {
 }
 
 // CSS pixels per unit of a length (a canvas's font size is a browser's default 16px).
-var ABSOLUTE_UNITS = { px: 1, pt: 4 / 3, pc: 16, 'in': 96, cm: 96 / 2.54, mm: 96 / 25.4, q: 96 / 101.6, em: 16, rem: 16 };
+var ABSOLUTE_UNITS = Object.assign({ em: 16, rem: 16 }, require('shared/css_units').PX_PER_UNIT);
 var LENGTH = /^\s*([+-]?(?:\d+\.?\d*|\.\d+)(?:e[+-]?\d+)?)\s*(%|[a-z]*)/i;
 
 // CSS pixels per unit of a length relative to the window, which holds the stage; undefined for
