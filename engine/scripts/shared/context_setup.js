@@ -3,6 +3,7 @@
 // recorder of the adapter's flavour or the direct image-upload forms.
 var constants = require('web/webgl_constants');
 var canvas2d = require('web/canvas_2d');
+var isImageData = require('web/image_data').isImageData;
 var batchRecorder = require('shared/gl_batch_recorder');
 
 // Extension constants, by extension class.
@@ -22,9 +23,9 @@ function copyInto(target, table) {
 // texImage2D and texSubImage2D over the native forms (pixels or a native image): a canvas passes
 // its context, whose picture the engine reads and converts to the format and type asked for;
 // another object with a copy of its own copies itself into the bound texture in the format and
-// type asked, an image element passes its native image, an ImageData goes as it is; any other
+// type asked, an image element passes its native image, pixels (isPixels) go as they are; any other
 // source is a TypeError.
-function imageForms(proto, context2dProto) {
+function imageForms(proto, context2dProto, isPixels) {
     function form(method, imageArgs, canvasCopy) {
         var direct = proto[method];
         return function () {
@@ -47,7 +48,7 @@ function imageForms(proto, context2dProto) {
                 return direct.apply(this, args);
             }
             // As a browser's: anything that is no picture throws and leaves the texture alone.
-            if (!source || (!source.nativeImage && source.data === undefined))
+            if (!source || (!source.nativeImage && !isPixels(source)))
                 throw new TypeError('Failed to execute \'' + method + '\': the source is not an image, a canvas or image data');
             args[imageArgs - 1] = source.nativeImage ? source.nativeImage : source;
             return direct.apply(this, args);
@@ -109,10 +110,13 @@ exports.install = function (window, native, flavour) {
         if (native[extension]) copyInto(native[extension].prototype, EXTENSION_CONSTANTS[extension]);
     canvas2d.install(window, context2d.prototype);
 
+    // A page's uploads take image data alone, as a browser's; the mini-game adapter's any object with
+    // pixel data.
+    var isPixels = flavour === 'web' ? isImageData : function (source) { return source.data !== undefined; };
     var recorder = null;
     if (native.nativeGLBatch) {
         var options = { batch: new native.GLBatch(), commands: native.GLBatch.commandTable(), flavour: flavour,
-                        interfaces: native };
+                        interfaces: native, isPixels: isPixels };
         if (flavour === 'minigame') options.adapterPutImageData = context2d.prototype.putImageData;
         recorder = batchRecorder.create(options);
         recorder.installWebGL(webgl.prototype);
@@ -120,13 +124,16 @@ exports.install = function (window, native, flavour) {
         recorder.forwardOthers(webgl.prototype, webglBefore);
         recorder.forwardOthers(context2d.prototype, context2dBefore);
     } else {
-        imageForms(webgl.prototype, context2d.prototype);
+        imageForms(webgl.prototype, context2d.prototype, isPixels);
     }
     canvas2d.installStateStack(context2d.prototype);
     canvas2d.installSizeReset(context2d.prototype);
     canvas2d.installFiniteClear(context2d.prototype);
     canvas2d.installMatrixForms(context2d.prototype);
-    if (flavour === 'web') canvas2d.installTextMaxWidth(context2d.prototype);
+    if (flavour === 'web') {
+        canvas2d.installTextMaxWidth(context2d.prototype);
+        canvas2d.installImageDataChecks(context2d.prototype);
+    }
     window.WebGLRenderingContext = webgl;
     window.CanvasRenderingContext2D = context2d;
     // A page tests what the context made against WebGL's interfaces, as a browser has them.

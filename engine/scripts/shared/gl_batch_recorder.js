@@ -47,7 +47,9 @@ function commandsByName(table) {
 
 // options: batch (a GLBatch or anything with its members), commands (the executor's command
 // table), flavour ('web' | 'minigame'), adapterPutImageData (the mini-game flavour's putImageData),
-// interfaces (an object holding the WebGL object classes by name, whose prototypes the handles take).
+// interfaces (an object holding the WebGL object classes by name, whose prototypes the handles take),
+// isPixels (whether an upload's source that is no image is pixels the engine takes; by default any
+// object with data).
 function Recorder(options) {
     this.batch = options.batch;
     this.commands = commandsByName(options.commands);
@@ -55,6 +57,7 @@ function Recorder(options) {
     this.flavour = FLAVOURS[options.flavour || 'web'];
     if (!this.flavour) throw new Error('unknown recorder flavour: ' + options.flavour);
     this.adapterPutImageData = options.adapterPutImageData;
+    this.isPixels = options.isPixels || function (source) { return source.data !== undefined; };
     this.interfaces = options.interfaces || {};
     this.buffer = new ArrayBuffer(WORDS * 4);
     this.u32 = new Uint32Array(this.buffer);
@@ -610,7 +613,7 @@ Recorder.prototype.installWebGL = function (proto) {
             }
             if (!source || !source.nativeImage) {
                 // As a browser's: anything that is no picture throws and leaves the texture alone.
-                if (!source || source.data === undefined)
+                if (!source || !r.isPixels(source))
                     throw new TypeError('Failed to execute \'' + method + '\': the source is not an image, a canvas or image data');
                 // Pixels without an image (an ImageData and the like) go native as they are.
                 r.flush();

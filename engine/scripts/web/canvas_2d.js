@@ -6,6 +6,7 @@ var colorParser = require('shared/color_parser');
 var fontParser = require('shared/font_parser');
 var DOMException = require('web/dom_exception').DOMException;
 var makeImageData = require('web/image_data').makeImageData;
+var isImageData = require('web/image_data').isImageData;
 
 var LINEAR = 0, RADIAL = 1;
 // In the engine's order of line caps.
@@ -508,6 +509,24 @@ exports.installTextMaxWidth = function (proto) {
 // clearRect with a number that is not finite does nothing, as in a browser: the batch stream takes
 // whole numbers, where such a number reads as 0. Over the method the context ends up with (the
 // recorder's too), so both paths ignore it alike.
+// As a browser's: only image data is put, and image data alone gives createImageData a size
+// (the mini-game adapter's take any object with the members).
+exports.installImageDataChecks = function (proto) {
+    var put = proto.putImageData, create = proto.createImageData;
+    function notImageData(method) {
+        return new TypeError("Failed to execute '" + method + "' on 'CanvasRenderingContext2D': parameter 1 is not " +
+                             "of type 'ImageData'.");
+    }
+    proto.putImageData = function (image) {
+        if (!isImageData(image)) throw notImageData('putImageData');
+        return put.apply(this, arguments);
+    };
+    proto.createImageData = function (width) {
+        if (arguments.length < 2 && !isImageData(width)) throw notImageData('createImageData');
+        return create.apply(this, arguments);
+    };
+};
+
 exports.installFiniteClear = function (proto) {
     var clear = proto.clearRect;
     proto.clearRect = function (x, y, width, height) {

@@ -10,6 +10,11 @@ function constructError(name, why) {
 // An image data's size and pixels, behind the read-only members a browser gives it.
 var PICTURE = Symbol('image data');
 
+// True for an image data made here (by new ImageData or a canvas), as a browser's methods take.
+function isImageData(value) {
+    return value !== null && typeof value === 'object' && !!value[PICTURE];
+}
+
 function pictureOf(image) {
     var picture = image !== null && typeof image === 'object' ? image[PICTURE] : undefined;
     if (!picture) throw new TypeError('Illegal invocation');
@@ -30,13 +35,23 @@ function makeImageData(width, height, data) {
 }
 
 // Of a width and height, or over a Uint8ClampedArray (kept, not copied) whose length gives the
-// height, as a browser makes it; any other array is no image data's.
+// height, as a browser makes it; any other array is no image data's. Sizes are whole numbers as a
+// browser converts them (1.7 is 1, what is not a number 0), so the pixels always fit the size.
 function ImageData(first, width, height) {
+    if (arguments.length < 2) {
+        throw new TypeError("Failed to construct 'ImageData': 2 arguments required, but only " + arguments.length +
+                            ' present.');
+    }
     if (ArrayBuffer.isView(first) && !(first instanceof Uint8ClampedArray))
         throw new TypeError("Failed to construct 'ImageData': parameter 1 is not of type 'Uint8ClampedArray'.");
     if (!(first instanceof Uint8ClampedArray)) {
+        var w = first >>> 0, h = width >>> 0;
+        if (w === 0) throw constructError('IndexSizeError', 'The source width is zero or not a number');
+        if (h === 0) throw constructError('IndexSizeError', 'The source height is zero or not a number');
+        if (w * h * 4 > 0xFFFFFFFF)
+            throw constructError('IndexSizeError', 'The requested image size exceeds the supported range');
         Object.defineProperty(this, PICTURE, {
-            value: { width: first, height: width, data: new Uint8ClampedArray(new ArrayBuffer(first * width * 4)) }
+            value: { width: w, height: h, data: new Uint8ClampedArray(new ArrayBuffer(w * h * 4)) }
         });
         return;
     }
@@ -53,3 +68,4 @@ function ImageData(first, width, height) {
 
 exports.ImageData = ImageData;
 exports.makeImageData = makeImageData;
+exports.isImageData = isImageData;

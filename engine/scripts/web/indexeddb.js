@@ -6,9 +6,11 @@ var oop = require('shared/oop');
 var promise = require('shared/promise');
 var clone = require('web/indexeddb_clone');
 var keys = require('web/indexeddb_keys');
+var rows = require('web/indexeddb_rows');
 
 var EventTarget = events.EventTarget;
 var raise = events.raise;
+var valueOfRow = rows.valueOfRow;
 
 // A DOMStringList: its names in code-unit order, each once, as a browser lists store and index
 // names; also read by index, as list[0].
@@ -150,27 +152,6 @@ function parseText(text) {
     }
 }
 
-// A value put with a key of its own (or a generated one where the store has no key path) is kept
-// whole, as its text in this column beside the key; other values are kept member by member.
-var WHOLE_VALUE = '$value';
-// A value under its own key is kept member by member, for its key and indexes, and whole in this
-// column, so that what the members cannot hold (objects, arrays, true, null, -0) comes back. Rows
-// written without it are read from their members.
-var INLINE_VALUE = '$clone';
-
-// The value a stored row stands for: the value kept whole, or the row's members without the
-// columns that other rows added (null: a member no value put here had).
-function valueOfRow(row) {
-    if (row === null || typeof row !== 'object') return row;
-    if (typeof row[WHOLE_VALUE] === 'string') return clone.valueOfText(row[WHOLE_VALUE]);
-    if (typeof row[INLINE_VALUE] === 'string') return clone.valueOfText(row[INLINE_VALUE]);
-    var value = {};
-    for (var name in row) {
-        if (name !== WHOLE_VALUE && name !== INLINE_VALUE && row[name] !== null) value[name] = row[name];
-    }
-    return value;
-}
-
 // The native callbacks of a store request outside any transaction; toResult turns the native
 // answer into the result.
 function callbacks(request, toResult) {
@@ -213,13 +194,17 @@ function IDBDatabase(name, version, nativeDb) {
     this.currentTransaction = null;
     // Its transactions not yet finished, in creation order: the first runs, the others wait.
     this.transactions = [];
+    // Whether a store made by this connection takes its keys from its values, by name.
+    this._inLineKeys = {};
 }
 IDBDatabase.prototype.createObjectStore = function (name, options) {
     var keyPath = options ? options.keyPath : undefined;
     var autoIncrement = options ? options.autoIncrement : undefined;
     if (keyPath === undefined || keyPath === null) keyPath = this.nativeDb.store_getKeyPath(name);
     var transaction = this.currentTransaction;
-    var store = new IDBObjectStore(name, keyPath, autoIncrement === true, transaction, this.nativeDb);
+    var inLineKeys = !!options && typeof options.keyPath === 'string';
+    this._inLineKeys[name] = inLineKeys;
+    var store = new IDBObjectStore(name, keyPath, autoIncrement === true, transaction, this.nativeDb, inLineKeys);
     this.nativeDb.db_createObjectStore(name, options);
     if (!this.objectStoreNames.contains(name)) this.objectStoreNames.push(name);
     if (transaction && transaction.mode === 'versionchange') transaction.stores[name] = store;
@@ -228,10 +213,21 @@ IDBDatabase.prototype.createObjectStore = function (name, options) {
 IDBDatabase.prototype.deleteObjectStore = function (name) {
     this.nativeDb.db_deleteObjectStore(name);
     this.objectStoreNames.remove(String(name));
+    delete this._inLineKeys[name];
 };
+// As in a browser, the scope is checked when the transaction is made: every store must be held
+// and there must be one at least.
 IDBDatabase.prototype.transaction = function (names, mode) {
     if (this._closing) throw namedError('InvalidStateError', 'The database connection is closing.');
-    var transaction = new IDBTransaction(this, names, mode === undefined ? 'readonly' : mode);
+    var scope = names instanceof StringList ? names.list.slice()
+        : Array.isArray(names) ? names.map(String) : [String(names)];
+    for (var i = 0; i < scope.length; ++i) {
+        if (!this.objectStoreNames.contains(scope[i])) {
+            throw namedError('NotFoundError', 'One of the specified object stores was not found.');
+        }
+    }
+    if (scope.length === 0) throw namedError('InvalidAccessError', 'The storeNames parameter was empty.');
+    var transaction = new IDBTransaction(this, scope, mode === undefined ? 'readonly' : mode);
     this.currentTransaction = transaction;
     return transaction;
 };
@@ -247,12 +243,12 @@ IDBDatabase.prototype.close = function () {
 // been answered and it is no longer active (the turn that made it, and each of its requests'
 // events, are over with the promise jobs they started), it commits ("complete"); an error that no
 // request handler prevents, or abort(), rolls its writes back ("abort"). Transactions of one
-// database run one after another, in the order they were made.
+// database run one after another, in the order they were made. The upgrade's transaction lists
+// every store of the database, as they are made and deleted.
 function IDBTransaction(db, names, mode) {
     EventTarget.call(this);
     this.db = db;
-    this.objectStoreNames = new StringList(names instanceof StringList ? names.list
-        : Array.isArray(names) ? names : [names]);
+    this.objectStoreNames = mode === 'versionchange' ? db.objectStoreNames : new StringList(names);
     this.mode = mode;
     this.error = null;
     this.oncomplete = null;
@@ -288,14 +284,23 @@ function runNextTransaction(db) {
     transaction._settle();
 }
 
-// The upgrade's transaction reaches every store of the database, as in a browser.
+// As in a browser, a finished transaction gives no store, nor does one outside its scope.
 IDBTransaction.prototype.objectStore = function (name) {
-    if (this.mode !== 'versionchange' && !this.objectStoreNames.contains(name)) return null;
-    if (Object.prototype.hasOwnProperty.call(this.stores, name)) return this.stores[name];
+    if (this._state === 'finished') throw namedError('InvalidStateError', 'The transaction has finished.');
     var nativeDb = this.db.nativeDb;
-    if (!nativeDb.trans_objectStore(name, this.mode)) return null;
-    var store = new IDBObjectStore(name, nativeDb.store_getKeyPath(name), nativeDb.store_keyGenerator(name) > 0,
-        this, nativeDb);
+    if (!this.objectStoreNames.contains(name) || !nativeDb.trans_objectStore(name, this.mode)) {
+        throw namedError('NotFoundError', 'The specified object store was not found.');
+    }
+    if (Object.prototype.hasOwnProperty.call(this.stores, name)) return this.stores[name];
+    // Whether the store takes its keys from its values: as made by this connection; else the file
+    // keeps it for an auto-increment store, and a key column named otherwise than the one of stores
+    // without a key path is a key path of the values. Of a store "id" without a key generator
+    // made in an earlier session it cannot tell, and takes a key given beside the value as before.
+    var keyPath = nativeDb.store_getKeyPath(name), generator = nativeDb.store_keyGenerator(name);
+    var made = this.db._inLineKeys;
+    var inLineKeys = Object.prototype.hasOwnProperty.call(made, name) ? made[name]
+        : generator === 1 || (generator === 0 && keyPath !== 'id');
+    var store = new IDBObjectStore(name, keyPath, generator > 0, this, nativeDb, inLineKeys);
     this.stores[name] = store;
     return store;
 };
@@ -444,8 +449,9 @@ IDBTransaction.prototype.abort = function () {
 
 // Its indexes are those the database holds for it, whichever transaction made them, as in a
 // browser.
-function IDBObjectStore(name, keyPath, autoIncrement, transaction, nativeDb) {
+function IDBObjectStore(name, keyPath, autoIncrement, transaction, nativeDb, inLineKeys) {
     this.name = name;
+    this._inLineKeys = inLineKeys;
     this.keyPath = keyPath;
     this.autoIncrement = autoIncrement;
     this.indexNames = new StringList();
@@ -461,57 +467,6 @@ function IDBObjectStore(name, keyPath, autoIncrement, transaction, nativeDb) {
         this.indexes[index.name] = new IDBIndex(this, index.name, index.keyPath, { unique: index.unique });
     }
 }
-// The row of a value under its own key: its own members (those the native cannot hold are left
-// out), the whole value's text, and the keys that dotted key paths of the store and its indexes
-// name, each in a column named by its path.
-function inlineRow(store, value, text) {
-    var row = {};
-    for (var name in value) {
-        if (Object.prototype.hasOwnProperty.call(value, name) && name !== WHOLE_VALUE && name !== INLINE_VALUE) {
-            row[name] = value[name];
-        }
-    }
-    var paths = [store.keyPath];
-    for (var index in store.indexes) paths.push(store.indexes[index].keyPath);
-    paths.forEach(function (path) {
-        if (typeof path !== 'string' || path.indexOf('.') < 0) return;
-        var key = keys.valueAtKeyPath(value, path);
-        if (keys.isKey(key)) row[path] = key;
-        else delete row[path];
-    });
-    row[INLINE_VALUE] = text;
-    return row;
-}
-
-// The row a write stores and the key it answers, worked out when the request runs (a generated
-// key follows the writes before it) from the value as it was cloned at the call: the value kept
-// whole under a key given beside it; a generated key, put into the value's key-path member or
-// beside the value kept whole; else the value's own members. No key at all: null.
-function rowToWrite(store, wholeText, key) {
-    var keyPath = store.keyPath;
-    var row = {};
-    if (key !== undefined) {
-        if (!keys.isKey(key)) return null;
-        row[keyPath] = key;
-        row[WHOLE_VALUE] = wholeText;
-        return { row: row, key: key };
-    }
-    var value = clone.valueOfText(wholeText);
-    var isObject = value !== null && typeof value === 'object';
-    var own = isObject ? keys.valueAtKeyPath(value, keyPath) : undefined;
-    if (keys.isKey(own)) return { row: inlineRow(store, value, wholeText), key: own };
-    var generator = store.autoIncrement ? store.nativeDb.store_keyGenerator(store.name) : 0;
-    if (!generator) return null;
-    key = store.nativeDb.store_nextKey(store.name);
-    if (generator === 2 || !isObject) {
-        row[keyPath] = key;
-        row[WHOLE_VALUE] = wholeText;
-        return { row: row, key: key };
-    }
-    if (!keys.putAtKeyPath(value, keyPath, key)) return null;
-    return { row: inlineRow(store, value, clone.textOfValue(value)), key: key };
-}
-
 // The error of a write the store refused, named by its cause.
 function writeError(name) {
     if (name === 'ConstraintError') return namedError(name, 'A record with this key is already stored.');
@@ -523,6 +478,9 @@ function writeError(name) {
 // DataCloneError).
 function write(store, value, key, adding) {
     checkActive(store);
+    if (key !== undefined && store._inLineKeys) {
+        throw namedError('DataError', 'The object store uses in-line keys and the key parameter was provided.');
+    }
     var isObject = value !== null && typeof value === 'object';
     var own = isObject ? keys.valueAtKeyPath(value, store.keyPath) : undefined;
     var generated = store.autoIncrement && (!isObject || keys.putAtKeyPath(value, store.keyPath, 0, true));
@@ -533,7 +491,7 @@ function write(store, value, key, adding) {
     var written = null;
     var request = new IDBRequest(store);
     return place(store, request, function () { return written.key; }, function (answer) {
-        written = rowToWrite(store, wholeText, key);
+        written = rows.rowToWrite(store, wholeText, key);
         if (!written) {
             window.setTimeout(function () { answer.onError(writeError('')); }, 0);
             return;
@@ -773,8 +731,10 @@ IDBCursor.prototype.update = function (value) {
     var record = this.current();
     if (record === undefined) throw namedError('InvalidStateError', 'The cursor is not on a record.');
     var store = this.store();
-    var keptWhole = record !== null && typeof record[WHOLE_VALUE] === 'string';
-    var request = keptWhole ? store.put(value, this.primaryKey) : store.put(value);
+    var keptWhole = record !== null && typeof record[rows.WHOLE_VALUE] === 'string';
+    // A record kept whole under a key given beside it (as a store with a key path took before) is
+    // kept so again.
+    var request = keptWhole ? write(store, value, this.primaryKey, false) : store.put(value);
     request._cursor = this;
     return request;
 };
@@ -835,7 +795,7 @@ IDBFactory.prototype.open = function (name, version) {
         onUpgradeNeeded: function (nativeDb, oldVersion, newVersion) {
             var db = database(nativeDb);
             if (newVersion !== undefined) db.version = newVersion;
-            var transaction = new IDBTransaction(db, [''], 'versionchange');
+            var transaction = new IDBTransaction(db, null, 'versionchange');
             request.transaction = transaction;
             db.currentTransaction = transaction;
             // As a browser's version-change event, which pages test to know what to create.

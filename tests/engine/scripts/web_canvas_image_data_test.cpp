@@ -263,6 +263,67 @@ window.addEventListener('load', function () {
               "TypeError TypeError");
 }
 
+// Sizes and sources as a browser checks them: a size is made a whole number (1.7 is 1, a text that
+// is no number 0), a zero size or one too large is an IndexSizeError, a missing height a TypeError;
+// putImageData, createImageData(one) and the uploads take image data alone (an object that only
+// looks like it, or null, is a TypeError), with the batch recorder on and off.
+TEST_F(WebCanvasImageDataTest, ImageDataSizesAndSourcesAreCheckedAsABrowserChecksThem) {
+    const struct {
+        const char* expression;
+        const char* expected;
+    } cases[] = {
+        {"size(new ImageData(1.7, 2.2))", "1,2,8"},
+        {"size(new ImageData(2.9, 2.9))", "2,2,16"},
+        {"size(new ImageData('3', 1))", "3,1,12"},
+        {"thrown(function () { new ImageData('abc', 1); })", "IndexSizeError"},
+        {"thrown(function () { new ImageData(0, 1); })", "IndexSizeError"},
+        {"thrown(function () { new ImageData(1, 0.5); })", "IndexSizeError"},
+        {"thrown(function () { new ImageData(-1, 1); })", "IndexSizeError"},
+        {"thrown(function () { new ImageData(1e6, 1e6); })", "IndexSizeError"},
+        {"thrown(function () { new ImageData([0, 0, 0, 0], 1); })", "IndexSizeError"},
+        {"thrown(function () { new ImageData(1); })", "TypeError"},
+        {"thrown(function () { new ImageData(new Uint8ClampedArray(4)); })", "TypeError"},
+        {"thrown(function () { ctx.putImageData({width: 1, height: 1, data: new Uint8ClampedArray(4)}, 0, 0); })",
+         "TypeError"},
+        {"thrown(function () { ctx.putImageData(null, 0, 0); })", "TypeError"},
+        {"thrown(function () { ctx.createImageData(null); })", "TypeError"},
+        {"thrown(function () { ctx.createImageData({width: 2, height: 2, data: new Uint8ClampedArray(16)}); })",
+         "TypeError"},
+        {"upload({width: 100, height: 100, data: new Uint8Array(4)})", "TypeError"},
+        {"upload(new ImageData(2.9, 2.9))", "0"},
+        {"(function () { ctx.putImageData(new ImageData(new Uint8ClampedArray([9, 8, 7, 255]), 1), 3, 3);"
+         " return Array.prototype.join.call(ctx.getImageData(3, 3, 1, 1).data); })()",
+         "9,8,7,255"},
+    };
+    for (const bool batching : {false, true}) {
+        startPage(batching, std::string("<html><body><script>") + kFrameJobScript + R"JS(
+var ctx, gl;
+function thrown(f) {
+  try { f(); return 'none'; } catch (e) { return e.name; }
+}
+function size(d) { return [d.width, d.height, d.data.length].join(); }
+function upload(source) {
+  try { gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, source); } catch (e) { return e.name; }
+  return String(gl.getError());
+}
+window.addEventListener('load', function () {
+  var screen = document.createElement('canvas');
+  document.body.appendChild(screen);
+  screen.width = 64; screen.height = 48;
+  ctx = screen.getContext('2d');
+  var off = document.createElement('canvas');
+  gl = off.getContext('webgl');
+  gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+});
+</script></body></html>)JS");
+        ASSERT_TRUE(framesUntil("ctx !== undefined"));
+        for (const auto& c : cases) {
+            EXPECT_EQ(inFrame(c.expression), c.expected) << c.expression << (batching ? ", batching" : "");
+        }
+        closePage();
+    }
+}
+
 // As in a browser, every image data holds a Uint8ClampedArray, so what a page writes is clamped and
 // rounded (300, -5, 127.5 are 255, 0, 128), and a put of it draws those bytes.
 constexpr const char* kClampedPage = R"HTML(<html><body><script>

@@ -98,6 +98,47 @@ TEST_F(StorageTest, StoreAndIndexNamesAreListedInOrder) {
     EXPECT_EQ(js("take() && list(db.objectStoreNames)"), "Z+ai+nested+s+scores+zeta");
 }
 
+// What a browser refuses when the call is made: a transaction over a store the database does not
+// hold or over none, a store outside the transaction's scope or of a finished one, and a key given
+// beside a value whose store takes its key from the value (the transaction goes on, nothing is
+// stored; a store without a key path still takes one, in a later session too). The upgrade's
+// transaction lists the database's stores as they are made and deleted.
+TEST_F(StorageTest, TransactionsAndWritesRefuseWhatABrowserRefuses) {
+    js(kIdbHarness);
+    js("function list(n) { return Array.prototype.slice.call(n).join('+'); }"
+       "function thrown(f) { try { f(); return 'none'; } catch (e) { return e.name; } }"
+       "function makeStores(d) { d.createObjectStore('s', {keyPath: 'id'});"
+       "  d.createObjectStore('kv'); d.createObjectStore('slots', {keyPath: 'slot'}); d.createObjectStore('gone'); }"
+       "var r = open('refused', 1, makeStores);"
+       "r.addEventListener('upgradeneeded', function () { var t = r.transaction; log('upgrade ' + list(t.objectStoreNames));"
+       "  r.result.deleteObjectStore('gone'); log('after delete ' + list(t.objectStoreNames) + ' ' +"
+       "  thrown(function () { t.objectStore('gone'); })); });");
+    ASSERT_TRUE(framesUntil("lines.length >= 4")) << js("lines.join(';')");
+    EXPECT_EQ(js("take().split(';').slice(1, 3).join(';')"),
+              "upgrade gone+kv+s+slots;after delete kv+s+slots NotFoundError");
+
+    js(R"JS(var t = db.transaction(['s', 'kv'], 'readwrite'), s = t.objectStore('s'), kv = t.objectStore('kv');
+log([thrown(function () { db.transaction('nosuch'); }), thrown(function () { db.transaction(['s', 'gone']); }),
+     thrown(function () { db.transaction([]); }), thrown(function () { t.objectStore('slots'); }),
+     thrown(function () { s.put({id: 2}, 2); }), thrown(function () { s.add({id: 3}, 3); }),
+     thrown(function () { kv.put({id: 4}, 'k'); })].join());
+req(s.put({id: 1}), 'put');
+t.oncomplete = function () { log('complete ' + thrown(function () { t.objectStore('s'); })); };)JS");
+    ASSERT_TRUE(framesUntil("lines.length >= 3")) << js("lines.join(';')");
+    EXPECT_EQ(js("take()"), "NotFoundError,NotFoundError,InvalidAccessError,NotFoundError,DataError,DataError,none;"
+                            "put ok 1;complete InvalidStateError");
+
+    // A later session reads the stores from the file.
+    js("db.close(); open('refused', 1);");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    js(R"JS(take(); var u = db.transaction(['s', 'kv', 'slots'], 'readwrite');
+log([thrown(function () { u.objectStore('slots').put({slot: 'a'}, 'a'); }),
+     thrown(function () { u.objectStore('kv').put('v', 'k2'); })].join());
+req(u.objectStore('s').getAllKeys(), 's'); req(u.objectStore('kv').getAllKeys(), 'kv');)JS");
+    ASSERT_TRUE(framesUntil("lines.length >= 3")) << js("lines.join(';')");
+    EXPECT_EQ(js("take()"), "DataError,none;s ok [1];kv ok [\"k\",\"k2\"]");
+}
+
 // indexedDB.cmp orders keys of every kind as a browser does (numbers, dates, texts, binaries,
 // arrays), and throws DataError for what is no key.
 TEST_F(StorageTest, KeysOfEveryKindCompareAndWhatIsNoKeyThrows) {

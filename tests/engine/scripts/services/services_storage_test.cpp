@@ -71,8 +71,9 @@ TEST_F(StorageTest, IndexedDBOpenUpgradeAndStoreRequests) {
     js("take(); req(store().count(), 'count');");
     ASSERT_TRUE(framesUntil("lines.length >= 1"));
     EXPECT_EQ(js("take()"), "count ok 1");
-    // A name the transaction was not given has no store.
-    EXPECT_EQ(js("String(db.transaction('scores').objectStore('other'))"), "null");
+    // A name the transaction was not given has no store: as in a browser, NotFoundError.
+    EXPECT_EQ(js("try { db.transaction('scores').objectStore('other'); 'none' } catch (e) { e.name }"),
+              "NotFoundError");
 }
 
 // A page that creates its stores by the versions of the upgrade event, as pages written for a
