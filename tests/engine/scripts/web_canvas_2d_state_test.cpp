@@ -113,6 +113,9 @@ TEST_P(WebCanvas2DStateTest, TextMeasuresAsABrowserHereMeasuresIt) {
         {"italic 20px serif", "97.598"},        {"italic 20px Verdana", "97.598"},
         {"20px monospace", "132.451"},          {"20px Verdana, monospace", "132.451"},
         {"20px Courier", "132.021"},            {"20px system-ui", "114.365"},
+        {"600 20px Arial", "110.742"},          {"900 20px Arial", "110.742"},
+        {"500 20px Arial", "102.998"},          {"20px \"Not bold\", Arial", "102.998"},
+        {"20px Arial, \"bolder\"", "102.998"},  {"20px \"my italic font\", Arial", "102.998"},
     };
     for (const Case& c : measured) EXPECT_EQ(width(c.font), c.expected) << c.font;
     const Case served[] = {
