@@ -6,6 +6,7 @@ var colorParser = require('shared/color_parser');
 var selectors = require('web/selectors');
 var cssTransform = require('web/css_transform');
 var cssCalc = require('web/css_calc');
+var DOMException = require('web/dom_exception').DOMException;
 
 // Read at each use: the engine's document object on larch_native.
 function engineDocument() {
@@ -389,14 +390,25 @@ function styled(element) {
     return element;
 }
 
-// The engine's list as a list object: indexing and array methods through its prototype.
+// The engine's list as a list object: indexing and array methods through its prototype; item()
+// past the end is null, as a browser's.
 function elementList(list) {
     var array = Array.isArray(list) ? list : [];
     for (var i = 0; i < array.length; ++i) styled(array[i]);
     var result = Object.create(array);
     result.length = array.length;
-    result.item = function (index) { return array[index]; };
+    result.item = function (index) {
+        needsArgument(arguments, 'item', 'HTMLCollection');
+        var at = Number(index) >>> 0;
+        return at < array.length ? array[at] : null;
+    };
     return result;
+}
+
+// A browser's TypeError for a call without the argument it needs.
+function needsArgument(args, method, owner) {
+    if (args.length > 0) return;
+    throw new TypeError("Failed to execute '" + method + "' on '" + owner + "': 1 argument required, but only 0 present.");
 }
 
 // The elements scripts made, as against the page's own: a script element of the page already ran.
@@ -443,6 +455,27 @@ function firstOfTag(document, field, tag) {
 function rootElement(document) {
     var child = document.head || document.body;
     return child ? child.parentNode : undefined;
+}
+
+// An engine search's list with the html element, the first in document order, ahead of what it
+// found below it when the element matches.
+function withRoot(document, list, matches) {
+    var array = Array.isArray(list) ? list : [];
+    var root = rootElement(document);
+    return root && matches(root) ? [root].concat(array) : array;
+}
+
+function rootAttributeIs(name, value) {
+    return function (root) { return root.getAttribute(name) === String(value); };
+}
+
+// The selector read, or the browser's SyntaxError for a text that is none.
+function parsedSelector(selector, method) {
+    var parsed = selectors.parse(selector);
+    if (!parsed.error) return parsed.chains;
+    var why = parsed.error === 'empty' ? 'The provided selector is empty.'
+                                       : "'" + String(selector) + "' is not a valid selector.";
+    throw new DOMException("Failed to execute '" + method + "' on 'Document': " + why, 'SyntaxError');
 }
 
 // What the window hears that pages wrote as the document element's, from when it was the window.
@@ -511,19 +544,35 @@ function makeDocumentClass() {
         }
     });
     var proto = Document.prototype;
-    proto.getElementsByTagName = function (name) { return elementList(query('getElementsByTagName', name)); };
-    proto.getElementsByName = function (name) { return elementList(query('getElementsByName', name)); };
-    proto.getElementsByClassName = function (name) { return elementList(query('getElementsByClassName', name)); };
-    // A selector a browser knows finds what it finds there; the engine's own readings (a class
-    // name after ".", or the whole text as an id) stay for what is no such selector.
+    proto.getElementsByTagName = function (name) {
+        needsArgument(arguments, 'getElementsByTagName', 'Document');
+        var isHtml = String(name).toLowerCase() === 'html';
+        return elementList(withRoot(this, query('getElementsByTagName', name), function () { return isHtml; }));
+    };
+    proto.getElementsByName = function (name) {
+        needsArgument(arguments, 'getElementsByName', 'Document');
+        return elementList(withRoot(this, query('getElementsByName', name), rootAttributeIs('name', name)));
+    };
+    proto.getElementsByClassName = function (name) {
+        needsArgument(arguments, 'getElementsByClassName', 'Document');
+        return elementList(withRoot(this, query('getElementsByClassName', name), rootAttributeIs('class', name)));
+    };
+    // A selector matched here finds what a browser finds; the engine's own readings (a class
+    // name after ".", or the whole text as an id) stay for the forms that are not.
     proto.querySelectorAll = function (selector) {
-        var chains = selectors.parse(selector);
+        needsArgument(arguments, 'querySelectorAll', 'Document');
+        var chains = parsedSelector(selector, 'querySelectorAll');
         if (chains) return elementList(selectors.select(rootElement(this), chains, false));
         return elementList(query('querySelectorAll', selector));
     };
-    proto.getElementById = function (id) { return foundOrNull(styled(query('getElementById', id))); };
+    proto.getElementById = function (id) {
+        needsArgument(arguments, 'getElementById', 'Document');
+        var found = withRoot(this, [], rootAttributeIs('id', id))[0] || query('getElementById', id);
+        return foundOrNull(styled(found));
+    };
     proto.querySelector = function (value) {
-        var chains = selectors.parse(value);
+        needsArgument(arguments, 'querySelector', 'Document');
+        var chains = parsedSelector(value, 'querySelector');
         var found = chains ? selectors.select(rootElement(this), chains, true)[0] : undefined;
         var element = styled(found || query('querySelector', value));
         if (element && 'getContext' in element && !('glContext' in element) &&
