@@ -99,6 +99,8 @@ function sizeInPixels(word, relative) {
     return isFinite(pixels) && pixels >= 0 ? pixels : null;
 }
 
+exports.sizeInPixels = sizeInPixels;
+
 // A weight of 1 to 1000 as a browser writes it back (400 as normal, 700 as bold); undefined for none.
 function numericWeight(word) {
     if (!/^\d+$/.test(word) || Number(word) < 1 || Number(word) > 1000) return undefined;

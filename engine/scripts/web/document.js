@@ -7,6 +7,7 @@ var selectors = require('web/selectors');
 var cssTransform = require('web/css_transform');
 var cssCalc = require('web/css_calc');
 var DOMException = require('web/dom_exception').DOMException;
+var fontParser = require('shared/font_parser');
 
 // Read at each use: the engine's document object on larch_native.
 function engineDocument() {
@@ -507,6 +508,40 @@ function documentElementOf(document) {
     return root;
 }
 
+// A browser's font size for the root, and for a canvas outside the page.
+var ROOT_FONT_SIZE = 16;
+var CANVAS_FONT_SIZE = 10;
+// The climb from a canvas to the root is bounded as the engine's tree depth is.
+var MAX_DEPTH = 4096;
+
+// The element's font size as its style gives it, of its parent's and the root's; the parent's
+// when the style gives none a browser takes.
+function fontSizeOf(element, parentSize, rootSize) {
+    var written = element && element.style ? element.style.fontSize : undefined;
+    if (written === undefined || written === null || written === '') return parentSize;
+    var size = fontParser.sizeInPixels(String(written).trim(), {
+        em: parentSize, rem: rootSize, width: Number(window.innerWidth) || 0, height: Number(window.innerHeight) || 0
+    });
+    return size === null ? parentSize : size;
+}
+
+// What a canvas's em and rem are of, as a browser computes them from the font sizes the styles
+// were given: {em: the canvas's own font size, inherited down from the root in the page, a
+// canvas's default outside it; rem: the root's}.
+function canvasFontSizes(canvas) {
+    var root = window.document instanceof Document ? documentElementOf(window.document) : null;
+    var rootSize = root ? fontSizeOf(root, ROOT_FONT_SIZE, ROOT_FONT_SIZE) : ROOT_FONT_SIZE;
+    var line = [];
+    for (var node = canvas; node && typeof node === 'object' && node !== root && line.length < MAX_DEPTH;
+         node = node.parentNode) {
+        line.push(node);
+    }
+    if (!root || node !== root) return { em: CANVAS_FONT_SIZE, rem: rootSize };
+    var size = rootSize;
+    for (var i = line.length - 1; i >= 0; --i) size = fontSizeOf(styled(line[i]), size, rootSize);
+    return { em: size, rem: rootSize };
+}
+
 function makeDocumentClass() {
     // The document's prototype's prototype is the engine's Node prototype, for the event members.
     var base = window.Node ? window.Node.prototype : events.EventTarget.prototype;
@@ -725,6 +760,7 @@ function raisePageLoadWhenFree() {
 
 function install(window) {
     makeDocumentClass();
+    require('web/canvas_2d').setPageFontSizes(canvasFontSizes);
     installClientSize(window);
     var document = new Document();
     window.document = document;
