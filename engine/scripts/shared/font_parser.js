@@ -31,12 +31,15 @@ exports.familyText = function (text) {
     return familyList(String(text)).join(', ');
 };
 
+// The least weight drawn with the bold face: the faces served have no weights between.
+var BOLD_WEIGHT = 600;
+
 // {size, family, families, bold, italic}; family is the families joined with ", ", empty when
-// the text names none after its size.
+// the text names none after its size. Only the words before the size set the face: a family's
+// name may hold "bold" or "italic".
 exports.parse = function (text) {
     text = String(text);
-    var result = { size: 10, family: '', families: [], bold: text.indexOf('bold') >= 0,
-                   italic: text.indexOf('italic') >= 0 };
+    var result = { size: 10, family: '', families: [], bold: false, italic: false };
     var items = text.split(',')[0].split(' ');
     var offset = 0;
     for (var i = 0; i < items.length; i++) {
@@ -48,6 +51,12 @@ exports.parse = function (text) {
             break;
         }
         offset += item.length + 1;
+    }
+    for (var w = 0; w < i && w < items.length; w++) {
+        var word = items[w].toLowerCase();
+        if (word === 'italic' || word === 'oblique') result.italic = true;
+        var weight = /^\d+$/.test(word) ? Number(word) : 0;
+        if (word === 'bold' || word === 'bolder' || weight >= BOLD_WEIGHT) result.bold = true;
     }
     return result;
 };
@@ -89,6 +98,8 @@ function sizeInPixels(word, relative) {
     var pixels = Number(length[1]) * scale;
     return isFinite(pixels) && pixels >= 0 ? pixels : null;
 }
+
+exports.sizeInPixels = sizeInPixels;
 
 // A weight of 1 to 1000 as a browser writes it back (400 as normal, 700 as bold); undefined for none.
 function numericWeight(word) {

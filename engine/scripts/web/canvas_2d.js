@@ -119,17 +119,19 @@ function drawCanvas(context, canvas, count, a) {
     else context.nativeDrawImage(source, a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
 }
 
-// What a font size in em, rem or percent is of: a browser's default 10px for a canvas outside the
-// page, the page's 16px for one in it; and the window, for vw and vh.
+// What a font size in em, rem or percent is of: the canvas's font size and the page root's, and
+// the window, for vw and vh.
 function relativeSizes(context) {
-    var base = context.canvas && inPage(context.canvas) ? 16 : 10;
-    return { em: base, rem: base, width: Number(window.innerWidth) || 0, height: Number(window.innerHeight) || 0 };
+    var sizes = (context.canvas && pageFontSizes(context.canvas)) || CANVAS_FONT_SIZES;
+    return { em: sizes.em, rem: sizes.rem, width: Number(window.innerWidth) || 0,
+             height: Number(window.innerHeight) || 0 };
 }
 
-// Whether a canvas is in the page: only the web adapter has a page, and it says so through
-// setPageTest; a mini-game's canvases are never in one.
-var inPage = function () { return false; };
-exports.setPageTest = function (test) { inPage = test; };
+// A canvas in no page has a browser's default canvas font of 10px. Only the web adapter has a page,
+// and it tells its canvases' sizes through setPageFontSizes; a mini-game's canvases are in none.
+var CANVAS_FONT_SIZES = { em: 10, rem: 10 };
+var pageFontSizes = function () { return null; };
+exports.setPageFontSizes = function (sizes) { pageFontSizes = sizes; };
 
 // The font's family (when it changed since the last one sent), size and style to the engine.
 function applyFont(context, font) {

@@ -4,8 +4,6 @@
 var contextSetup = require('shared/context_setup');
 var events = require('shared/events');
 
-require('web/canvas_2d').setPageTest(events.inDocument);
-
 var recorder = null;
 var screenCanvas = null;
 var larchNative = null;

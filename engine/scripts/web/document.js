@@ -6,6 +6,8 @@ var colorParser = require('shared/color_parser');
 var selectors = require('web/selectors');
 var cssTransform = require('web/css_transform');
 var cssCalc = require('web/css_calc');
+var DOMException = require('web/dom_exception').DOMException;
+var fontParser = require('shared/font_parser');
 
 // Read at each use: the engine's document object on larch_native.
 function engineDocument() {
@@ -389,14 +391,25 @@ function styled(element) {
     return element;
 }
 
-// The engine's list as a list object: indexing and array methods through its prototype.
+// The engine's list as a list object: indexing and array methods through its prototype; item()
+// past the end is null, as a browser's.
 function elementList(list) {
     var array = Array.isArray(list) ? list : [];
     for (var i = 0; i < array.length; ++i) styled(array[i]);
     var result = Object.create(array);
     result.length = array.length;
-    result.item = function (index) { return array[index]; };
+    result.item = function (index) {
+        needsArgument(arguments, 'item', 'HTMLCollection');
+        var at = Number(index) >>> 0;
+        return at < array.length ? array[at] : null;
+    };
     return result;
+}
+
+// A browser's TypeError for a call without the argument it needs.
+function needsArgument(args, method, owner) {
+    if (args.length > 0) return;
+    throw new TypeError("Failed to execute '" + method + "' on '" + owner + "': 1 argument required, but only 0 present.");
 }
 
 // The elements scripts made, as against the page's own: a script element of the page already ran.
@@ -445,6 +458,27 @@ function rootElement(document) {
     return child ? child.parentNode : undefined;
 }
 
+// An engine search's list with the html element, the first in document order, ahead of what it
+// found below it when the element matches.
+function withRoot(document, list, matches) {
+    var array = Array.isArray(list) ? list : [];
+    var root = rootElement(document);
+    return root && matches(root) ? [root].concat(array) : array;
+}
+
+function rootAttributeIs(name, value) {
+    return function (root) { return root.getAttribute(name) === String(value); };
+}
+
+// The selector read, or the browser's SyntaxError for a text that is none.
+function parsedSelector(selector, method) {
+    var parsed = selectors.parse(selector);
+    if (!parsed.error) return parsed.chains;
+    var why = parsed.error === 'empty' ? 'The provided selector is empty.'
+                                       : "'" + String(selector) + "' is not a valid selector.";
+    throw new DOMException("Failed to execute '" + method + "' on 'Document': " + why, 'SyntaxError');
+}
+
 // What the window hears that pages wrote as the document element's, from when it was the window.
 var WINDOW_EVENTS = ['resize', 'blur', 'focus', 'error', 'unhandledrejection', 'message', 'DOMContentLoaded', 'load'];
 
@@ -472,6 +506,40 @@ function documentElementOf(document) {
         };
     });
     return root;
+}
+
+// A browser's font size for the root, and for a canvas outside the page.
+var ROOT_FONT_SIZE = 16;
+var CANVAS_FONT_SIZE = 10;
+// The climb from a canvas to the root is bounded as the engine's tree depth is.
+var MAX_DEPTH = 4096;
+
+// The element's font size as its style gives it, of its parent's and the root's; the parent's
+// when the style gives none a browser takes.
+function fontSizeOf(element, parentSize, rootSize) {
+    var written = element && element.style ? element.style.fontSize : undefined;
+    if (written === undefined || written === null || written === '') return parentSize;
+    var size = fontParser.sizeInPixels(String(written).trim(), {
+        em: parentSize, rem: rootSize, width: Number(window.innerWidth) || 0, height: Number(window.innerHeight) || 0
+    });
+    return size === null ? parentSize : size;
+}
+
+// What a canvas's em and rem are of, as a browser computes them from the font sizes the styles
+// were given: {em: the canvas's own font size, inherited down from the root in the page, a
+// canvas's default outside it; rem: the root's}.
+function canvasFontSizes(canvas) {
+    var root = window.document instanceof Document ? documentElementOf(window.document) : null;
+    var rootSize = root ? fontSizeOf(root, ROOT_FONT_SIZE, ROOT_FONT_SIZE) : ROOT_FONT_SIZE;
+    var line = [];
+    for (var node = canvas; node && typeof node === 'object' && node !== root && line.length < MAX_DEPTH;
+         node = node.parentNode) {
+        line.push(node);
+    }
+    if (!root || node !== root) return { em: CANVAS_FONT_SIZE, rem: rootSize };
+    var size = rootSize;
+    for (var i = line.length - 1; i >= 0; --i) size = fontSizeOf(styled(line[i]), size, rootSize);
+    return { em: size, rem: rootSize };
 }
 
 function makeDocumentClass() {
@@ -511,19 +579,35 @@ function makeDocumentClass() {
         }
     });
     var proto = Document.prototype;
-    proto.getElementsByTagName = function (name) { return elementList(query('getElementsByTagName', name)); };
-    proto.getElementsByName = function (name) { return elementList(query('getElementsByName', name)); };
-    proto.getElementsByClassName = function (name) { return elementList(query('getElementsByClassName', name)); };
-    // A selector a browser knows finds what it finds there; the engine's own readings (a class
-    // name after ".", or the whole text as an id) stay for what is no such selector.
+    proto.getElementsByTagName = function (name) {
+        needsArgument(arguments, 'getElementsByTagName', 'Document');
+        var isHtml = String(name).toLowerCase() === 'html';
+        return elementList(withRoot(this, query('getElementsByTagName', name), function () { return isHtml; }));
+    };
+    proto.getElementsByName = function (name) {
+        needsArgument(arguments, 'getElementsByName', 'Document');
+        return elementList(withRoot(this, query('getElementsByName', name), rootAttributeIs('name', name)));
+    };
+    proto.getElementsByClassName = function (name) {
+        needsArgument(arguments, 'getElementsByClassName', 'Document');
+        return elementList(withRoot(this, query('getElementsByClassName', name), rootAttributeIs('class', name)));
+    };
+    // A selector matched here finds what a browser finds; the engine's own readings (a class
+    // name after ".", or the whole text as an id) stay for the forms that are not.
     proto.querySelectorAll = function (selector) {
-        var chains = selectors.parse(selector);
+        needsArgument(arguments, 'querySelectorAll', 'Document');
+        var chains = parsedSelector(selector, 'querySelectorAll');
         if (chains) return elementList(selectors.select(rootElement(this), chains, false));
         return elementList(query('querySelectorAll', selector));
     };
-    proto.getElementById = function (id) { return foundOrNull(styled(query('getElementById', id))); };
+    proto.getElementById = function (id) {
+        needsArgument(arguments, 'getElementById', 'Document');
+        var found = withRoot(this, [], rootAttributeIs('id', id))[0] || query('getElementById', id);
+        return foundOrNull(styled(found));
+    };
     proto.querySelector = function (value) {
-        var chains = selectors.parse(value);
+        needsArgument(arguments, 'querySelector', 'Document');
+        var chains = parsedSelector(value, 'querySelector');
         var found = chains ? selectors.select(rootElement(this), chains, true)[0] : undefined;
         var element = styled(found || query('querySelector', value));
         if (element && 'getContext' in element && !('glContext' in element) &&
@@ -676,6 +760,7 @@ function raisePageLoadWhenFree() {
 
 function install(window) {
     makeDocumentClass();
+    require('web/canvas_2d').setPageFontSizes(canvasFontSizes);
     installClientSize(window);
     var document = new Document();
     window.document = document;

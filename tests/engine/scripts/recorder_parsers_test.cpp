@@ -120,6 +120,15 @@ TEST_F(RecorderParsersTest, FontTexts) {
         {"20px \"Comma, Inside\", serif", "20|Comma, Inside, serif|false|false"},
         {"20px \"Unclosed", "20|Unclosed|false|false"},
         {"20px \"\"", "20||false|false"},
+        // The face is the words before the size: weights from 600 are bold, and a family's name
+        // holding "bold" or "italic" changes nothing.
+        {"600 20px Arial", "20|Arial|true|false"},
+        {"900 20px Arial", "20|Arial|true|false"},
+        {"500 20px Arial", "20|Arial|false|false"},
+        {"20px \"Not bold\", Arial", "20|Not bold, Arial|false|false"},
+        {"20px Arial, \"bolder\"", "20|Arial, bolder|false|false"},
+        {"20px \"my italic font\", Arial", "20|my italic font, Arial|false|false"},
+        {"italic 600 20px Arial", "20|Arial|true|true"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(evalString(std::string("var f = fonts.parse('") + row.text +

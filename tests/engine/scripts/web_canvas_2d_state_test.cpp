@@ -113,6 +113,9 @@ TEST_P(WebCanvas2DStateTest, TextMeasuresAsABrowserHereMeasuresIt) {
         {"italic 20px serif", "97.598"},        {"italic 20px Verdana", "97.598"},
         {"20px monospace", "132.451"},          {"20px Verdana, monospace", "132.451"},
         {"20px Courier", "132.021"},            {"20px system-ui", "114.365"},
+        {"600 20px Arial", "110.742"},          {"900 20px Arial", "110.742"},
+        {"500 20px Arial", "102.998"},          {"20px \"Not bold\", Arial", "102.998"},
+        {"20px Arial, \"bolder\"", "102.998"},  {"20px \"my italic font\", Arial", "102.998"},
     };
     for (const Case& c : measured) EXPECT_EQ(width(c.font), c.expected) << c.font;
     const Case served[] = {
@@ -514,8 +517,9 @@ TEST_P(WebCanvas2DStateTest, ACurveThatBeginsAPathStartsAtItsControlPoint) {
     }
 }
 
-// A font size in any unit a browser knows is taken in pixels; em, rem, percentages and larger and
-// smaller are of a browser's 10px for a canvas outside the page and of its 16px for one in it.
+// A font size in any unit a browser knows is taken in pixels; em, percentages and larger and
+// smaller are of a browser's 10px for a canvas outside the page and of its 16px for one in it, rem
+// of the root's 16px for both.
 TEST_P(WebCanvas2DStateTest, FontSizesInOtherUnitsAndKeywordsAreTakenInPixels) {
     startStatePage();
     struct Case {
@@ -527,7 +531,8 @@ TEST_P(WebCanvas2DStateTest, FontSizesInOtherUnitsAndKeywordsAreTakenInPixels) {
         {"12pt Arial", "16px Arial", "16px Arial"},
         {"1.5em sans-serif", "15px sans-serif", "24px sans-serif"},
         {"150% serif", "15px serif", "24px serif"},
-        {"2rem serif", "20px serif", "32px serif"},
+        {"2rem serif", "32px serif", "32px serif"},
+        {"bold 1.5rem Arial", "bold 24px Arial", "bold 24px Arial"},
         {"larger serif", "12px serif", "19.2px serif"},
         {"smaller serif", "8.33333px serif", "13.3333px serif"},
         {"medium serif", "16px serif", "16px serif"},
@@ -560,6 +565,34 @@ TEST_P(WebCanvas2DStateTest, FontSizesInOtherUnitsAndKeywordsAreTakenInPixels) {
     // The text is drawn at the size read back.
     EXPECT_EQ(inFrame("ctx.font = '12pt sans-serif', ctx.measureText('WWWW').width"),
               inFrame("ctx.font = '16px sans-serif', ctx.measureText('WWWW').width"));
+}
+
+// em and rem follow the font sizes the page's styles give, as a browser computes them: rem the
+// root's, em the canvas's own, inherited down the page (a canvas outside it keeps its 10px).
+TEST_P(WebCanvas2DStateTest, EmAndRemAreOfTheFontSizesThePagesStylesGive) {
+    startStatePage();
+    js("var wrap = document.createElement('div'); document.body.appendChild(wrap);"
+       "var inner = document.createElement('canvas'); wrap.appendChild(inner);"
+       "var fonts = { page: inner.getContext('2d'), outside: document.createElement('canvas').getContext('2d') };"
+       "function sized(which, font) { fonts[which].font = '13px monospace'; fonts[which].font = font;"
+       " return fonts[which].font; }");
+    struct Case {
+        const char* styles;   // written before the fonts, after those of the cases above
+        const char* page;     // '2rem serif' and '1.5em serif' on the canvas in the page
+        const char* outside;  // and on one outside it
+    };
+    const Case cases[] = {
+        {"document.documentElement.style.fontSize = '20px'", "40px serif 30px serif", "40px serif 15px serif"},
+        {"wrap.style.fontSize = '50%'", "40px serif 15px serif", "40px serif 15px serif"},
+        {"inner.style.fontSize = '3rem'", "40px serif 90px serif", "40px serif 15px serif"},
+        {"document.documentElement.style.fontSize = 'large'", "36px serif 81px serif", "36px serif 15px serif"},
+        {"inner.style.fontSize = ''; wrap.style.fontSize = '2em'", "36px serif 54px serif", "36px serif 15px serif"},
+    };
+    for (const Case& c : cases) {
+        js(c.styles);
+        EXPECT_EQ(js("sized('page', '2rem serif') + ' ' + sized('page', '1.5em serif')"), c.page) << c.styles;
+        EXPECT_EQ(js("sized('outside', '2rem serif') + ' ' + sized('outside', '1.5em serif')"), c.outside) << c.styles;
+    }
 }
 
 // globalAlpha takes a number from 0 to 1; any other value leaves the alpha as it was, as a browser's.

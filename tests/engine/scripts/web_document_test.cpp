@@ -163,7 +163,7 @@ TEST_F(WebDocumentTest, SimpleSelectorsFindWhatTheyFindInABrowser) {
         {"div .t", "P,SPAN"},
         {"canvas", "GameCanvas"},
         {"#missing", ""},
-        {"div > p", ""},
+        {"div > p", "P,p2"},
     };
     for (const Case& c : cases) {
         const std::string all = std::string("document.querySelectorAll(\"") + c.selector +
