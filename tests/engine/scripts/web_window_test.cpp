@@ -532,6 +532,47 @@ TEST_F(WebWindowTest, LocationSettersRequestAReloadAndKeepTheObject) {
     EXPECT_TRUE(context->reloadRequested);
 }
 
+// As a browser's, a write that gives an address its URL reader fails on throws a SyntaxError at
+// the write, and the page stays: no reload is asked for.
+TEST_F(WebWindowTest, ALocationWriteToAnInvalidHostThrowsAndThePageStays) {
+    startAdapter();
+    struct Case {
+        const char* assignment;
+        const char* thrown;
+    };
+    const Case cases[] = {
+        {"location.href = 'http://127.0.0.256:1/x'",
+         "Failed to set the 'href' property on 'Location': 'http://127.0.0.256:1/x' is not a valid URL."},
+        {"location.href = 'http://[::1:1/x'",
+         "Failed to set the 'href' property on 'Location': 'http://[::1:1/x' is not a valid URL."},
+        {"location.host = '127.0.0.256'",
+         "Failed to set the 'host' property on 'Location': 'http://127.0.0.256/dir/i.html?s=1' is not a valid URL."},
+        {"location.hostname = 'foo.1'",
+         "Failed to set the 'hostname' property on 'Location': 'http://foo.1:81/dir/i.html?s=1' is not a valid URL."},
+        {"location.assign('http://foo.1/')",
+         "Failed to execute 'assign' on 'Location': 'http://foo.1/' is not a valid URL."},
+        {"location.replace('http://foo.1/')",
+         "Failed to execute 'replace' on 'Location': 'http://foo.1/' is not a valid URL."},
+        {"window.location = 'http://foo.1/'",
+         "Failed to set the 'href' property on 'Location': 'http://foo.1/' is not a valid URL."},
+        {"document.location = '//1.2.3.08/'",
+         "Failed to set the 'href' property on 'Location': 'http://1.2.3.08/' is not a valid URL."},
+    };
+    eval("larch_native.launch('http://game.test:81/dir/i.html?s=1#h')");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.assignment);
+        context->reloadRequested = false;
+        EXPECT_EQ(evalString(std::string("try { ") + c.assignment + "; 'no throw'; } catch (e) {"
+                             "  (e instanceof DOMException) + ' ' + e.name + ' ' + e.code + ' ' + e.message; }"),
+                  std::string("true SyntaxError 12 ") + c.thrown);
+        EXPECT_FALSE(context->reloadRequested);
+    }
+    // A spelling of a good address still goes there.
+    eval("location.href = 'http://%31%32%37.0.0.1:81/'");
+    EXPECT_TRUE(context->reloadRequested);
+    EXPECT_STREQ(Options::getString("Entry"), "http://%31%32%37.0.0.1:81/");
+}
+
 TEST_F(WebWindowTest, NavigatorAndWindowMembers) {
     startAdapter();
     const std::string agent = evalString("larch_native.getUserAgent()");
