@@ -63,23 +63,38 @@ void Timers::update(float deltaSeconds) {
     const int32_t d = timerDeltaMillis(deltaSeconds);
 
     bool anyDead = false;
-    // Callbacks add to pending only, so the list keeps its size while it is walked; clear() from a
-    // callback empties it, which the bound check notices.
-    const size_t count = active_.size();
-    for (size_t i = 0; i < count && i < active_.size(); ++i) {
-        if (active_[i].removed) {
+    // As in a browser, the timers that ran out fire in the order they fell due in the frame, those
+    // due at once (a negative delay counting as none) in the order they were made.
+    struct Due {
+        int32_t dueIn = 0;
+        size_t index = 0;
+    };
+    std::vector<Due> due;
+    for (size_t i = 0; i < active_.size(); ++i) {
+        Timer& timer = active_[i];
+        if (timer.removed) {
             anyDead = true;
             continue;
         }
-        const int64_t left = static_cast<int64_t>(active_[i].remaining) - d;
+        const int64_t left = static_cast<int64_t>(timer.remaining) - d;
         if (left > 0) {
-            active_[i].remaining = static_cast<int32_t>(left);
-            continue;
+            timer.remaining = static_cast<int32_t>(left);
+        } else {
+            due.push_back({std::max(timer.remaining, 0), i});
         }
-        const uint32_t id = active_[i].id;
-        if (ScriptRef<CoreFunction> callback = active_[i].callback) callback->call(kValueUndefined, nullptr);
-        if (i >= active_.size() || active_[i].id != id) break;
-        Timer& timer = active_[i];
+    }
+    std::stable_sort(due.begin(), due.end(), [](const Due& a, const Due& b) { return a.dueIn < b.dueIn; });
+
+    // Callbacks add to pending only, so the list keeps its size while it is walked; clear() from a
+    // callback empties it, which the bound check notices. One that removes a timer due later in
+    // this update keeps it from firing.
+    for (const Due& entry : due) {
+        if (entry.index >= active_.size()) break;
+        if (active_[entry.index].removed) continue;
+        const uint32_t id = active_[entry.index].id;
+        if (ScriptRef<CoreFunction> callback = active_[entry.index].callback) callback->call(kValueUndefined, nullptr);
+        if (entry.index >= active_.size() || active_[entry.index].id != id) break;
+        Timer& timer = active_[entry.index];
         if (timer.repeat) {
             timer.remaining = timer.interval;
         } else {

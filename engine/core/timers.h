@@ -25,8 +25,9 @@ public:
     // Marks the timer removed and lets go of its callback; false when no timer has that id.
     // Logarithmic in the number of timers.
     bool removeTimer(int32_t id);
-    // Once per frame with the frame delta: fires, in order of creation, every timer that ran out.
-    // A timer fires at most once per update; a repeating one then starts its full interval again.
+    // Once per frame with the frame delta: fires every timer that ran out, in the order they fell
+    // due (those due at once in order of creation). A timer fires at most once per update; a
+    // repeating one then starts its full interval again.
     void update(float deltaSeconds);
     // Lets go of every callback and deletes every timer.
     void clear();

@@ -1,7 +1,7 @@
 // URL parsing: the parts are cut out of the owned text by writing NUL bytes into it.
 #include "engine/core/url.h"
 
-#include "platform/foundation/ipv4_host.h"
+#include "platform/foundation/url_host.h"
 
 #include <cctype>
 #include <algorithm>
@@ -73,25 +73,30 @@ void Url::parse() {
     path_ = cutAt('/', rest + std::strlen(base + rest));
     if (path_ != kNone) removeDotSegments();
 
+    // The host follows the last "@", as a browser reads user information holding one.
     char* host = base + host_;
-    if (char* at = std::strchr(host, '@')) host = at + 1;
+    if (char* at = std::strrchr(host, '@')) host = at + 1;
     for (char* c = host; *c; ++c) *c = urlLowerAscii(*c);
-    if (urlSchemeHasNetworkHost(base + scheme_)) hostRefused_ = !writeDottedAddress(static_cast<size_t>(host - base));
+    if (urlSchemeHasNetworkHost(base + scheme_)) hostRefused_ = !writeCanonicalHost(static_cast<size_t>(host - base));
 }
 
-// An IPv4 address written another way ("127.1", "0x7f.0.0.1", "127.0.0.1.") takes its dotted form,
-// as a browser writes it: the transfer connects to that address, and cookies and storage see one
-// origin for all its forms. A host a browser must read as an address and cannot is refused.
-bool Url::writeDottedAddress(size_t nameStart) {
-    const std::string_view name(text_.c_str() + nameStart, std::strcspn(text_.c_str() + nameStart, ":"));
-    const std::optional<std::string> dotted = platform::dottedIpv4Host(name);
-    if (!dotted) return !platform::hostEndsInANumber(name);
-    if (*dotted == name) return true;
-    const size_t oldLength = name.size();
-    text_.replace(nameStart, oldLength, *dotted);
+// The host takes the form a browser writes ("%31%32%37.0.0.1", "127.1" and "127.0.0.1." are all
+// "127.0.0.1"): the transfer connects to that host, and cookies and storage see one origin for all
+// its spellings. A host a browser's URL reader fails on is refused.
+bool Url::writeCanonicalHost(size_t nameStart) {
+    const char* start = text_.c_str() + nameStart;
+    // An IPv6 address runs to its closing bracket; only a port may follow it.
+    const char* close = *start == '[' ? std::strchr(start, ']') : nullptr;
+    const size_t length = close ? static_cast<size_t>(close - start) + 1 : std::strcspn(start, ":");
+    if (close && start[length] != '\0' && start[length] != ':') return false;
+    const std::string_view name(start, length);
+    const std::optional<std::string> canonical = platform::canonicalUrlHost(name);
+    if (!canonical) return false;
+    if (*canonical == name) return true;
+    text_.replace(nameStart, length, *canonical);
     // The parts after the host moved with its new length.
     for (size_t* part : {&path_, &query_, &fragment_})
-        if (*part != kNone && *part > nameStart) *part = *part - oldLength + dotted->size();
+        if (*part != kNone && *part > nameStart) *part = *part - length + canonical->size();
     return true;
 }
 

@@ -31,9 +31,9 @@ public:
 
     // Parts are NUL-terminated texts inside the URL, null when absent. The scheme is lower-case;
     // the path has no leading "/" and no "." or ".." segments, written plainly or escaped ("%2e"); the host is lower-case after any
-    // user information, and a network scheme's host that is an IPv4 address is in its dotted form.
-    // A URL without a scheme is invalid, and so is one whose network host must be an IPv4 address and
-    // is none ("127.0.0.256"), as a browser fails to parse it.
+    // user information, and a network scheme's host is in the form a browser writes (escapes decoded,
+    // full-width forms narrowed, an IPv4 address dotted). A URL without a scheme is invalid, and so is
+    // one whose network host a browser's URL reader fails on ("127.0.0.256", "[::1", "a%2Fb").
     const char* scheme() const { return part(scheme_); }
     const char* host() const { return part(host_); }
     const char* path() const { return part(path_); }
@@ -55,9 +55,9 @@ private:
     }
     void parse();
     void removeDotSegments();
-    // The host name starting at `nameStart` in its dotted form when it is an IPv4 address; false when
-    // it must be one and is not.
-    bool writeDottedAddress(size_t nameStart);
+    // The host starting at `nameStart` in the form a browser writes; false when a browser's URL reader
+    // fails on it.
+    bool writeCanonicalHost(size_t nameStart);
 
     std::string text_;
     size_t scheme_ = kNone;

@@ -10,11 +10,15 @@ function install(window, options) {
     var callbacks = [];
     var ids = [];
     var counter = 0;
+    // The callbacks of the frame being run and their ids: one cancelled by an earlier callback of
+    // the same frame is dropped from them and never runs, as in a browser.
+    var running = { callbacks: [], ids: [] };
 
     // Called by the engine once in a frame with the frame clock's time in milliseconds.
     function frame(time) {
         if (callbacks.length === 0) return false;
         var taken = callbacks;
+        running = { callbacks: taken, ids: ids };
         callbacks = [];
         ids = [];
         // As in a browser, a callback that throws keeps none of the others from the frame: each is
@@ -22,12 +26,15 @@ function install(window, options) {
         // the next frame before it threw goes on, and so do the others).
         var errors = [];
         for (var i = 0; i < taken.length; ++i) {
+            var callback = taken[i];
+            if (callback === null) continue;
             try {
-                taken[i](time);
+                callback(time);
             } catch (error) {
                 errors.push(error);
             }
         }
+        running = { callbacks: [], ids: [] };
         if (larch_native.nativeGLBatch === true && typeof flushBatch === 'function') {
             try {
                 flushBatch();
@@ -56,9 +63,14 @@ function install(window, options) {
     };
     window.cancelAnimationFrame = function (id) {
         var at = ids.indexOf(id);
-        if (at < 0) return;
-        ids.splice(at, 1);
-        callbacks.splice(at, 1);
+        if (at >= 0) {
+            ids.splice(at, 1);
+            callbacks.splice(at, 1);
+            return;
+        }
+        // Left in place, so that the frame's walk over its callbacks keeps its position.
+        at = running.ids.indexOf(id);
+        if (at >= 0) running.callbacks[at] = null;
     };
 }
 

@@ -1,6 +1,7 @@
 // window.location: the entry page's URL split into its parts. Writing a part asks the engine to
 // reload the game with the new URL when it is an http(s) page; the object itself keeps its values.
 var oop = require('shared/oop');
+var DOMException = require('web/dom_exception').DOMException;
 
 function Location(url) {
     var text = String(url);
@@ -31,7 +32,14 @@ function Location(url) {
 
 // Only a page the engine can fetch takes the game's place. Any other address (javascript:,
 // mailto:, tel:, ...), which links and buttons written for browsers set, leaves the game running.
-function navigate(url) {
+// member: what a refusal names, as "set the 'href' property".
+function navigate(url, member) {
+    // As a browser's: an address its URL reader fails on ("http://127.0.0.256/") is refused at the
+    // write, and the page stays.
+    if (!larch_native.urlParses(url)) {
+        throw new DOMException('Failed to ' + member + " on 'Location': '" + url + "' is not a valid URL.",
+                               'SyntaxError');
+    }
     if (!/^https?:\/\//i.test(url)) {
         console.warn(url + ' is not a page the engine can load; the game stays as it is');
         return;
@@ -77,19 +85,24 @@ function resolve(location, reference) {
     return location._origin + removeDotSegments(path) + tail;
 }
 
+function setting(member) { return "set the '" + member + "' property"; }
+
 oop.defineAccessors(Location.prototype, {
-    href: { get: function () { return this._href; }, set: function (text) { navigate(resolve(this, text)); } },
+    href: {
+        get: function () { return this._href; },
+        set: function (text) { navigate(resolve(this, text), setting('href')); }
+    },
     hash: { get: function () { return this._hash; } },
     origin: { get: function () { return this._origin; } },
     host: {
         get: function () { return this._host; },
-        set: function (h) { navigate(this._protocol + '//' + h + this._pathname + this._search); }
+        set: function (h) { navigate(this._protocol + '//' + h + this._pathname + this._search, setting('host')); }
     },
     hostname: {
         get: function () { return this._hostname; },
         set: function (h) {
             var host = this._port !== '' ? h + ':' + this._port : String(h);
-            navigate(this._protocol + '//' + host + this._pathname + this._search);
+            navigate(this._protocol + '//' + host + this._pathname + this._search, setting('hostname'));
         }
     },
     pathname: {
@@ -97,7 +110,7 @@ oop.defineAccessors(Location.prototype, {
         set: function (p) {
             var path = String(p);
             if (path.charAt(0) !== '/') path = '/' + path;
-            navigate(this._origin + path + this._search);
+            navigate(this._origin + path + this._search, setting('pathname'));
         }
     },
     port: {
@@ -105,7 +118,7 @@ oop.defineAccessors(Location.prototype, {
         set: function (p) {
             var port = String(p);
             if (port !== '') port = ':' + port;
-            navigate(this._protocol + '//' + this._hostname + port + this._pathname + this._search);
+            navigate(this._protocol + '//' + this._hostname + port + this._pathname + this._search, setting('port'));
         }
     },
     protocol: {
@@ -116,7 +129,7 @@ oop.defineAccessors(Location.prototype, {
             if (text.indexOf('https') === 0) scheme = 'https://';
             else if (text.indexOf('http') === 0) scheme = 'http://';
             else return;
-            navigate(scheme + this._host + this._pathname + this._search);
+            navigate(scheme + this._host + this._pathname + this._search, setting('protocol'));
         }
     },
     search: {
@@ -124,15 +137,15 @@ oop.defineAccessors(Location.prototype, {
         set: function (s) {
             var search = String(s);
             if (search.charAt(0) !== '?') search = '?' + search;
-            navigate(this._origin + this._pathname + search);
+            navigate(this._origin + this._pathname + search, setting('search'));
         }
     }
 });
 // As a browser's, the location reads as its address wherever a text is wanted.
 Location.prototype.toString = function () { return this._href; };
-Location.prototype.assign = function (url) { navigate(resolve(this, url)); };
-// There is no history to leave the page out of: the same as assign.
-Location.prototype.replace = Location.prototype.assign;
+Location.prototype.assign = function (url) { navigate(resolve(this, url), "execute 'assign'"); };
+// There is no history to leave the page out of: otherwise the same as assign.
+Location.prototype.replace = function (url) { navigate(resolve(this, url), "execute 'replace'"); };
 Location.prototype.reload = function () { larch_native.reload(''); };
 
 // The page's location, from the launch on.
@@ -145,10 +158,7 @@ function defineLocationOf(target) {
         configurable: true,
         enumerable: true,
         get: function () { return current; },
-        set: function (url) {
-            if (current) current.assign(url);
-            else navigate(String(url));
-        }
+        set: function (url) { navigate(current ? resolve(current, url) : String(url), setting('href')); }
     });
 }
 

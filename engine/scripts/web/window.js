@@ -76,14 +76,15 @@ function install(window) {
     };
     larch_native.onError = function (exception) {
         events.whileReporting(function () {
-            // A thrown null or undefined has no members to read.
-            var info = exception !== null && exception !== undefined ? exception : {};
+            var reported = reportedParts(exception);
+            var info = reported.place;
+            var message = reported.message;
             // window.onerror runs in its place among the "error" listeners, with the error's parts.
             var event = new events.Event('error', {
-                message: info.message, filename: info.sourceURL, lineno: info.line, colno: info.column, error: exception
+                message: message, filename: info.sourceURL, lineno: info.line, colno: info.column, error: exception
             });
             events.dispatch(window, event, false, function (onerror) {
-                onerror.call(window, info.message, info.sourceURL, info.line, info.column, exception);
+                onerror.call(window, message, info.sourceURL, info.line, info.column, exception);
             });
         });
     };
@@ -92,6 +93,18 @@ function install(window) {
     larch_native.onUncaughtReject = function (promise, reason) {
         events.raise(window, 'unhandledrejection', { promise: promise, reason: reason });
     };
+}
+
+// What the report of a thrown value tells: an error's own message and place; for any other value
+// the message a browser gives ("Uncaught 42", the value read as String reads it, or "Uncaught
+// exception" when it cannot be) and no place.
+function reportedParts(exception) {
+    try {
+        if (exception instanceof Error) return { message: exception.message, place: exception };
+        return { message: 'Uncaught ' + String(exception), place: {} };
+    } catch (ignored) {
+        return { message: 'Uncaught exception', place: {} };
+    }
 }
 
 // The text argument of btoa or atob, converted as a browser converts it.

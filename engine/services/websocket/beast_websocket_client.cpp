@@ -8,6 +8,7 @@
 #include "engine/services/websocket/websocket_frames.h"
 #include "engine/services/websocket/websocket_handshake.h"
 #include "platform/foundation/secure_random.h"
+#include "platform/foundation/url_host.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -408,21 +409,27 @@ std::optional<WebSocketUrl> parseWebSocketUrl(std::string_view url) {
     target = target.substr(0, std::min(target.find('#'), target.size()));
     if (const size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
 
-    std::string_view host = authority;
+    std::string_view written = authority;
     std::string_view port;
     if (authority.starts_with('[')) {
         const size_t close = authority.find(']');
         if (close == std::string_view::npos) return std::nullopt;
-        host = authority.substr(1, close - 1);
+        written = authority.substr(0, close + 1);
         std::string_view after = authority.substr(close + 1);
         if (!after.empty()) {
             if (after.front() != ':') return std::nullopt;
             port = after.substr(1);
         }
     } else if (const size_t colon = authority.rfind(':'); colon != std::string_view::npos) {
-        host = authority.substr(0, colon);
+        written = authority.substr(0, colon);
         port = authority.substr(colon + 1);
     }
+    // The host a browser would connect to ("127.0.0.1." and "%31%32%37.0.0.1" are "127.0.0.1"),
+    // which the resolver takes as an address.
+    const std::optional<std::string> canonical = platform::canonicalUrlHost(written);
+    if (!canonical || canonical->empty()) return std::nullopt;
+    const bool bracketed = canonical->starts_with('[');
+    const std::string host = bracketed ? canonical->substr(1, canonical->size() - 2) : *canonical;
     if (host.empty()) return std::nullopt;
     const bool explicitPort = !port.empty();
     if (explicitPort) {
@@ -430,9 +437,9 @@ std::optional<WebSocketUrl> parseWebSocketUrl(std::string_view url) {
         const int number = std::stoi(std::string(port));
         if (number < 1 || number > 65535) return std::nullopt;
     }
-    parsed.host = std::string(host);
+    parsed.host = host;
     parsed.port = explicitPort ? std::string(port) : (parsed.secure ? "443" : "80");
-    parsed.hostHeader = authority.starts_with('[') ? "[" + parsed.host + "]" : parsed.host;
+    parsed.hostHeader = *canonical;
     if (explicitPort) parsed.hostHeader += ":" + parsed.port;
 
     static constexpr char kHex[] = "0123456789ABCDEF";

@@ -144,6 +144,37 @@ TEST_F(TimersTest, SameIntervalFiresInIdOrderAndIdsCount) {
     EXPECT_EQ(evalNumber("addTimer(function() {}, 1, false)"), 4);
 }
 
+// As a browser's: the timers that run out in one update fire in the order they fell due, those due
+// at once in the order they were made, however long ago each was made.
+TEST_F(TimersTest, TimersDueInOneUpdateFireInTheOrderTheyFellDue) {
+    struct Case {
+        const char* first;  // added, then one update of firstDelta
+        float firstDelta;
+        const char* then;  // added, then one update of thenDelta; `fired` is checked after it
+        float thenDelta;
+        const char* fired;
+    };
+    const Case cases[] = {
+        {"", 0.0f, "add('a', 50); add('b', 10);", 0.0625f, "b,a"},
+        {"", 0.0f, "add('a', 10); add('b', 0); add('c', 5); add('d', 1);", 0.0625f, "b,d,c,a"},
+        {"", 0.0f, "add('z', 0); add('n', -5); add('t', 3); add('u', 3);", 0.0625f, "z,n,t,u"},
+        // Made an update apart: a has 35 ms left when b is made with 10.
+        {"add('a', 50);", 0.015625f, "add('b', 10);", 0.0625f, "b,a"},
+        {"add('i', 30, true);", 0.0f, "add('o', 20); add('p', 40);", 0.0625f, "o,i,p"},
+    };
+    for (const Case& c : cases) {
+        timers->clear();
+        eval("fired = [];"
+             "globalThis.add = function (name, delay, repeat) {"
+             "  return addTimer(function () { fired.push(name); }, delay, !!repeat); };");
+        eval(c.first);
+        timers->update(c.firstDelta);
+        eval(c.then);
+        timers->update(c.thenDelta);
+        EXPECT_EQ(fired(), c.fired) << c.then;
+    }
+}
+
 TEST_F(TimersTest, RemovalReportsWhetherATimerWasFound) {
     NativeRef<CoreFunction> callback = jsc::toNativeFunction(ctx(), eval("(function() { fired.push('f'); })"));
     const int unheld = callback->protectCount();

@@ -75,6 +75,36 @@ TEST(Url, AHostEndingInANumberThatIsNoAddressIsInvalid) {
     EXPECT_TRUE(Url::fromRelative("http://127.0.0.1/a/b.html", "c.png").valid());
 }
 
+// A network scheme's host takes the form a browser writes, however the page spelt it, and one a
+// browser's URL reader fails on fails the URL.
+TEST(Url, TheHostIsWrittenAsABrowserWritesIt) {
+    struct Case {
+        const char* url;
+        const char* written;  // null: invalid
+    };
+    const Case cases[] = {
+        {"http://%31%32%37.0.0.1:8/echo", "http://127.0.0.1:8/echo"},
+        {"ws://\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x97.0.0.1:8/", "ws://127.0.0.1:8/"},
+        {"http://127\xE3\x80\x82" "0.0.1/a?q", "http://127.0.0.1/a?q"},
+        {"https://127.0.0.1%2e/", "https://127.0.0.1/"},
+        {"http://u@v@127.1:9/", "http://u@v@127.0.0.1:9/"},
+        {"http://[::1]:8/a", "http://[::1]:8/a"},
+        {"http://[::FFFF:127.0.0.1]/", "http://[::ffff:127.0.0.1]/"},
+        {"larch://%31/a", "larch://%31/a"},
+        {"http://[::1:8/echo", nullptr},
+        {"ws://[127.0.0.1]:8/", nullptr},
+        {"http://[::127.0.0.256]/", nullptr},
+        {"http://[::1]x/", nullptr},
+        {"http://a%2Fb/", nullptr},
+        {"http://%31%32%37.0.0.256/", nullptr},
+        {"http://a%zz/", nullptr},
+    };
+    for (const Case& c : cases) {
+        const Url url(c.url);
+        EXPECT_EQ(url.valid() ? url.toString() : "<invalid>", c.written ? c.written : "<invalid>") << c.url;
+    }
+}
+
 TEST(Url, DotSegments) {
     struct Case {
         const char* path;

@@ -338,6 +338,53 @@ TEST_F(WebWindowTest, AThrowingListenerIsReportedAndTheDispatchGoesOn) {
     EXPECT_EQ(notes(), "onerror first true|error event first|throwing error listener|answered true");
 }
 
+// As a browser words it, a thrown value that is no error reaches window.onerror and the "error"
+// event as "Uncaught " and its text, whether a timer, a frame callback or a listener threw it; the
+// value itself is the fifth argument. An error keeps its own message.
+TEST_F(WebWindowTest, AThrownValueThatIsNoErrorIsReportedAsABrowserWordsIt) {
+    startAdapter("<body></body>");
+    eval("window.onerror = function (m, s, l, c, e) { note(m + ' / ' + String(e)); return true; };"
+         "addEventListener('error', function (e) { note(e.message); });");
+    struct Case {
+        const char* value;
+        const char* heard;
+    };
+    const Case cases[] = {
+        {"42", "Uncaught 42 / 42|Uncaught 42"},
+        {"'str'", "Uncaught str / str|Uncaught str"},
+        {"null", "Uncaught null / null|Uncaught null"},
+        {"undefined", "Uncaught undefined / undefined|Uncaught undefined"},
+        {"true", "Uncaught true / true|Uncaught true"},
+        {"[1, 2]", "Uncaught 1,2 / 1,2|Uncaught 1,2"},
+        {"{ message: 'm' }", "Uncaught [object Object] / [object Object]|Uncaught [object Object]"},
+        {"{ toString: function () { return 'ts'; } }", "Uncaught ts / ts|Uncaught ts"},
+        {"Symbol('s')", "Uncaught Symbol(s) / Symbol(s)|Uncaught Symbol(s)"},
+        {"new Error('x')", "x / Error: x|x"},
+        {"new DOMException('dm', 'NotFoundError')", "dm / NotFoundError: dm|dm"},
+    };
+    const std::string throwers[] = {
+        "setTimeout(function () { throw VALUE; }, 0)",
+        "requestAnimationFrame(function () { throw VALUE; })",
+        std::string("var t = document.createElement('div');") +
+            "t.addEventListener('ping', function () { throw VALUE; }); t.dispatchEvent(new Event('ping'))",
+    };
+    for (const std::string& thrower : throwers) {
+        for (const Case& c : cases) {
+            std::string script = thrower;
+            script.replace(script.find("VALUE"), 5, c.value);
+            SCOPED_TRACE(script);
+            eval(script);
+            frame();
+            EXPECT_EQ(notes(), c.heard);
+        }
+    }
+    // A value that cannot be read as a text is named only as an exception.
+    eval("window.onerror = function (m) { note(m); return true; };"
+         "setTimeout(function () { throw Object.create(null); }, 0)");
+    frame();
+    EXPECT_EQ(notes(), "Uncaught exception|Uncaught exception");
+}
+
 TEST_F(WebWindowTest, HostEventsReachTheWindow) {
     startAdapter();
     eval("['resize', 'blur', 'focus'].forEach(function (type) {"
@@ -412,6 +459,40 @@ TEST_F(WebWindowTest, CancellingTheMiddleOfThreeAndUnknownIds) {
     eval("cancelAnimationFrame(ids[0])");
     frame();
     EXPECT_EQ(notes(), "");
+}
+
+// As in a browser, a callback cancelled by an earlier callback of its own frame never runs; one
+// already run, or one of the next frame, is cancelled as any other.
+TEST_F(WebWindowTest, ACallbackCancelledEarlierInItsFrameNeverRuns) {
+    startAdapter();
+    eval("var errors = []; window.onerror = function (m) { errors.push(m); };"
+         "var ids = {};"
+         "function ask(name, body) {"
+         "  ids[name] = requestAnimationFrame(function () { note(name); if (body) body(); }); }");
+    struct Case {
+        const char* steps;
+        const char* first;   // heard in the first frame
+        const char* second;  // heard in the frame after it
+    };
+    const Case cases[] = {
+        {"ask('a', function () { cancelAnimationFrame(ids.b); }); ask('b');", "a", ""},
+        {"ask('a', function () { cancelAnimationFrame(ids.c); }); ask('b'); ask('c');", "a|b", ""},
+        {"ask('a'); ask('b', function () { cancelAnimationFrame(ids.a); });", "a|b", ""},
+        {"ask('a', function () { cancelAnimationFrame(ids.a); }); ask('b');", "a|b", ""},
+        {"ask('a', function () { ask('n'); }); ask('b', function () { cancelAnimationFrame(ids.n); });", "a|b", ""},
+        {"ask('a', function () { ask('n'); }); ask('b');", "a|b", "n"},
+        {"ask('a', function () { cancelAnimationFrame(ids.b); throw new Error('a threw'); }); ask('b'); ask('c');",
+         "a|c", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        eval(c.steps);
+        frame();
+        EXPECT_EQ(notes(), c.first);
+        frame();
+        EXPECT_EQ(notes(), c.second);
+    }
+    EXPECT_EQ(evalString("errors.join('|')"), "a threw");
 }
 
 // As in a browser, a frame callback that throws is reported and keeps none of the others from
@@ -530,6 +611,47 @@ TEST_F(WebWindowTest, LocationSettersRequestAReloadAndKeepTheObject) {
     EXPECT_FALSE(context->reloadRequested);
     eval("location.reload()");
     EXPECT_TRUE(context->reloadRequested);
+}
+
+// As a browser's, a write that gives an address its URL reader fails on throws a SyntaxError at
+// the write, and the page stays: no reload is asked for.
+TEST_F(WebWindowTest, ALocationWriteToAnInvalidHostThrowsAndThePageStays) {
+    startAdapter();
+    struct Case {
+        const char* assignment;
+        const char* thrown;
+    };
+    const Case cases[] = {
+        {"location.href = 'http://127.0.0.256:1/x'",
+         "Failed to set the 'href' property on 'Location': 'http://127.0.0.256:1/x' is not a valid URL."},
+        {"location.href = 'http://[::1:1/x'",
+         "Failed to set the 'href' property on 'Location': 'http://[::1:1/x' is not a valid URL."},
+        {"location.host = '127.0.0.256'",
+         "Failed to set the 'host' property on 'Location': 'http://127.0.0.256/dir/i.html?s=1' is not a valid URL."},
+        {"location.hostname = 'foo.1'",
+         "Failed to set the 'hostname' property on 'Location': 'http://foo.1:81/dir/i.html?s=1' is not a valid URL."},
+        {"location.assign('http://foo.1/')",
+         "Failed to execute 'assign' on 'Location': 'http://foo.1/' is not a valid URL."},
+        {"location.replace('http://foo.1/')",
+         "Failed to execute 'replace' on 'Location': 'http://foo.1/' is not a valid URL."},
+        {"window.location = 'http://foo.1/'",
+         "Failed to set the 'href' property on 'Location': 'http://foo.1/' is not a valid URL."},
+        {"document.location = '//1.2.3.08/'",
+         "Failed to set the 'href' property on 'Location': 'http://1.2.3.08/' is not a valid URL."},
+    };
+    eval("larch_native.launch('http://game.test:81/dir/i.html?s=1#h')");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.assignment);
+        context->reloadRequested = false;
+        EXPECT_EQ(evalString(std::string("try { ") + c.assignment + "; 'no throw'; } catch (e) {"
+                             "  (e instanceof DOMException) + ' ' + e.name + ' ' + e.code + ' ' + e.message; }"),
+                  std::string("true SyntaxError 12 ") + c.thrown);
+        EXPECT_FALSE(context->reloadRequested);
+    }
+    // A spelling of a good address still goes there.
+    eval("location.href = 'http://%31%32%37.0.0.1:81/'");
+    EXPECT_TRUE(context->reloadRequested);
+    EXPECT_STREQ(Options::getString("Entry"), "http://%31%32%37.0.0.1:81/");
 }
 
 TEST_F(WebWindowTest, NavigatorAndWindowMembers) {

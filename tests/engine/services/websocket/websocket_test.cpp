@@ -78,9 +78,9 @@ TEST(WebSocketUrl, ParsesHostPortAndTarget) {
     auto parsed = parseWebSocketUrl("ws://user@Host.example:8080/a b?q=é#frag");
     ASSERT_TRUE(parsed);
     EXPECT_FALSE(parsed->secure);
-    EXPECT_EQ(parsed->host, "Host.example");
+    EXPECT_EQ(parsed->host, "host.example");
     EXPECT_EQ(parsed->port, "8080");
-    EXPECT_EQ(parsed->hostHeader, "Host.example:8080");
+    EXPECT_EQ(parsed->hostHeader, "host.example:8080");
     EXPECT_EQ(parsed->target, "/a%20b?q=%C3%A9");
     parsed = parseWebSocketUrl("WSS://h?x");
     ASSERT_TRUE(parsed);
@@ -91,8 +91,16 @@ TEST(WebSocketUrl, ParsesHostPortAndTarget) {
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->host, "::1");
     EXPECT_EQ(parsed->hostHeader, "[::1]:9");
+    // The host a browser connects to, however the page spelt it.
+    for (const char* loopback : {"ws://127.0.0.1.:9/", "ws://%31%32%37.0.0.1:9/", "ws://127.1:9/",
+                                 "ws://\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x97.0.0.1:9/"}) {
+        parsed = parseWebSocketUrl(loopback);
+        ASSERT_TRUE(parsed) << loopback;
+        EXPECT_EQ(parsed->host, "127.0.0.1") << loopback;
+        EXPECT_EQ(parsed->hostHeader, "127.0.0.1:9") << loopback;
+    }
     for (const char* bad : {"http://h/", "ws://", "ws://:80/", "ws://h:0", "ws://h:99999", "ws://h:8a", "ws://[::1/",
-                            "no colon"}) {
+                            "no colon", "ws://[127.0.0.1]:9/", "ws://127.0.0.256:9/", "ws://a%2Fb:9/"}) {
         EXPECT_FALSE(parseWebSocketUrl(bad)) << bad;
     }
 }
