@@ -60,17 +60,18 @@ function isPercent(item) {
     return typeof item === 'string' && item.charAt(item.length - 1) === '%';
 }
 
-// A missing alpha is opaque; a percentage is of 1.
+// A missing alpha is opaque; a percentage is of 1. Every channel is rounded to its byte, as a
+// browser's (0.5 is 128).
 function alphaOf(item) {
     if (item === undefined) return 255;
     var value = isPercent(item) ? Number(item.slice(0, -1)) / 100 : Number(item);
-    return (255 * clamp(value, 0, 1)) & 0xFF;
+    return Math.round(255 * clamp(value, 0, 1)) & 0xFF;
 }
 
 // A number as it is, a percentage of 255.
 function rgbChannel(item) {
     if (isPercent(item)) return Math.round(clamp(Number(item.slice(0, -1)), 0, 100) * 255 / 100) | 0;
-    return clamp(Number(item), 0, 255) | 0;
+    return Math.round(clamp(Number(item), 0, 255)) | 0;
 }
 
 // Saturation and lightness: percentages, or in the blank-separated form plain numbers too.
@@ -135,7 +136,7 @@ function parseText(text) {
             g = hueChannel(p, q, h);
             b = hueChannel(p, q, h - 1 / 3);
         }
-        return pack((255 * r) | 0, (255 * g) | 0, (255 * b) | 0, alphaOf(hsl[3]));
+        return pack(Math.round(255 * r) | 0, Math.round(255 * g) | 0, Math.round(255 * b) | 0, alphaOf(hsl[3]));
     }
     return NAMES.hasOwnProperty(lower) ? NAMES[lower] : null;
 }
@@ -170,12 +171,11 @@ function hexByte(value) {
 }
 
 // A colour number as a browser writes a colour back: '#rrggbb' when opaque, else 'rgba(r, g, b, a)'
-// with alpha in two decimals when they give the same byte back, rounded as a browser reads them or
-// cut as this parser does, else in three.
+// with alpha in two decimals when they give the same byte back, else in three.
 exports.serialise = function (colour) {
     var r = colour >>> 24, g = colour >>> 16 & 0xFF, b = colour >>> 8 & 0xFF, a = colour & 0xFF;
     if (a === 255) return '#' + hexByte(r) + hexByte(g) + hexByte(b);
     var alpha = Number((a / 255).toFixed(2));
-    if (Math.round(alpha * 255) !== a && alphaOf(String(alpha)) !== a) alpha = Number((a / 255).toFixed(3));
+    if (alphaOf(String(alpha)) !== a) alpha = Number((a / 255).toFixed(3));
     return 'rgba(' + r + ', ' + g + ', ' + b + ', ' + alpha + ')';
 };

@@ -104,9 +104,29 @@ function fontMapping(window) {
     return window.larch && window.larch.fontMapping ? window.larch.fontMapping : null;
 }
 
+var NOT_AN_IMAGE_SOURCE = "The provided value is not of type '(CSSImageValue or HTMLCanvasElement or " +
+                          'HTMLImageElement or HTMLVideoElement or ImageBitmap or OffscreenCanvas or SVGImageElement or ' +
+                          "VideoFrame)'.";
+
+function isInstance(value, name) {
+    var type = typeof window === 'object' ? window[name] : undefined;
+    return typeof type === 'function' && value instanceof type;
+}
+
+// A canvas, drawn on or not: a mini-game's canvases are no HTMLCanvasElement, but have getContext.
+function isCanvas(value) {
+    return !!value.$context || isInstance(value, 'HTMLCanvasElement') || typeof value.getContext === 'function';
+}
+
+// What drawImage takes: an image element (its native image), a canvas or a video element.
+function isImageSource(value) {
+    if (value === null || typeof value !== 'object') return false;
+    return !!value.nativeImage || isCanvas(value) || isInstance(value, 'HTMLImageElement') ||
+           isInstance(value, 'HTMLVideoElement');
+}
+
 // drawImage with a canvas as its source: its context's picture, as an image of the canvas size.
 function drawCanvas(context, canvas, count, a) {
-    if (count !== 3 && count !== 5 && count !== 9) throw new Error('ARGUMENTS_NUMBER_ERR');
     var width = canvas.width, height = canvas.height;
     if (!(width > 0) || !(height > 0))
         throw new DOMException("Failed to execute 'drawImage': The image argument is a canvas element with a width or height of 0.",
@@ -180,7 +200,7 @@ function roundRectPath(context, x, y, w, h, r) {
 exports.install = function (window, proto) {
     window.CanvasGradient = CanvasGradient;
     proto.$textBaseline = 'alphabetic';
-    proto.$textAlign = 'left';
+    proto.$textAlign = 'start';  // left to right, as the engine draws
     proto.$globalAlpha = 1;
     proto.$globalCompositeOperation = 'source-over';
     proto.$font = '10px sans-serif';
@@ -446,18 +466,22 @@ exports.install = function (window, proto) {
                                 dirty ? toLong(dirtyX) : 0, dirty ? toLong(dirtyY) : 0,
                                 dirty ? toLong(dirtyWidth) : image.width, dirty ? toLong(dirtyHeight) : image.height);
     };
+    // As a browser's: too few arguments, a count no form has (past 9 the rest are ignored) or a
+    // source that is no picture element are TypeErrors, in that order.
     proto.drawImage = function (image) {
-        if (!image) throw new Error('INVALID_STATE_ERR');
+        var a = arguments, count = a.length > 9 ? 9 : a.length;
+        var refused = "Failed to execute 'drawImage' on 'CanvasRenderingContext2D': ";
+        if (count < 3) throw new TypeError(refused + '3 arguments required, but only ' + count + ' present.');
+        if (count !== 3 && count !== 5 && count !== 9) throw new TypeError(refused + 'Overload resolution failed.');
+        if (!isImageSource(image)) throw new TypeError(refused + NOT_AN_IMAGE_SOURCE);
         if (image.$broken)
             throw new DOMException("Failed to execute 'drawImage': The HTMLImageElement provided is in the 'broken' state.", 'InvalidStateError');
-        var count = arguments.length, a = arguments, native = image.nativeImage;
+        var native = image.nativeImage;
         if (!native) {
-            // A canvas never drawn on is drawn too: it has no pixels to give, or none at all.
-            var Canvas = typeof window === 'object' ? window.HTMLCanvasElement : undefined;
-            if (image.$context || (typeof Canvas === 'function' && image instanceof Canvas)) drawCanvas(this, image, count, a);
+            // A canvas, or another element without a picture of its own here, such as a video.
+            if (isCanvas(image)) drawCanvas(this, image, count, a);
             return;
         }
-        if (count !== 3 && count !== 5 && count !== 9) throw new Error('ARGUMENTS_NUMBER_ERR');
         if (count === 3) this.nativeDrawImage(native, a[1], a[2]);
         else if (count === 5) this.nativeDrawImage(native, a[1], a[2], a[3], a[4]);
         else this.nativeDrawImage(native, a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);

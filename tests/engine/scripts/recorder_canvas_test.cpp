@@ -74,16 +74,15 @@ TEST_F(RecorderCanvasTest, Canvas2DPropertiesReachTheNativeSetters) {
          "c.font = 'bold 24px Arial'; c.font = '24px'; c.textAlign = 'left'; c.textAlign = 'center';"
          "var g = c.createLinearGradient(0, 0, 10, 0); g.addColorStop(0, 'red'); c.fillStyle = g;"
          "c.fillStyle = { type: 5 };"
-         "var thrown = []; try { c.drawImage({ nativeImage: {} }, 1, 2, 3, 4, 5, 6); } catch (e) { thrown.push(e.message); }"
-         "try { c.drawImage(null, 0, 0); } catch (e) { thrown.push(e.message); }"
-         "c.drawImage({ width: 3 }, 0, 0);");
+         "c.drawImage({ nativeImage: 7 }, 1, 2, 3, 4, 5, 6, 7, 8, 9);");
     EXPECT_EQ(evalString("seen.join(' ')"),
               "nativeSetLineWidth(3) nativeSetLineWidth(5) nativeSetFillStyle(4278190335) "
               "nativeSetStrokeStyle(65535) nativeSetLineCap(1) nativeSetLineCap(0) nativeSetFontPath(Arial) "
-              "nativeSetFontInfo(24,true,false) nativeSetTextAlign(center) "
-              "nativeSetFillStyle(0,0,0,0,0,0,0,0,0,0,0,32,65,0,0,0,0,0,0,0,0,255,0,0,255)");
-    EXPECT_EQ(evalString("thrown.join() + ' ' + c.textAlign + ' ' + c.textBaseline + ' ' + logs.join()"),
-              "ARGUMENTS_NUMBER_ERR,INVALID_STATE_ERR center alphabetic E:unsupport gradient type");
+              "nativeSetFontInfo(24,true,false) nativeSetTextAlign(left) nativeSetTextAlign(center) "
+              "nativeSetFillStyle(0,0,0,0,0,0,0,0,0,0,0,32,65,0,0,0,0,0,0,0,0,255,0,0,255) "
+              "nativeDrawImage(7,1,2,3,4,5,6,7,8)");
+    EXPECT_EQ(evalString("c.textAlign + ' ' + c.textBaseline + ' ' + logs.join()"),
+              "center alphabetic E:unsupport gradient type");
     // The gradient's words: four geometry floats, then the stop's offset and colour.
     EXPECT_EQ(evalString("var words = []; c.nativeSetFillStyle = function (t, b) {"
                          "  var u = new Uint32Array(b.buffer), f = new Float32Array(b.buffer);"

@@ -293,7 +293,7 @@ TEST_P(WebCanvas2DPathMethodsTest, StrokesOfDifferentWidthsKeepTheirOwnEdges) {
               "0 0 half 255 half 0");
 }
 
-TEST_P(WebCanvas2DPathMethodsTest, SizesColourStopsAndBrokenImagesAsABrowserTakesThem) {
+TEST_P(WebCanvas2DPathMethodsTest, SizesColourStopsAndImageArgumentsAsABrowserTakesThem) {
     startMethodsPage();
     const std::vector<std::pair<const char*, const char*>> cases = {
         {"(c.width = '20', [c.width, typeof c.width, c.width + 1].join(' '))", "20 number 21"},
@@ -317,6 +317,20 @@ TEST_P(WebCanvas2DPathMethodsTest, SizesColourStopsAndBrokenImagesAsABrowserTake
         {"(function () { var z = document.createElement('canvas'); z.width = 5; z.height = 0;"
          " return thrown(function () { ctx.drawImage(z, 0, 0, 1, 1, 0, 0, 1, 1); }); })()",
          "InvalidStateError dom"},
+        // Too few arguments, a count no form has, then a source that is no picture: TypeErrors.
+        {"thrown(function () { ctx.drawImage(null, 0, 0); })", "TypeError"},
+        {"thrown(function () { ctx.drawImage(undefined, 0, 0); })", "TypeError"},
+        {"thrown(function () { ctx.drawImage({}, 0, 0); })", "TypeError"},
+        {"thrown(function () { ctx.drawImage('pic.png', 0, 0, 4, 4); })", "TypeError"},
+        {"thrown(function () { ctx.drawImage(new Image()); })", "TypeError"},
+        {"thrown(function () { ctx.drawImage(new Image(), 0, 0, 1); })", "TypeError"},
+        {"thrown(function () { ctx.drawImage(new Image(), 0, 0, 1, 1, 0, 0, 1, 1, 9); })", "none"},
+        {"(function () { try { ctx.drawImage(null, 0, 0); } catch (e) { return e.message; } })()",
+         "Failed to execute 'drawImage' on 'CanvasRenderingContext2D': The provided value is not of type "
+         "'(CSSImageValue or HTMLCanvasElement or HTMLImageElement or HTMLVideoElement or ImageBitmap or "
+         "OffscreenCanvas or SVGImageElement or VideoFrame)'."},
+        {"(function () { try { ctx.drawImage(null); } catch (e) { return e.message; } })()",
+         "Failed to execute 'drawImage' on 'CanvasRenderingContext2D': 3 arguments required, but only 1 present."},
     };
     for (const auto& [call, expected] : cases) EXPECT_EQ(inFrame(call), expected) << call;
     // An image whose picture failed to decode is broken once its error is told.

@@ -44,7 +44,7 @@ function firstInked() {
 TEST_P(WebCanvas2DResetTest, ASizeSetResetsWhatTheContextReadsBack) {
     startResetPage();
     const std::string fresh = js("state()");
-    EXPECT_EQ(fresh, "#000000|#000000|1|butt|miter|10|1|source-over|10px sans-serif|left|alphabetic|");
+    EXPECT_EQ(fresh, "#000000|#000000|1|butt|miter|10|1|source-over|10px sans-serif|start|alphabetic|");
     for (const char* sizeSet : {"c.width = c.width", "c.height = 48", "c.width = 32"})
         EXPECT_EQ(inFrame(std::string("(setEverything(), ") + sizeSet + ", state())"), fresh) << sizeSet;
 }
