@@ -131,6 +131,22 @@ TEST_F(MediaTest, MutedSilencesAndKeepsTheVolume) {
     EXPECT_EQ(js("take()"), "true 1 false");
 }
 
+// As a browser's audio element: what the page sets while the file is on its way reads back at
+// once and once the file is there; a volume set later is the one kept.
+TEST_F(MediaTest, SettingsMadeBeforeTheFileArrivesHold) {
+    const char* read = "log([v.volume, v.muted, v.loop, v.currentTime.toFixed(2)].join());";
+    js(std::string("var v = watch(new Audio('held.wav'), 'v'); v.volume = 0.25; v.muted = true; v.loop = true;"
+                   "v.currentTime = 0.05;") + read);
+    released = true;
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('canplaythrough') >= 0")) << js("lines.join(';')");
+    js(read);
+    EXPECT_EQ(js("take()"), "0.25,true,true,0.05;v canplaythrough;0.25,true,true,0.05");
+    js("v.muted = false; v.volume = 0.5; v.loop = false; v.play();");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('ended') >= 0")) << js("lines.join(';')");
+    js("log([v.volume, v.muted, v.loop].join());");
+    EXPECT_EQ(js("take()"), "v play;v ended;0.5,false,false");
+}
+
 TEST_F(MediaTest, AudioLoadsPlaysAndEnds) {
     js("var a = watch(new Audio('tone.wav'), 'a'); log('src ' + a.src);");
     ASSERT_TRUE(framesUntil("lines.join().indexOf('canplaythrough') >= 0"));
