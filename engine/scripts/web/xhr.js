@@ -338,20 +338,7 @@ function requestBody(record, body) {
         return body.data instanceof ArrayBuffer ? body.data : '';
     }
     typeUnlessSet(record, 'text/plain;charset=UTF-8');
-    return textBytes(String(body)).buffer;
-}
-
-// A text body goes whole, as a browser sends it: its UTF-8 bytes, a NUL among them as the byte 0.
-function textBytes(text) {
-    var pieces = text.split('\u0000').map(utf8.bytes);
-    var out = new Uint8Array(pieces.reduce(function (sum, piece) { return sum + piece.length; }, pieces.length - 1));
-    var at = 0;
-    pieces.forEach(function (piece, i) {
-        if (i > 0) out[at++] = 0;
-        out.set(piece, at);
-        at += piece.length;
-    });
-    return out;
+    return utf8.textBytes(String(body)).buffer;
 }
 
 // As a browser's: the answer as the response type asks (JSON parsed, null when it does not parse).

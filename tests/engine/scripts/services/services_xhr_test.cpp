@@ -773,7 +773,7 @@ TEST_F(XhrTest, LoadendOverrideMimeTypeAndTheTypeOfABody) {
     EXPECT_EQ(js("(function () { try { b.overrideMimeType('text/plain'); return 'no throw'; } catch (e) { return e.name; } })()"),
               "InvalidStateError");
 
-    const std::pair<const char*, const char*> bodies[] = {
+    const std::pair<const char*, std::string> bodies[] = {
         {"x.send('hello');", "text/plain;charset=UTF-8|hello"},
         {"x.setRequestHeader('Content-Type', 'application/json'); x.send('{}');", "application/json|{}"},
         // Bytes go with no type, as a browser sends them, unless the page names one.
@@ -785,6 +785,7 @@ TEST_F(XhrTest, LoadendOverrideMimeTypeAndTheTypeOfABody) {
         {"x.send(null);", "|"},
         {"x.send(new Blob(['hi'], {type: 'application/x-test'}));", "application/x-test|hi"},
         {"x.send(new Blob(['hi']));", "|hi"},
+        {"x.send(new Blob(['h\\u0000i', 5]));", std::string("|h\0i5", 5)},
         {"x.setRequestHeader('content-type', 'image/png'); x.send(new Uint8Array([104, 105]));", "image/png|hi"},
     };
     for (const auto& [send, answer] : bodies) {
