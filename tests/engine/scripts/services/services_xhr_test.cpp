@@ -819,6 +819,30 @@ TEST_F(XhrTest, HeadersAPageMustNotSetAreDropped) {
     }
 }
 
+// As a browser's: a header set outside open()..send(), or whose name is no token or whose value
+// holds a line break or NUL, throws and is not sent; blanks at the value's ends are dropped.
+TEST_F(XhrTest, SetRequestHeaderRefusesWhatABrowserRefuses) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"h = new XMLHttpRequest(); h.setRequestHeader('X-A', '1');", "InvalidStateError"},
+        {"h.open('POST', 'seen', true); h.send('a'); h.setRequestHeader('X-A', '1');", "InvalidStateError"},
+        {"h.open('POST', 'seen', false); h.setRequestHeader('X-A', '1\\r\\nX-Injected: 2');", "SyntaxError"},
+        {"h.setRequestHeader('X-B: evil', '1');", "SyntaxError"},
+        {"h.setRequestHeader('X-C\\nX-Injected', '1');", "SyntaxError"},
+        {"h.setRequestHeader('', '1');", "SyntaxError"},
+        {"h.setRequestHeader('X-D', 'a\\u0000b');", "SyntaxError"},
+        {"h.setRequestHeader('X-Ok', ' \\tyes\\r\\n');", "no throw"},
+    };
+    for (const auto& [steps, expected] : cases) {
+        EXPECT_EQ(js(std::string("(function () { try { ") + steps +
+                     " return 'no throw'; } catch (e) { return e.name + (e instanceof DOMException ? '' : '?'); } })()"),
+                  expected)
+            << steps;
+    }
+    js("h.send('b');");
+    EXPECT_EQ(js("h.responseText"),
+              "POST [b] text/plain;charset=UTF-8 Host=127.0.0.1:" + std::to_string(http.port()) + " X-Ok=yes");
+}
+
 // As in a browser: abort() ends a request in flight with abort and loadend and no later event,
 // at once after send() or once the header is in; a finished request goes back to UNSENT quietly.
 TEST_F(XhrTest, AbortEndsARequestInFlightAndNoLoadFollows) {
