@@ -224,7 +224,7 @@ WebSocket.prototype.close = function (code, reason) {
                                'than 123 UTF-8 bytes.', 'SyntaxError');
     }
     var record = records.get(this);
-    if (!record || record.state === 2) return;
+    if (!record || record.state >= 2) return;
     record.closedConnecting = record.state === 0;
     record.closeCode = code;
     record.closeReason = reason;

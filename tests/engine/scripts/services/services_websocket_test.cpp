@@ -211,6 +211,27 @@ TEST_F(WebSocketTest, ARefusedConnectionRaisesErrorThenClose) {
     EXPECT_FALSE(captured.has("", "unhandled error event"));
 }
 
+// As a browser: close() on a socket already closed, in its error or close event, does nothing.
+TEST_F(WebSocketTest, CloseOnAClosedSocketChangesNothing) {
+    struct Case {
+        const char* url;
+        const char* onOpen;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"'ws://127.0.0.1:1/none'", "", "error 3 3;close 3 3"},
+        {"URL", "ws.send('close-4001');", "close 3 3"},
+        {"URL", "ws.close(4000);", "close 3 3"},
+    };
+    for (const Case& c : cases) {
+        js(std::string("var ws = new WebSocket(") + c.url + "); ws.onopen = function () { " + c.onOpen + " };"
+           "['error', 'close'].forEach(function (type) { ws.addEventListener(type, function () {"
+           "  var before = ws.readyState; ws.close(); log(type + ' ' + before + ' ' + ws.readyState); }); });");
+        ASSERT_TRUE(framesUntil("lines.join().indexOf('close') >= 0")) << c.onOpen;
+        EXPECT_EQ(js("take() + ';' + ws.readyState"), std::string(c.expected) + ";3") << c.onOpen;
+    }
+}
+
 // As in a browser: close() before the server answered the upgrade fails the connection: an error
 // event, then a close with 1006, not clean.
 TEST_F(WebSocketTest, CloseWhileConnectingRaisesErrorThenClose) {
