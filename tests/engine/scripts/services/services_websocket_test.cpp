@@ -145,6 +145,14 @@ TEST_F(WebSocketTest, ABadUrlOrProtocolListThrowsSyntaxError) {
         {"'http://127.0.0.1:" + port + "/echo?x=1'", "ws://127.0.0.1:" + port + "/echo?x=1"},
         {"'https://127.0.0.1:1/a'", "wss://127.0.0.1:1/a"},
         {"'notaurl'", "ws" + page.substr(4) + "notaurl"},
+        // A special scheme's host whatever the slashes after it; the page's own scheme without two
+        // of them names a place on the page's host.
+        {"'ws:\\\\127.0.0.1:" + port + "/echo'", "ws://127.0.0.1:" + port + "/echo"},
+        {"'ws:/127.0.0.1:" + port + "/echo'", "ws://127.0.0.1:" + port + "/echo"},
+        {"'WS:127.0.0.1:" + port + "/echo'", "ws://127.0.0.1:" + port + "/echo"},
+        {"'http:sub'", "ws" + page.substr(4) + "sub"},
+        // The URL as a browser writes it back.
+        {"URL + '/a b\u00e9? c\\'d\u00e9'", "ws://127.0.0.1:" + port + "/echo/a%20b%C3%A9?%20c%27d%C3%A9"},
         {"'ftp://127.0.0.1:" + port + "/a'", "SyntaxError"},
         {"'ws://'", "SyntaxError"},
         {"'ws://127.0.0.256:" + port + "/'", "SyntaxError"},
