@@ -52,12 +52,26 @@ exports.encode = function (text, bytes, at) {
     return at;
 };
 
-// The UTF-8 bytes of `text` up to its first NUL, without a terminating NUL (a Blob's text part).
+// The UTF-8 bytes of `text` up to its first NUL, without a terminating NUL.
 exports.bytes = function (text) {
     var length = exports.length(text);
     var out = new Uint8Array(length + 1);
     exports.encode(text, out, 0);
     return out.subarray(0, length);
+};
+
+// The UTF-8 bytes of the whole of `text`, as a browser sends a text or keeps it in a Blob: a NUL
+// among them is the byte 0.
+exports.textBytes = function (text) {
+    var pieces = text.split('\u0000').map(exports.bytes);
+    var out = new Uint8Array(pieces.reduce(function (sum, piece) { return sum + piece.length; }, pieces.length - 1));
+    var at = 0;
+    pieces.forEach(function (piece, i) {
+        if (i > 0) out[at++] = 0;
+        out.set(piece, at);
+        at += piece.length;
+    });
+    return out;
 };
 
 // The text of UTF-8 bytes (a Uint8Array), as a browser decodes them: each malformed sequence

@@ -4,13 +4,16 @@ var utf8 = require('shared/utf8');
 var events = require('shared/events');
 var oop = require('shared/oop');
 
-// The bytes a part contributes, or null for a part that is skipped.
+// The bytes a part contributes: any part that is no buffer, view or Blob is taken as its text,
+// as a browser takes it (5 is "5", {} "[object Object]").
 function partBytes(part) {
     if (part instanceof ArrayBuffer) return new Uint8Array(part);
     if (ArrayBuffer.isView(part)) return new Uint8Array(part.buffer, part.byteOffset, part.byteLength);
-    if (typeof part === 'string' || part instanceof String) return utf8.bytes(String(part));
-    if (part instanceof Blob && part.data instanceof ArrayBuffer) return new Uint8Array(part.data);
-    return null;
+    if (part instanceof Blob) return new Uint8Array(part.data instanceof ArrayBuffer ? part.data : 0);
+    if (typeof part === 'symbol') {
+        throw new TypeError("Failed to construct 'Blob': Cannot convert a Symbol value to a string");
+    }
+    return utf8.textBytes(String(part));
 }
 
 function Blob(parts, options) {
@@ -19,7 +22,6 @@ function Blob(parts, options) {
     if (Array.isArray(parts)) {
         for (var i = 0; i < parts.length; ++i) {
             var bytes = partBytes(parts[i]);
-            if (!bytes) continue;
             pieces.push(bytes);
             total += bytes.length;
         }

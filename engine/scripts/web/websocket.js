@@ -5,6 +5,7 @@ var oop = require('shared/oop');
 var DOMException = require('web/dom_exception').DOMException;
 var Blob = require('web/blob').Blob;
 var resolveAgainstPage = require('web/location').resolve;
+var utf8 = require('shared/utf8');
 
 var EventTarget = events.EventTarget;
 var raise = events.raise;
@@ -23,12 +24,46 @@ function syntaxError(text) {
     return new DOMException("Failed to construct 'WebSocket': " + text, 'SyntaxError');
 }
 
+// As a browser reads a scheme of its own ("ws:\\host", "ws:/host" and "ws:host" name the host as
+// "ws://host" does), except that with fewer than two slashes the page's own scheme names a place
+// on the page's host.
+function withAuthority(text, page) {
+    var parts = /^(wss?|https?):([\/\\]*)([^]*)$/i.exec(text);
+    if (!parts) return text;
+    var scheme = parts[1].toLowerCase();
+    if (parts[2].length < 2 && page && scheme + ':' === String(page._protocol).toLowerCase()) {
+        return resolveAgainstPage(page, (parts[2] ? '/' : '') + parts[3]);
+    }
+    return scheme + '://' + parts[3];
+}
+
+// The characters a browser escapes when it writes a URL's path and (special) query.
+var pathEscaped = /[\u0000-\u0020"<>`{}\u007f]/;
+var queryEscaped = /[\u0000-\u0020"<>'\u007f]/;
+
+function percentEncoded(text, escaped) {
+    var out = '';
+    for (var i = 0; i < text.length; ++i) {
+        var unit = text.charCodeAt(i);
+        if (unit < 0x80 && !escaped.test(text.charAt(i))) {
+            out += text.charAt(i);
+            continue;
+        }
+        var end = unit >= 0xd800 && unit <= 0xdbff && (text.charCodeAt(i + 1) & 0xfc00) === 0xdc00 ? i + 2 : i + 1;
+        var bytes = utf8.textBytes(text.substring(i, end));
+        for (var b = 0; b < bytes.length; ++b) out += '%' + (bytes[b] < 16 ? '0' : '') + bytes[b].toString(16).toUpperCase();
+        i = end - 1;
+    }
+    return out;
+}
+
 // As a browser takes it: resolved against the page's URL, http(s) standing for ws(s); any other
-// scheme, no host, or a fragment is refused.
+// scheme, no host, or a fragment is refused. The URL is the one a browser writes back.
 function socketUrl(url) {
     var text = String(url);
     var page = typeof window !== 'undefined' ? window.location : undefined;
-    var resolved = page && typeof page._href === 'string' ? resolveAgainstPage(page, text) : text;
+    if (!page || typeof page._href !== 'string') page = undefined;
+    var resolved = withAuthority(page ? resolveAgainstPage(page, text) : text, page);
     var parts = /^([a-zA-Z][a-zA-Z0-9+.-]*):\/\/([^\/?#]+)([^#]*)(#.*)?$/.exec(resolved);
     if (!parts || !larch_native.urlParses(resolved)) throw syntaxError("The URL '" + text + "' is invalid.");
     var scheme = parts[1].toLowerCase();
@@ -41,9 +76,12 @@ function socketUrl(url) {
         throw syntaxError("The URL contains a fragment identifier ('" + parts[4].substring(1) +
                           "'). Fragment identifiers are not allowed in WebSocket URLs.");
     }
-    var rest = parts[3];
-    if (rest.charAt(0) !== '/') rest = '/' + rest;
-    return scheme + '://' + parts[2].toLowerCase() + rest;
+    var queryAt = parts[3].indexOf('?');
+    var path = queryAt < 0 ? parts[3] : parts[3].substring(0, queryAt);
+    var query = queryAt < 0 ? '' : parts[3].substring(queryAt);
+    if (path.charAt(0) !== '/') path = '/' + path;
+    return scheme + '://' + parts[2].toLowerCase() + percentEncoded(path.replace(/\\/g, '/'), pathEscaped) +
+           percentEncoded(query, queryEscaped);
 }
 
 var protocolToken = /^[!#$%&'*+\-.^_`|~0-9A-Za-z]+$/;
@@ -224,7 +262,7 @@ WebSocket.prototype.close = function (code, reason) {
                                'than 123 UTF-8 bytes.', 'SyntaxError');
     }
     var record = records.get(this);
-    if (!record || record.state === 2) return;
+    if (!record || record.state >= 2) return;
     record.closedConnecting = record.state === 0;
     record.closeCode = code;
     record.closeReason = reason;

@@ -141,7 +141,7 @@ function setState(request, readyState) {
 }
 
 
-var methodToken = /^[!#$%&'*+\-.^_`|~0-9A-Za-z]+$/;
+var httpToken = /^[!#$%&'*+\-.^_`|~0-9A-Za-z]+$/;
 var standardMethods = ['DELETE', 'GET', 'HEAD', 'OPTIONS', 'POST', 'PUT'];
 var forbiddenMethods = ['CONNECT', 'TRACE', 'TRACK'];
 
@@ -149,7 +149,7 @@ var forbiddenMethods = ['CONNECT', 'TRACE', 'TRACK'];
 // others as given; a method a browser never sends is refused.
 function methodNamed(method) {
     var text = String(method);
-    if (!methodToken.test(text)) {
+    if (!httpToken.test(text)) {
         throw new DOMException("Failed to execute 'open' on 'XMLHttpRequest': '" + text +
                            "' is not a valid HTTP method.", 'SyntaxError');
     }
@@ -203,12 +203,26 @@ function isForbiddenHeader(name, value) {
     });
 }
 
+function headerError(text, name) {
+    return new DOMException("Failed to execute 'setRequestHeader' on 'XMLHttpRequest': " + text, name);
+}
+
+// As a browser's: only between open() and send(); a name that is no token or a value holding a
+// line break or NUL (once the blanks at its ends are gone) throws rather than being sent.
 XMLHttpRequest.prototype.setRequestHeader = function (name, value) {
     var record = privates.get(this);
+    if (this.readyState !== 1 || record.send !== null) {
+        throw headerError("The object's state must be OPENED.", 'InvalidStateError');
+    }
     var key = String(name);
-    if (isForbiddenHeader(key, value)) return;
+    var text = String(value).replace(/^[\t\n\r ]+|[\t\n\r ]+$/g, '');
+    if (!httpToken.test(key)) throw headerError("'" + key + "' is not a valid HTTP header field name.", 'SyntaxError');
+    if (/[\0\r\n]/.test(text)) {
+        throw headerError("'" + text + "' is not a valid HTTP header field value.", 'SyntaxError');
+    }
+    if (isForbiddenHeader(key, text)) return;
     var headers = record.requestHeaders || (record.requestHeaders = {});
-    headers[key] = Object.prototype.hasOwnProperty.call(headers, key) ? headers[key] + ', ' + value : String(value);
+    headers[key] = Object.prototype.hasOwnProperty.call(headers, key) ? headers[key] + ', ' + text : text;
 };
 
 // The send in flight is over for this request: its download goes on only for others sharing it.
@@ -338,20 +352,7 @@ function requestBody(record, body) {
         return body.data instanceof ArrayBuffer ? body.data : '';
     }
     typeUnlessSet(record, 'text/plain;charset=UTF-8');
-    return textBytes(String(body)).buffer;
-}
-
-// A text body goes whole, as a browser sends it: its UTF-8 bytes, a NUL among them as the byte 0.
-function textBytes(text) {
-    var pieces = text.split('\u0000').map(utf8.bytes);
-    var out = new Uint8Array(pieces.reduce(function (sum, piece) { return sum + piece.length; }, pieces.length - 1));
-    var at = 0;
-    pieces.forEach(function (piece, i) {
-        if (i > 0) out[at++] = 0;
-        out.set(piece, at);
-        at += piece.length;
-    });
-    return out;
+    return utf8.textBytes(String(body)).buffer;
 }
 
 // As a browser's: the answer as the response type asks (JSON parsed, null when it does not parse).

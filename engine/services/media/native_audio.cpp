@@ -51,6 +51,9 @@ void NativeAudio::load(const std::string& src) {
                        : nullptr;
     if (!engine) return;
     player_ = engine->createPlayer(this);
+    // What the script set before there was a player reads back, and plays, from the new one.
+    if (pendingVolume_ >= 0) player_->setVolume(pendingVolume_);
+    if (pendingTime_ > 0) player_->setCurrentTime(pendingTime_);
     player_->load(playablePath(src));
 }
 
@@ -122,7 +125,7 @@ void NativeAudio::onSetTimeCallback(bool on) { timeCallbackCount_ += on ? 1 : -1
 
 float NativeAudio::duration() const { return player_ ? player_->duration() : 0; }
 
-float NativeAudio::currentTime() const { return player_ ? player_->getCurrentTime() : 0; }
+float NativeAudio::currentTime() const { return player_ ? player_->getCurrentTime() : pendingTime_; }
 
 void NativeAudio::setCurrentTime(float t) {
     if (!player_) {
@@ -137,11 +140,15 @@ void NativeAudio::setCurrentTime(float t) {
     if (playing_ && loadState_ == 2) handleNotification(0);
 }
 
-float NativeAudio::volume() const { return player_ ? player_->volume() : 1.0f; }
+float NativeAudio::volume() const {
+    if (player_) return player_->volume();
+    return pendingVolume_ >= 0 ? pendingVolume_ : 1.0f;
+}
 
+// The last value set is the one kept: play() applies it again, and a later load's player takes it.
 void NativeAudio::setVolume(float volume) {
+    pendingVolume_ = volume;
     if (player_) player_->setVolume(volume);
-    else pendingVolume_ = volume;
 }
 
 void NativeAudio::onAudioNotification(AudioPlayer* player, int code) {

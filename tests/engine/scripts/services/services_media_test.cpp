@@ -131,6 +131,22 @@ TEST_F(MediaTest, MutedSilencesAndKeepsTheVolume) {
     EXPECT_EQ(js("take()"), "true 1 false");
 }
 
+// As a browser's audio element: what the page sets while the file is on its way reads back at
+// once and once the file is there; a volume set later is the one kept.
+TEST_F(MediaTest, SettingsMadeBeforeTheFileArrivesHold) {
+    const char* read = "log([v.volume, v.muted, v.loop, v.currentTime.toFixed(2)].join());";
+    js(std::string("var v = watch(new Audio('held.wav'), 'v'); v.volume = 0.25; v.muted = true; v.loop = true;"
+                   "v.currentTime = 0.05;") + read);
+    released = true;
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('canplaythrough') >= 0")) << js("lines.join(';')");
+    js(read);
+    EXPECT_EQ(js("take()"), "0.25,true,true,0.05;v canplaythrough;0.25,true,true,0.05");
+    js("v.muted = false; v.volume = 0.5; v.loop = false; v.play();");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('ended') >= 0")) << js("lines.join(';')");
+    js("log([v.volume, v.muted, v.loop].join());");
+    EXPECT_EQ(js("take()"), "v play;v ended;0.5,false,false");
+}
+
 TEST_F(MediaTest, AudioLoadsPlaysAndEnds) {
     js("var a = watch(new Audio('tone.wav'), 'a'); log('src ' + a.src);");
     ASSERT_TRUE(framesUntil("lines.join().indexOf('canplaythrough') >= 0"));
@@ -300,21 +316,26 @@ TEST_F(MediaTest, BlobSizesAndBytes) {
     };
     const Case cases[] = {
         {"['ab', new Uint8Array([1, 2])]", "4"},
-        {"['a\\u0000bc']", "1"},                      // a text ends at its first NUL
+        {"['a\\u0000bc']", "4"},                      // a NUL is a byte of the text
         {"['\\u00e9\\u4e2d']", "5"},                   // two and three bytes
         {"['\\ud83d\\ude00', '\\ud800']", "7"},        // a pair is four bytes, a lone surrogate three
         {"[new String('xyz'), new ArrayBuffer(3)]", "6"},
         {"[new DataView(new ArrayBuffer(8), 2, 3), new Uint16Array(2)]", "7"},
-        {"[new Blob(['abc']), 7, {}, null]", "3"},   // other parts are skipped
+        // Any other part is its text, as a browser takes it.
+        {"[5]", "1"},
+        {"[{}]", "15"},
+        {"[true, null]", "8"},
+        {"[[1, 2]]", "3"},
+        {"[new Blob(['abc']), 7, undefined]", "13"},
         {"[]", "0"},
         {"'not a list'", "0"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(js(std::string("new Blob(") + c.parts + ").size"), c.size) << c.parts;
     }
-    EXPECT_EQ(js("var b = new Blob(['h\\u00e9', new Uint8Array([0, 255])], {type: 'x/y'});"
+    EXPECT_EQ(js("var b = new Blob(['h\\u00e9\\u0000!', new Uint8Array([0, 255])], {type: 'x/y'});"
                  "b.type + ' ' + Array.prototype.join.call(new Uint8Array(b.data), ',') + ' ' + new Blob([]).type.length"),
-              "x/y 104,195,169,0,255 0");
+              "x/y 104,195,169,0,33,0,255 0");
 }
 
 }  // namespace

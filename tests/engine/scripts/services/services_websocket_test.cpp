@@ -145,6 +145,14 @@ TEST_F(WebSocketTest, ABadUrlOrProtocolListThrowsSyntaxError) {
         {"'http://127.0.0.1:" + port + "/echo?x=1'", "ws://127.0.0.1:" + port + "/echo?x=1"},
         {"'https://127.0.0.1:1/a'", "wss://127.0.0.1:1/a"},
         {"'notaurl'", "ws" + page.substr(4) + "notaurl"},
+        // A special scheme's host whatever the slashes after it; the page's own scheme without two
+        // of them names a place on the page's host.
+        {"'ws:\\\\127.0.0.1:" + port + "/echo'", "ws://127.0.0.1:" + port + "/echo"},
+        {"'ws:/127.0.0.1:" + port + "/echo'", "ws://127.0.0.1:" + port + "/echo"},
+        {"'WS:127.0.0.1:" + port + "/echo'", "ws://127.0.0.1:" + port + "/echo"},
+        {"'http:sub'", "ws" + page.substr(4) + "sub"},
+        // The URL as a browser writes it back.
+        {"URL + '/a b\u00e9? c\\'d\u00e9'", "ws://127.0.0.1:" + port + "/echo/a%20b%C3%A9?%20c%27d%C3%A9"},
         {"'ftp://127.0.0.1:" + port + "/a'", "SyntaxError"},
         {"'ws://'", "SyntaxError"},
         {"'ws://127.0.0.256:" + port + "/'", "SyntaxError"},
@@ -209,6 +217,27 @@ TEST_F(WebSocketTest, ARefusedConnectionRaisesErrorThenClose) {
     ASSERT_TRUE(framesUntil("lines.join().indexOf('listener') >= 0"));
     EXPECT_EQ(js("take()"), "error 3;onclose 1006  3 false;listener 1006 ");
     EXPECT_FALSE(captured.has("", "unhandled error event"));
+}
+
+// As a browser: close() on a socket already closed, in its error or close event, does nothing.
+TEST_F(WebSocketTest, CloseOnAClosedSocketChangesNothing) {
+    struct Case {
+        const char* url;
+        const char* onOpen;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"'ws://127.0.0.1:1/none'", "", "error 3 3;close 3 3"},
+        {"URL", "ws.send('close-4001');", "close 3 3"},
+        {"URL", "ws.close(4000);", "close 3 3"},
+    };
+    for (const Case& c : cases) {
+        js(std::string("var ws = new WebSocket(") + c.url + "); ws.onopen = function () { " + c.onOpen + " };"
+           "['error', 'close'].forEach(function (type) { ws.addEventListener(type, function () {"
+           "  var before = ws.readyState; ws.close(); log(type + ' ' + before + ' ' + ws.readyState); }); });");
+        ASSERT_TRUE(framesUntil("lines.join().indexOf('close') >= 0")) << c.onOpen;
+        EXPECT_EQ(js("take() + ';' + ws.readyState"), std::string(c.expected) + ";3") << c.onOpen;
+    }
 }
 
 // As in a browser: close() before the server answered the upgrade fails the connection: an error

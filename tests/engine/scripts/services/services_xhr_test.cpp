@@ -773,7 +773,7 @@ TEST_F(XhrTest, LoadendOverrideMimeTypeAndTheTypeOfABody) {
     EXPECT_EQ(js("(function () { try { b.overrideMimeType('text/plain'); return 'no throw'; } catch (e) { return e.name; } })()"),
               "InvalidStateError");
 
-    const std::pair<const char*, const char*> bodies[] = {
+    const std::pair<const char*, std::string> bodies[] = {
         {"x.send('hello');", "text/plain;charset=UTF-8|hello"},
         {"x.setRequestHeader('Content-Type', 'application/json'); x.send('{}');", "application/json|{}"},
         // Bytes go with no type, as a browser sends them, unless the page names one.
@@ -785,6 +785,7 @@ TEST_F(XhrTest, LoadendOverrideMimeTypeAndTheTypeOfABody) {
         {"x.send(null);", "|"},
         {"x.send(new Blob(['hi'], {type: 'application/x-test'}));", "application/x-test|hi"},
         {"x.send(new Blob(['hi']));", "|hi"},
+        {"x.send(new Blob(['h\\u0000i', 5]));", std::string("|h\0i5", 5)},
         {"x.setRequestHeader('content-type', 'image/png'); x.send(new Uint8Array([104, 105]));", "image/png|hi"},
     };
     for (const auto& [send, answer] : bodies) {
@@ -816,6 +817,30 @@ TEST_F(XhrTest, HeadersAPageMustNotSetAreDropped) {
     for (const char* dropped : {"Connection=", "Keep-Alive=", "Upgrade=", "Proxy-Foo="}) {
         EXPECT_EQ(native.find(dropped), std::string::npos) << dropped << " in " << native;
     }
+}
+
+// As a browser's: a header set outside open()..send(), or whose name is no token or whose value
+// holds a line break or NUL, throws and is not sent; blanks at the value's ends are dropped.
+TEST_F(XhrTest, SetRequestHeaderRefusesWhatABrowserRefuses) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"h = new XMLHttpRequest(); h.setRequestHeader('X-A', '1');", "InvalidStateError"},
+        {"h.open('POST', 'seen', true); h.send('a'); h.setRequestHeader('X-A', '1');", "InvalidStateError"},
+        {"h.open('POST', 'seen', false); h.setRequestHeader('X-A', '1\\r\\nX-Injected: 2');", "SyntaxError"},
+        {"h.setRequestHeader('X-B: evil', '1');", "SyntaxError"},
+        {"h.setRequestHeader('X-C\\nX-Injected', '1');", "SyntaxError"},
+        {"h.setRequestHeader('', '1');", "SyntaxError"},
+        {"h.setRequestHeader('X-D', 'a\\u0000b');", "SyntaxError"},
+        {"h.setRequestHeader('X-Ok', ' \\tyes\\r\\n');", "no throw"},
+    };
+    for (const auto& [steps, expected] : cases) {
+        EXPECT_EQ(js(std::string("(function () { try { ") + steps +
+                     " return 'no throw'; } catch (e) { return e.name + (e instanceof DOMException ? '' : '?'); } })()"),
+                  expected)
+            << steps;
+    }
+    js("h.send('b');");
+    EXPECT_EQ(js("h.responseText"),
+              "POST [b] text/plain;charset=UTF-8 Host=127.0.0.1:" + std::to_string(http.port()) + " X-Ok=yes");
 }
 
 // As in a browser: abort() ends a request in flight with abort and loadend and no later event,

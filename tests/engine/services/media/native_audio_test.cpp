@@ -151,10 +151,13 @@ TEST_F(NativeAudioTest, HalfVolumeHalvesTheAmplitude) {
     // At least 50 ms of silence between the two, so a silent 10 ms window separates them.
     const auto gapEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
     while (std::chrono::steady_clock::now() < gapEnd) frame();
-    eval("var quiet = sound(shortClip); quiet.a.volume = 0.5; quiet.a.play();");
+    // A volume set before the load reads back at once and after it; the one set later is heard.
+    eval("var early = []; var quiet = sound(shortClip, function (a) { a.volume = 0.25; early.push(a.volume); });"
+         "early.push(quiet.a.volume);");
     ASSERT_TRUE(waitFor("count(quiet, 'Canplay') === 1"));
-    eval("quiet.a.play();");
+    eval("early.push(quiet.a.volume); quiet.a.volume = 0.5; quiet.a.play();");
     ASSERT_TRUE(waitFor("count(quiet, 'End') === 1"));
+    EXPECT_EQ(evalString("early.join()"), "0.25,0.25,0.25");
     EXPECT_EQ(evalNumber("quiet.a.volume"), 0.5);
     const WavData wav = output();
     // The two sounds follow one another: the loud one first.
@@ -306,7 +309,8 @@ TEST_F(NativeAudioTest, PropertiesArgumentsAndThisAreCheckedAtTheBoundary) {
     // Without a player the setters only keep the values for later; NaN reads as 0.
     EXPECT_EQ(evalString("a.currentTime = 'soon'; a.volume = NaN; a.autoplay = 1; a.loop = '';"
                          "[a.currentTime, a.volume, a.autoplay, a.loop].join()"),
-              "0,1,true,false");
+              "0,0,true,false");
+    EXPECT_EQ(evalString("a.currentTime = 0.5; a.volume = 0.75; [a.currentTime, a.volume].join()"), "0.5,0.75");
     // Another object as `this`, or a missing argument, does nothing harmful.
     EXPECT_EQ(evalString("var p = Object.getPrototypeOf(a); p.play.call({}); p.load.call(7, shortClip);"
                          "typeof p.stop.call(undefined)"),
