@@ -8,17 +8,20 @@
 namespace gx {
 
 void GXEventHandleViewModel::draw(const std::string& path, const ClaimValues& claim, const SuperRoleModel& role,
-                                  Draw success, Failure failure) const {
+                                  Draw success, Failure failure, Nothing nothing) const {
     client_.signedClaim(
         path, claim, role,
-        [success = std::move(success), failure](const nlohmann::json& reply) {
+        [success = std::move(success), failure, nothing = std::move(nothing)](const nlohmann::json& reply) {
             if (MallClient::codeOf(reply) != "200") {
                 if (failure) failure(MallClient::msgOf(reply));
                 return;
             }
             const auto items = modelsFrom<Items>(safeArrayForKeyPath(reply, "data.list"), kMaxReplyItems);
-            // A draw that won nothing answers no one: the page keeps its buttons off until it is reloaded.
-            if (items.empty()) return;
+            // Neither a prize nor a refusal, but still the end of the draw: the page takes it back.
+            if (items.empty()) {
+                if (nothing) nothing(MallClient::msgOf(reply));
+                return;
+            }
             if (success) success(items);
         },
         failure);
@@ -41,13 +44,13 @@ void GXEventHandleViewModel::claim(const std::string& path, const ClaimValues& v
 
 void GXEventHandleViewModel::getpropWelfare(const std::string& menuId, const std::string& turnTime,
                                             const SuperRoleModel& role, const std::string& url, Draw success,
-                                            Failure failure) const {
-    draw(url, {menuId, "1", turnTime}, role, std::move(success), std::move(failure));
+                                            Failure failure, Nothing nothing) const {
+    draw(url, {menuId, "1", turnTime}, role, std::move(success), std::move(failure), std::move(nothing));
 }
 
 void GXEventHandleViewModel::getpropBugWelfare(const std::string& menuId, const SuperRoleModel& role, Draw success,
-                                               Failure failure) const {
-    draw("/getprop/bug", {menuId, "1", "1"}, role, std::move(success), std::move(failure));
+                                               Failure failure, Nothing nothing) const {
+    draw("/getprop/bug", {menuId, "1", "1"}, role, std::move(success), std::move(failure), std::move(nothing));
 }
 
 void GXEventHandleViewModel::getsuperpropWelfare(const std::string& mid, const SuperRoleModel& role,

@@ -271,8 +271,6 @@ void GXBugTurnTable<Base>::binDataWithEvent(const std::string& menuId, const Men
     // The bug page never offers the daily gift: always the received look.
     this->setDayGiftTaken(true);
     if (menuId != kMenu) return;
-    // A draw that won nothing was answered by no one; the reload gives the button back.
-    if (std::exchange(drawUnanswered_, false)) setDrawLive(true);
     const auto found = data.find(menuId);
     const auto* model = found == data.end() ? nullptr : std::get_if<GXBugTurnTableModel>(&found->second);
     model_ = model ? *model : GXBugTurnTableModel{};
@@ -336,7 +334,6 @@ void GXBugTurnTable<Base>::lotteryBtnClick() {
 template <class Base>
 void GXBugTurnTable<Base>::loadlotteryActionData() {
     setDrawLive(false);
-    drawUnanswered_ = true;
     std::weak_ptr<platform::ui::View> weak = this->weak_from_this();
     const auto page = [weak] { return std::static_pointer_cast<GXBugTurnTable>(weak.lock()); };
     this->handleModel().getpropBugWelfare(
@@ -344,7 +341,6 @@ void GXBugTurnTable<Base>::loadlotteryActionData() {
         [page, client = &this->services().client](const std::vector<Items>& items) {
             const auto self = page();
             if (!self) return;
-            self->drawUnanswered_ = false;
             auto entries = expandBugPrizes(items, kMaxBugEntries, [client](std::string_view line) { client->log(line); });
             // Nothing to show: no spin, no pop-up, and the draw is possible again.
             if (entries.empty()) {
@@ -355,11 +351,16 @@ void GXBugTurnTable<Base>::loadlotteryActionData() {
             self->wheel_->lotteryActionWithStopTime(kStopBug, [raw = self.get()] { raw->stopSpin(); }, self);
         },
         [page, show = this->services().client.shower()](const std::string& message) {
-            if (const auto self = page()) {
-                self->drawUnanswered_ = false;
-                self->setDrawLive(true);
-            }
+            if (const auto self = page()) self->setDrawLive(true);
             if (show) show(message);
+        },
+        [page, show = this->services().client.shower()](const std::string& message) {
+            // Taken without a prize, as on the other wheels: the reload, the message, the button back.
+            if (const auto self = page()) {
+                self->setDrawLive(true);
+                self->sendEvent(GXSubviewEventRefresh, kMenu);
+            }
+            if (show && !message.empty()) show(message);
         });
 }
 

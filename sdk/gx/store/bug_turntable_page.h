@@ -105,8 +105,6 @@ private:
     platform::ui::Animator animator_;
     std::unique_ptr<TurntableWheel> wheel_;
     std::vector<Items> tempGiftArray_;
-    // A draw was asked and neither of its handlers ran yet: the next binding frees the button.
-    bool drawUnanswered_ = false;
     std::optional<Items> rare_;
     std::shared_ptr<GXTurnTableGiftView> popView_;
     std::shared_ptr<platform::ui::ImageView> turnableBg_;

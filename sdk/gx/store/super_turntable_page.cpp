@@ -82,7 +82,6 @@ GXSuperTurnTable<Base>::GXSuperTurnTable(const GXPageServices& services, std::st
 template <class Base>
 void GXSuperTurnTable<Base>::binDataWithEvent(const std::string& menuId, const MenuTable& data, int) {
     if (menuId != kMenu) return;
-    this->wakeDrawButtons();
     const auto found = data.find(menuId);
     const auto* model = found == data.end() ? nullptr : std::get_if<GXSuperTurnTableModel>(&found->second);
     model_ = model ? *model : GXSuperTurnTableModel{};

@@ -24,7 +24,6 @@ GXWelfareTurnTable<Base>::GXWelfareTurnTable(const GXPageServices& services, std
 template <class Base>
 void GXWelfareTurnTable<Base>::binDataWithEvent(const std::string& menuId, const MenuTable& data, int) {
     if (menuId != kMenu) return;
-    this->wakeDrawButtons();
     const auto found = data.find(menuId);
     const auto* model = found == data.end() ? nullptr : std::get_if<GXTurnTablePropsModel>(&found->second);
     model_ = model ? *model : GXTurnTablePropsModel{};

@@ -213,12 +213,6 @@ void GXWheelPage<Base>::setDrawButtonsLive(bool live) {
 }
 
 template <class Base>
-void GXWheelPage<Base>::wakeDrawButtons() {
-    if (!std::exchange(drawUnanswered_, false)) return;
-    setDrawButtonsLive(true);
-}
-
-template <class Base>
 void GXWheelPage<Base>::lotteryOneBtnClick() { draw("1", kStopDrawOne); }
 template <class Base>
 void GXWheelPage<Base>::lotteryFiveBtnClick() { draw("5", kStopDrawFive); }
@@ -226,7 +220,6 @@ void GXWheelPage<Base>::lotteryFiveBtnClick() { draw("5", kStopDrawFive); }
 template <class Base>
 void GXWheelPage<Base>::draw(const char* turns, int stopTime) {
     setDrawButtonsLive(false);
-    drawUnanswered_ = true;
     tempGiftArray_.clear();
     std::weak_ptr<platform::ui::View> weak = this->weak_from_this();
     const auto page = [weak] { return std::static_pointer_cast<GXWheelPage>(weak.lock()); };
@@ -235,17 +228,22 @@ void GXWheelPage<Base>::draw(const char* turns, int stopTime) {
         [page, stopTime](const std::vector<Items>& items) {
             const auto self = page();
             if (!self) return;
-            self->drawUnanswered_ = false;
             self->tempGiftArray_ = items;
             // The spin holds the page, so it ends with its pop-up after the window went.
             self->wheel_->lotteryActionWithStopTime(stopTime, [raw = self.get()] { raw->stopSpin(); }, self);
         },
         [page, show = this->services().client.shower()](const std::string& message) {
-            if (const auto self = page()) {
-                self->drawUnanswered_ = false;
-                self->setDrawButtonsLive(true);
-            }
+            if (const auto self = page()) self->setDrawButtonsLive(true);
             if (show) show(message);
+        },
+        [page, show = this->services().client.shower()](const std::string& message) {
+            // Taken without a prize: nothing to spin for or to list. The reload shows the count the
+            // server now has, its message says why, and the buttons draw again.
+            if (const auto self = page()) {
+                self->setDrawButtonsLive(true);
+                self->sendEvent(GXSubviewEventRefresh, self->menuId_);
+            }
+            if (show && !message.empty()) show(message);
         });
 }
 

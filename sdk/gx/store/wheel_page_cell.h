@@ -70,9 +70,6 @@ protected:
     // height, and the hub's prize for its tooltip.
     void bindWheel(std::int64_t count, std::span<const Items> items, const std::string& title,
                    const std::string& rule, const std::optional<Items>& hubItem);
-    // Called on every binding: a draw that won nothing was answered by no one, so the page's
-    // reload is what gives the buttons back.
-    void wakeDrawButtons();
     // A length in the orientation's design units.
     double D(double x) const;
     const SuperRoleModel& role() const;
@@ -88,8 +85,6 @@ private:
     WheelPageLook look_;
     std::unique_ptr<TurntableWheel> wheel_;
     std::vector<Items> tempGiftArray_;
-    // A draw was asked and neither of its handlers ran yet.
-    bool drawUnanswered_ = false;
     std::optional<Items> hubItem_;
     std::shared_ptr<platform::ui::ImageView> turnableBg_;
     std::shared_ptr<platform::ui::ImageView> floatImg_;

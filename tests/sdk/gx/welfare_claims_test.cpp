@@ -21,6 +21,7 @@ struct WelfareClaimsTest : ::testing::Test, gx::testing::MallFixture {
     std::optional<std::vector<std::string>> drawn;
     std::optional<json> claimed;
     std::optional<std::string> failed;
+    std::optional<std::string> nothing;
 
     gx::GXEventHandleViewModel::Draw onDraw() {
         return [this](const std::vector<gx::Items>& items) {
@@ -34,6 +35,9 @@ struct WelfareClaimsTest : ::testing::Test, gx::testing::MallFixture {
     gx::GXEventHandleViewModel::Failure onFail() {
         return [this](const std::string& message) { failed = message; };
     }
+    gx::GXEventHandleViewModel::Nothing onNothing() {
+        return [this](const std::string& message) { nothing = message; };
+    }
     json lastForm() {
         settle();
         const auto requests = fake.requests();
@@ -43,7 +47,7 @@ struct WelfareClaimsTest : ::testing::Test, gx::testing::MallFixture {
 
 TEST_F(WelfareClaimsTest, AFiveTurnSuperDrawPostsTheMenuAndTurnsSigned) {
     fake.setReply("/getprop/superwelfare", {{"code", "200"}, {"data", {{"list", prizes(3)}}}});
-    model.getpropWelfare("13", "5", role(), "/getprop/superwelfare", onDraw(), onFail());
+    model.getpropWelfare("13", "5", role(), "/getprop/superwelfare", onDraw(), onFail(), onNothing());
     const json request = lastForm();
     EXPECT_EQ(request["path"], "/getprop/superwelfare");
     EXPECT_EQ(request["sign_ok"], true);
@@ -61,20 +65,33 @@ TEST_F(WelfareClaimsTest, AFiveTurnSuperDrawPostsTheMenuAndTurnsSigned) {
     EXPECT_FALSE(failed);
 }
 
-TEST_F(WelfareClaimsTest, ADrawWithAnEmptyListAnswersNeitherHandler) {
-    const json replies[] = {
-        {{"code", "200"}, {"data", {{"list", json::array()}}}},
-        {{"code", 200}, {"data", nullptr}},
-        {{"code", "200"}},
+TEST_F(WelfareClaimsTest, ADrawWithAnEmptyListGivesItsMessageToTheNothingHandlerOnly) {
+    struct Case {
+        json reply;
+        const char* msg;
     };
-    for (const json& reply : replies) {
-        drawn.reset();
-        fake.setReply("/getprop/welfare", reply);
-        model.getpropWelfare("12", "1", role(), "/getprop/welfare", onDraw(), onFail());
-        EXPECT_EQ(lastForm()["path"], "/getprop/welfare") << "answered";
-        EXPECT_FALSE(drawn) << reply.dump();
-        EXPECT_FALSE(failed);
+    const Case cases[] = {
+        {{{"code", "200"}, {"msg", "未中奖"}, {"data", {{"list", json::array()}}}}, "未中奖"},
+        {{{"code", 200}, {"data", nullptr}}, ""},
+        {{{"code", "200"}, {"msg", "成功"}}, "成功"},
+    };
+    for (const Case& c : cases) {
+        for (const bool bug : {false, true}) {
+            SCOPED_TRACE(c.reply.dump() + (bug ? " bug" : " welfare"));
+            drawn.reset();
+            nothing.reset();
+            fake.setReply(bug ? "/getprop/bug" : "/getprop/welfare", c.reply);
+            if (bug)
+                model.getpropBugWelfare("15", role(), onDraw(), onFail(), onNothing());
+            else
+                model.getpropWelfare("12", "1", role(), "/getprop/welfare", onDraw(), onFail(), onNothing());
+            lastForm();
+            EXPECT_EQ(nothing, c.msg);
+            EXPECT_FALSE(drawn);
+            EXPECT_FALSE(failed);
+        }
     }
+    EXPECT_TRUE(shown.empty()) << "the page decides what to show";
 }
 
 TEST_F(WelfareClaimsTest, ARefusedDrawGivesItsMessageToTheFailureHandlerOnly) {
@@ -86,12 +103,13 @@ TEST_F(WelfareClaimsTest, ARefusedDrawGivesItsMessageToTheFailureHandlerOnly) {
     for (const Case& c : cases) {
         failed.reset();
         fake.setCode("/getprop/bug", c.code, c.msg);
-        model.getpropBugWelfare("15", role(), onDraw(), onFail());
+        model.getpropBugWelfare("15", role(), onDraw(), onFail(), onNothing());
         const json request = lastForm();
         EXPECT_EQ(request["form"]["menu_id"], "15");
         EXPECT_EQ(request["form"]["remarks"], "1");
         EXPECT_EQ(failed, c.msg) << c.code.dump();
         EXPECT_FALSE(drawn);
+        EXPECT_FALSE(nothing);
     }
     EXPECT_TRUE(shown.empty());
 }
@@ -124,7 +142,7 @@ TEST_F(WelfareClaimsTest, ARefusedClaimShowsItsMessageAndCallsNothing) {
 TEST_F(WelfareClaimsTest, AFailedTransferReachesTheFailureHandlerOfEveryKind) {
     fake.setDrop("/getprop/welfare");
     fake.setDrop("/getprop/superprop");
-    model.getpropWelfare("12", "1", role(), "/getprop/welfare", onDraw(), onFail());
+    model.getpropWelfare("12", "1", role(), "/getprop/welfare", onDraw(), onFail(), onNothing());
     settle();
     ASSERT_TRUE(failed);
     EXPECT_FALSE(failed->empty());

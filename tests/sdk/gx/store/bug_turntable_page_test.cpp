@@ -226,43 +226,36 @@ TEST_P(BugPageTest, ADrawListsEachUnitSpinsFastAndClosingThePopUpRunsTheMailBar)
     });
 }
 
-TEST_P(BugPageTest, DrawsWithNothingToShowSpinNothingAndOnlyPrizesOfNoneFreeTheButton) {
+TEST_P(BugPageTest, DrawsWithNothingToShowSpinNothingAndFreeTheButton) {
     struct Case {
         nlohmann::json list;
-        // An empty list answers no handler: the button stays off until the page is bound again.
-        bool live;
+        // Taken without a prize: the server's message and a reload of the page.
+        bool answered;
     };
-    const Case cases[] = {{nlohmann::json::parse(R"([{"name":"x","amount":0},{"name":"y","amount":-2}])"), true},
-                          {nlohmann::json::array(), false}};
+    const Case cases[] = {{nlohmann::json::parse(R"([{"name":"x","amount":0},{"name":"y","amount":-2}])"), false},
+                          {nlohmann::json::array(), true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list.dump());
         heard.clear();
+        shown.clear();
         bindMenu(bugMenu(8, 3));
         fake.setReply("/getprop/bug", drawReply(c.list));
-        ASSERT_TRUE(tap("gx.bug.draw"));
-        settleAll();
-        withPage([&](auto& p) {
-            EXPECT_FALSE(p.wheel().spinning());
-            EXPECT_EQ(p.lotteryBtn().userInteractionEnabled(), c.live);
-        });
+        const auto before = requestsTo("/getprop/bug").size();
+        // The second tap draws again at once.
+        for (int draw = 1; draw <= 2; ++draw) {
+            ASSERT_TRUE(tap("gx.bug.draw")) << "draw " << draw;
+            settleAll();
+            ASSERT_EQ(requestsTo("/getprop/bug").size(), before + draw);
+            withPage([&](auto& p) {
+                EXPECT_FALSE(p.wheel().spinning());
+                EXPECT_TRUE(p.lotteryBtn().userInteractionEnabled());
+            });
+        }
         EXPECT_TRUE(popUps().empty());
-        EXPECT_TRUE(heard.empty());
+        EXPECT_EQ(heard.size(), c.answered ? 2u : 0u);
+        for (const auto& event : heard) EXPECT_EQ(event.data, "15");
+        EXPECT_EQ(shown, (c.answered ? std::vector<std::string>{"ok", "ok"} : std::vector<std::string>{}));
     }
-}
-
-TEST_P(BugPageTest, AfterADrawThatWonNothingTheNextBindingGivesTheButtonBack) {
-    bindMenu(bugMenu(8, 3));
-    fake.setReply("/getprop/bug", drawReply(nlohmann::json::array()));
-    const auto before = requestsTo("/getprop/bug").size();
-    ASSERT_TRUE(tap("gx.bug.draw"));
-    settleAll();
-    ASSERT_EQ(requestsTo("/getprop/bug").size(), before + 1);
-    EXPECT_FALSE(platform::ui::testing::tapView(app.windows(), "gx.bug.draw")) << "off until the page is bound again";
-    bindMenu(bugMenu(8, 3));
-    withPage([&](auto& p) { EXPECT_TRUE(p.lotteryBtn().userInteractionEnabled()); });
-    ASSERT_TRUE(tap("gx.bug.draw"));
-    settleAll();
-    EXPECT_EQ(requestsTo("/getprop/bug").size(), before + 2);
 }
 
 TEST_P(BugPageTest, AnotherMenuChangesOnlyTheDailyGiftAndAnEmptyWheelShowsTheNotice) {

@@ -244,18 +244,26 @@ TEST_P(SuperPageTest, ADrawGoesToTheSuperPathAndShowsAPopUpOfItsType) {
     }
 }
 
-TEST_P(SuperPageTest, AfterADrawThatWonNothingTheNextBindingGivesTheButtonsBack) {
+TEST_P(SuperPageTest, ADrawTakenWithoutPrizeShowsTheMessageReloadsAndDrawsAgain) {
     bindMenu(superMenu(8, 0, 10));
-    fake.setReply("/getprop/superwelfare", {{"code", 200}, {"msg", "ok"}, {"data", nlohmann::json::object()}});
+    heard.clear();
+    shown.clear();
+    fake.setReply("/getprop/superwelfare", {{"code", 200}, {"msg", "未中奖"}, {"data", nlohmann::json::object()}});
     const auto before = requestsTo("/getprop/superwelfare").size();
-    ASSERT_TRUE(tap("gx.super.drawFive"));
-    settleAll();
-    ASSERT_EQ(requestsTo("/getprop/superwelfare").size(), before + 1);
-    EXPECT_FALSE(platform::ui::testing::tapView(app.windows(), "gx.super.drawOne")) << "off until the page is bound again";
-    bindMenu(superMenu(8, 0, 10));
-    ASSERT_TRUE(tap("gx.super.drawOne"));
-    settleAll();
-    EXPECT_EQ(requestsTo("/getprop/superwelfare").size(), before + 2);
+    int draws = 0;
+    for (const char* button : {"gx.super.drawFive", "gx.super.drawOne"}) {
+        SCOPED_TRACE(button);
+        ASSERT_TRUE(tap(button));
+        settleAll();
+        EXPECT_EQ(requestsTo("/getprop/superwelfare").size(), before + ++draws);
+        withPage([&](auto& p) { EXPECT_FALSE(p.wheel().spinning()); });
+    }
+    ASSERT_EQ(heard.size(), 2u);
+    for (const auto& event : heard) {
+        EXPECT_EQ(event.type, GXSubviewEventRefresh);
+        EXPECT_EQ(event.data, "13");
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"未中奖", "未中奖"}));
 }
 
 TEST_F(PortraitSuperTest, TheDailyGiftTakesItsOwnFrameRightAfterAClaimAndTheSharedOneAtBinding) {

@@ -200,66 +200,56 @@ TEST_P(WelfarePageTest, ADrawSpinsThenEnablesTheButtonsRefreshesAndListsTheWinni
     }
 }
 
-TEST_P(WelfarePageTest, EmptyAndFailedDrawsSpinNothingAndOnlyARefusalFreesTheButtons) {
+TEST_P(WelfarePageTest, EmptyAndFailedDrawsSpinNothingShowTheMessageAndFreeTheButtons) {
     struct Case {
         std::string name;
         nlohmann::json reply;
         std::string shown;
-        // A draw that won nothing leaves the buttons off until the page is bound again.
-        bool live;
+        // Taken without a prize: the page is reloaded for the server's count.
+        bool reloads;
     };
     for (const Case& c : std::vector<Case>{
-             {"refused", {{"code", 300}, {"msg", "次数不足"}}, "次数不足", true},
-             {"empty list", {{"code", 200}, {"msg", "ok"}, {"data", {{"list", nlohmann::json::array()}}}}, "", false}}) {
-        SCOPED_TRACE(c.name);
-        heard.clear();
-        shown.clear();
-        bindMenu(welfareMenu(8));
-        fake.setReply("/getprop/welfare", c.reply);
-        const auto before = requestsTo("/getprop/welfare").size();
-        ASSERT_TRUE(tap("gx.welfare.drawOne"));
-        settleAll();
-        ASSERT_EQ(requestsTo("/getprop/welfare").size(), before + 1);
-        withPage([&](auto& page) {
-            EXPECT_FALSE(page.wheel().spinning());
-            EXPECT_EQ(page.lotteryBtnOne().userInteractionEnabled(), c.live);
-            EXPECT_EQ(page.lotteryBtnfive().userInteractionEnabled(), c.live);
-        });
-        // A second tap draws again once the buttons came back; off, they take no tap at all.
-        if (c.live) {
-            ASSERT_TRUE(tap("gx.welfare.drawOne"));
-            settleAll();
-        }
-        EXPECT_EQ(requestsTo("/getprop/welfare").size(), before + (c.live ? 2 : 1));
-        EXPECT_TRUE(heard.empty());
-        EXPECT_TRUE(popUps().empty());
-        if (c.shown.empty())
-            EXPECT_TRUE(shown.empty());
-        else
+             {"refused", {{"code", 300}, {"msg", "次数不足"}}, "次数不足", false},
+             {"empty list", {{"code", 200}, {"msg", "未中奖"}, {"data", {{"list", nlohmann::json::array()}}}}, "未中奖",
+              true}}) {
+        for (const std::string button : {"gx.welfare.drawOne", "gx.welfare.drawFive"}) {
+            SCOPED_TRACE(c.name + " " + button);
+            heard.clear();
+            shown.clear();
+            bindMenu(welfareMenu(8));
+            fake.setReply("/getprop/welfare", c.reply);
+            const auto before = requestsTo("/getprop/welfare").size();
+            // The second tap draws again at once.
+            for (int draw = 1; draw <= 2; ++draw) {
+                ASSERT_TRUE(tap(button)) << "draw " << draw;
+                settleAll();
+                ASSERT_EQ(requestsTo("/getprop/welfare").size(), before + draw);
+                withPage([&](auto& page) {
+                    EXPECT_FALSE(page.wheel().spinning());
+                    EXPECT_TRUE(page.lotteryBtnOne().userInteractionEnabled());
+                    EXPECT_TRUE(page.lotteryBtnfive().userInteractionEnabled());
+                });
+            }
+            EXPECT_EQ(heard.size(), c.reloads ? 2u : 0u);
+            for (const auto& event : heard) {
+                EXPECT_EQ(event.type, GXSubviewEventRefresh);
+                EXPECT_EQ(event.data, "12");
+            }
+            EXPECT_TRUE(popUps().empty());
             EXPECT_EQ(shown, (std::vector<std::string>{c.shown, c.shown}));
+        }
     }
 }
 
-TEST_P(WelfarePageTest, AfterADrawThatWonNothingTheNextBindingGivesTheButtonsBack) {
-    for (const std::string button : {"gx.welfare.drawOne", "gx.welfare.drawFive"}) {
-        SCOPED_TRACE(button);
-        bindMenu(welfareMenu(8));
-        fake.setReply("/getprop/welfare", {{"code", 200}, {"msg", "ok"}, {"data", {{"list", nlohmann::json::array()}}}});
-        const auto before = requestsTo("/getprop/welfare").size();
-        ASSERT_TRUE(tap(button));
-        settleAll();
-        ASSERT_EQ(requestsTo("/getprop/welfare").size(), before + 1);
-        EXPECT_FALSE(platform::ui::testing::tapView(app.windows(), button)) << "off until the page is bound again";
-        // The window binds the page again when the player comes back to the menu.
-        bindMenu(welfareMenu(8));
-        withPage([&](auto& page) {
-            EXPECT_TRUE(page.lotteryBtnOne().userInteractionEnabled());
-            EXPECT_TRUE(page.lotteryBtnfive().userInteractionEnabled());
-        });
-        ASSERT_TRUE(tap(button));
-        settleAll();
-        EXPECT_EQ(requestsTo("/getprop/welfare").size(), before + 2);
-    }
+TEST_P(WelfarePageTest, ADrawTakenWithoutPrizeOrMessageShowsNothingButFreesTheButtons) {
+    bindMenu(welfareMenu(8));
+    fake.setReply("/getprop/welfare", {{"code", 200}, {"data", nlohmann::json::object()}});
+    ASSERT_TRUE(tap("gx.welfare.drawOne"));
+    settleAll();
+    EXPECT_TRUE(shown.empty());
+    ASSERT_TRUE(tap("gx.welfare.drawOne"));
+    settleAll();
+    EXPECT_EQ(requestsTo("/getprop/welfare").size(), 2u);
 }
 
 TEST_P(WelfarePageTest, BindingDuringASpinLeavesTheButtonsOff) {

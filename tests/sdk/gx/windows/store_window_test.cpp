@@ -206,6 +206,40 @@ TEST_P(StoreWindowTest, EveryPrizeButtonOpensItsTooltipWhereverTheFingerLands) {
     }
 }
 
+// The server takes the draw but lists no prize: the player reads its message, the page is reloaded
+// for the count the server now has, and either button draws again at once.
+TEST_P(StoreWindowTest, ADrawAnsweredWithNoPrizeShowsTheMessageAndTheWheelDrawsAgain) {
+    probes = false;
+    wheelPages = true;
+    if (!portrait) use({{0, 0, 667, 375}, 2, Orientation::LandscapeRight, {}});
+    struct Case {
+        const char* menu;
+        const char* path;
+        const char* prefix;
+    };
+    for (const Case& c : {Case{"12", "/getprop/welfare", "gx.welfare"}, Case{"13", "/getprop/superwelfare", "gx.super"}}) {
+        SCOPED_TRACE(c.menu);
+        shown.clear();
+        fake.setReply(std::string("/newmenu/index?menu_id=") + c.menu, gx::testing::wheelMenuReply(c.menu));
+        fake.setReply(c.path, {{"code", "200"}, {"msg", "未中奖"}, {"data", {{"list", json::array()}}}});
+        const auto window = openStore(menus({c.menu}));
+        settleAll();
+        const std::string prefix = c.prefix;
+        for (const std::string& button : {prefix + ".drawOne", prefix + ".drawFive", prefix + ".drawOne"}) {
+            const std::size_t draws = requestsTo(c.path).size();
+            const std::size_t loads = menuLoads().size();
+            ASSERT_TRUE(tap(button)) << "after " << draws << " draws";
+            settleAll();
+            EXPECT_EQ(requestsTo(c.path).size(), draws + 1);
+            EXPECT_EQ(menuLoads().size(), loads + 1) << "reloaded";
+            EXPECT_EQ(shown.back(), "未中奖");
+        }
+        EXPECT_EQ(shown.size(), 3u);
+        window->dissmiss();
+        settleAll();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Orientations, StoreWindowTest, ::testing::Bool(), gx::testing::StoreSideName());
 
 TEST_F(LandscapeStoreWindowTest, TheWindowIsLetterboxedWithItsPartsInDesignUnits) {
