@@ -138,10 +138,17 @@ void WebGLRenderingContextBase::initDrawingState() {
 
 void WebGLRenderingContextBase::fitDefaultBoxes() {
     if (!glContext) return;
-    // As in a browser: until the game sets its own, both boxes cover the drawing buffer. GL's own
-    // start is no help: a context without a surface starts them empty.
-    const std::array<int, 4> whole{0, 0, std::clamp(canvasWidth, 0, maxViewportDims[0]),
-                                   std::clamp(canvasHeight, 0, maxViewportDims[1])};
+    // As in a browser: until the game sets its own, both boxes cover the drawing buffer the context
+    // was made with, and a later canvas resize leaves them. GL's own start is no help: a context
+    // without a surface starts them empty. That buffer is the one made at the page's first size (perhaps
+    // shrunk to fit), or that size itself where the page changed it before GL was attached.
+    if (startBox_[0] < 0 && drawingBufferTexture && startWidth_ >= 0 && startHeight_ >= 0)
+        startBox_ = {askedWidth_ == startWidth_ ? canvasWidth : startWidth_,
+                     askedHeight_ == startHeight_ ? canvasHeight : startHeight_};
+    const int width = startBox_[0] < 0 ? canvasWidth : startBox_[0];
+    const int height = startBox_[0] < 0 ? canvasHeight : startBox_[1];
+    const std::array<int, 4> whole{0, 0, std::clamp(width, 0, maxViewportDims[0]),
+                                   std::clamp(height, 0, maxViewportDims[1])};
     if (!viewportSetByGame_) viewportRect = whole;
     if (!scissorSetByGame_) scissorRect = whole;
     if (glContext->owner == this) glContext->applyViewport(true);
@@ -212,11 +219,13 @@ WebGLContextAttributes WebGLRenderingContextBase::contextAttributes() const {
 
 void WebGLRenderingContextBase::setCanvasWidth(int width) {
     askedWidth_ = canvasWidth = width;
+    if (startWidth_ < 0) startWidth_ = width;
     resizeDrawingBuffer();
 }
 
 void WebGLRenderingContextBase::setCanvasHeight(int height) {
     askedHeight_ = canvasHeight = height;
+    if (startHeight_ < 0) startHeight_ = height;
     resizeDrawingBuffer();
 }
 
@@ -415,6 +424,8 @@ ScriptValue WebGLRenderingContextBase::getParameter(GLenum pname) {
         glGetBooleanv(pname, &value);
         return ScriptValue::fromBool(value != GL_FALSE);
     }
+    if (pname == kFragmentShaderDerivativeHint && extensionEnabled(WebGLExtensionRegistry::kStandardDerivatives))
+        return ScriptValue::fromNumber(derivativeHint_);
     if (pname == kUnpackFlipY) return ScriptValue::fromBool(shadow().unpackFlipY != 0);
     if (pname == kUnpackPremultiplyAlpha) return ScriptValue::fromBool(unpackPremultiplyAlpha);
     if (pname == kUnpackColorspaceConversion) return ScriptValue::fromNumber(unpackColorspaceConversion);
@@ -474,6 +485,11 @@ WebGLExtensionRegistry& WebGLRenderingContextBase::extensionRegistry() {
         registry->build();
     }
     return *registry;
+}
+
+bool WebGLRenderingContextBase::extensionEnabled(int id) const {
+    return std::any_of(extensions.begin(), extensions.end(),
+                       [id](const ObjectRef<WebGLExtensionObject>& made) { return made->extensionId() == id; });
 }
 
 ScriptValue WebGLRenderingContextBase::getExtension(std::string_view name) {

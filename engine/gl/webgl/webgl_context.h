@@ -73,6 +73,7 @@ public:
     static constexpr GLenum kDepth24Stencil8 = 0x88F0;
     static constexpr GLenum kRenderbufferSamples = 0x8CAB;
     static constexpr GLenum kContextLostWebGL = 0x9242;
+    static constexpr GLenum kFragmentShaderDerivativeHint = 0x8B8B;
 
     // A new context, refCount 1; with `attach`, attached at once and made the screen canvas.
     static NativeRef<WebGLRenderingContext> create(bool attach, const WebGLContextAttributes& attributes = {});
@@ -465,6 +466,8 @@ private:
     // INVALID_ENUM (true) for FLOAT pixels before the page has asked for OES_texture_float, and for
     // HALF_FLOAT_OES ones.
     bool refuseFloatType(GLenum type);
+    // True once the page has asked for the extension of this registry id (getExtension).
+    bool extensionEnabled(int id) const;
     // INVALID_VALUE for a negative level or size, a level past the target's limit, or a size past
     // the limit at that level (cube faces: the cube-map limit); GL_NO_ERROR otherwise.
     GLenum checkTexImageSize(GLenum target, GLint level, GLsizei width, GLsizei height) const;
@@ -478,12 +481,18 @@ private:
     // Brings the canvas size within what the drawing buffer can have: at least 1 and within every
     // limit GL gave (a larger drawing buffer would abort the driver), as WebGL shrinks it.
     void fitCanvasToLimits();
-    // The viewport and scissor box the game has not set cover the drawing buffer; sent to GL.
+    // The viewport and scissor box the game has not set cover the drawing buffer the context was
+    // made with; sent to GL.
     void fitDefaultBoxes();
     // The canvas size the page asked for; the drawing buffer is made from it again at each change,
     // so that one side shrunk to fit the budget grows back when the other side gives it room.
     int askedWidth_ = 1;
     int askedHeight_ = 1;
+    // The first size the page gave (-1 before), and the default boxes' size taken from it once a
+    // buffer was made (-1 before): a browser sets those boxes once, at creation.
+    int startWidth_ = -1;
+    int startHeight_ = -1;
+    std::array<int, 2> startBox_{-1, -1};
     // The texture takes the upload's bytes for the image of target and level (webgl_storage.cpp),
     // and, for level 0, the size and type it then has: false, with OUT_OF_MEMORY recorded and
     // nothing stored, when the engine's budget cannot hold them.
@@ -552,6 +561,8 @@ private:
     // Empty textures (2D, cube map) that stand in for incomplete ones, made on first need.
     std::array<GLuint, 2> emptyTextures_{};
     uint32_t lastUniformLocationId_ = 0;
+    // Kept here: hint makes no GL call, but a page reads back what it set.
+    GLenum derivativeHint_ = GL_DONT_CARE;
     bool viewportSetByGame_ = false;
     bool scissorSetByGame_ = false;
     std::shared_ptr<WebGLObjectList> objects_ = std::make_shared<WebGLObjectList>();

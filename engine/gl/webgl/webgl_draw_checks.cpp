@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace larch {
@@ -38,6 +39,8 @@ GLenum webglCheckAttribPointer(GLuint index, size_t attribCount, GLint size, GLe
         return GL_INVALID_VALUE;
     const GLsizei component = webglAttribComponentBytes(type);
     if (component == 0) return GL_INVALID_ENUM;
+    // As a browser: an offset past 32 bits is refused, not cut to its low bits.
+    if (offset > std::numeric_limits<int32_t>::max()) return GL_INVALID_OPERATION;
     if (stride % component != 0 || offset % component != 0) return GL_INVALID_OPERATION;
     return GL_NO_ERROR;
 }

@@ -538,8 +538,15 @@ int64_t WebGLRenderingContextBase::getVertexAttribOffset(GLuint index, GLenum pn
 
 void WebGLRenderingContextBase::hint(GLenum target, GLenum mode) {
     if (!makeContextCurrent()) return;
-    if (target != GL_GENERATE_MIPMAP_HINT || (mode != GL_FASTEST && mode != GL_NICEST && mode != GL_DONT_CARE))
+    // The derivative hint is a target once the page has enabled OES_standard_derivatives.
+    const bool derivative = target == kFragmentShaderDerivativeHint &&
+                            extensionEnabled(WebGLExtensionRegistry::kStandardDerivatives);
+    if ((target != GL_GENERATE_MIPMAP_HINT && !derivative) ||
+        (mode != GL_FASTEST && mode != GL_NICEST && mode != GL_DONT_CARE)) {
         recordError(GL_INVALID_ENUM);
+        return;
+    }
+    if (derivative) derivativeHint_ = mode;
 }
 
 bool WebGLRenderingContextBase::isBuffer(WebGLBuffer* buffer) {

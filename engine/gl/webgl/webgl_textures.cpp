@@ -143,6 +143,11 @@ GLenum webglCheckLevelSize(GLint limit, GLint level, int64_t width, int64_t heig
     return width > levelLimit || height > levelLimit ? GL_INVALID_VALUE : GL_NO_ERROR;
 }
 
+bool webglIsImageType(GLenum type) {
+    return type == GL_UNSIGNED_BYTE || type == GL_UNSIGNED_SHORT_5_6_5 || type == GL_UNSIGNED_SHORT_4_4_4_4 ||
+           type == GL_UNSIGNED_SHORT_5_5_5_1 || type == kWebGLFloatType || type == kWebGLHalfFloatType;
+}
+
 bool webglImageTypeMatchesFormat(GLenum format, GLenum type) {
     if (type == GL_UNSIGNED_BYTE) return true;
     if (format == GL_RGB) return type == GL_UNSIGNED_SHORT_5_6_5;
@@ -237,9 +242,7 @@ bool WebGLRenderingContextBase::refusePixelArray(const char* call, GLenum type, 
 bool WebGLRenderingContextBase::refuseFloatType(GLenum type) {
     if (type != kWebGLFloatType && type != kWebGLHalfFloatType) return false;
     // HALF_FLOAT_OES comes with an extension no context offers, so the page can never ask for it.
-    if (type == kWebGLFloatType)
-        for (const ObjectRef<WebGLExtensionObject>& made : extensions)
-            if (made->extensionId() == WebGLExtensionRegistry::kTextureFloat) return false;
+    if (type == kWebGLFloatType && extensionEnabled(WebGLExtensionRegistry::kTextureFloat)) return false;
     recordError(GL_INVALID_ENUM);
     return true;
 }
@@ -308,6 +311,7 @@ void WebGLRenderingContextBase::texImage2DWithImage(GLenum target, GLint level, 
     }
     if (internalformat != format) {
         LARCH_LOGE("texImage2D: format must be the same as internalformat");
+        recordError(GL_INVALID_OPERATION);
         return;
     }
     // A refused type goes on to the type error line.
@@ -323,6 +327,9 @@ void WebGLRenderingContextBase::texImage2DWithImage(GLenum target, GLint level, 
     }
     if (!webglImageTypeMatchesFormat(format, type)) {
         LARCH_LOGE("texImage2D: type must be matched with format");
+        // As a browser: a type WebGL does not know is INVALID_ENUM, a known one of another format
+        // INVALID_OPERATION.
+        recordError(webglIsImageType(type) ? GL_INVALID_OPERATION : GL_INVALID_ENUM);
         return;
     }
     ImageCache* cache = webglImageCache();

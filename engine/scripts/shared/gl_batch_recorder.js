@@ -185,6 +185,11 @@ Recorder.prototype.handleOf = function (answer) {
 // with the context class's prototype, so that the game's calls stay within script: a method
 // looked up on the engine's object costs more than the command's stores.
 Recorder.prototype.recordedContext = function (context, prototype, isWebGL) {
+    // It names its interface as the engine's own context does ("[object WebGLRenderingContext]"),
+    // where a browser names it: on the interface's prototype.
+    var interfaceName = prototype.constructor && prototype.constructor.name;
+    if (interfaceName && !Object.prototype.hasOwnProperty.call(prototype, Symbol.toStringTag))
+        Object.defineProperty(prototype, Symbol.toStringTag, { value: interfaceName, configurable: true });
     var recorded = Object.create(prototype);
     Object.defineProperty(recorded, NATIVE, { value: context });
     var nid = this.batch.getContextBatchId(context, isWebGL);
@@ -412,7 +417,7 @@ Recorder.prototype.installWebGL = function (proto) {
         'uniform1fv', 'uniform2fv', 'uniform3fv', 'uniform4fv', 'uniform1iv', 'uniform2iv', 'uniform3iv', 'uniform4iv',
         'uniformMatrix2fv', 'uniformMatrix3fv', 'uniformMatrix4fv',
         'vertexAttrib1fv', 'vertexAttrib2fv', 'vertexAttrib3fv', 'vertexAttrib4fv', 'copyTexImage2DToCurrentTexture',
-        'drawElements']
+        'drawElements', 'vertexAttribPointer']
         .concat(WEBGL_DIRECT));
     function idOfCommand(method) { return commands[method].id; }
 
@@ -422,12 +427,16 @@ Recorder.prototype.installWebGL = function (proto) {
                                     name === 'drawArrays' || name === 'drawElements', r.objectCheck(name));
     }
     // An offset past a stream word (or negative) is judged by the direct call, on its whole value.
-    var recordDrawElements = proto.drawElements, drawElementsDirect = original.drawElements;
-    proto.drawElements = function (mode, count, type, offset) {
-        if (offset >= 0 && offset <= 0x7FFFFFFF) return recordDrawElements.call(this, mode, count, type, offset);
-        r.settle(this);
-        return drawElementsDirect.call(nativeOf(this), mode, count, type, offset);
-    };
+    function offsetInWord(recorded, direct, offsetAt) {
+        return function () {
+            var offset = arguments[offsetAt];
+            if (offset >= 0 && offset <= 0x7FFFFFFF) return recorded.apply(this, arguments);
+            r.settle(this);
+            return direct.apply(nativeOf(this), arguments);
+        };
+    }
+    proto.drawElements = offsetInWord(proto.drawElements, original.drawElements, 3);
+    proto.vertexAttribPointer = offsetInWord(proto.vertexAttribPointer, original.vertexAttribPointer, 5);
     proto.copyTexImage2DToCurrentTexture = copyRecorder(r, commands.copyTexImage2DToCurrentTexture,
                                                         original.copyTexImage2DToCurrentTexture);
 

@@ -342,6 +342,28 @@ TEST_P(WebTextureUploadTest, CanvasCopiesIntoTheBoundTextureFollowTheUnpackFlags
         }
 }
 
+// An image upload whose formats differ, or whose type does not fit the format, is refused with the
+// browser's error (INVALID_ENUM for a type WebGL does not know), not only logged.
+TEST_P(WebTextureUploadTest, AnImageUploadOfMismatchedFormatsIsRefusedWithTheBrowsersError) {
+    startPage();
+    struct Upload {
+        const char* arguments;  // internal format, format, type
+        const char* error;
+    };
+    const Upload uploads[] = {{"gl.RGBA, gl.RGB, gl.UNSIGNED_BYTE", "1282"},
+                              {"gl.RGB, gl.RGB, gl.UNSIGNED_SHORT_4_4_4_4", "1282"},
+                              {"gl.RGBA, gl.RGBA, gl.UNSIGNED_SHORT_5_6_5", "1282"},
+                              {"gl.RGBA, gl.RGBA, 0x1234", "1280"},
+                              {"gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE", "0"}};
+    for (const char* source : {"image", "downloaded"})
+        for (const Upload& upload : uploads) {
+            const std::string call = std::string("(gl.bindTexture(gl.TEXTURE_2D, gl.createTexture()), gl.getError(),"
+                                                 " gl.texImage2D(gl.TEXTURE_2D, 0, ") +
+                                     upload.arguments + ", sources." + source + "), gl.getError())";
+            EXPECT_EQ(inFrame(call), upload.error) << source << " " << upload.arguments;
+        }
+}
+
 // The picture as a packed texture: each channel quantised to its bits, which GL widens again.
 TEST_P(WebTextureUploadTest, PackedTypesQuantiseThePictureAsABrowserDoes) {
     startPage();

@@ -1,7 +1,8 @@
 // What a page's WebGL queries answer in the player (runtime mode 0): getters giving WebGL's values
 // and shapes, the constants on the interface, refused queries and objects of another context;
 // uniform locations as objects checked against the program in use; vectors of elements that are no
-// numbers and buffers uploaded from a DataView, with the batch recorder on and off.
+// numbers and buffers uploaded from a DataView, attribute offsets past 32 bits, the derivative hint and the
+// class names, with the batch recorder on and off.
 #include "tests/engine/scripts/web_webgl_page.h"
 
 #include <string>
@@ -450,6 +451,66 @@ TEST_P(WebGLLocationTest, LocationsAreObjectsCheckedAgainstTheProgramInUse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Batching, WebGLLocationTest, ::testing::Bool(), batchingName);
+
+// Answers a browser gives that the recorder must give too: attribute offsets that are no 32-bit
+// offsets, the derivative hint of OES_standard_derivatives, the class names of the context and its objects.
+constexpr const char* kBrowserAnswersPage = R"JS(
+window.addEventListener('load', function () {
+  var canvas = document.createElement('canvas');
+  document.body.appendChild(canvas);
+  var gl = canvas.getContext('webgl');
+  gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+  gl.bufferData(gl.ARRAY_BUFFER, 16, gl.STATIC_DRAW);
+  [['2^32', 4294967296], ['2^31', 2147483648], ['2^32 + 4', 4294967300], ['-4', -4], ['2', 2],
+   ['2^31 - 4', 2147483644]].forEach(function (offset) {
+    gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 4);
+    gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, offset[1]);
+    row(gl, 'offset ' + offset[0], gl.getVertexAttribOffset(0, gl.VERTEX_ATTRIB_ARRAY_POINTER));
+  });
+
+  gl.hint(0x8B8B, gl.NICEST);
+  row(gl, 'derivative hint before the extension', gl.getError());
+  row(gl, 'derivative hint read before the extension', gl.getParameter(0x8B8B));
+  var derivatives = gl.getExtension('OES_standard_derivatives');
+  row(gl, 'derivative hint at first', gl.getParameter(derivatives.FRAGMENT_SHADER_DERIVATIVE_HINT_OES));
+  gl.hint(derivatives.FRAGMENT_SHADER_DERIVATIVE_HINT_OES, gl.NICEST);
+  row(gl, 'derivative hint set', gl.getError() + ' ' + gl.getParameter(0x8B8B));
+  gl.hint(derivatives.FRAGMENT_SHADER_DERIVATIVE_HINT_OES, 0x1234);
+  row(gl, 'derivative hint of no mode', gl.getError() + ' ' + gl.getParameter(0x8B8B));
+
+  function named(value) { return Object.prototype.toString.call(value); }
+  row(gl, 'context class', named(gl));
+  row(gl, 'object classes', [gl.createBuffer(), gl.createTexture(), gl.createProgram(),
+      gl.createShader(gl.VERTEX_SHADER), gl.createFramebuffer(), gl.createRenderbuffer()].map(named).join());
+  done = true;
+});
+)JS";
+
+class WebGLBrowserAnswersTest : public WebGLAnswersTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WebGLBrowserAnswersTest, OffsetsHintsAndClassNamesAnswerAsABrowserDoes) {
+    const Case cases[] = {
+        {"offset 2^32", "number:4 1282"},
+        {"offset 2^31", "number:4 1282"},
+        {"offset 2^32 + 4", "number:4 1282"},
+        {"offset -4", "number:4 1281"},
+        {"offset 2", "number:4 1282"},
+        {"offset 2^31 - 4", "number:2147483644 0"},
+        {"derivative hint before the extension", "number:1280 0"},
+        {"derivative hint read before the extension", "null 1280"},
+        {"derivative hint at first", "number:4352 0"},
+        {"derivative hint set", "string:0 4354 0"},
+        {"derivative hint of no mode", "string:1280 4354 0"},
+        {"context class", "string:[object WebGLRenderingContext] 0"},
+        {"object classes",
+         "string:[object WebGLBuffer],[object WebGLTexture],[object WebGLProgram],[object WebGLShader],"
+         "[object WebGLFramebuffer],[object WebGLRenderbuffer] 0"},
+    };
+    runPage(GetParam(), kBrowserAnswersPage);
+    for (const Case& c : cases) EXPECT_EQ(answer(c.name), c.answer) << c.name << (GetParam() ? " batching" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Batching, WebGLBrowserAnswersTest, ::testing::Bool(), batchingName);
 
 }  // namespace
 }  // namespace larch::playertest

@@ -380,7 +380,7 @@ TEST_P(WebWebGLBudgetTest, RefusalsWhileFullDoNotCollectEveryFrame) {
 // Drawing buffers count too: canvases as large as the driver allows (2 GiB of colour and depth
 // each) get smaller drawing buffers, as a browser gives when it cannot have the memory, and draw.
 // The page reads the size the buffer has, and the viewport covers it; a canvas made small again on
-// one side gets the other side back.
+// one side gets the other side back, the viewport staying at the first buffer as a browser keeps it.
 TEST_P(WebWebGLBudgetTest, DrawingBuffersPastTheBudgetAreMadeSmaller) {
     startBudgetPage();
     resetResidentPeak();
@@ -407,9 +407,10 @@ TEST_P(WebWebGLBudgetTest, DrawingBuffersPastTheBudgetAreMadeSmaller) {
                       "  var gl = canvas.getContext('webgl');"
                       "  var limit = Math.min(16384, gl.getParameter(gl.MAX_TEXTURE_SIZE),"
                       "                       gl.getParameter(gl.MAX_RENDERBUFFER_SIZE), gl.getParameter(gl.MAX_VIEWPORT_DIMS)[0]);"
+                      "  var first = gl.drawingBufferWidth;"
                       "  canvas.height = 16;"
                       "  return (gl.drawingBufferWidth === limit) + ' ' + gl.drawingBufferHeight + ' ' +"
-                      "         (gl.getParameter(gl.VIEWPORT)[2] === limit);"
+                      "         (gl.getParameter(gl.VIEWPORT)[2] === first);"
                       "})()"),
               "true 16 true");
 }

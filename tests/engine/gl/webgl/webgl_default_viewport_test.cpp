@@ -1,5 +1,5 @@
 // A new WebGL context's viewport and scissor box cover its drawing buffer, as in a browser, and
-// follow canvas resizes until the game sets its own: drawn and read back in pixels.
+// stay at that first size when the canvas is resized later: drawn and read back in pixels.
 #include "engine/core/stage_metrics.h"
 #include "engine/gl/webgl/webgl_context.h"
 #include "tests/engine/gl/webgl/webgl_test_support.h"
@@ -67,12 +67,35 @@ TEST_F(WebGLDefaultViewportTest, ANewContextDrawsOverItsWholeDrawingBufferWithou
         expectNear(readPixel(*gl.get(), x, y), kRed, 1, "at " + std::to_string(x) + "," + std::to_string(y));
     EXPECT_EQ(glBox(*gl.get(), GL_SCISSOR_BOX), (std::array<GLint, 4>{0, 0, 16, 8}));
 
-    // A resize before the game set its own boxes: they follow.
+    // A resize before the game set its own boxes: they stay, and the draw covers the first area only.
     gl->setCanvasWidth(40);
     gl->setCanvasHeight(24);
     drawFrame(*gl.get());
-    expectNear(readPixel(*gl.get(), 39, 23), kRed, 1, "after the resize");
-    EXPECT_EQ(gl->viewportRect, (std::array<int, 4>{0, 0, 40, 24}));
+    expectNear(readPixel(*gl.get(), 15, 7), kRed, 1, "inside the first size");
+    expectNear(readPixel(*gl.get(), 39, 23), kBlue, 1, "beyond the first size");
+    EXPECT_EQ(glBox(*gl.get(), GL_VIEWPORT), (std::array<GLint, 4>{0, 0, 16, 8}));
+    EXPECT_EQ(glBox(*gl.get(), GL_SCISSOR_BOX), (std::array<GLint, 4>{0, 0, 16, 8}));
+}
+
+// The page resizes its canvas right after getContext, before any GL call: the boxes keep the size the
+// context was made with, on the screen canvas and on one drawn offscreen.
+TEST_F(WebGLDefaultViewportTest, AResizeBeforeTheFirstCallKeepsTheFirstSize) {
+    StageMetrics::setScreen(20, 10, 2);
+    StageMetrics::setCanvasWidth(20);
+    StageMetrics::setCanvasHeight(10);
+    for (const bool screen : {true, false}) {
+        SCOPED_TRACE(screen ? "screen canvas" : "offscreen canvas");
+        NativeRef<WebGLRenderingContext> gl = WebGLRenderingContextBase::create(screen);
+        gl->setCanvasWidth(20);
+        gl->setCanvasHeight(10);
+        gl->setCanvasWidth(40);
+        const ScriptValue box = gl->getParameter(GL_VIEWPORT);
+        std::array<GLint, 4> answered{-9, -9, -9, -9};
+        if (box.length() == 4) std::memcpy(answered.data(), box.bytes(), sizeof answered);
+        EXPECT_EQ(answered, (std::array<GLint, 4>{0, 0, 20, 10}));
+        EXPECT_EQ(gl->drawingBufferWidth(), 40);
+        EXPECT_EQ(glBox(*gl.get(), GL_SCISSOR_BOX), (std::array<GLint, 4>{0, 0, 20, 10}));
+    }
 }
 
 TEST_F(WebGLDefaultViewportTest, TheGamesOwnViewportAndScissorOutliveAResize) {
@@ -87,8 +110,8 @@ TEST_F(WebGLDefaultViewportTest, TheGamesOwnViewportAndScissorOutliveAResize) {
     drawFrame(*gl.get());
     expectNear(readPixel(*gl.get(), 2, 2), kRed, 1, "inside the game's viewport");
     expectNear(readPixel(*gl.get(), 12, 12), kBlue, 1, "outside the game's viewport");
-    // The scissor box still follows: the game set only the viewport.
-    EXPECT_EQ(glBox(*gl.get(), GL_SCISSOR_BOX), (std::array<GLint, 4>{0, 0, 32, 32}));
+    // The scissor box stays at the first size too: the game set only the viewport.
+    EXPECT_EQ(glBox(*gl.get(), GL_SCISSOR_BOX), (std::array<GLint, 4>{0, 0, 16, 16}));
 
     gl->scissor(0, 0, 4, 4);
     gl->setCanvasWidth(20);

@@ -181,9 +181,10 @@ TEST_F(WebGLBindingTableTest, ArgumentsConvertByKind) {
         {"gl.vertexAttribPointer(0, 2, FLOAT, false, 16, 8.9)", "gl.getVertexAttribOffset(0, 0x8645)", "8"},
         {"gl.vertexAttribPointer(0, 2, FLOAT, false, 16, '16')", "gl.getVertexAttribOffset(0, 0x8645)", "16"},
         {"gl.vertexAttribPointer(0, 2, FLOAT, false, 16, NaN)", "gl.getVertexAttribOffset(0, 0x8645)", "0"},
-        // Byte components, so that the saturated offset is aligned and the pointer taken.
+        // Byte components, so that the saturated offset is aligned: past 32 bits it is refused, as a
+        // browser refuses it, and the earlier offset stays.
         {"gl.vertexAttribPointer(0, 2, UNSIGNED_BYTE, false, 16, 1e300)",
-         "gl.getVertexAttribOffset(0, 0x8645) === 9223372036854775807", "true"},
+         "gl.getVertexAttribOffset(0, 0x8645)", "0"},
     };
     for (const WebGLConversionCase& row : cases) {
         eval(row.call);
