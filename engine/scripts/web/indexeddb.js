@@ -196,6 +196,9 @@ function IDBDatabase(name, version, nativeDb) {
     this.transactions = [];
     // Whether a store made by this connection takes its keys from its values, by name.
     this._inLineKeys = {};
+    this._closing = false;
+    this._closed = false;
+    this._whenClosed = [];
 }
 IDBDatabase.prototype.createObjectStore = function (name, options) {
     var keyPath = options ? options.keyPath : undefined;
@@ -236,7 +239,16 @@ IDBDatabase.prototype.transaction = function (names, mode) {
 IDBDatabase.prototype.close = function () {
     if (this._closing) return;
     this._closing = true;
-    if (this.transactions.length === 0) this.nativeDb.db_close();
+    if (this.transactions.length === 0) this._closeNative();
+};
+// The connection counts as closed only now, once its last transaction has finished; the opens
+// waiting for it go on.
+IDBDatabase.prototype._closeNative = function () {
+    this.nativeDb.db_close();
+    this._closed = true;
+    var calls = this._whenClosed;
+    this._whenClosed = [];
+    for (var i = 0; i < calls.length; ++i) calls[i]();
 };
 
 // A transaction as the IndexedDB API defines it: its requests run in order; once they have all
@@ -433,7 +445,7 @@ IDBTransaction.prototype._finish = function () {
     var at = list.indexOf(this);
     if (at >= 0) list.splice(at, 1);
     runNextTransaction(this.db);
-    if (list.length === 0 && this.db._closing) this.db.nativeDb.db_close();
+    if (list.length === 0 && this.db._closing && !this.db._closed) this.db._closeNative();
 };
 
 IDBTransaction.prototype._runWhenFinished = function () {
@@ -742,7 +754,35 @@ IDBCursor.prototype.continuePrimaryKey = function () {};
 
 function IDBFactory(nativeFactory) {
     this.nativeFactory = nativeFactory;
+    // The connections it opened that are not yet closed, by database name.
+    this._connections = {};
 }
+IDBFactory.prototype._track = function (name, db) {
+    var connections = this._connections;
+    var list = Object.prototype.hasOwnProperty.call(connections, name) ? connections[name] : (connections[name] = []);
+    list.push(db);
+    db._whenClosed.push(function () {
+        var at = list.indexOf(db);
+        if (at >= 0) list.splice(at, 1);
+        if (list.length === 0 && connections[name] === list) delete connections[name];
+    });
+};
+// As a browser opens: after every connection to the database that close() was called on has
+// finished its transactions, so that their writes are there for the new connection to read.
+IDBFactory.prototype._afterClosing = function (name, call) {
+    var list = Object.prototype.hasOwnProperty.call(this._connections, name) ? this._connections[name] : [];
+    var closing = list.filter(function (db) { return db._closing && !db._closed; });
+    var left = closing.length;
+    if (left === 0) {
+        call();
+        return;
+    }
+    closing.forEach(function (db) {
+        db._whenClosed.push(function () {
+            if (--left === 0) call();
+        });
+    });
+};
 // As in a browser: without a version the database opens at its stored one (a new one is made at
 // version 1); a version below the stored one fails with VersionError, and one below 1 throws.
 IDBFactory.prototype.open = function (name, version) {
@@ -750,10 +790,12 @@ IDBFactory.prototype.open = function (name, version) {
         throw new TypeError("Failed to execute 'open' on 'IDBFactory': The version provided must not be 0.");
     }
     var request = new IDBOpenDBRequest();
+    var factory = this;
     function database(nativeDb) {
         if (!request.result) {
             request.readyState = 'done';
             request.result = new IDBDatabase(name, version, nativeDb);
+            factory._track(String(name), request.result);
         }
         return request.result;
     }
@@ -806,7 +848,10 @@ IDBFactory.prototype.open = function (name, version) {
             if (typeof db.onversionchange === 'function') db.onversionchange({ target: db });
         }
     };
-    this.nativeFactory.open(name, version === undefined ? 0 : version, answer);
+    var nativeFactory = this.nativeFactory;
+    this._afterClosing(String(name), function () {
+        nativeFactory.open(name, version === undefined ? 0 : version, answer);
+    });
     return request;
 };
 // The deletion is done at once; as in a browser, its request succeeds in a later turn, so that a

@@ -67,6 +67,38 @@ TEST_F(StorageTest, ClosingTheDatabaseLetsItsTransactionsCommitFirst) {
     EXPECT_EQ(js("take()"), "get ok {\"id\":1,\"v\":\"A\"}");
 }
 
+// As a browser opens: an open that starts right after close(), at the same version or with an
+// upgrade, waits until the closed connection's transactions have committed, so it reads their writes.
+TEST_F(StorageTest, AnOpenRightAfterCloseReadsTheClosedConnectionsLastWrites) {
+    struct Case {
+        const char* name;
+        int version;
+        bool awaitPut;
+    };
+    const Case cases[] = {{"same", 1, false}, {"same-awaited", 1, true}, {"upgrade", 2, false},
+                          {"upgrade-awaited", 2, true}};
+    js(kIdbHarness);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        js(std::string("take(); open('") + c.name +
+           "', 1, function (d) { d.createObjectStore('s', {keyPath: 'id'}); });");
+        ASSERT_TRUE(framesUntil("lines.length >= 2"));
+        js(std::string("take(); var name = '") + c.name + "', version = " + std::to_string(c.version) +
+           ", awaitPut = " + (c.awaitPut ? "true" : "false") + ";" + R"JS(
+(async function () {
+  var t = db.transaction('s', 'readwrite');
+  var put = t.objectStore('s').put({id: 7, v: name});
+  if (awaitPut) await new Promise(function (ok) { put.onsuccess = ok; });
+  db.close();
+  open(name, version, function (d) { d.createObjectStore('more'); });
+})();)JS");
+        ASSERT_TRUE(framesUntil("lines.length >= " + std::to_string(c.version > 1 ? 2 : 1))) << js("lines.join(';')");
+        js("take(); req(db.transaction('s').objectStore('s').get(7), 'get');");
+        ASSERT_TRUE(framesUntil("lines.length >= 1"));
+        EXPECT_EQ(js("take()"), std::string("get ok {\"id\":7,\"v\":\"") + c.name + "\"}");
+    }
+}
+
 // As a browser's DOMStringLists: store names and index names in code-unit order, each once,
 // whatever order they were made or asked in; a database lists the stores it holds, those of
 // earlier sessions too, and no longer one deleted.
