@@ -51,7 +51,11 @@ bool fuzzUrl(const uint8_t* data, size_t size) {
         const std::string_view reference = text.substr(newline + 1);
         const Url resolved = Url::fromRelative(base, reference);
         urlFuzzCheck(resolved);
-        if (Url(base).valid()) require(resolved.valid(), "a reference against a valid base resolves to a valid URL");
+        // A reference that names its own host may name one a browser refuses ("//127.0.0.256/").
+        const bool namesHost =
+            reference.find("//") != std::string_view::npos || reference.find('\\') != std::string_view::npos;
+        if (Url(base).valid() && !namesHost)
+            require(resolved.valid(), "a reference against a valid base resolves to a valid URL");
     }
     return url.valid();
 }

@@ -18,8 +18,10 @@ void GXEventHandleViewModel::draw(const std::string& path, const ClaimValues& cl
             }
             const auto items = modelsFrom<Items>(safeArrayForKeyPath(reply, "data.list"), kMaxReplyItems);
             // Neither a prize nor a refusal, but still the end of the draw: the page takes it back.
+            // A reply without a message text has nothing to say ("(null)" is no message for a player).
             if (items.empty()) {
-                if (nothing) nothing(MallClient::msgOf(reply));
+                const auto msg = reply.find("msg");
+                if (nothing) nothing(msg != reply.end() && msg->is_string() ? msg->get<std::string>() : std::string());
                 return;
             }
             if (success) success(items);
