@@ -60,8 +60,9 @@ TEST_F(LarchNativeInputTest, IntervalsAndTimersClearedFromACallback) {
        "  n++; record('c' + n); if (n === 3) larch_native.removeTimer(c);"
        "}, 100, true);"
        "var d = larch_native.addTimer(function() { record('d'); larch_native.removeTimer(d); }, 0, true);");
-    // 100 ms takes 7 frames of 16 ms; the interval restarts in full after each firing.
-    EXPECT_EQ(recordsOverFrames(40), (FrameRecords{{1, "a"}, {1, "d"}, {7, "c1"}, {14, "c2"}, {21, "c3"}}));
+    // 100 ms takes 7 frames of 16 ms; the interval restarts in full after each firing. Timers out in
+    // one frame fire in the order they fell due: d (0 ms) before a (16 ms).
+    EXPECT_EQ(recordsOverFrames(40), (FrameRecords{{1, "d"}, {1, "a"}, {7, "c1"}, {14, "c2"}, {21, "c3"}}));
 }
 
 TEST_F(LarchNativeInputTest, TimerIdsBelongToOneContextAndStopWithIt) {
