@@ -204,8 +204,8 @@ TEST_F(WebCanvas2DComposeTest, TranslucentRectsOnePixelThinBlendEachPixelOnce) {
     for (int batching = 0; batching < 2; ++batching) {
         startPage(batching == 1, bothCanvasesPage(kThinRectsDrawing));
         ASSERT_TRUE(framesUntil("report !== ''")) << batching;
-        // Half of 255, as the colour parser takes 0.5.
-        const std::string canvas = "127 0, 127 0, 127 0, 127 0, 127 0, 127 0";
+        // Half of 255 rounded, as a browser takes 0.5.
+        const std::string canvas = "128 0, 128 0, 128 0, 128 0, 128 0, 128 0";
         EXPECT_EQ(js("report"), canvas + "|" + canvas) << batching;
         closePage();
     }
@@ -291,7 +291,7 @@ constexpr ProbeCase kCompositeCases[] = {
      "255,0,255,255"},
     {"c.globalCompositeOperation = 'destination-out'; c.fillStyle = 'rgba(255, 0, 0, 0.5)';"
      " c.fillRect(0, 0, 20, 40);",
-     "[[10, 20], [30, 20]]", "0,0,255,128 0,0,255,255"},
+     "[[10, 20], [30, 20]]", "0,0,255,127 0,0,255,255"},
     {"c.clearRect(0, 0, 20, 40); c.globalCompositeOperation = 'source-atop'; c.fillStyle = '#ff0000';"
      " c.fillRect(0, 0, 40, 40);",
      "[[10, 20], [30, 20]]", "0,0,0,0 255,0,0,255"},

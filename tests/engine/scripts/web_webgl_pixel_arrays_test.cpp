@@ -104,16 +104,18 @@ TEST_P(WebGLPixelArraysTest, EachTypeTakesItsOwnArrayKind) {
     }
 }
 
-// A source that is no picture throws a TypeError and leaves the texture as it was, as a browser's,
-// batching on and off alike; image data still uploads.
+// A source that is no picture (an object shaped like image data included) throws a TypeError and
+// leaves the texture as it was, as a browser's, batching on and off alike; image data still uploads.
 TEST_P(WebGLPixelArraysTest, ASourceThatIsNoPictureThrowsAndKeepsTheTexture) {
     runPage(GetParam(), kPixelArraysPage);
     for (const char* sub : {"false", "true"}) {
-        for (const char* source : {"null", "undefined", "{}", "5", "'x'"}) {
+        for (const char* source : {"null", "undefined", "{}", "5", "'x'",
+                                   "{width: 1, height: 1, data: new Uint8Array([255, 0, 0, 255])}"}) {
             const std::string call = std::string("imageSource(") + sub + ", " + source + ")";
             EXPECT_EQ(inFrame(call), "TypeError 0 16,32,48,64") << call << (GetParam() ? " batching" : "");
         }
-        const std::string data = std::string("imageSource(") + sub + ", {width: 1, height: 1, data: new Uint8Array([255, 0, 0, 255])})";
+        const std::string data =
+            std::string("imageSource(") + sub + ", new ImageData(new Uint8ClampedArray([255, 0, 0, 255]), 1))";
         EXPECT_EQ(inFrame(data), "none 0 255,0,0,255") << data << (GetParam() ? " batching" : "");
     }
 }
