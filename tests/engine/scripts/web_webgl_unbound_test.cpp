@@ -80,7 +80,7 @@ window.addEventListener('load', function () {
       gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 2, 2, 0, gl.RGBA, gl.UNSIGNED_BYTE, null));
   row(gl, 'texSubImage2D unbound',
       gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4)));
-  var picture = { width: 1, height: 1, data: new Uint8Array([0, 255, 0, 255]) };
+  var picture = new ImageData(new Uint8ClampedArray([0, 255, 0, 255]), 1);
   row(gl, 'texImage2D of image data unbound', gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, picture));
   row(gl, 'texSubImage2D of image data unbound',
       gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, gl.RGBA, gl.UNSIGNED_BYTE, picture));
