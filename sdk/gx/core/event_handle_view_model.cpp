@@ -20,8 +20,7 @@ void GXEventHandleViewModel::draw(const std::string& path, const ClaimValues& cl
             // Neither a prize nor a refusal, but still the end of the draw: the page takes it back.
             // A reply without a message text has nothing to say ("(null)" is no message for a player).
             if (items.empty()) {
-                const auto msg = reply.find("msg");
-                if (nothing) nothing(msg != reply.end() && msg->is_string() ? msg->get<std::string>() : std::string());
+                if (nothing) nothing(safeOriginStringForKeyPath(reply, "msg"));
                 return;
             }
             if (success) success(items);
