@@ -8,11 +8,10 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <cctype>
 
 namespace platform {
 namespace {
-
-bool urlHostHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // The text between the brackets: eight groups of up to four hex digits, one "::" standing for the
 // groups left out, and an IPv4 address of four parts (as a URL writes one) allowed for the last two.
@@ -51,7 +50,10 @@ bool urlHostIsIpv6(std::string_view text) {
             continue;
         }
         size_t length = 0;
-        while (length < 4 && p + length < text.size() && urlHostHexDigit(text[p + length])) ++length;
+        while (length < 4 && p + length < text.size() &&
+               std::isxdigit(static_cast<unsigned char>(text[p + length]))) {
+            ++length;
+        }
         if (length == 0) return false;
         p += length;
         ++pieces;
