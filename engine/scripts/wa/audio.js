@@ -8,16 +8,19 @@ var nativeEvents = {
 };
 
 function InnerAudioContext(host) {
+    var self = this;
     var events = new host.EventEmitter();
+    // An event still queued when a new source is set belongs to the old one and is dropped.
+    var later = function (type, detail) {
+        var source = self._source;
+        native.addTimer(function () { if (source === self._source) events.emit(type, detail); }, 0, false);
+    };
     var receiver = {};
     Object.keys(nativeEvents).forEach(function (method) {
-        receiver[method] = function () {
-            native.addTimer(function () { events.emit(nativeEvents[method]); }, 0, false);
-        };
+        receiver[method] = function () { later(nativeEvents[method]); };
     });
-    receiver.onError = function () {
-        native.addTimer(function () { events.emit('error_', { errMsg: '未知错误', errCode: -1 }); }, 0, false);
-    };
+    receiver.onError = function () { later('error_', { errMsg: '未知错误', errCode: -1 }); };
+    this._source = 0;
     this._events = events;
     this._src = '';
     this._fetch = null;
@@ -46,6 +49,7 @@ Object.defineProperties(InnerAudioContext.prototype, {
         get: function () { return this._src; },
         set: function (value) {
             this._src = value;
+            this._source++;
             fetchSource(this, value);
         }
     },

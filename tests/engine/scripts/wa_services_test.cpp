@@ -669,5 +669,17 @@ TEST_F(WaServicesTest, AudioLoadsOnlyTheLastSourceSet) {
     EXPECT_EQ(js("String(audio.paused)"), "false");
 }
 
+// As a browser drops them on a new load: events the old source queued never reach the game.
+TEST_F(WaServicesTest, AudioEventsQueuedForAnEarlierSourceAreDropped) {
+    js("var recv, proto = larch_native.NativeAudio.prototype, realSet = proto.setCallbackObject;"
+       "proto.setCallbackObject = function (r) { recv = r; return realSet.call(this, r); };"
+       "var audio = wx.createInnerAudioContext(); proto.setCallbackObject = realSet;"
+       "audio.onCanplay(function () { log('canplay'); }); audio.onPlay(function () { log('play'); });"
+       "recv.onCanplay(); recv.onPlay(); audio.src = 'user://user/none.mp3'; recv.onPlay();");
+    EXPECT_EQ(linesAfterFrames(1), "play");
+    js("recv.onCanplay();");
+    EXPECT_EQ(linesAfterFrames(1), "canplay");
+}
+
 }  // namespace
 }  // namespace larch::playertest
