@@ -2,6 +2,7 @@
 // requests and the sound plays the local copy; the sound's events reach the audio a frame later.
 var events = require('shared/events');
 var oop = require('shared/oop');
+var DOMException = require('web/dom_exception').DOMException;
 
 var EventTarget = events.EventTarget;
 var raiseAsync = events.raiseAsync;
@@ -66,10 +67,11 @@ function AudioLoader(audio) {
     // last stopped.
     this.readyState = HAVE_NOTHING;
     this.playRaised = false;
-    // A play waits for the sound's data; and the volume the page set while the sound is muted.
+    // A play waits for the sound's data; and the volume the page set, which a muted sound keeps
+    // to read and to come back to (the sound's own is single precision).
     this.waiting = false;
     this.muted = false;
-    this.unmutedVolume = 1;
+    this.volume = 1;
     // The element's attributes, by lower-case name in the order given: its settings (src, loop,
     // autoplay, preload, muted) read them, and a clone takes them.
     this.attributes = new Map();
@@ -212,22 +214,22 @@ oop.defineAccessors(Audio.prototype, {
         get: function () { return loaders.get(this).sound.currentTime; },
         set: function (value) { loaders.get(this).sound.currentTime = value; }
     },
-    // A muted sound keeps the page's volume to read and to come back to.
+    // As a browser's: a volume that is not finite or outside 0..1 throws and the old one stays.
     volume: {
-        get: function () {
-            var loader = loaders.get(this);
-            return loader.muted ? loader.unmutedVolume : loader.sound.volume;
-        },
+        get: function () { return loaders.get(this).volume; },
         set: function (value) {
             var loader = loaders.get(this);
-            var sound = loader.sound;
-            var before = this.volume;
-            sound.volume = value;
-            if (loader.muted) {
-                loader.unmutedVolume = sound.volume;
-                sound.volume = 0;
+            var number = Number(value);
+            var failed = "Failed to set the 'volume' property on 'HTMLMediaElement': ";
+            if (!isFinite(number)) throw new TypeError(failed + 'The provided double value is non-finite.');
+            if (number < 0 || number > 1) {
+                throw new DOMException(failed + 'The volume provided (' + number + ') is outside the range [0, 1].',
+                                       'IndexSizeError');
             }
-            if (this.volume !== before) raiseAsync(this, 'volumechange');
+            if (number === loader.volume) return;
+            loader.volume = number;
+            if (!loader.muted) loader.sound.volume = number;
+            raiseAsync(this, 'volumechange');
         }
     },
     muted: {
@@ -236,12 +238,7 @@ oop.defineAccessors(Audio.prototype, {
             var loader = loaders.get(this);
             var muted = !!value;
             if (muted === loader.muted) return;
-            if (muted) {
-                loader.unmutedVolume = loader.sound.volume;
-                loader.sound.volume = 0;
-            } else {
-                loader.sound.volume = loader.unmutedVolume;
-            }
+            loader.sound.volume = muted ? 0 : loader.volume;
             loader.muted = muted;
             raiseAsync(this, 'volumechange');
         }

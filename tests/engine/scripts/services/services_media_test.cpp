@@ -131,6 +131,38 @@ TEST_F(MediaTest, MutedSilencesAndKeepsTheVolume) {
     EXPECT_EQ(js("take()"), "true 1 false");
 }
 
+// As a browser's: a volume that is not finite throws a TypeError, one outside 0..1 an
+// IndexSizeError, and the volume set before stays; the volume reads back as the page wrote it.
+TEST_F(MediaTest, VolumeOutsideItsRangeThrowsAndKeepsTheOld) {
+    struct Case {
+        const char* value;
+        const char* seen;
+    };
+    const Case cases[] = {
+        {"NaN", "TypeError: Failed to set the 'volume' property on 'HTMLMediaElement': The provided double value is "
+                "non-finite. 0.25"},
+        {"Infinity", "TypeError: Failed to set the 'volume' property on 'HTMLMediaElement': The provided double value "
+                     "is non-finite. 0.25"},
+        {"'x'", "TypeError: Failed to set the 'volume' property on 'HTMLMediaElement': The provided double value is "
+                "non-finite. 0.25"},
+        {"2", "IndexSizeError: Failed to set the 'volume' property on 'HTMLMediaElement': The volume provided (2) is "
+              "outside the range [0, 1]. 0.25"},
+        {"-0.1", "IndexSizeError: Failed to set the 'volume' property on 'HTMLMediaElement': The volume provided "
+                 "(-0.1) is outside the range [0, 1]. 0.25"},
+        {"'0.3'", "0.3"},
+        {"null", "0"},
+        {"1", "1"},
+    };
+    js("var n = new Audio('tone.wav');");
+    for (const Case& c : cases) {
+        const std::string set = std::string("n.volume = 0.25; try { n.volume = ") + c.value +
+                                "; String(n.volume); } catch (e) {"
+                                " (e instanceof (e.name === 'TypeError' ? TypeError : DOMException) ? e.name : '?') +"
+                                " ': ' + e.message + ' ' + n.volume; }";
+        EXPECT_EQ(js(set), c.seen) << c.value;
+    }
+}
+
 // As a browser's audio element: what the page sets while the file is on its way reads back at
 // once and once the file is there; a volume set later is the one kept.
 TEST_F(MediaTest, SettingsMadeBeforeTheFileArrivesHold) {
