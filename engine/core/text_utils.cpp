@@ -181,23 +181,26 @@ std::string utf16ToUtf8(const char16_t* units, ptrdiff_t count) {
     std::string out;
     if (!units) return out;
     const size_t end = count < 0 ? SIZE_MAX : static_cast<size_t>(count);
+    // As a browser encodes text: a surrogate without its other half is U+FFFD.
+    constexpr uint32_t kReplacement = 0xFFFD;
     uint32_t heldHigh = 0;
     for (size_t i = 0; i < end; ++i) {
         const char16_t unit = units[i];
         if (count < 0 && unit == 0) break;
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
-            heldHigh = unit;  // a high surrogate already held is dropped
-            continue;
-        }
-        if (unit >= 0xDC00 && unit <= 0xDFFF) {
-            if (heldHigh)
-                utf8AppendCodePoint(out, 0x10000 + ((heldHigh - 0xD800) << 10) + (unit - 0xDC00u));
+        if (unit >= 0xDC00 && unit <= 0xDFFF && heldHigh) {
+            utf8AppendCodePoint(out, 0x10000 + ((heldHigh - 0xD800) << 10) + (unit - 0xDC00u));
             heldHigh = 0;
             continue;
         }
+        if (heldHigh) utf8AppendCodePoint(out, kReplacement);
         heldHigh = 0;
-        utf8AppendCodePoint(out, unit);
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            heldHigh = unit;
+        } else {
+            utf8AppendCodePoint(out, unit >= 0xDC00 && unit <= 0xDFFF ? kReplacement : unit);
+        }
     }
+    if (heldHigh) utf8AppendCodePoint(out, kReplacement);
     return out;
 }
 

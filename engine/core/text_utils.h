@@ -31,7 +31,7 @@ size_t utf8CharCount(const char* text, ptrdiff_t length);
 std::u16string utf8ToUtf16(const char* text, ptrdiff_t length);
 std::u16string utf8ToUtf16(std::string_view text);
 // UTF-16 to UTF-8 (count -1: NUL-terminated). Surrogate pairs are joined; an unpaired surrogate is
-// dropped.
+// U+FFFD, as a browser encodes text.
 std::string utf16ToUtf8(const char16_t* units, ptrdiff_t count);
 std::string utf16ToUtf8(std::u16string_view units);
 inline std::string utf16ToStdString(const char16_t* units, ptrdiff_t count) {

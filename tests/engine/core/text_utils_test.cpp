@@ -118,16 +118,26 @@ TEST(Utf8, ToUtf16) {
               std::u16string(u"\0x", 2));  // overlong kept
 }
 
-TEST(Utf16, ToUtf8JoinsPairsAndDropsLoneSurrogates) {
-    const char16_t loneHigh[] = {u'a', 0xD83D, u'b', 0};
-    EXPECT_EQ(utf16ToUtf8(loneHigh, -1), "ab");
-    const char16_t pair[] = {0xD83D, 0xDE00};
-    EXPECT_EQ(utf16ToUtf8(pair, 2), "\xF0\x9F\x98\x80");
-    const char16_t loneLow[] = {u'x', 0xDE00, u'y'};
-    EXPECT_EQ(utf16ToUtf8(loneLow, 3), "xy");
-    const char16_t highThenHigh[] = {0xD800, 0xD83D, 0xDE00};
-    EXPECT_EQ(utf16ToStdString(highThenHigh, 3), "\xF0\x9F\x98\x80");
-    EXPECT_EQ(utf16ToUtf8(u"\u00E9\u20AC"), "\xC3\xA9\xE2\x82\xAC");
+// As a browser encodes text: a surrogate without its other half becomes U+FFFD.
+TEST(Utf16, ToUtf8JoinsPairsAndReplacesLoneSurrogates) {
+    struct Case {
+        std::u16string units;
+        const char* utf8;
+    };
+    const Case cases[] = {
+        {u"a\xD83D" u"b", "a\xEF\xBF\xBD" "b"},
+        {u"lone\xD800" u"x", "lone\xEF\xBF\xBD" "x"},
+        {u"\xD83D\xDE00", "\xF0\x9F\x98\x80"},
+        {u"x\xDE00" u"y", "x\xEF\xBF\xBD" "y"},
+        {u"\xD800\xD83D\xDE00", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+        {u"end\xDBFF", "end\xEF\xBF\xBD"},
+        {u"\xDE00\xD83D", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {u"\u00E9\u20AC", "\xC3\xA9\xE2\x82\xAC"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(utf16ToUtf8(c.units), c.utf8) << c.utf8;
+        EXPECT_EQ(utf16ToStdString(c.units.c_str(), -1), c.utf8) << "NUL-terminated " << c.utf8;
+    }
     EXPECT_EQ(utf16ToUtf8(nullptr, -1), "");
 }
 
