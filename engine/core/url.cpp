@@ -6,6 +6,7 @@
 #include <cctype>
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace larch {
@@ -90,6 +91,16 @@ bool Url::writeCanonicalHost(size_t nameStart) {
     const size_t length = close ? static_cast<size_t>(close - start) + 1 : std::strcspn(start, ":");
     if (close && start[length] != '\0' && start[length] != ':') return false;
     const std::string_view name(start, length);
+    // As a browser's reader: a port is digits up to 65535 (none written is none).
+    if (start[length] == ':') {
+        const std::string_view port(start + length + 1);
+        if (port.find_first_not_of("0123456789") != std::string_view::npos) return false;
+        const size_t digits = port.find_first_not_of('0');
+        if (digits != std::string_view::npos && (port.size() - digits > 5 || std::stoul(std::string(port)) > 65535))
+            return false;
+    }
+    // A network URL names a host ("http://" and "http://:80/" name none).
+    if (name.empty() && (path_ == kNone || text_[path_] == '\0')) return false;
     const std::optional<std::string> canonical = platform::canonicalUrlHost(name);
     if (!canonical) return false;
     if (*canonical == name) return true;
@@ -203,6 +214,31 @@ void Url::removeDotSegments() {
     const std::string result = removeDots(path, true);
     // Never longer than the original, so it fits in place.
     std::memcpy(path, result.c_str(), result.size() + 1);
+}
+
+std::string Url::writtenHost() const {
+    if (!host()) return "";
+    const std::string_view host(this->host());
+    const size_t at = host.rfind('@');
+    const size_t nameStart = at == std::string_view::npos ? 0 : at + 1;
+    const size_t close = host.find(']', nameStart);
+    const size_t colon = host.find(':', close == std::string_view::npos ? nameStart : close);
+    if (colon == std::string_view::npos) return std::string(host);
+    std::string out(host.substr(0, colon));
+    std::string_view port = host.substr(colon + 1);
+    if (port.empty()) return out;
+    // Only a network scheme's port is known to be a number.
+    if (port.find_first_not_of("0123456789") != std::string_view::npos) return std::string(host);
+    port.remove_prefix(std::min(port.find_first_not_of('0'), port.size() - 1));
+    if (port.size() > 5) return std::string(host);
+    const unsigned long value = std::stoul(std::string(port));
+    const std::string_view scheme(this->scheme() ? this->scheme() : "");
+    const long defaultPort = scheme == "http" || scheme == "ws"       ? 80
+                             : scheme == "https" || scheme == "wss" ? 443
+                             : scheme == "ftp"                      ? 21
+                                                                    : -1;
+    if (static_cast<long>(value) != defaultPort) out += ":" + std::to_string(value);
+    return out;
 }
 
 std::string Url::toString() const {

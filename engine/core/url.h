@@ -42,6 +42,9 @@ public:
     bool valid() const { return scheme_ != kNone && !hostRefused_; }
     bool hostRefused() const { return hostRefused_; }
 
+    // The host (with any user information and port) as a browser writes it back: a port that is
+    // the scheme's default, or empty, left out, and one written with leading zeros without them.
+    std::string writtenHost() const;
     // scheme "://" host "/" path ["?" query]; the fragment is left out.
     std::string toString() const;
     // Cuts the path after its last "/"; without one the path becomes absent.

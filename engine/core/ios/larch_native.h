@@ -99,8 +99,12 @@ public:
     static int httpRequest(ScriptRequest request);
     static void abortNetworkTask(int64_t id);
     // False for an address, resolved against the game's, that a browser fails to parse by its host
-    // (one that must be an IPv4 address and is none): a request for it is refused before it is sent.
+    // or port (one that must be an IPv4 address and is none, a port that is no number up to 65535,
+    // no host): a request for it is refused before it is sent.
     static bool urlParses(std::string_view url);
+    // The host of such an address as a browser writes it back (Url::writtenHost); none when it
+    // does not parse.
+    static std::optional<std::string> urlHost(std::string_view url);
     static void readResource(std::string_view path, ScriptObject* listener, int mode, bool async);
     // Makes ScriptEngine::require of the context find its files as readResource does: through the
     // network's resource locator (mounted packages, the bundle, the cache) and the file system.

@@ -340,6 +340,7 @@ const jsc::FunctionRow kLarchNativeFunctions[] = {
     {"getCanvasShownHeight", Forward<&StageMetrics::getCanvasShownHeight>::call},
     // Whether a page's request address parses, as a browser's XMLHttpRequest.open asks.
     {"urlParses", Forward<&LarchNative::urlParses>::call},
+    {"urlHost", Forward<&LarchNative::urlHost>::call},
 };
 
 static_assert(std::size(kLarchNativeFunctions) == 99, "larch_native has 99 functions");

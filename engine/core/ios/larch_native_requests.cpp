@@ -178,10 +178,22 @@ void readResourceDeliver(ReadResourceTask& task, FsScriptListener& listener) {
 
 }  // namespace
 
-bool LarchNative::urlParses(std::string_view url) {
+namespace {
+
+Url urlAgainstGame(std::string_view url) {
     NativeContext* context = NativeContext::current();
     ResourceLocator* locator = context ? context->getResourceLocator() : nullptr;
-    return !Url::fromRelative(locator ? std::string_view(locator->baseUrl()) : std::string_view(), url).hostRefused();
+    return Url::fromRelative(locator ? std::string_view(locator->baseUrl()) : std::string_view(), url);
+}
+
+}  // namespace
+
+bool LarchNative::urlParses(std::string_view url) { return !urlAgainstGame(url).hostRefused(); }
+
+std::optional<std::string> LarchNative::urlHost(std::string_view url) {
+    const Url parsed = urlAgainstGame(url);
+    if (!parsed.valid()) return std::nullopt;
+    return parsed.writtenHost();
 }
 
 int LarchNative::methodCode(std::string_view method, bool plainGet) {

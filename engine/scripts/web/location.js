@@ -115,9 +115,13 @@ oop.defineAccessors(Location.prototype, {
     },
     port: {
         get: function () { return this._port; },
+        // As a browser's: the digits the text begins with; none (but not an empty text) or too
+        // many for a port leave the address as it is.
         set: function (p) {
-            var port = String(p);
-            if (port !== '') port = ':' + port;
+            var text = String(p);
+            var digits = /^[0-9]*/.exec(text)[0];
+            if ((digits === '' && text !== '') || Number(digits) > 65535) return;
+            var port = digits === '' ? '' : ':' + Number(digits);
             navigate(this._protocol + '//' + this._hostname + port + this._pathname + this._search, setting('port'));
         }
     },
@@ -125,6 +129,10 @@ oop.defineAccessors(Location.prototype, {
         get: function () { return this._protocol; },
         set: function (p) {
             var text = String(p);
+            if (!/^[a-zA-Z][a-zA-Z0-9+.-]*(:|$)/.test(text)) {
+                throw new DOMException('Failed to ' + setting('protocol') + " on 'Location': '" + text +
+                                       "' is an invalid protocol.", 'SyntaxError');
+            }
             var scheme;
             if (text.indexOf('https') === 0) scheme = 'https://';
             else if (text.indexOf('http') === 0) scheme = 'http://';

@@ -80,7 +80,8 @@ function socketUrl(url) {
     var path = queryAt < 0 ? parts[3] : parts[3].substring(0, queryAt);
     var query = queryAt < 0 ? '' : parts[3].substring(queryAt);
     if (path.charAt(0) !== '/') path = '/' + path;
-    return scheme + '://' + parts[2].toLowerCase() + percentEncoded(path.replace(/\\/g, '/'), pathEscaped) +
+    return scheme + '://' + larch_native.urlHost(scheme + '://' + parts[2] + '/') +
+           percentEncoded(path.replace(/\\/g, '/'), pathEscaped) +
            percentEncoded(query, queryEscaped);
 }
 

@@ -105,6 +105,44 @@ TEST(Url, TheHostIsWrittenAsABrowserWritesIt) {
     }
 }
 
+// As a browser's reader: a network URL's port is digits up to 65535 and its host is not empty; the
+// host is written back without the scheme's default port.
+TEST(Url, APortIsANumberUpTo65535AndADefaultOneIsNotWrittenBack) {
+    struct Case {
+        const char* url;
+        const char* host;  // writtenHost(); null: invalid
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8080/", "127.0.0.1:8080"},
+        {"http://127.0.0.1:80/", "127.0.0.1"},
+        {"ws://127.0.0.1:80/l", "127.0.0.1"},
+        {"wss://127.0.0.1:443/m", "127.0.0.1"},
+        {"https://h:0443/", "h"},
+        {"wss://h:80/", "h:80"},
+        {"http://h:/", "h"},
+        {"http://h:65535/", "h:65535"},
+        {"http://h:00000000065535/", "h:65535"},
+        {"http://h:0/", "h:0"},
+        {"http://u:p@H:81/", "u:p@h:81"},
+        {"http://[::1]:80/", "[::1]"},
+        {"http://127.1/", "127.0.0.1"},
+        {"larch://h:xyz/", "h:xyz"},
+        {"http://127.0.0.1:65536/", nullptr},
+        {"http://127.0.0.1:99999/", nullptr},
+        {"http://127.0.0.1:-1/", nullptr},
+        {"http://127.0.0.1:0x50/", nullptr},
+        {"http://127.0.0.1:8a/", nullptr},
+        {"http://[::1]:x/", nullptr},
+        {"http://", nullptr},
+        {"http://:80/", nullptr},
+        {"ws://?q", nullptr},
+    };
+    for (const Case& c : cases) {
+        const Url url(c.url);
+        EXPECT_EQ(url.valid() ? url.writtenHost() : "<invalid>", c.host ? c.host : "<invalid>") << c.url;
+    }
+}
+
 TEST(Url, DotSegments) {
     struct Case {
         const char* path;

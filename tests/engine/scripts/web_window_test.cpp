@@ -605,10 +605,14 @@ TEST_F(WebWindowTest, LocationSettersRequestAReloadAndKeepTheObject) {
         EXPECT_EQ(evalString("location.href + ' ' + (typeof location === 'object') + ' ' + (document.location === location)"),
                   "http://game.test:81/dir/i.html?s=1#h true true");
     }
-    // An unknown protocol changes nothing; reload() reloads the current entry.
+    // An unknown protocol, or a port that is no number up to 65535, changes nothing; reload()
+    // reloads the current entry.
     context->reloadRequested = false;
-    eval("location.protocol = 'ftp:'");
+    eval("location.protocol = 'ftp:'; location.port = 'abc'; location.port = '99999';");
     EXPECT_FALSE(context->reloadRequested);
+    eval("location.port = '8080x'");
+    EXPECT_STREQ(Options::getString("Entry"), "http://game.test:8080/dir/i.html?s=1") << "the digits it begins with";
+    context->reloadRequested = false;
     eval("location.reload()");
     EXPECT_TRUE(context->reloadRequested);
 }
@@ -638,6 +642,14 @@ TEST_F(WebWindowTest, ALocationWriteToAnInvalidHostThrowsAndThePageStays) {
          "Failed to set the 'href' property on 'Location': 'http://foo.1/' is not a valid URL."},
         {"document.location = '//1.2.3.08/'",
          "Failed to set the 'href' property on 'Location': 'http://1.2.3.08/' is not a valid URL."},
+        {"location.href = 'http://127.0.0.1:99999/x'",
+         "Failed to set the 'href' property on 'Location': 'http://127.0.0.1:99999/x' is not a valid URL."},
+        {"location.href = 'http://127.0.0.1:-1/x'",
+         "Failed to set the 'href' property on 'Location': 'http://127.0.0.1:-1/x' is not a valid URL."},
+        {"location.href = 'http://127.0.0.1:0x50/x'",
+         "Failed to set the 'href' property on 'Location': 'http://127.0.0.1:0x50/x' is not a valid URL."},
+        {"location.href = 'http://'", "Failed to set the 'href' property on 'Location': 'http://' is not a valid URL."},
+        {"location.protocol = '1x'", "Failed to set the 'protocol' property on 'Location': '1x' is an invalid protocol."},
     };
     eval("larch_native.launch('http://game.test:81/dir/i.html?s=1#h')");
     for (const Case& c : cases) {

@@ -66,6 +66,10 @@ TEST_F(WebSocketTest, MessagesThenTheCodeGivenToClose) {
        "ws.send(new DataView(new Uint8Array([9, 8, 7, 6]).buffer, 1, 2));");
     ASSERT_TRUE(framesUntil("lines.length >= 3"));
     EXPECT_EQ(js("take()"), "msg hi local -1 true;msg AB[1,2,3] local -1 true;msg AB[8,7] local -1 true");
+    // As a browser encodes text: a surrogate without its other half goes as U+FFFD.
+    js("ws.send('lone\\ud800x'); ws.send('\\udc00'); ws.send('pair\\ud83d\\ude00');");
+    ASSERT_TRUE(framesUntil("lines.length >= 3"));
+    EXPECT_EQ(js("take()"), "msg lone\uFFFDx local -1 true;msg \uFFFD local -1 true;msg pair\U0001F600 local -1 true");
     // Closing until the close event; the event carries what the server answered (the peer echoes
     // the code), the server heard the code and reason given.
     js("ws.close(4000, 'done'); log('closing ' + ws.readyState); ws.close(); ws.send('while closing');");
@@ -153,6 +157,23 @@ TEST_F(WebSocketTest, ABadUrlOrProtocolListThrowsSyntaxError) {
         {"'http:sub'", "ws" + page.substr(4) + "sub"},
         // The URL as a browser writes it back.
         {"URL + '/a b\u00e9? c\\'d\u00e9'", "ws://127.0.0.1:" + port + "/echo/a%20b%C3%A9?%20c%27d%C3%A9"},
+        // A default port is left out, and the host is the one a browser reads.
+        {"'ws://127.0.0.1:80/l'", "ws://127.0.0.1/l"},
+        {"'wss://127.0.0.1:443/m'", "wss://127.0.0.1/m"},
+        {"'https://127.0.0.1:443/m'", "wss://127.0.0.1/m"},
+        {"'ws://127.0.0.1:0080/l'", "ws://127.0.0.1/l"},
+        {"'wss://127.0.0.1:80/m'", "wss://127.0.0.1:80/m"},
+        {"'ws://127.1:1/'", "ws://127.0.0.1:1/"},
+        {"'ws://0177.0.0.1:1/'", "ws://127.0.0.1:1/"},
+        {"'ws://2130706433:1/'", "ws://127.0.0.1:1/"},
+        {"'ws://%6c%6f%63%61%6c%68%6f%73%74:1/'", "ws://localhost:1/"},
+        {"'ws://[0:0::1]:1/'", "ws://[::1]:1/"},
+        {"'ws://u:p@LOCALHOST:1/'", "ws://u:p@localhost:1/"},
+        // A port that is no number up to 65535, or no host, is no address.
+        {"'ws://127.0.0.1:99999/'", "SyntaxError"},
+        {"'ws://127.0.0.1:-1/'", "SyntaxError"},
+        {"'ws://127.0.0.1:0x50/'", "SyntaxError"},
+        {"'ws://:80/'", "SyntaxError"},
         {"'ftp://127.0.0.1:" + port + "/a'", "SyntaxError"},
         {"'ws://'", "SyntaxError"},
         {"'ws://127.0.0.256:" + port + "/'", "SyntaxError"},
