@@ -332,7 +332,7 @@ constexpr std::array<GLenum, 23> kWebGLSignedIntegerParameters{
     GL_MAX_FRAGMENT_UNIFORM_VECTORS,
 };
 
-constexpr std::array<GLenum, 25> kWebGLUnsignedIntegerParameters{
+constexpr std::array<GLenum, 24> kWebGLUnsignedIntegerParameters{
     GL_CULL_FACE_MODE,
     GL_FRONT_FACE,
     GL_DEPTH_FUNC,
@@ -354,7 +354,6 @@ constexpr std::array<GLenum, 25> kWebGLUnsignedIntegerParameters{
     GL_BLEND_DST_RGB,
     GL_BLEND_SRC_ALPHA,
     GL_BLEND_DST_ALPHA,
-    GL_GENERATE_MIPMAP_HINT,
     GL_ACTIVE_TEXTURE,
     GL_IMPLEMENTATION_COLOR_READ_TYPE,
     GL_IMPLEMENTATION_COLOR_READ_FORMAT,
@@ -396,6 +395,7 @@ ScriptValue WebGLRenderingContextBase::getParameter(GLenum pname) {
     // A lost context answers null, as a browser's does.
     if (!makeContextCurrent()) return ScriptValue::fromObject(nullptr);
     if (pname == GL_MAX_TEXTURE_SIZE) return ScriptValue::fromNumber(maxTextureSize);
+    if (pname == GL_GENERATE_MIPMAP_HINT) return ScriptValue::fromNumber(mipmapHint_);
     if (webglParameterIn(kWebGLSignedIntegerParameters, pname)) {
         GLint value = 0;
         glGetIntegerv(pname, &value);

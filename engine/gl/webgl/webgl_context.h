@@ -563,6 +563,7 @@ private:
     uint32_t lastUniformLocationId_ = 0;
     // Kept here: hint makes no GL call, but a page reads back what it set.
     GLenum derivativeHint_ = GL_DONT_CARE;
+    GLenum mipmapHint_ = GL_DONT_CARE;
     bool viewportSetByGame_ = false;
     bool scissorSetByGame_ = false;
     std::shared_ptr<WebGLObjectList> objects_ = std::make_shared<WebGLObjectList>();

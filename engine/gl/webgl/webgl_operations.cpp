@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace larch {
@@ -42,6 +43,21 @@ GLenum webglCheckTexParameter(GLenum target, GLenum pname, double value) {
             return oneOf({GL_REPEAT, GL_CLAMP_TO_EDGE, GL_MIRRORED_REPEAT}) ? GL_NO_ERROR : GL_INVALID_ENUM;
         default: return GL_INVALID_ENUM;
     }
+}
+
+// GL_NO_ERROR when WebGL 1 lets a page name an attribute so: at most 256 characters, each of
+// GLSL's source set (printing ASCII but " $ ' @ \ `, and the blanks tab to carriage return), not
+// one of the names WebGL keeps for itself.
+GLenum webglCheckName(std::string_view name) {
+    constexpr size_t kMaxNameLength = 256;
+    if (name.size() > kMaxNameLength) return GL_INVALID_VALUE;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool blank = byte >= '\t' && byte <= '\r';
+        if (!blank && (byte < ' ' || byte > '~' || std::string_view("\"$'@\\`").find(c) != std::string_view::npos))
+            return GL_INVALID_VALUE;
+    }
+    return name.starts_with("webgl_") || name.starts_with("_webgl_") ? GL_INVALID_OPERATION : GL_NO_ERROR;
 }
 
 GLint webglUnpackAlignment() {
@@ -95,6 +111,10 @@ void WebGLRenderingContextBase::attachShader(WebGLProgram* program, WebGLShader*
 
 void WebGLRenderingContextBase::bindAttribLocation(WebGLProgram* program, GLuint index, std::string_view name) {
     if (!makeContextCurrent() || !program) return;
+    if (const GLenum error = webglCheckName(name); error != GL_NO_ERROR) {
+        recordError(error);
+        return;
+    }
     const std::string text(name);
     GLState::bindAttribLocation(program->name, index, text.c_str());
 }
@@ -546,7 +566,7 @@ void WebGLRenderingContextBase::hint(GLenum target, GLenum mode) {
         recordError(GL_INVALID_ENUM);
         return;
     }
-    if (derivative) derivativeHint_ = mode;
+    (derivative ? derivativeHint_ : mipmapHint_) = mode;
 }
 
 bool WebGLRenderingContextBase::isBuffer(WebGLBuffer* buffer) {

@@ -13,14 +13,12 @@ var FLAVOURS = {
     web: {
         putImageDataRunsAdapter: false, // putImageData runs the method found on the prototype
         showsBatchId: false,            // contexts read their batch id as `nid` (a page's, as a browser's, do not)
-        otherFillStyleCountsIgnored: false, // nativeSetFillStyle with 0 or 3+ arguments goes native
-        scissorFalsyIsZero: false       // scissor: a non-number size is 0 (else any falsy size)
+        otherFillStyleCountsIgnored: false // nativeSetFillStyle with 0 or 3+ arguments goes native
     },
     minigame: {
         putImageDataRunsAdapter: true,
         showsBatchId: true,
-        otherFillStyleCountsIgnored: true,
-        scissorFalsyIsZero: true
+        otherFillStyleCountsIgnored: true
     }
 };
 exports.FLAVOURS = FLAVOURS;
@@ -281,7 +279,7 @@ function stringWords(text) {
 
 // The WebGL methods whose commands are written by a recorder of their own; every other command
 // of the table is written by its plain form (id, then the arguments as its operand letters say).
-var WEBGL_OWN_FORMS = /^(selectContext|scissor|bindBuffer|bindAttribLocation|texImage2D|texSubImage2D|create\w+|delete\w+|uniform\d[fi]v|uniformMatrix\dfv|vertexAttrib\dfv)$/;
+var WEBGL_OWN_FORMS = /^(selectContext|bindBuffer|bindAttribLocation|texImage2D|texSubImage2D|create\w+|delete\w+|uniform\d[fi]v|uniformMatrix\dfv|vertexAttrib\dfv)$/;
 
 // The recording function of one plain command, generated once per method so that a call costs
 // only its stores: select, make room, write.
@@ -411,7 +409,7 @@ function originalsOf(proto, names) {
 }
 
 Recorder.prototype.installWebGL = function (proto) {
-    var r = this, flavour = this.flavour, commands = this.commands.webgl, name;
+    var r = this, commands = this.commands.webgl, name;
     this.webglProto = proto;
     var original = originalsOf(proto, ['bufferData', 'bufferSubData', 'texImage2D', 'texSubImage2D',
         'uniform1fv', 'uniform2fv', 'uniform3fv', 'uniform4fv', 'uniform1iv', 'uniform2iv', 'uniform3iv', 'uniform4iv',
@@ -440,23 +438,6 @@ Recorder.prototype.installWebGL = function (proto) {
     proto.copyTexImage2DToCurrentTexture = copyRecorder(r, commands.copyTexImage2DToCurrentTexture,
                                                         original.copyTexImage2DToCurrentTexture);
 
-    var scissorId = idOfCommand('scissor');
-    proto.scissor = function (x, y, width, height) {
-        r.begin(this, 5);
-        var u32 = r.u32, at = r.position;
-        u32[at++] = scissorId;
-        u32[at++] = x;
-        u32[at++] = y;
-        if (flavour.scissorFalsyIsZero) {
-            u32[at++] = width || 0;
-            u32[at++] = height || 0;
-        } else {
-            u32[at++] = typeof width === 'number' ? width : 0;
-            u32[at++] = typeof height === 'number' ? height : 0;
-        }
-        r.position = at;
-    };
-
     var bindBufferId = idOfCommand('bindBuffer'), checkBindBuffer = r.objectCheck('bindBuffer');
     proto.bindBuffer = function (target, buffer) {
         checkBindBuffer(target, buffer);
@@ -469,14 +450,14 @@ Recorder.prototype.installWebGL = function (proto) {
     };
 
     var bindAttribLocationId = idOfCommand('bindAttribLocation'), checkBindAttrib = r.objectCheck('bindAttribLocation');
+    // A name past 256 characters is refused whatever follows: one cut to 257 is refused alike and
+    // always fits the buffer.
+    var NAME_REFUSED_AT = 257;
     proto.bindAttribLocation = function (program, index, name) {
         checkBindAttrib(program);
         var text = String(name);
-        if (!r.begin(this, 3 + stringWords(text))) {
-            // No GL name is that long: nothing native could use it.
-            console.error('bindAttribLocation: name too long');
-            return;
-        }
+        if (text.length > NAME_REFUSED_AT) text = text.slice(0, NAME_REFUSED_AT);
+        r.begin(this, 3 + stringWords(text));
         r.u32[r.position++] = bindAttribLocationId;
         r.u32[r.position++] = idOf(program);
         if (program) r.held.push(program);

@@ -134,7 +134,7 @@ TEST_F(RecorderStreamTest, OperandFormsOfTheWebGLCommands) {
        "a.deleteTexture(null); a.colorMask(true, 0, 'x', null); a.scissor(1, 2, undefined, '4'); a.useProgram(p);"
        "a.uniform1i(at[3], -1); a.bindAttribLocation(p, 2, 'pos');");
     EXPECT_EQ(flushed(), wordsJson(Words{4001, 1, 64, 7, 1.0f, 0.0f, 85, 0, 1.0f, 2.0f, 3.0f, 26, 0, 16, 1, 0, 1, 0,
-                                         50, 1, 2, 0, 0, 78, 50, 61, 3, 0xFFFFFFFFu, 98, 50, 2} +
+                                         50, 1, 2, 0, 4, 78, 50, 61, 3, 0xFFFFFFFFu, 98, 50, 2} +
                                    stringWords("pos")));
 }
 
@@ -230,12 +230,12 @@ TEST_F(RecorderStreamTest, TheMiniGameFlavourSwitches) {
     EXPECT_EQ(js("flushes.length + ' ' + words(0) + ' ' + words(1)"),
               "3 " + wordsJson({4001, 1, 26, 0, 50, 1, 2, 4, 0}) + " " + wordsJson({4001, 1}));
 
-    // The web flavour: a non-number size is 0, other fill-style counts go native and the
-    // prototype's putImageData runs.
+    // The web flavour: sizes convert alike, other fill-style counts go native and the prototype's
+    // putImageData runs.
     js("flushes = []; calls = []; a.deleteTexture(null); a.scissor(1, 2, '4', NaN); d.nativeSetFillStyle(1, 2, 3);"
        "d.putImageData({}, 0, 0);");
     EXPECT_EQ(js("calls.join(' ')"), "nativeSetFillStyle(1,2,3) putImageData([object Object],0,0)");
-    EXPECT_EQ(js("words(0)"), wordsJson({4001, 1, 26, 0, 50, 1, 2, 0, 0, 4001, 5}));
+    EXPECT_EQ(js("words(0)"), wordsJson({4001, 1, 26, 0, 50, 1, 2, 4, 0, 4001, 5}));
 }
 
 }  // namespace

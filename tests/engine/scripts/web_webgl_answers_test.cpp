@@ -478,8 +478,32 @@ window.addEventListener('load', function () {
   gl.hint(derivatives.FRAGMENT_SHADER_DERIVATIVE_HINT_OES, 0x1234);
   row(gl, 'derivative hint of no mode', gl.getError() + ' ' + gl.getParameter(0x8B8B));
 
+  row(gl, 'mipmap hint at first', gl.getParameter(gl.GENERATE_MIPMAP_HINT));
+  [['nicest', gl.NICEST], ['fastest', gl.FASTEST], ['of no mode', 0x1234], ['dont care', gl.DONT_CARE]].forEach(
+    function (mode) {
+      gl.hint(gl.GENERATE_MIPMAP_HINT, mode[1]);
+      row(gl, 'mipmap hint ' + mode[0], gl.getError() + ' ' + gl.getParameter(gl.GENERATE_MIPMAP_HINT));
+    });
+
+  gl.scissor(1, 2, '7', '8');
+  row(gl, 'scissor of number texts', gl.getParameter(gl.SCISSOR_BOX));
+  gl.scissor('3', true, 7, true);
+  row(gl, 'scissor of booleans', gl.getParameter(gl.SCISSOR_BOX));
+  gl.scissor(1, 2, 'x', undefined);
+  row(gl, 'scissor of no numbers', gl.getParameter(gl.SCISSOR_BOX));
+
+  var bound = gl.createProgram();
+  [['plain', 'a_position'], ['not ASCII', 'pos\u00e9_\ud83d\ude00'], ['of 257 characters', new Array(258).join('a')],
+   ['of 400000 characters', new Array(400001).join('a')], ['of 256 characters', new Array(257).join('a')]].forEach(
+    function (name) {
+      gl.bindAttribLocation(bound, 1, name[1]);
+      row(gl, 'attribute name ' + name[0], gl.getError());
+    });
+
   function named(value) { return Object.prototype.toString.call(value); }
   row(gl, 'context class', named(gl));
+  row(gl, 'context as text', String(gl) + ' ' + named(document.createElement('canvas').getContext('2d')) + ' ' +
+      String(document.createElement('canvas').getContext('2d')));
   row(gl, 'object classes', [gl.createBuffer(), gl.createTexture(), gl.createProgram(),
       gl.createShader(gl.VERTEX_SHADER), gl.createFramebuffer(), gl.createRenderbuffer()].map(named).join());
   done = true;
@@ -501,7 +525,22 @@ TEST_P(WebGLBrowserAnswersTest, OffsetsHintsAndClassNamesAnswerAsABrowserDoes) {
         {"derivative hint at first", "number:4352 0"},
         {"derivative hint set", "string:0 4354 0"},
         {"derivative hint of no mode", "string:1280 4354 0"},
+        {"mipmap hint at first", "number:4352 0"},
+        {"mipmap hint nicest", "string:0 4354 0"},
+        {"mipmap hint fastest", "string:0 4353 0"},
+        {"mipmap hint of no mode", "string:1280 4353 0"},
+        {"mipmap hint dont care", "string:0 4352 0"},
+        {"scissor of number texts", "Int32Array(1,2,7,8) 0"},
+        {"scissor of booleans", "Int32Array(3,1,7,1) 0"},
+        {"scissor of no numbers", "Int32Array(1,2,0,0) 0"},
+        {"attribute name plain", "number:0 0"},
+        {"attribute name not ASCII", "number:1281 0"},
+        {"attribute name of 257 characters", "number:1281 0"},
+        {"attribute name of 400000 characters", "number:1281 0"},
+        {"attribute name of 256 characters", "number:0 0"},
         {"context class", "string:[object WebGLRenderingContext] 0"},
+        {"context as text",
+         "string:[object WebGLRenderingContext] [object CanvasRenderingContext2D] [object CanvasRenderingContext2D] 0"},
         {"object classes",
          "string:[object WebGLBuffer],[object WebGLTexture],[object WebGLProgram],[object WebGLShader],"
          "[object WebGLFramebuffer],[object WebGLRenderbuffer] 0"},
