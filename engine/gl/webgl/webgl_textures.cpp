@@ -155,6 +155,13 @@ bool webglImageTypeMatchesFormat(GLenum format, GLenum type) {
     return false;
 }
 
+// The error of RGBA pixels that cannot be made into format and type, as a browser gives it: a
+// format WebGL does not know is `unknownFormat` (texImage2D checks it as the internal format's), a
+// type it does not know INVALID_ENUM, a known pair that does not go together INVALID_OPERATION.
+GLenum webglConversionError(GLenum format, GLenum type, GLenum unknownFormat) {
+    if (ImageCodec::componentsOfFormat(format) == 0) return unknownFormat;
+    return webglIsImageType(type) ? GL_INVALID_OPERATION : GL_INVALID_ENUM;
+}
 
 // Straight RGBA bytes, top row first, made into the pixels of format and type with the unpack
 // flags applied: the channels a browser takes from RGBA (ALPHA the alpha, LUMINANCE the red), the
@@ -462,7 +469,7 @@ void WebGLRenderingContextBase::texImage2DWithRGBA(GLenum target, GLint level, G
     if (pixels.empty() && width != 0 && height != 0) {
         LARCH_LOGE("texImage2D: %zu bytes of RGBA pixels cannot fill a %dx%d upload of format 0x%x and type 0x%x",
                    rgba.size(), width, height, format, type);
-        recordError(GL_INVALID_OPERATION);
+        recordError(webglConversionError(format, type, GL_INVALID_VALUE));
         return;
     }
     webglWithTightRows([&] {
@@ -485,7 +492,7 @@ void WebGLRenderingContextBase::texSubImage2DWithRGBA(GLenum target, GLint level
     if (pixels.empty() && width != 0 && height != 0) {
         LARCH_LOGE("texSubImage2D: %zu bytes of RGBA pixels cannot fill a %dx%d upload of format 0x%x and type 0x%x",
                    rgba.size(), width, height, format, type);
-        recordError(GL_INVALID_OPERATION);
+        recordError(webglConversionError(format, type, GL_INVALID_ENUM));
         return;
     }
     webglWithTightRows([&] {

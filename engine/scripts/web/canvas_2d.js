@@ -535,16 +535,26 @@ exports.installTextMaxWidth = function (proto) {
 // clearRect with a number that is not finite does nothing, as in a browser: the batch stream takes
 // whole numbers, where such a number reads as 0. Over the method the context ends up with (the
 // recorder's too), so both paths ignore it alike.
-// As a browser's: only image data is put, and image data alone gives createImageData a size
-// (the mini-game adapter's take any object with the members).
+// As a browser's: only image data is put, at a place (and dirty rectangle) of 3 (7) numbers that
+// are finite, and image data alone gives createImageData a size (the mini-game adapter's take any
+// object with the members, anywhere).
 exports.installImageDataChecks = function (proto) {
     var put = proto.putImageData, create = proto.createImageData;
+    var putRefused = "Failed to execute 'putImageData' on 'CanvasRenderingContext2D': ";
     function notImageData(method) {
         return new TypeError("Failed to execute '" + method + "' on 'CanvasRenderingContext2D': parameter 1 is not " +
                              "of type 'ImageData'.");
     }
     proto.putImageData = function (image) {
+        var count = arguments.length > 7 ? 7 : arguments.length;
+        if (count < 3) throw new TypeError(putRefused + '3 arguments required, but only ' + count + ' present.');
+        if (count !== 3 && count !== 7) throw new TypeError(putRefused + 'Overload resolution failed.');
         if (!isImageData(image)) throw notImageData('putImageData');
+        for (var i = 1; i < count; i++) {
+            var number = Number(arguments[i]);
+            if (number !== number) throw new TypeError(putRefused + "Value is not of type 'long'.");
+            if (!isFinite(number)) throw new TypeError(putRefused + "Value is infinite and not of type 'long'.");
+        }
         return put.apply(this, arguments);
     };
     proto.createImageData = function (width) {

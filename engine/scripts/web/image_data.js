@@ -34,17 +34,29 @@ function makeImageData(width, height, data) {
     return image;
 }
 
+// The settings argument: absent, or an object (whose members no form here reads).
+function checkSettings(settings) {
+    if (settings !== undefined && settings !== null && typeof settings !== 'object' && typeof settings !== 'function')
+        throw new TypeError("Failed to construct 'ImageData': The provided value is not of type 'ImageDataSettings'.");
+}
+
 // Of a width and height, or over a Uint8ClampedArray (kept, not copied) whose length gives the
-// height, as a browser makes it; any other array is no image data's. Sizes are whole numbers as a
-// browser converts them (1.7 is 1, what is not a number 0), so the pixels always fit the size.
+// height, as a browser makes it. Sizes are whole numbers as a browser converts them (1.7 is 1,
+// what is not a number 0, so any other array is a size of 0), and the pixels always fit the size.
+// Float pixels need a pixel format no image data here has.
 function ImageData(first, width, height) {
+    if (new.target === undefined) {
+        throw new TypeError("Failed to construct 'ImageData': Please use the 'new' operator, this DOM object " +
+                            'constructor cannot be called as a function.');
+    }
     if (arguments.length < 2) {
         throw new TypeError("Failed to construct 'ImageData': 2 arguments required, but only " + arguments.length +
                             ' present.');
     }
-    if (ArrayBuffer.isView(first) && !(first instanceof Uint8ClampedArray))
-        throw new TypeError("Failed to construct 'ImageData': parameter 1 is not of type 'Uint8ClampedArray'.");
+    if (first instanceof Float32Array)
+        throw constructError('InvalidStateError', 'Float32Array must use rgba-float32 pixelFormat');
     if (!(first instanceof Uint8ClampedArray)) {
+        checkSettings(height);
         var w = first >>> 0, h = width >>> 0;
         if (w === 0) throw constructError('IndexSizeError', 'The source width is zero or not a number');
         if (h === 0) throw constructError('IndexSizeError', 'The source height is zero or not a number');
@@ -55,6 +67,7 @@ function ImageData(first, width, height) {
         });
         return;
     }
+    checkSettings(arguments[3]);
     var pixels = first.length / 4, columns = width >>> 0;
     if (pixels === 0 || pixels !== Math.floor(pixels))
         throw constructError('InvalidStateError', 'The input data length is zero or not a multiple of 4');

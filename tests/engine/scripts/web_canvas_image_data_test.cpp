@@ -258,9 +258,13 @@ window.addEventListener('load', function () {
                       "   var data = d.data; d.data = new Uint8ClampedArray(4); d.width = 9; d.height = 9;"
                       "   return [d instanceof ImageData, d.data === data, d.width, d.height].join(); }).join(' ')"),
               "true,true,1,1 true,true,1,1 true,true,1,1 true,true,1,1");
+    // Any other array is a size, as a browser converts it (of 0 here); float pixels need a pixel
+    // format; a height is no settings.
     EXPECT_EQ(inFrame("[thrown(function () { new ImageData(new Uint8Array(4), 1, 1); }),"
-                      " thrown(function () { new ImageData(new Float32Array(4), 1); })].join(' ')"),
-              "TypeError TypeError");
+                      " thrown(function () { new ImageData(new Uint8Array(8), 2); }),"
+                      " thrown(function () { new ImageData(new Float32Array(4), 1); }),"
+                      " thrown(function () { return ImageData(1, 1); })].join(' ')"),
+              "TypeError IndexSizeError InvalidStateError TypeError");
 }
 
 // Sizes and sources as a browser checks them: a size is made a whole number (1.7 is 1, a text that
@@ -286,11 +290,23 @@ TEST_F(WebCanvasImageDataTest, ImageDataSizesAndSourcesAreCheckedAsABrowserCheck
         {"thrown(function () { ctx.putImageData({width: 1, height: 1, data: new Uint8ClampedArray(4)}, 0, 0); })",
          "TypeError"},
         {"thrown(function () { ctx.putImageData(null, 0, 0); })", "TypeError"},
+        {"thrown(function () { ctx.putImageData(new ImageData(1, 1)); })", "TypeError"},
+        {"thrown(function () { ctx.putImageData(new ImageData(1, 1), 0); })", "TypeError"},
+        {"thrown(function () { ctx.putImageData(new ImageData(1, 1), 0, 0, 0); })", "TypeError"},
+        {"thrown(function () { ctx.putImageData(new ImageData(1, 1), NaN, 0); })", "TypeError"},
+        {"thrown(function () { ctx.putImageData(new ImageData(1, 1), 0, Infinity); })", "TypeError"},
+        {"thrown(function () { ctx.putImageData(new ImageData(1, 1), 0, 0, 0, 0, NaN, 1); })", "TypeError"},
+        {"thrown(function () { ctx.putImageData(new ImageData(1, 1), '1', 0, 0, 0, 1, 1, 9); })", "none"},
         {"thrown(function () { ctx.createImageData(null); })", "TypeError"},
         {"thrown(function () { ctx.createImageData({width: 2, height: 2, data: new Uint8ClampedArray(16)}); })",
          "TypeError"},
         {"upload({width: 100, height: 100, data: new Uint8Array(4)})", "TypeError"},
         {"upload(new ImageData(2.9, 2.9))", "0"},
+        {"upload(new ImageData(2, 2), 0x1234)", "1280"},
+        {"upload(new ImageData(2, 2), gl.UNSIGNED_BYTE, 0x1234)", "1281"},
+        {"upload(new ImageData(2, 2), gl.UNSIGNED_SHORT_4_4_4_4, gl.RGB)", "1282"},
+        {"uploadPart(new ImageData(2, 2), 0x1234)", "1280"},
+        {"uploadPart(new ImageData(2, 2), gl.UNSIGNED_BYTE, 0x1234)", "1280"},
         {"(function () { ctx.putImageData(new ImageData(new Uint8ClampedArray([9, 8, 7, 255]), 1), 3, 3);"
          " return Array.prototype.join.call(ctx.getImageData(3, 3, 1, 1).data); })()",
          "9,8,7,255"},
@@ -302,8 +318,14 @@ function thrown(f) {
   try { f(); return 'none'; } catch (e) { return e.name; }
 }
 function size(d) { return [d.width, d.height, d.data.length].join(); }
-function upload(source) {
-  try { gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, source); } catch (e) { return e.name; }
+function upload(source, type, format) {
+  format = format || gl.RGBA;
+  try { gl.texImage2D(gl.TEXTURE_2D, 0, format, format, type || gl.UNSIGNED_BYTE, source); } catch (e) { return e.name; }
+  return String(gl.getError());
+}
+function uploadPart(source, type, format) {
+  gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 2, 2, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
+  gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, format || gl.RGBA, type, source);
   return String(gl.getError());
 }
 window.addEventListener('load', function () {
