@@ -1,12 +1,14 @@
 // requestAnimationFrame and cancelAnimationFrame: callbacks queued for the engine's one-shot frame
 // callback, which every request sets again. The flavour option flushBatch flushes the adapter's
-// GL batch recorder after the callbacks when larch_native.nativeGLBatch is true.
+// GL batch recorder after the callbacks when larch_native.nativeGLBatch is true; with
+// cancelNeedsId, cancelAnimationFrame() without an id is a TypeError, as a browser's.
 
 // Kept at load: the mini-game adapter removes the global before the game runs.
 var larch_native = window.larch_native;
 
 function install(window, options) {
     var flushBatch = options && options.flushBatch;
+    var cancelNeedsId = !!(options && options.cancelNeedsId);
     var callbacks = [];
     var ids = [];
     var counter = 0;
@@ -62,6 +64,10 @@ function install(window, options) {
         return counter;
     };
     window.cancelAnimationFrame = function (id) {
+        if (cancelNeedsId && arguments.length === 0) {
+            throw new TypeError("Failed to execute 'cancelAnimationFrame' on 'Window': 1 argument required, but only 0 " +
+                                'present.');
+        }
         var at = ids.indexOf(id);
         if (at >= 0) {
             ids.splice(at, 1);

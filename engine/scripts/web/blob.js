@@ -16,15 +16,28 @@ function partBytes(part) {
     return utf8.textBytes(String(part));
 }
 
+// The parts as a browser takes them: none, or any iterable object (an array, a Set, a String
+// object); anything else is no sequence of parts.
+function partList(parts) {
+    if (parts === undefined || Array.isArray(parts)) return parts || [];
+    var refused = "Failed to construct 'Blob': ";
+    if (parts === null || (typeof parts !== 'object' && typeof parts !== 'function'))
+        throw new TypeError(refused + 'The provided value cannot be converted to a sequence.');
+    var iterator = parts[Symbol.iterator];
+    if (iterator === undefined || iterator === null)
+        throw new TypeError(refused + 'The object must have a callable @@iterator property.');
+    if (typeof iterator !== 'function') throw new TypeError(refused + '@@iterator must be a callable.');
+    return Array.from(parts);
+}
+
 function Blob(parts, options) {
     var pieces = [];
     var total = 0;
-    if (Array.isArray(parts)) {
-        for (var i = 0; i < parts.length; ++i) {
-            var bytes = partBytes(parts[i]);
-            pieces.push(bytes);
-            total += bytes.length;
-        }
+    var list = partList(parts);
+    for (var i = 0; i < list.length; ++i) {
+        var bytes = partBytes(list[i]);
+        pieces.push(bytes);
+        total += bytes.length;
     }
     var data = new Uint8Array(total);
     var at = 0;

@@ -58,7 +58,7 @@ image.install(window);
 nodeChanges.install(window, elements.copyState, elements.scriptChildrenChanged);
 locationModule.install(window);
 timers.install(window, { thisArg: undefined });
-animationFrames.install(window, { flushBatch: function () { canvasContexts.flushBatch(); } });
+animationFrames.install(window, { flushBatch: function () { canvasContexts.flushBatch(); }, cancelNeedsId: true });
 canvasContexts.flushAtNextFrame(window.requestAnimationFrame);
 promise.install(window);
 displayListWriter.install(window);

@@ -207,15 +207,30 @@ function headerError(text, name) {
     return new DOMException("Failed to execute 'setRequestHeader' on 'XMLHttpRequest': " + text, name);
 }
 
-// As a browser's: only between open() and send(); a name that is no token or a value holding a
-// line break or NUL (once the blanks at its ends are gone) throws rather than being sent.
+// A header's name or value as the bytes a browser sends: text past U+00FF has no byte.
+function headerBytes(value) {
+    var text = String(value);
+    if (/[^\0-\xFF]/.test(text)) {
+        throw new TypeError("Failed to execute 'setRequestHeader' on 'XMLHttpRequest': String contains non " +
+                            'ISO-8859-1 code point.');
+    }
+    return text;
+}
+
+// As a browser's: both arguments given, as bytes; only between open() and send(); a name that is no
+// token or a value holding a line break or NUL (once the blanks at its ends are gone) throws rather
+// than being sent.
 XMLHttpRequest.prototype.setRequestHeader = function (name, value) {
+    if (arguments.length < 2) {
+        throw new TypeError("Failed to execute 'setRequestHeader' on 'XMLHttpRequest': 2 arguments required, but " +
+                            'only ' + arguments.length + ' present.');
+    }
+    var key = headerBytes(name);
+    var text = headerBytes(value).replace(/^[\t\n\r ]+|[\t\n\r ]+$/g, '');
     var record = privates.get(this);
     if (this.readyState !== 1 || record.send !== null) {
         throw headerError("The object's state must be OPENED.", 'InvalidStateError');
     }
-    var key = String(name);
-    var text = String(value).replace(/^[\t\n\r ]+|[\t\n\r ]+$/g, '');
     if (!httpToken.test(key)) throw headerError("'" + key + "' is not a valid HTTP header field name.", 'SyntaxError');
     if (/[\0\r\n]/.test(text)) {
         throw headerError("'" + text + "' is not a valid HTTP header field value.", 'SyntaxError');

@@ -459,6 +459,15 @@ TEST_F(WebWindowTest, CancellingTheMiddleOfThreeAndUnknownIds) {
     eval("cancelAnimationFrame(ids[0])");
     frame();
     EXPECT_EQ(notes(), "");
+    // As a browser's: without an id it is a TypeError; an id of nothing (undefined, a text) is none.
+    eval("var asked = requestAnimationFrame(function () { note('kept'); }); var refusals = [];"
+         "[function () { cancelAnimationFrame(); }, function () { cancelAnimationFrame(undefined); },"
+         " function () { cancelAnimationFrame('x'); }].forEach(function (f) {"
+         "  try { f(); refusals.push('none'); } catch (e) { refusals.push(e.name); } });"
+         "note(refusals.join())");
+    EXPECT_EQ(notes(), "TypeError,none,none");
+    frame();
+    EXPECT_EQ(notes(), "kept");
 }
 
 // As in a browser, a callback cancelled by an earlier callback of its own frame never runs; one

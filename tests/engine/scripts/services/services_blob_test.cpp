@@ -4,6 +4,7 @@
 #include "tests/engine/scripts/services/services_test_support.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace larch::playertest {
@@ -37,6 +38,32 @@ TEST_F(BlobTest, ABlobIsReadBackBySliceTextArrayBufferAndFileReader) {
                              "broken 65533 (", "Text state 0", "Text via reader 2 true", "Text end",
                              "ArrayBuffer 1,2,255 2 true", "DataURL data:text/plain;base64,aGk/ 2 true", "DataURL end"})
         EXPECT_NE(seen.find(part), std::string::npos) << part << " in " << seen;
+}
+
+// As a browser's: the parts are none or any iterable object; anything else is a TypeError.
+TEST_F(BlobTest, PartsAreNoneOrAnIterableObject) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"new Blob().size", "0"},
+        {"new Blob(undefined).size", "0"},
+        {"new Blob(new Set(['ab', 'c'])).size", "3"},
+        {"new Blob(new String('abc')).size", "3"},
+        {"new Blob(new Uint8Array([65, 66])).size", "4"},
+        {"new Blob(5).size", "TypeError"},
+        {"new Blob('abc').size", "TypeError"},
+        {"new Blob(null).size", "TypeError"},
+        {"new Blob({}).size", "TypeError"},
+        {"new Blob({length: 1, 0: 'x'}).size", "TypeError"},
+        {"(function () { var o = {}; o[Symbol.iterator] = 5; return new Blob(o).size; })()", "TypeError"},
+        {"(function () { var o = {}; o[Symbol.iterator] = function () { throw new RangeError('it'); };"
+         " return new Blob(o).size; })()",
+         "RangeError"},
+    };
+    for (const auto& [expression, expected] : cases) {
+        EXPECT_EQ(js(std::string("(function () { try { return String(") + expression +
+                     "); } catch (e) { return e.name; } })()"),
+                  expected)
+            << expression;
+    }
 }
 
 TEST_F(BlobTest, AnImageLoadsAPictureMadeIntoABlobByScript) {

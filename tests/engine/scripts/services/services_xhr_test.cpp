@@ -819,11 +819,20 @@ TEST_F(XhrTest, HeadersAPageMustNotSetAreDropped) {
     }
 }
 
-// As a browser's: a header set outside open()..send(), or whose name is no token or whose value
+// As a browser's: a header without both arguments, or with text past U+00FF, is a TypeError
+// whenever it is set; one set outside open()..send(), or whose name is no token or whose value
 // holds a line break or NUL, throws and is not sent; blanks at the value's ends are dropped.
 TEST_F(XhrTest, SetRequestHeaderRefusesWhatABrowserRefuses) {
     const std::pair<const char*, const char*> cases[] = {
-        {"h = new XMLHttpRequest(); h.setRequestHeader('X-A', '1');", "InvalidStateError"},
+        {"h = new XMLHttpRequest(); h.setRequestHeader('X-A');", "TypeError?"},
+        {"h.setRequestHeader('X-A', '\u0100');", "TypeError?"},
+        {"h.setRequestHeader('X-A', '1');", "InvalidStateError"},
+        {"h.open('GET', 'seen', true); h.setRequestHeader('X-A');", "TypeError?"},
+        {"h.setRequestHeader();", "TypeError?"},
+        {"h.setRequestHeader('X-A', '\u0100');", "TypeError?"},
+        {"h.setRequestHeader('X\u0100', '1');", "TypeError?"},
+        {"h.setRequestHeader('X-Latin', '\u00ff');", "no throw"},
+        {"h = new XMLHttpRequest();", "no throw"},
         {"h.open('POST', 'seen', true); h.send('a'); h.setRequestHeader('X-A', '1');", "InvalidStateError"},
         {"h.open('POST', 'seen', false); h.setRequestHeader('X-A', '1\\r\\nX-Injected: 2');", "SyntaxError"},
         {"h.setRequestHeader('X-B: evil', '1');", "SyntaxError"},
