@@ -343,7 +343,7 @@ const jsc::FunctionRow kLarchNativeFunctions[] = {
     {"urlHost", Forward<&LarchNative::urlHost>::call},
 };
 
-static_assert(std::size(kLarchNativeFunctions) == 99, "larch_native has 99 functions");
+static_assert(std::size(kLarchNativeFunctions) == 100, "larch_native has 100 functions");
 
 }  // namespace
 

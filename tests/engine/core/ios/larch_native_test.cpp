@@ -47,7 +47,7 @@ const Lines kLarchNativeTableOrder = {
     "nrGetTextFieldWidth", "nrGetTextFieldHeight", "nrGetTextWidth", "nrGetTextHeight", "toDataUrl", "saveToFile", "isOnLine",
     "getCanvasBoxWidth", "getCanvasBoxHeight", "setCanvasCssWidth", "setCanvasCssHeight", "setCanvasCssLeft",
     "setCanvasCssTop", "setCanvasTransformOrigin", "setCanvasCssTransform", "getCanvasShownLeft", "getCanvasShownTop",
-    "getCanvasShownWidth", "getCanvasShownHeight", "urlParses",
+    "getCanvasShownWidth", "getCanvasShownHeight", "urlParses", "urlHost",
 };
 
 Lines larchNativeSplit(const std::string& text) {
@@ -67,10 +67,10 @@ TEST_F(LarchNativeTest, MembersAreTheTableInOrderThenTheValueProperties) {
     startGame(0);
     const Lines keys = larchNativeSplit(js("Object.keys(larch_native).join(',')"));
     ASSERT_GE(keys.size(), kLarchNativeTableOrder.size() + 6);
-    EXPECT_EQ(Lines(keys.begin(), keys.begin() + 99), kLarchNativeTableOrder);
-    EXPECT_EQ(Lines(keys.begin() + 99, keys.begin() + 105),
+    EXPECT_EQ(Lines(keys.begin(), keys.begin() + 100), kLarchNativeTableOrder);
+    EXPECT_EQ(Lines(keys.begin() + 100, keys.begin() + 106),
               (Lines{"global", "nativeConsole", "jsengine", "jsinspector", "nativeGLBatch", "mode"}));
-    EXPECT_EQ(js("Object.keys(larch_native).slice(0, 99).every(function(k) {"
+    EXPECT_EQ(js("Object.keys(larch_native).slice(0, 100).every(function(k) {"
                  "  return typeof larch_native[k] === 'function'; })"),
               "true");
     EXPECT_EQ(js("larch_native.global === this && larch_native.jsengine + larch_native.mode"), "jsc0");
