@@ -57,15 +57,19 @@ JSValueRef toResult(JSContextRef ctx, const std::vector<DomNode*>& nodes) {
     return array;
 }
 
-// [{nodeName, nodeValue}, ...]; undefined for a node that is not an element.
+// [{name, value, nodeName, nodeValue}, ...]; undefined for a node that is not an element.
 JSValueRef toResult(JSContextRef ctx, const std::optional<std::vector<DomAttribute>>& attributes) {
     if (!attributes) return jsc::ScriptNumbers::undefined(ctx);
     std::vector<JSValueRef> values;
     values.reserve(attributes->size());
     for (const DomAttribute& attribute : *attributes) {
         JSObjectRef object = jsc::makeObject(ctx);
-        jsc::setPropertyByName(ctx, object, "nodeName", jsc::makeScriptString(ctx, attribute.name));
-        jsc::setPropertyByName(ctx, object, "nodeValue", jsc::makeScriptString(ctx, attribute.value));
+        JSValueRef name = jsc::makeScriptString(ctx, attribute.name);
+        JSValueRef value = jsc::makeScriptString(ctx, attribute.value);
+        jsc::setPropertyByName(ctx, object, "name", name);
+        jsc::setPropertyByName(ctx, object, "value", value);
+        jsc::setPropertyByName(ctx, object, "nodeName", name);
+        jsc::setPropertyByName(ctx, object, "nodeValue", value);
         values.push_back(object);
     }
     JSObjectRef array = jsc::makeArray(ctx, values.size(), values.data());
@@ -176,7 +180,6 @@ constexpr JSStaticFunction kNodeFunctions[] = {
 };
 
 constexpr JSStaticValue kElementValues[] = {
-    {"attributes", NodeValue<&DomNode::attributes>::get, nullptr, 0},
     {"tagName", NodeValue<&DomNode::tagName>::get, nullptr, 0},
     {nullptr, nullptr, nullptr, 0},
 };
@@ -186,6 +189,8 @@ constexpr JSStaticFunction kElementFunctions[] = {
     {"setAttribute", Forward<&DomNode::setAttribute>::call, 0},
     {"removeAttribute", Forward<&DomNode::removeAttribute>::call, 0},
     {"getBoundingClientRect", Forward<&DomNode::getBoundingClientRect>::call, 0},
+    // Behind the adapter's attributes list.
+    {"$attributes", Forward<&DomNode::attributes>::call, 0},
     {nullptr, nullptr, 0},
 };
 

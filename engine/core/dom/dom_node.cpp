@@ -106,10 +106,8 @@ double DomNode::childrenChanges() {
 
 std::optional<std::string> DomNode::innerText() {
     DomTreeNode* node = settled();
-    if (!node) return std::nullopt;
-    for (const std::unique_ptr<DomTreeNode>& child : node->children)
-        if (child->reached && child->isText()) return child->text;
-    return std::nullopt;
+    if (!node || !node->isElement()) return std::nullopt;
+    return domSubtreeText(*node);
 }
 
 std::optional<std::string> DomNode::content() { return getAttribute("content"); }
@@ -198,7 +196,7 @@ void DomNode::removeChild(DomNode* child) {
 
 bool DomNode::contains(DomNode* other) {
     DomTreeNode* node = settled();
-    return node && other && other->node_ && other->node_->parent == node;
+    return node && other && other->document_ == document_ && node->isAncestorOf(other->node_);
 }
 
 std::optional<std::vector<DomAttribute>> DomNode::attributes() {

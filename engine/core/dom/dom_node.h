@@ -34,6 +34,7 @@ public:
     // The document's count at the last change of this node's children (after pending written text
     // was parsed): a list of them stays good while it stays the same. -1 once the document closed.
     double childrenChanges();
+    // The text below an element, in order; none for text.
     std::optional<std::string> innerText();
     std::optional<std::string> content();
     std::optional<std::string> nodeValue();
@@ -57,7 +58,7 @@ public:
     void appendChild(DomNode* child);
     void insertBefore(DomNode* child, DomNode* reference);
     void removeChild(DomNode* child);
-    // Only a direct child counts.
+    // Whether other is this node or lies below it.
     bool contains(DomNode* other);
     std::optional<std::vector<DomAttribute>> attributes();
     std::optional<std::string> getAttribute(std::string_view name);

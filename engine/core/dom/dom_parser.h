@@ -86,9 +86,10 @@ public:
     // Queued for the walk; parsed after the writing script (or at the next query). Dropped once
     // the page has been walked to its end.
     void write(std::string_view text);
+    // Case ignored; "*" finds every element.
     std::vector<DomNode*> getElementsByTagName(std::string_view name);
     std::vector<DomNode*> getElementsByName(std::string_view value);
-    // The class attribute must equal value as a whole.
+    // Every class name of value (split at white space) must be among the element's; none for none.
     std::vector<DomNode*> getElementsByClassName(std::string_view value);
     // Only "." class selectors; anything else logs an error and finds nothing.
     std::vector<DomNode*> querySelectorAll(std::string_view selector);

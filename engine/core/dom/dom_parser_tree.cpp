@@ -7,7 +7,10 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace larch {
 
@@ -42,11 +45,28 @@ auto domAttributeEquals(std::string_view name, std::string_view value) {
     };
 }
 
+// The words of a text split at ASCII white space, as class names are.
+std::vector<std::string_view> domBlankSeparated(std::string_view text) {
+    constexpr std::string_view kBlanks = "\t\n\f\r ";
+    std::vector<std::string_view> words;
+    for (size_t start = text.find_first_not_of(kBlanks); start != std::string_view::npos;) {
+        const size_t end = std::min(text.find_first_of(kBlanks, start), text.size());
+        words.push_back(text.substr(start, end - start));
+        start = text.find_first_not_of(kBlanks, end);
+    }
+    return words;
+}
+
 }  // namespace
 
 std::vector<DomNode*> DomParser::getElementsByTagName(std::string_view name) {
+    if (name == "*") return findAll([](const DomTreeNode&) { return true; }, false);
     const int tag = domTagOf(name);
-    return findAll([tag](const DomTreeNode& node) { return node.tag == tag; }, false);
+    // Elements of tags the parser does not know all have one tag number: their names tell them apart.
+    const std::string unknownName = tag == GUMBO_TAG_UNKNOWN ? domLowerAscii(name) : std::string();
+    return findAll([tag, &unknownName](const DomTreeNode& node) {
+        return node.tag == tag && (tag != GUMBO_TAG_UNKNOWN || node.text == unknownName);
+    }, false);
 }
 
 std::vector<DomNode*> DomParser::getElementsByName(std::string_view value) {
@@ -54,7 +74,16 @@ std::vector<DomNode*> DomParser::getElementsByName(std::string_view value) {
 }
 
 std::vector<DomNode*> DomParser::getElementsByClassName(std::string_view value) {
-    return findAll(domAttributeEquals("class", value), false);
+    const std::vector<std::string_view> wanted = domBlankSeparated(value);
+    if (wanted.empty()) return {};
+    return findAll([&wanted](const DomTreeNode& node) {
+        const DomAttribute* attribute = node.attribute("class");
+        if (!attribute) return false;
+        const std::vector<std::string_view> classes = domBlankSeparated(attribute->value);
+        return std::ranges::all_of(wanted, [&classes](std::string_view name) {
+            return std::ranges::find(classes, name) != classes.end();
+        });
+    }, false);
 }
 
 std::vector<DomNode*> DomParser::querySelectorAll(std::string_view selector) {

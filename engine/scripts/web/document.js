@@ -581,7 +581,7 @@ function makeDocumentClass() {
     var proto = Document.prototype;
     proto.getElementsByTagName = function (name) {
         needsArgument(arguments, 'getElementsByTagName', 'Document');
-        var isHtml = String(name).toLowerCase() === 'html';
+        var isHtml = /^(html|\*)$/i.test(String(name));
         return elementList(withRoot(this, query('getElementsByTagName', name), function () { return isHtml; }));
     };
     proto.getElementsByName = function (name) {
@@ -590,7 +590,9 @@ function makeDocumentClass() {
     };
     proto.getElementsByClassName = function (name) {
         needsArgument(arguments, 'getElementsByClassName', 'Document');
-        return elementList(withRoot(this, query('getElementsByClassName', name), rootAttributeIs('class', name)));
+        return elementList(withRoot(this, query('getElementsByClassName', name), function (root) {
+            return selectors.hasClasses(root, String(name));
+        }));
     };
     // A selector matched here finds what a browser finds; the engine's own readings (a class
     // name after ".", or the whole text as an id) stay for the forms that are not.
@@ -608,8 +610,8 @@ function makeDocumentClass() {
     proto.querySelector = function (value) {
         needsArgument(arguments, 'querySelector', 'Document');
         var chains = parsedSelector(value, 'querySelector');
-        var found = chains ? selectors.select(rootElement(this), chains, true)[0] : undefined;
-        var element = styled(found || query('querySelector', value));
+        var found = chains ? selectors.select(rootElement(this), chains, true)[0] : query('querySelector', value);
+        var element = styled(found);
         if (element && 'getContext' in element && !('glContext' in element) &&
             typeof element.nativeDomInit === 'function') {
             element.nativeDomInit();

@@ -371,6 +371,29 @@ function attributeMember(name, getAttribute, setAttribute) {
     };
 }
 
+// The element's attributes as a browser lists them: each {name, value} (also as nodeName and
+// nodeValue), with item(i) and getNamedItem(name), case ignored, null for none.
+function attributeList(element) {
+    var list = typeof element.$attributes === 'function' ? element.$attributes() : undefined;
+    if (!Array.isArray(list)) return list;
+    Object.defineProperties(list, {
+        item: {
+            value: function (index) {
+                var found = list[Number(index) >>> 0];
+                return found === undefined ? null : found;
+            }
+        },
+        getNamedItem: {
+            value: function (name) {
+                var lower = String(name).toLowerCase();
+                for (var i = 0; i < list.length; ++i) if (list[i].name === lower) return list[i];
+                return null;
+            }
+        }
+    });
+    return list;
+}
+
 // The images of markup just put below node are answered at once, which makes each an image element
 // that loads its picture, as a browser's does.
 function meetImages(node, markup) {
@@ -436,6 +459,7 @@ function install(window) {
     var childrenLists = new WeakMap();
     oop.defineAccessors(HTMLElement.prototype, {
         id: attributeMember('id', getAttribute, setAttribute),
+        attributes: { get: function () { return attributeList(this.$standIn || this); } },
         className: attributeMember('class', getAttribute, setAttribute),
         innerHTML: {
             get: function () { return isEngineNode(this) ? this.$innerHTML() : ''; },

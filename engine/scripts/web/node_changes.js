@@ -95,6 +95,26 @@ function notAChild() {
                             'NotFoundError');
 }
 
+// Why a browser refuses to put node under parent (before reference): a DOMException, or null
+// when it may go there.
+function insertionError(name, parent, node, reference) {
+    var failed = "Failed to execute '" + name + "' on 'Node': ";
+    if (typeof window.Text === 'function' && parent instanceof window.Text)
+        return new DOMException(failed + 'This node type does not support this method.', 'HierarchyRequestError');
+    if (node.contains(parent) === true)
+        return new DOMException(failed + 'The new child element contains the parent.', 'HierarchyRequestError');
+    if (name === 'insertBefore' && (reference instanceof window.Node || isAdapterElement(reference)) &&
+        reference.parentNode !== parent) {
+        return new DOMException(failed + 'The node before which the new node is to be inserted is not a child of ' +
+                                'this node.', 'NotFoundError');
+    }
+    if (node === window.document) {
+        return new DOMException(failed + "Nodes of type '#document' may not be inserted inside nodes of type '" +
+                                parent.nodeName + "'.", 'HierarchyRequestError');
+    }
+    return null;
+}
+
 // A copy of an engine node and its subtree, each element of it styled and given its original's
 // state: a script started or not as its original, so that a copy of a script that ran never runs.
 function copyTree(source, deep, copyState) {
@@ -136,6 +156,8 @@ function install(window, copyState, scriptChildrenChanged) {
             if (name === 'removeChild' && (adapter || node instanceof Node) && (!node || node.parentNode !== this)) {
                 throw notAChild();
             }
+            var refused = name !== 'removeChild' && node instanceof Node ? insertionError(name, this, node, reference) : null;
+            if (refused) throw refused;
             // The children lists hold the adapter's elements, not their stand-ins: those are read again.
             var changed = adapter || isAdapterElement(reference) || !(node instanceof Node) || node.$face ? null
                 : childrenChanging(node, name === 'removeChild' ? null : this, name === 'insertBefore' ? reference : null);

@@ -1,18 +1,60 @@
 // Selectors as a browser reads them. Pages get matches for the forms they write most: #id,
-// .class, tag, *, :root, [attr] and [attr=value] compounds joined by descendant and child
-// combinators, in lists split by commas. A text no browser takes as a selector is refused; any
-// other form is read but not matched here.
+// .class, tag, *, [attr] with each operator and the i flag, :root, :first-child, :last-child,
+// :not() and pseudo-elements (which no element is), compounds joined by descendant, child,
+// next-sibling and later-sibling combinators, in lists split by commas. A text no browser takes
+// as a selector is refused; any other form is read but not matched here.
 var childNodesNow = require('web/element_members').childNodesNow;
 
 var BLANK = /[\t\n\f\r ]/;
 var NAME_CHAR = /[\w\-\u0080-\uffff]/;
 var HEX = /[0-9a-fA-F]/;
+// A page's selector is untrusted: :not() is read, and chains matched, by recursion.
+var MAX_COMPOUNDS = 256;
+var MAX_NESTING = 32;
+
+function nameSet(text) {
+    var set = Object.create(null);
+    text.split(' ').forEach(function (name) { set[name] = true; });
+    return set;
+}
+// The pseudo-classes and -elements a browser here knows (those of user actions, forms and media
+// among them), each with or without arguments; any other name is no selector.
+var PSEUDO_CLASSES = nameSet(
+    'active any-link autofill -webkit-autofill checked default defined disabled empty enabled first-child ' +
+    'first-of-type focus focus-visible focus-within fullscreen -webkit-full-screen hover in-range indeterminate ' +
+    'invalid last-child last-of-type link only-child only-of-type optional out-of-range placeholder-shown ' +
+    'read-only read-write required root scope target valid visited modal open popover-open user-invalid ' +
+    'user-valid picture-in-picture -webkit-any-link host future past current xr-overlay -webkit-drag ' +
+    'window-inactive horizontal vertical decrement increment start end double-button single-button no-button ' +
+    'corner-present active-view-transition');
+var PSEUDO_CLASS_FUNCTIONS = nameSet(
+    'not is where has nth-child nth-last-child nth-of-type nth-last-of-type lang dir host host-context ' +
+    '-webkit-any state active-view-transition-type');
+var PSEUDO_ELEMENTS = nameSet(
+    'before after first-line first-letter selection placeholder marker backdrop file-selector-button cue ' +
+    'grammar-error spelling-error target-text view-transition details-content picker-icon checkmark ' +
+    'scroll-marker column search-text');
+var PSEUDO_ELEMENT_FUNCTIONS = nameSet('highlight part slotted cue');
+// Pseudo-elements pages still write with one colon.
+var LEGACY_PSEUDO_ELEMENTS = nameSet('before after first-line first-letter');
+// The attributes whose values HTML compares with ASCII case ignored.
+var CASELESS_VALUES = nameSet(
+    'accept accept-charset align alink axis bgcolor charset checked clear codetype color compact declare defer ' +
+    'dir direction disabled enctype face frame hreflang http-equiv lang language link media method multiple ' +
+    'nohref noresize noshade nowrap readonly rel rev rules scope scrolling selected shape target text type ' +
+    'valign valuetype vlink');
+
+function lowerAscii(text) {
+    return text.replace(/[A-Z]+/g, function (upper) { return upper.toLowerCase(); });
+}
 
 // Reads one selector text. Throws 'invalid' at the first thing no browser takes.
 function Scanner(text) {
     this.text = text;
     this.at = 0;
     this.supported = true;
+    this.nesting = 0;  // inside how many :not()
+    this.compounds = 0;
 }
 Scanner.prototype.peek = function (offset) { return this.text.charAt(this.at + (offset || 0)); };
 Scanner.prototype.done = function () { return this.at >= this.text.length; };
@@ -98,18 +140,19 @@ Scanner.prototype.readAttribute = function (compound) {
     var name = this.readIdentifier();
     if (this.peek() === '|' && this.peek(1) !== '=') throw 'invalid';  // a namespace prefix never declared
     this.skipBlanks();
-    var attribute = { name: name.toLowerCase(), value: undefined };
+    var attribute = { name: lowerAscii(name), operator: null, value: '', caseless: false };
     if (this.peek() !== ']') {
         var operator = /^[~|^$*]?=/.exec(this.text.slice(this.at, this.at + 2));
         if (!operator) throw 'invalid';
-        if (operator[0] !== '=') this.supported = false;
+        attribute.operator = operator[0];
         this.at += operator[0].length;
         this.skipBlanks();
         var c = this.peek();
         attribute.value = c === '"' || c === "'" ? this.readString() : this.readIdentifier();
         this.skipBlanks();
-        if (/[iIsS]/.test(this.peek()) && !NAME_CHAR.test(this.peek(1))) {
-            this.supported = false;
+        // Only the i flag: a browser here takes no s.
+        if (/[iI]/.test(this.peek()) && !NAME_CHAR.test(this.peek(1))) {
+            attribute.caseless = true;
             ++this.at;
             this.skipBlanks();
         }
@@ -119,24 +162,60 @@ Scanner.prototype.readAttribute = function (compound) {
     compound.attributes.push(attribute);
 };
 
+// The selector list inside :not( up to its closing parenthesis.
+Scanner.prototype.readNegation = function (compound) {
+    if (this.nesting >= MAX_NESTING) {
+        this.skipArguments();
+        this.supported = false;
+        return;
+    }
+    ++this.nesting;
+    this.skipBlanks();
+    var chains = [];
+    for (;;) {
+        chains.push(this.readComplex());
+        if (this.peek() === ')') break;
+        ++this.at;  // the comma
+        this.skipBlanks();
+    }
+    ++this.at;
+    --this.nesting;
+    compound.not.push(chains);
+};
+
 Scanner.prototype.readPseudo = function (compound) {
     ++this.at;
     var element = this.peek() === ':';
     if (element) ++this.at;
-    var name = this.readIdentifier();
-    if (this.peek() === '(') {
-        ++this.at;
-        this.skipArguments();
-    } else if (!element && name.toLowerCase() === 'root') {
-        compound.root = true;
+    var name = lowerAscii(this.readIdentifier());
+    var call = this.peek() === '(';
+    if (call) ++this.at;
+    if (!element && !call && LEGACY_PSEUDO_ELEMENTS[name]) element = true;
+    if (element) {
+        var known = name.indexOf('-webkit-') === 0 ? !call : (call ? PSEUDO_ELEMENT_FUNCTIONS : PSEUDO_ELEMENTS)[name];
+        // Nothing but a pseudo-element matches one; it is in no :not() and ends its compound.
+        if (!known || this.nesting > 0 || compound.pseudoElement) throw 'invalid';
+        if (call) this.skipArguments();
+        compound.pseudoElement = name;
         return;
     }
-    this.supported = false;
+    if (!(call ? PSEUDO_CLASS_FUNCTIONS : PSEUDO_CLASSES)[name]) throw 'invalid';
+    // After a pseudo-element, only a scrollbar part's states.
+    if (compound.pseudoElement && compound.pseudoElement.indexOf('-webkit-') !== 0) throw 'invalid';
+    if (name === 'not') this.readNegation(compound);
+    else if (call) this.skipArguments();
+    if (name === 'root') compound.root = true;
+    else if (name === 'first-child') compound.first = true;
+    else if (name === 'last-child') compound.last = true;
+    else if (name !== 'not') this.supported = false;
 };
 
 // A compound from here, or null when none starts here (a combinator, comma or the end).
 Scanner.prototype.readCompound = function () {
-    var compound = { tag: null, ids: [], classes: [], attributes: [], root: false };
+    var compound = {
+        tag: null, ids: [], classes: [], attributes: [], root: false, first: false, last: false, not: [],
+        pseudoElement: null, combinator: null
+    };
     var start = this.at;
     var c = this.peek();
     if (c === '*' || c === '|' || this.startsIdentifier()) {
@@ -153,6 +232,7 @@ Scanner.prototype.readCompound = function () {
     }
     for (;;) {
         c = this.peek();
+        if (compound.pseudoElement && c !== ':') break;
         if (c === '#') {
             ++this.at;
             compound.ids.push(this.readIdentifier());
@@ -170,23 +250,27 @@ Scanner.prototype.readCompound = function () {
     return this.at > start ? compound : null;
 };
 
-// A complex selector: {compounds, links}, links[i] the combinator between compounds i and i + 1.
+// A complex selector: its compounds in order, each with the combinator that joins it to the one
+// before (null for the first).
 Scanner.prototype.readComplex = function () {
-    var chain = { compounds: [], links: [] };
+    var chain = [];
+    var combinator = null;
     for (;;) {
         var compound = this.readCompound();
         if (!compound) throw 'invalid';
-        chain.compounds.push(compound);
+        if (++this.compounds > MAX_COMPOUNDS) this.supported = false;
+        compound.combinator = combinator;
+        chain.push(compound);
         var blank = this.skipBlanks();
         var c = this.peek();
-        if (this.done() || c === ',') return chain;
+        if (this.done() || c === ',' || (c === ')' && this.nesting > 0)) return chain;
+        if (compound.pseudoElement) throw 'invalid';  // nothing follows a pseudo-element
         if (c === '>' || c === '+' || c === '~') {
             ++this.at;
             this.skipBlanks();
-            if (c !== '>') this.supported = false;
-            chain.links.push(c);
+            combinator = c;
         } else if (blank) {
-            chain.links.push(' ');
+            combinator = ' ';
         } else {
             throw 'invalid';
         }
@@ -204,7 +288,7 @@ function parse(selector) {
     var chains = [];
     try {
         for (;;) {
-            chains.push(groups(scanner.readComplex()));
+            chains.push(scanner.readComplex());
             if (scanner.done()) break;
             ++scanner.at;  // the comma
             scanner.skipBlanks();
@@ -214,16 +298,6 @@ function parse(selector) {
         return { error: 'invalid' };
     }
     return { chains: scanner.supported ? chains : null };
-}
-
-// A chain as the runs of compounds joined by child combinators, split where a descendant one is.
-function groups(chain) {
-    var result = [[chain.compounds[0]]];
-    for (var i = 0; i < chain.links.length; ++i) {
-        if (chain.links[i] === ' ') result.push([]);
-        result[result.length - 1].push(chain.compounds[i + 1]);
-    }
-    return result;
 }
 
 function attribute(element, name) {
@@ -236,44 +310,107 @@ function parentElement(node) {
     return up && up !== window.document && typeof up.getAttribute === 'function' ? up : null;
 }
 
+function isElement(node) {
+    return !!node && typeof node.getAttribute === 'function';
+}
+
+// The element before or after (step 1) among its parent's; none for the root, the document's only one.
+function siblingElement(element, step) {
+    if (!parentElement(element)) return null;
+    var sibling = step > 0 ? element.nextElementSibling : element.previousElementSibling;
+    return isElement(sibling) ? sibling : null;
+}
+
+function previousElement(element) { return siblingElement(element, -1); }
+
+// The words of a text split at white space, as class names are.
+function words(text) {
+    return text.split(/[\t\n\f\r ]+/).filter(function (word) { return word !== ''; });
+}
+
+function hasClasses(element, names) {
+    var classes = words(attribute(element, 'class') || '');
+    for (var i = 0; i < names.length; ++i) if (classes.indexOf(names[i]) < 0) return false;
+    return true;
+}
+
+function matchesAttribute(element, wanted) {
+    var value = attribute(element, wanted.name);
+    if (value === null) return false;
+    if (!wanted.operator) return true;
+    var expected = wanted.value;
+    if (wanted.caseless || CASELESS_VALUES[wanted.name]) {
+        value = lowerAscii(value);
+        expected = lowerAscii(expected);
+    }
+    switch (wanted.operator) {
+    case '=': return value === expected;
+    case '|=': return value === expected || value.indexOf(expected + '-') === 0;
+    case '~=': return expected !== '' && !BLANK.test(expected) && words(value).indexOf(expected) >= 0;
+    }
+    // The rest find no empty value.
+    if (expected === '') return false;
+    if (wanted.operator === '^=') return value.slice(0, expected.length) === expected;
+    if (wanted.operator === '$=') return value.length >= expected.length && value.slice(-expected.length) === expected;
+    return value.indexOf(expected) >= 0;
+}
+
 function matchesCompound(element, compound) {
+    if (compound.pseudoElement) return false;
     if (compound.tag && String(element.tagName).toUpperCase() !== compound.tag) return false;
     if (compound.root && element.parentNode !== window.document) return false;
     var i;
     for (i = 0; i < compound.ids.length; ++i) if (attribute(element, 'id') !== compound.ids[i]) return false;
-    if (compound.classes.length > 0) {
-        var classes = (attribute(element, 'class') || '').split(/[\t\n\f\r ]+/);
-        for (i = 0; i < compound.classes.length; ++i) if (classes.indexOf(compound.classes[i]) < 0) return false;
-    }
+    if (!hasClasses(element, compound.classes)) return false;
     for (i = 0; i < compound.attributes.length; ++i) {
-        var wanted = compound.attributes[i];
-        var value = attribute(element, wanted.name);
-        if (value === null || (wanted.value !== undefined && value !== wanted.value)) return false;
+        if (!matchesAttribute(element, compound.attributes[i])) return false;
     }
+    if (compound.first && previousElement(element)) return false;
+    if (compound.last && siblingElement(element, 1)) return false;
+    for (i = 0; i < compound.not.length; ++i) if (matchesList(element, compound.not[i])) return false;
     return true;
 }
 
-// The element the first compound of a run matches, climbing from element as the last one; null
-// when the run does not match there.
-function matchRun(element, run) {
-    var at = element;
-    for (var k = run.length - 1; k >= 0; --k) {
-        if (!at || !matchesCompound(at, run[k])) return null;
-        if (k > 0) at = parentElement(at);
+// How a chain failed at an element, which tells the walk above whether trying further can help:
+// an element further up (or back) may fit where one failed here; once the relation of a compound
+// to its ancestors failed, none further up can, nor can a sibling of the same parent.
+var MATCHED = 0, FAILS_HERE = 1, FAILS_SIBLINGS = 2, FAILS_ALL = 3;
+
+// Whether chain[0..index] matches with chain[index] at element.
+function matchFrom(element, chain, index) {
+    var compound = chain[index];
+    if (!matchesCompound(element, compound)) return FAILS_HERE;
+    if (index === 0) return MATCHED;
+    var next, result;
+    switch (compound.combinator) {
+    case '>':
+        next = parentElement(element);
+        if (!next) return FAILS_ALL;
+        result = matchFrom(next, chain, index - 1);
+        return result === MATCHED || result === FAILS_ALL ? result : FAILS_SIBLINGS;
+    case '+':
+        next = previousElement(element);
+        return next ? matchFrom(next, chain, index - 1) : FAILS_SIBLINGS;
+    case '~':
+        for (next = previousElement(element); next; next = previousElement(next)) {
+            result = matchFrom(next, chain, index - 1);
+            if (result !== FAILS_HERE) return result;
+        }
+        return FAILS_SIBLINGS;
+    default:
+        for (next = parentElement(element); next; next = parentElement(next)) {
+            result = matchFrom(next, chain, index - 1);
+            if (result === MATCHED || result === FAILS_ALL) return result;
+        }
+        return FAILS_ALL;
     }
-    return at;
 }
 
-// The last run matches at the element, each run before it at an ancestor of the one after. Taking
-// the nearest such ancestor leaves the most room above, so no other need be tried.
-function matchesChain(element, chain) {
-    var top = matchRun(element, chain[chain.length - 1]);
-    for (var g = chain.length - 2; top && g >= 0; --g) {
-        var found = null;
-        for (var up = parentElement(top); up && !found; up = parentElement(up)) found = matchRun(up, chain[g]);
-        top = found;
+function matchesList(element, chains) {
+    for (var c = 0; c < chains.length; ++c) {
+        if (matchFrom(element, chains[c], chains[c].length - 1) === MATCHED) return true;
     }
-    return !!top;
+    return false;
 }
 
 // The elements from root down matching the parsed chains, in document order; the first only
@@ -283,13 +420,10 @@ function select(root, chains, firstOnly) {
     var stack = root ? [root] : [];
     while (stack.length > 0) {
         var node = stack.pop();
-        if (typeof node.getAttribute !== 'function') continue;  // text
-        for (var c = 0; c < chains.length; ++c) {
-            if (matchesChain(node, chains[c])) {
-                found.push(node);
-                if (firstOnly) return found;
-                break;
-            }
+        if (!isElement(node)) continue;  // text
+        if (matchesList(node, chains)) {
+            found.push(node);
+            if (firstOnly) return found;
         }
         var below = childNodesNow(node);
         for (var j = below.length - 1; j >= 0; --j) stack.push(below[j]);
@@ -299,3 +433,8 @@ function select(root, chains, firstOnly) {
 
 exports.parse = parse;
 exports.select = select;
+// Whether the element has every class name of text; none when text names none.
+exports.hasClasses = function (element, text) {
+    var names = words(text);
+    return names.length > 0 && hasClasses(element, names);
+};

@@ -86,17 +86,24 @@ TEST_F(WebDocumentSearchesTest, OnlyTextsThatAreNoSelectorThrow) {
   try { return String(document.querySelectorAll(selector).length); } catch (e) { return e.name; }
 })JS");
     const auto count = [this](const std::string& text) { return evalString("count('" + text + "')"); };
-    const char* const refused[] = {"#1",  ".1a",  "svg|rect", "a,",   ",a",  "a >", "> a", "a >> b", "[x=1]",
-                                   "[x y]", ":not(", "div)",    "**",   "a*",  "#",   "[]",  "div..x", "a||b",
-                                   "@x",  "div:", "div::",    "-",    "-9a", "a{}", "\"a\""};
+    const char* const refused[] = {
+        "#1", ".1a", "svg|rect", "a,", ",a", "a >", "> a", "a >> b", "[x=1]", "[x y]", ":not(", "div)", "**", "a*",
+        "#", "[]", "div..x", "a||b", "@x", "div:", "div::", "-", "-9a", "a{}", "\"a\"",
+        // Pseudo-classes and -elements no browser knows, or written where it does not take them.
+        ":bogus", "div:bogus", ":bogus(x)", "div::bogus", ":first-child(x)", ":hover(x)", ":nth-child", ":not()",
+        ":not(:bogus)", ":not(::before)", "div::before span", "div::before:hover", "div:not(p)x",
+        // A browser here takes no s flag.
+        "[x=a s]"};
     for (const char* text : refused) EXPECT_EQ(count(text), "SyntaxError") << text;
     const Case matched[] = {
-        {"#--x", "0"},        {"[data-q=\"a,b\"]", "1"}, {"[ data-q ]", "1"}, {"div\\t>\\np", "1"},
-        {"HTML > BODY", "1"}, {"div#a.x.y", "1"},         {".y.x", "1"},       {"  p  ", "1"},
-        {"\\\\70", "1"},      {"_a, \u00e9", "0"},
+        {"#--x", "0"},          {"[data-q=\"a,b\"]", "1"}, {"[ data-q ]", "1"},  {"div\\t>\\np", "1"},
+        {"HTML > BODY", "1"},   {"div#a.x.y", "1"},         {".y.x", "1"},        {"  p  ", "1"},
+        {"\\\\70", "1"},        {"_a, \u00e9", "0"},          {"[x=a i]", "0"},     {"a+b, a~b", "0"},
+        {"p:FIRST-CHILD", "1"}, {":Not(p)", "4"},           {"div::before", "0"}, {"div:after, p", "1"},
     };
     for (const Case& c : matched) EXPECT_EQ(count(c.query), c.expected) << c.query;
-    const char* const unmatched[] = {"[x=a i]", "div::before", "*|div", "a+b, a~b", ":is(div,p)", "p:first-child"};
+    const char* const unmatched[] = {"*|div", ":is(div,p)", ":hover", ":nth-child(2n+1)", ":is(:bogus)",
+                                     "p:-webkit-any(a)"};
     for (const char* text : unmatched) EXPECT_NE(count(text), "SyntaxError") << text;
 }
 

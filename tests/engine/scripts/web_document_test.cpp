@@ -73,7 +73,7 @@ TEST_F(WebDocumentTest, AnExternalScriptFindsWhatItJustWrote) {
     EXPECT_EQ(notes(), "ext true 1|inline object");
 }
 
-TEST_F(WebDocumentTest, QueriesKeepTheQuirksGamesRelyOn) {
+TEST_F(WebDocumentTest, QueriesAnswerWhatABrowserAnswers) {
     startAdapter(
         "<body><div id='x' class='a'></div><div id='#y' class='a b'></div>"
         "<div id='outer'><p id='child'><span id='grandchild'></span></p></div></body>");
@@ -82,17 +82,18 @@ TEST_F(WebDocumentTest, QueriesKeepTheQuirksGamesRelyOn) {
         const char* expected;
     };
     const Case cases[] = {
-        {"document.getElementsByClassName('a').length", "1"},
+        {"document.getElementsByClassName('a').length", "2"},
         {"document.getElementsByClassName('a b').item(0).getAttribute('id')", "#y"},
         {"document.querySelector('#x') === document.getElementById('x')", "true"},
-        {"document.querySelector('x').getAttribute('id')", "x"},
-        {"document.querySelector('#y').getAttribute('id')", "#y"},
+        // A selector names tags, ids and classes as a browser reads it, never the whole text as an id.
+        {"document.querySelector('x')", "null"},
+        {"document.querySelector('#y')", "null"},
         // What is not there is null, as a page testing `=== null` expects.
         {"document.getElementById('y') === null", "true"},
         {"document.querySelector('#nope') === null", "true"},
         {"document.querySelector('nope') === null", "true"},
         {"document.getElementById('outer').contains(document.getElementById('child'))", "true"},
-        {"document.getElementById('outer').contains(document.getElementById('grandchild'))", "false"},
+        {"document.getElementById('outer').contains(document.getElementById('grandchild'))", "true"},
         {"var list = document.getElementsByTagName('DIV'); list.length + ' ' + list.map(function (e) {"
          " return e.getAttribute('id'); }).join()",
          "3 x,#y,outer"},
@@ -702,7 +703,7 @@ TEST_F(WebDocumentTest, ChildrenChangedInPlaceMatchTheTree) {
         "a.removeChild(a.children[1])",
         "a.appendChild(document.createTextNode('t'))",
         "try { a.children[0].appendChild(a) } catch (e) {}",
-        "a.insertBefore(fresh(), b.children[0])",
+        "try { a.insertBefore(fresh(), b.children[0]) } catch (e) {}",
         "a.insertBefore(a.children[0], a.children[0])",
         "a.insertBefore(fresh(), null)",
         "b.removeChild(b.children[0]); a.appendChild(b)",

@@ -98,7 +98,7 @@ TEST_F(DomBindingTest, InlineScriptWritesAndFindsWhatItWroteBeforeTheRestOfThePa
         out.push(d.getElementsByTagName('DIV').length, d.getElementsByTagName('html').length);
     </script><span id=later></span></body>)");
     EXPECT_EQ(completions, 1);
-    EXPECT_EQ(evalString("JSON.stringify(out)"), R"(["written",true,null,0,1,1,0,null,"c d",1,0])");
+    EXPECT_EQ(evalString("JSON.stringify(out)"), R"(["written",true,null,1,1,1,0,null,"c d",1,0])");
     EXPECT_EQ(evalString("larch_native.DomParser.getElementById('later').parentNode.childNodes"
                          ".map(n => n.getAttribute('id')).join()"),
               "a,,w,later");
@@ -112,18 +112,21 @@ TEST_F(DomBindingTest, NodeMembersByClass) {
                          "typeof t.getAttribute, 'childNodes' in t, t.nodeValue, p.nodeValue, "
                          "d.getElementById('ws').innerText].join('|')"),
               "true|true|undefined|true|text||");
-    EXPECT_EQ(evalString("d.getElementById('ws').innerText === null && p.nodeValue === null"), "true");
+    EXPECT_EQ(
+        evalString("d.getElementById('ws').innerText === '' && p.nodeValue === null && t.innerText === null"),
+        "true");
     EXPECT_EQ(evalString("[d.getElementById('c') instanceof larch_native.HTMLCanvasElement, "
                          "d.getElementById('l') instanceof larch_native.HTMLAnchorElement, "
                          "d.getElementById('c') instanceof larch_native.HTMLAnchorElement].join()"),
               "true,true,false");
-    EXPECT_EQ(evalString("JSON.stringify(p.attributes)"),
-              R"([{"nodeName":"id","nodeValue":"p"},{"nodeName":"title","nodeValue":"T"}])");
+    EXPECT_EQ(evalString("JSON.stringify(p.$attributes())"),
+              R"([{"name":"id","value":"p","nodeName":"id","nodeValue":"p"},)"
+              R"({"name":"title","value":"T","nodeName":"title","nodeValue":"T"}])");
     EXPECT_EQ(evalString("JSON.stringify(p.getBoundingClientRect())"),
               R"({"x":0,"y":0,"width":320,"height":480,"left":0,"top":0,"right":320,"bottom":480})");
     EXPECT_EQ(evalString("String(p.appendChild(42)) + p.childNodes.length"), "undefined1");
     EXPECT_EQ(evalString("p.contains(t) + ',' + p.contains(42) + ',' + d.getElementById('p').parentNode.contains(t)"),
-              "true,false,false");
+              "true,false,true");
     // The root element's parent is the script's document, which only the adapter names: none here.
     EXPECT_EQ(evalString("String(p.parentNode.parentNode.parentNode)"), "null");
 }
@@ -149,7 +152,7 @@ TEST_F(DomBindingTest, WrappersOutlivingTheDocumentAnswerAsMissingNodes) {
     eval("var p = larch_native.DomParser.getElementById('p');");
     document->close();
     EXPECT_EQ(evalString("JSON.stringify([p.innerText, p.content, p.nodeValue, p.getAttribute('id'), "
-                         "p.childNodes, p.contains(p), String(p.parentNode), String(p.attributes)])"),
+                         "p.childNodes, p.contains(p), String(p.parentNode), String(p.$attributes())])"),
               R"([null,null,null,null,[],false,"null","undefined"])");
     EXPECT_EQ(evalString("JSON.stringify(p.getBoundingClientRect())"),
               R"({"x":0,"y":0,"width":0,"height":0,"left":0,"top":0,"right":0,"bottom":0})");

@@ -256,14 +256,16 @@ std::vector<std::string> idsOf(const std::vector<DomNode*>& nodes) {
 std::vector<std::string> idOf(DomNode* node) { return node ? idsOf({node}) : std::vector<std::string>{}; }
 
 const QueryCase kQueryCases[] = {
-    {"ClassWhole", [](DomParser& d) { return idsOf(d.getElementsByClassName("a")); }, {"one"}},
-    {"ClassPair", [](DomParser& d) { return idsOf(d.getElementsByClassName("a b")); }, {"two"}},
-    {"ClassSelector", [](DomParser& d) { return idsOf(d.querySelectorAll(".a")); }, {"one"}},
+    {"ClassName", [](DomParser& d) { return idsOf(d.getElementsByClassName("a")); }, {"one", "two"}},
+    {"ClassPair", [](DomParser& d) { return idsOf(d.getElementsByClassName(" b\ta ")); }, {"two"}},
+    {"ClassNone", [](DomParser& d) { return idsOf(d.getElementsByClassName(" ")); }, {}},
+    {"ClassSelector", [](DomParser& d) { return idsOf(d.querySelectorAll(".a")); }, {"one", "two"}},
     {"OtherSelector", [](DomParser& d) { return idsOf(d.querySelectorAll("div")); }, {}},
     {"TagLower", [](DomParser& d) { return idsOf(d.getElementsByTagName("div")); }, {"one", "two", "inner"}},
     {"TagUpper", [](DomParser& d) { return idsOf(d.getElementsByTagName("DIV")); }, {"one", "two", "inner"}},
     {"TagHtml", [](DomParser& d) { return idsOf(d.getElementsByTagName("html")); }, {}},
-    {"TagUnknown", [](DomParser& d) { return idsOf(d.getElementsByTagName("nosuchtag")); }, {"custom"}},
+    {"TagUnknown", [](DomParser& d) { return idsOf(d.getElementsByTagName("X-Custom")); }, {"custom"}},
+    {"TagUnknownOther", [](DomParser& d) { return idsOf(d.getElementsByTagName("nosuchtag")); }, {}},
     {"Name", [](DomParser& d) { return idsOf(d.getElementsByName("n")); }, {"inner"}},
     {"ById", [](DomParser& d) { return idOf(d.getElementById("two")); }, {"two"}},
     {"SelectorBareId", [](DomParser& d) { return idOf(d.querySelector("two")); }, {"two"}},
@@ -289,11 +291,12 @@ TEST_P(DomQueryTest, FindsWhatTheCaseExpects) {
 INSTANTIATE_TEST_SUITE_P(Queries, DomQueryTest, ::testing::ValuesIn(kQueryCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DomParserTest, ContainsSeesDirectChildrenOnly) {
+TEST_F(DomParserTest, ContainsSeesTheWholeSubtree) {
     parse("<body><div id=a><div id=b><div id=c></div></div></div></body>");
     EXPECT_TRUE(byId("a")->contains(byId("b")));
-    EXPECT_FALSE(byId("a")->contains(byId("c")));
-    EXPECT_FALSE(byId("a")->contains(byId("a")));
+    EXPECT_TRUE(byId("a")->contains(byId("c")));
+    EXPECT_TRUE(byId("a")->contains(byId("a")));
+    EXPECT_FALSE(byId("c")->contains(byId("a")));
     EXPECT_FALSE(byId("a")->contains(nullptr));
 }
 
@@ -343,7 +346,7 @@ TEST_F(DomParserTest, TextAndElementValues) {
     parse("<head><meta id=m content='width=1'></head><body><p id=p>hello</p><p id=w> </p></body>");
     EXPECT_EQ(byId("m")->content(), "width=1");
     EXPECT_EQ(byId("p")->innerText(), "hello");
-    EXPECT_EQ(byId("w")->innerText(), std::nullopt);
+    EXPECT_EQ(byId("w")->innerText(), "");
     EXPECT_TRUE(byId("w")->childNodes().empty());  // whitespace-only text has no wrapper
     EXPECT_EQ(byId("p")->nodeValue(), std::nullopt);
     DomNode* text = byId("p")->childNodes().at(0);

@@ -1,0 +1,175 @@
+// The document's searches and the node operations as a browser answers them: selectors with
+// combinators and pseudo-classes, tag and class searches, contains, the text below an element, the
+// attributes list, and the errors of a node put where it cannot go.
+#include "tests/engine/scripts/web_adapter_fixture.h"
+
+#include <string>
+
+namespace larch::testing {
+namespace {
+
+using WebDomQueriesTest = WebAdapterFixture;
+
+struct Case {
+    const char* query;
+    const char* expected;
+};
+
+// As the page a browser was given: what each search finds there is what the browser found.
+constexpr const char* kPage =
+    "<html><body><div id='a' class='x y'><p id='p1' class='y'>t</p><span id='s1'>s<i id='deep'>d</i></span>"
+    "</div><canvas id='cv'></canvas><input id='in1' name='nm' type='text'>"
+    "<section id='sec'><div id='d2' class='z'><p id='p2'></p><p id='p3'><b id='b3'></b></p></div></section>"
+    "<x-one id='xo'></x-one><x-two id='xt'></x-two></body></html>";
+
+// querySelectorAll's ids in document order, and querySelector's the first of them.
+TEST_F(WebDomQueriesTest, SelectorsFindWhatABrowserFinds) {
+    startAdapter(kPage);
+    eval("function ids(list) { return Array.prototype.map.call(list, function (e) { return e.id; }).join(); }"
+         "function first(e) { return e === null ? 'null' : e.id; }");
+    const Case cases[] = {
+        {"div>p", "p1,p2,p3"},
+        {"div > p", "p1,p2,p3"},
+        {"div + canvas", "cv"},
+        {"div ~ input", "in1"},
+        {"p:first-child", "p1,p2"},
+        {"p:last-child", "p3"},
+        {"div:not(.z)", "a"},
+        {"p:not(:first-child, .q)", "p3"},
+        {"body > div p", "p1"},
+        {"section > div > p + p > b", "b3"},
+        // A descendant further up than the first one that fits: found by going on past it.
+        {"section p", "p2,p3"},
+        {"section div > p b", "b3"},
+        {"div > * ~ span", "s1"},
+        {"#a ~ *", "cv,in1,sec,xo,xt"},
+        {"body>section  >div ~x-one", ""},
+        {"body > section ~ x-one", "xo"},
+        // A type selector names a tag: no <a> here, though an element has the id "a".
+        {"a", ""},
+        {"cv", ""},
+        {"x-one, x-two", "xo,xt"},
+    };
+    for (const Case& c : cases) {
+        const std::string selector = std::string("'") + c.query + "'";
+        EXPECT_EQ(evalString("ids(document.querySelectorAll(" + selector + "))"), c.expected) << c.query;
+        const std::string all(c.expected);
+        const std::string firstId = all.empty() ? "null" : all.substr(0, all.find(','));
+        EXPECT_EQ(evalString("first(document.querySelector(" + selector + "))"), firstId) << c.query;
+    }
+}
+
+// Values compared as a browser compares them: case ignored with the i flag and for the attributes
+// whose values HTML treats so (type, lang, ...).
+TEST_F(WebDomQueriesTest, AttributeSelectorsMatchByTheirOperators) {
+    startAdapter(
+        "<body><div class='x y' id='dx' data-k='va-z w' lang='en-US'><span id='s1'>a</span></div>"
+        "<div class='x' id='dx2' data-k='en-GB'><span id='s2'>c</span></div><input id='in1' type='text'></body>");
+    eval("function ids(selector) {"
+         "  return Array.prototype.map.call(document.querySelectorAll(selector), function (e) { return e.id; })"
+         "    .join(); }");
+    const Case cases[] = {
+        {"[data-k^=\"va\"]", "dx"},
+        {"[data-k$=\"w\"]", "dx"},
+        {"[data-k*=\"-z\"]", "dx"},
+        {"[data-k~=\"w\"]", "dx"},
+        {"[data-k~=va-z]", "dx"},
+        {"[data-k~=\"z w\"]", ""},
+        {"[data-k|=\"en\"]", "dx2"},
+        {"[data-k|=\"va\"]", "dx"},
+        {"[data-k|=\"EN\"]", ""},
+        {"[lang|=en]", "dx"},
+        {"[lang|=EN]", "dx"},
+        {"[data-k=\"VA-Z W\" i]", "dx"},
+        {"[data-k=\"VA-Z W\"]", ""},
+        {"[data-k^=VA i]", "dx"},
+        {"input[type=TEXT]", "in1"},
+        {"div[data-k=en-GB] > span", "s2"},
+        {"[class~=y] span", "s1"},
+        {"div:not([data-k$=B]) span", "s1"},
+        // An empty value is in no attribute for these operators.
+        {"[data-k^=\"\"], [data-k$=\"\"], [data-k*=\"\"], [data-k~=\"\"]", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evalString(std::string("ids('") + c.query + "')"), c.expected) << c.query;
+}
+
+TEST_F(WebDomQueriesTest, TagAndClassSearchesFindEveryElementThatFits) {
+    startAdapter(kPage);
+    eval("function ids(list) { return Array.prototype.map.call(list, function (e) { return e.id || e.tagName; })"
+         " .join(); }");
+    const Case cases[] = {
+        {"ids(document.getElementsByTagName('*'))", "HTML,HEAD,BODY,a,p1,s1,deep,cv,in1,sec,d2,p2,p3,b3,xo,xt"},
+        {"ids(document.getElementsByTagName('X-ONE'))", "xo"},
+        {"ids(document.getElementsByTagName('x-three'))", ""},
+        // Class names are the words of the attribute; every one asked for must be there.
+        {"ids(document.getElementsByClassName('y'))", "a,p1"},
+        {"ids(document.getElementsByClassName('y x'))", "a"},
+        {"ids(document.getElementsByClassName(' x\\ty '))", "a"},
+        {"ids(document.getElementsByClassName('x z'))", ""},
+        {"ids(document.getElementsByClassName(''))", ""},
+        {"document.documentElement.className = 'top y'; ids(document.getElementsByClassName('y top'))", "HTML"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
+}
+
+TEST_F(WebDomQueriesTest, ContainsAndTextSeeTheWholeSubtree) {
+    startAdapter(kPage);
+    eval("function $(id) { return document.getElementById(id); }");
+    const Case cases[] = {
+        {"[$('a').contains($('deep')), $('a').contains($('s1')), $('a').contains($('a'))].join()", "true,true,true"},
+        {"[$('a').contains(null), $('a').contains($('cv')), $('deep').contains($('a'))].join()", "false,false,false"},
+        {"$('a').contains($('s1').firstChild)", "true"},
+        {"var loose = document.createElement('div'), inner = document.createElement('b'); loose.appendChild(inner);"
+         " [loose.contains(inner), $('a').contains(inner)].join()",
+         "true,false"},
+        {"$('s1').innerText + '|' + $('p1').innerText + '|' + $('a').textContent", "sd|t|tsd"},
+        {"$('p2').innerText === ''", "true"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
+}
+
+TEST_F(WebDomQueriesTest, AttributesListNamesAndValues) {
+    startAdapter("<body><div id='e' data-Q='v1' title='t'>E</div></body>");
+    eval("var list = document.getElementById('e').attributes;");
+    const Case cases[] = {
+        {"list.length", "3"},
+        {"Array.prototype.map.call(list, function (a) { return a.name + '=' + a.value; }).join(';')",
+         "id=e;data-q=v1;title=t"},
+        {"list[1].nodeName + '=' + list[1].nodeValue", "data-q=v1"},
+        {"list.item(2).name + ' ' + list.item('0').value + ' ' + list.item(3) + ' ' + list.item(-1)",
+         "title e null null"},
+        {"list.getNamedItem('TITLE').value + ' ' + list.getNamedItem('nope')", "t null"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
+}
+
+// The tree stays as it was.
+TEST_F(WebDomQueriesTest, ANodePutWhereItCannotGoIsRefusedWithAnError) {
+    startAdapter("<body><div id='d'><p id='p'>text</p></div><div id='o'><i id='i'></i></div></body>");
+    eval("function $(id) { return document.getElementById(id); }"
+         "function tree() { return document.body.innerHTML; }"
+         "function putting(f) { var before = tree(); try { f(); return 'put'; } catch (e) {"
+         " return e.name + ' ' + (e instanceof DOMException) + ' ' + e.code + ' ' + (tree() === before); } }");
+    const Case cases[] = {
+        {"putting(function () { $('d').appendChild($('d')); })", "HierarchyRequestError true 3 true"},
+        {"putting(function () { $('p').appendChild($('d')); })", "HierarchyRequestError true 3 true"},
+        {"putting(function () { $('p').insertBefore(document.body, null); })", "HierarchyRequestError true 3 true"},
+        {"putting(function () { $('p').firstChild.appendChild(document.createElement('b')); })",
+         "HierarchyRequestError true 3 true"},
+        {"putting(function () { $('p').firstChild.insertBefore($('i'), null); })",
+         "HierarchyRequestError true 3 true"},
+        {"putting(function () { $('d').appendChild(document); })", "HierarchyRequestError true 3 true"},
+        {"putting(function () { $('d').insertBefore(document.createElement('b'), $('i')); })",
+         "NotFoundError true 8 true"},
+        {"putting(function () { $('d').insertBefore($('i'), $('d')); })", "NotFoundError true 8 true"},
+        // What may go there still goes.
+        {"putting(function () { $('d').insertBefore($('i'), $('p')); }) + ' ' + $('i').parentNode.id + ' ' +"
+         " $('d').firstChild.id",
+         "put d i"},
+        {"putting(function () { $('d').appendChild($('i')); }) + ' ' + $('d').lastChild.id", "put i"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
+}
+
+}  // namespace
+}  // namespace larch::testing
