@@ -169,6 +169,15 @@ function checkActive(store) {
     }
 }
 
+// As in a browser, a store of a readonly transaction refuses every write at the call.
+function checkWritable(store) {
+    checkActive(store);
+    var transaction = store.transaction;
+    if (transaction && transaction.mode === 'readonly') {
+        throw namedError('ReadOnlyError', 'The transaction is read-only.');
+    }
+}
+
 // Places a request of the store: issue(answer) sends it to the native once its transaction runs.
 function place(store, request, toResult, issue) {
     checkActive(store);
@@ -200,6 +209,15 @@ function IDBDatabase(name, version, nativeDb) {
     this._closed = false;
     this._whenClosed = [];
 }
+// The upgrade's transaction while it runs, else null; no other transaction of the connection runs
+// beside it.
+IDBDatabase.prototype._upgrade = function () {
+    var list = this.transactions;
+    for (var i = 0; i < list.length; ++i) {
+        if (list[i].mode === 'versionchange') return list[i];
+    }
+    return null;
+};
 IDBDatabase.prototype.createObjectStore = function (name, options) {
     var keyPath = options ? options.keyPath : undefined;
     var autoIncrement = options ? options.autoIncrement : undefined;
@@ -218,19 +236,41 @@ IDBDatabase.prototype.deleteObjectStore = function (name) {
     this.objectStoreNames.remove(String(name));
     delete this._inLineKeys[name];
 };
-// As in a browser, the scope is checked when the transaction is made: every store must be held
-// and there must be one at least.
+// The store names of a transaction() call: any iterable of names (an array, a Set, a name list),
+// else one name.
+function scopeOf(names) {
+    if (names instanceof StringList) return names.list.slice();
+    var iterable = names !== null && typeof names === 'object' && typeof names[Symbol.iterator] === 'function';
+    return iterable ? Array.from(names, String) : [String(names)];
+}
+
+// As in a browser, the call is checked when the transaction is made: the names and a mode a
+// transaction can have are required, no upgrade may be running and the connection not closing,
+// every store must be held and there must be one at least.
 IDBDatabase.prototype.transaction = function (names, mode) {
+    if (arguments.length === 0) {
+        throw new TypeError("Failed to execute 'transaction' on 'IDBDatabase': 1 argument required, " +
+                            'but only 0 present.');
+    }
+    var modeName = mode === undefined ? 'readonly' : String(mode);
+    if (modeName !== 'readonly' && modeName !== 'readwrite' && modeName !== 'versionchange') {
+        throw new TypeError("Failed to execute 'transaction' on 'IDBDatabase': The provided value '" + modeName +
+                            "' is not a valid enum value of type IDBTransactionMode.");
+    }
+    if (this._upgrade()) throw namedError('InvalidStateError', 'A version change transaction is running.');
     if (this._closing) throw namedError('InvalidStateError', 'The database connection is closing.');
-    var scope = names instanceof StringList ? names.list.slice()
-        : Array.isArray(names) ? names.map(String) : [String(names)];
+    var scope = scopeOf(names);
     for (var i = 0; i < scope.length; ++i) {
         if (!this.objectStoreNames.contains(scope[i])) {
             throw namedError('NotFoundError', 'One of the specified object stores was not found.');
         }
     }
+    if (modeName === 'versionchange') {
+        throw new TypeError("Failed to execute 'transaction' on 'IDBDatabase': The mode provided ('versionchange') " +
+                            "is not one of 'readonly' or 'readwrite'.");
+    }
     if (scope.length === 0) throw namedError('InvalidAccessError', 'The storeNames parameter was empty.');
-    var transaction = new IDBTransaction(this, scope, mode === undefined ? 'readonly' : mode);
+    var transaction = new IDBTransaction(this, scope, modeName);
     this.currentTransaction = transaction;
     return transaction;
 };
@@ -489,7 +529,7 @@ function writeError(name) {
 // throws DataError, and the value is cloned at the call (a value that cannot be throws
 // DataCloneError).
 function write(store, value, key, adding) {
-    checkActive(store);
+    checkWritable(store);
     if (key !== undefined && store._inLineKeys) {
         throw namedError('DataError', 'The object store uses in-line keys and the key parameter was provided.');
     }
@@ -575,12 +615,14 @@ IDBObjectStore.prototype.getAllKeys = function (query, count) {
     return sourceRecords(this, query, count, primaryKeysOf(this));
 };
 IDBObjectStore.prototype['delete'] = function (key) {
+    checkWritable(this);
     var store = this;
     return place(this, new IDBRequest(this), function () { return undefined; }, function (answer) {
         store.nativeDb.store_delete(store.name, answer, key);
     });
 };
 IDBObjectStore.prototype.clear = function () {
+    checkWritable(this);
     var store = this;
     return place(this, new IDBRequest(this), function () { return undefined; }, function (answer) {
         store.nativeDb.store_clear(store.name, answer);
@@ -626,8 +668,15 @@ IDBObjectStore.prototype.deleteIndex = function (name) {
     delete this.indexes[name];
     this.nativeDb.store_deleteIndex(this.name, name);
 };
+// As in a browser, a finished transaction's store gives no index, nor does one without that index.
 IDBObjectStore.prototype.index = function (name) {
-    return Object.prototype.hasOwnProperty.call(this.indexes, name) ? this.indexes[name] : undefined;
+    if (this.transaction && this.transaction._state === 'finished') {
+        throw namedError('InvalidStateError', 'The transaction has finished.');
+    }
+    if (!Object.prototype.hasOwnProperty.call(this.indexes, name)) {
+        throw namedError('NotFoundError', 'The specified index was not found.');
+    }
+    return this.indexes[name];
 };
 
 function IDBIndex(store, name, keyPath, options) {

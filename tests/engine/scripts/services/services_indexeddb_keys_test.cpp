@@ -1,5 +1,6 @@
 // IndexedDB as pages written for a browser meet it: transactions that live through the code after
-// an await, name lists in order, keys of every kind compared, and dotted key paths.
+// an await, name lists in order, calls refused by a transaction's mode and time, keys of every kind
+// compared, and dotted key paths.
 #include "tests/engine/scripts/services/services_storage_fixture.h"
 
 namespace larch::playertest {
@@ -169,6 +170,68 @@ log([thrown(function () { u.objectStore('slots').put({slot: 'a'}, 'a'); }),
 req(u.objectStore('s').getAllKeys(), 's'); req(u.objectStore('kv').getAllKeys(), 'kv');)JS");
     ASSERT_TRUE(framesUntil("lines.length >= 3")) << js("lines.join(';')");
     EXPECT_EQ(js("take()"), "DataError,none;s ok [1];kv ok [\"k\",\"k2\"]");
+}
+
+// What a browser refuses by a transaction's mode and time, at the call: each write of a readonly
+// transaction (no request is made), an index the store does not have or of a finished
+// transaction, a mode a page cannot ask for, and a transaction asked for while the upgrade runs or
+// after close(). The next session finds the stores, indexes and records as they were.
+TEST_F(StorageTest, CallsATransactionsModeOrTimeForbidsThrowAndChangeNothing) {
+    js(kIdbHarness);
+    js("function thrown(f) { try { f(); return 'none'; } catch (e) { return e.name; } }"
+       "function makeStores(d) { var s = d.createObjectStore('s'); s.createIndex('i', 'v'); d.createObjectStore('t');"
+       "  s.put({v: 1}, 'k');"
+       "  log('in upgrade ' + thrown(function () { d.transaction('s'); }) + ' ' +"
+       "      thrown(function () { d.transaction('s', 'readwrite'); })); }"
+       "open('refusals', 1, makeStores);");
+    ASSERT_TRUE(framesUntil("lines.length >= 3")) << js("lines.join(';')");
+    EXPECT_EQ(js("take().split(';')[1]"), "in upgrade InvalidStateError InvalidStateError");
+
+    js("var t = db.transaction('s'), s = t.objectStore('s');");
+    const struct {
+        const char* call;
+        const char* expected;
+    } cases[] = {
+        {"s.put({v: 9}, 'k')", "ReadOnlyError"},
+        {"s.add({v: 2}, 'k2')", "ReadOnlyError"},
+        {"s['delete']('k')", "ReadOnlyError"},
+        {"s.clear()", "ReadOnlyError"},
+        {"s.index('i').name", "none"},
+        {"s.index('nope')", "NotFoundError"},
+        {"db.transaction('t').objectStore('t').index('i')", "NotFoundError"},
+        {"db.transaction('s', 'bad')", "TypeError"},
+        {"db.transaction('s', 'versionchange')", "TypeError"},
+        {"db.transaction('s', null)", "TypeError"},
+        {"db.transaction()", "TypeError"},
+        {"db.transaction('nope', 'bad')", "TypeError"},
+        {"db.transaction('nope', 'versionchange')", "NotFoundError"},
+        {"db.transaction(new Set(['t']), 'readwrite')", "none"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(js(std::string("thrown(function () { ") + c.call + "; })"), c.expected) << c.call;
+    }
+
+    js(R"JS(t.oncomplete = function () {
+  log('finished ' + thrown(function () { s.index('i'); }));
+  var a = db.transaction('s', 'readwrite'), as = a.objectStore('s');
+  a.onabort = function () {
+    log('aborted ' + thrown(function () { as.index('i'); }));
+    db.close();
+    log('closed ' + thrown(function () { db.transaction('s'); }));
+  };
+  a.abort();
+};)JS");
+    ASSERT_TRUE(framesUntil("lines.length >= 3")) << js("lines.join(';')");
+    EXPECT_EQ(js("take()"), "finished InvalidStateError;aborted InvalidStateError;closed InvalidStateError");
+
+    js("open('refusals', 1, makeStores);");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    js("take(); function list(l) { return Array.prototype.join.call(l, '+'); }"
+       "var n = db.transaction(['s', 't']).objectStore('s'), o = n.transaction.objectStore('t');"
+       "req(n.getAll(), 'values'); req(n.getAllKeys(), 'keys');"
+       "log(list(db.objectStoreNames) + ' ' + list(n.indexNames) + ' ' + list(o.indexNames));");
+    ASSERT_TRUE(framesUntil("lines.length >= 3"));
+    EXPECT_EQ(js("take()"), "s+t i ;values ok [{\"v\":1}];keys ok [\"k\"]");
 }
 
 // indexedDB.cmp orders keys of every kind as a browser does (numbers, dates, texts, binaries,
