@@ -218,20 +218,28 @@ IDBDatabase.prototype._upgrade = function () {
     }
     return null;
 };
+// As in a browser, stores and indexes are made and deleted only by the upgrade's transaction.
+function checkUpgrade(transaction) {
+    if (!transaction || transaction.mode !== 'versionchange' || transaction._state === 'finished') {
+        throw namedError('InvalidStateError', 'The database is not running a version change transaction.');
+    }
+}
 IDBDatabase.prototype.createObjectStore = function (name, options) {
+    var transaction = this._upgrade();
+    checkUpgrade(transaction);
     var keyPath = options ? options.keyPath : undefined;
     var autoIncrement = options ? options.autoIncrement : undefined;
     if (keyPath === undefined || keyPath === null) keyPath = this.nativeDb.store_getKeyPath(name);
-    var transaction = this.currentTransaction;
     var inLineKeys = !!options && typeof options.keyPath === 'string';
     this._inLineKeys[name] = inLineKeys;
     var store = new IDBObjectStore(name, keyPath, autoIncrement === true, transaction, this.nativeDb, inLineKeys);
     this.nativeDb.db_createObjectStore(name, options);
     if (!this.objectStoreNames.contains(name)) this.objectStoreNames.push(name);
-    if (transaction && transaction.mode === 'versionchange') transaction.stores[name] = store;
+    transaction.stores[name] = store;
     return store;
 };
 IDBDatabase.prototype.deleteObjectStore = function (name) {
+    checkUpgrade(this._upgrade());
     this.nativeDb.db_deleteObjectStore(name);
     this.objectStoreNames.remove(String(name));
     delete this._inLineKeys[name];
@@ -656,6 +664,7 @@ IDBObjectStore.prototype.openKeyCursor = function () {
     });
 };
 IDBObjectStore.prototype.createIndex = function (name, keyPath, options) {
+    checkUpgrade(this.transaction);
     if (keyPath === undefined || keyPath === null) keyPath = this.keyPath;
     var index = new IDBIndex(this, name, keyPath, options);
     this.nativeDb.store_createIndex(this.name, name, keyPath, index.unique);
@@ -664,6 +673,7 @@ IDBObjectStore.prototype.createIndex = function (name, keyPath, options) {
     return index;
 };
 IDBObjectStore.prototype.deleteIndex = function (name) {
+    checkUpgrade(this.transaction);
     if (!this.indexNames.remove(name)) return;
     delete this.indexes[name];
     this.nativeDb.store_deleteIndex(this.name, name);

@@ -174,8 +174,9 @@ req(u.objectStore('s').getAllKeys(), 's'); req(u.objectStore('kv').getAllKeys(),
 
 // What a browser refuses by a transaction's mode and time, at the call: each write of a readonly
 // transaction (no request is made), an index the store does not have or of a finished
-// transaction, a mode a page cannot ask for, and a transaction asked for while the upgrade runs or
-// after close(). The next session finds the stores, indexes and records as they were.
+// transaction, a mode a page cannot ask for, a transaction asked for while the upgrade runs or
+// after close(), and a store or index made or deleted outside the upgrade. The next session finds
+// the stores, indexes and records as they were.
 TEST_F(StorageTest, CallsATransactionsModeOrTimeForbidsThrowAndChangeNothing) {
     js(kIdbHarness);
     js("function thrown(f) { try { f(); return 'none'; } catch (e) { return e.name; } }"
@@ -206,6 +207,10 @@ TEST_F(StorageTest, CallsATransactionsModeOrTimeForbidsThrowAndChangeNothing) {
         {"db.transaction('nope', 'bad')", "TypeError"},
         {"db.transaction('nope', 'versionchange')", "NotFoundError"},
         {"db.transaction(new Set(['t']), 'readwrite')", "none"},
+        {"db.createObjectStore('z')", "InvalidStateError"},
+        {"db.deleteObjectStore('s')", "InvalidStateError"},
+        {"db.transaction('t', 'readwrite').objectStore('t').createIndex('j', 'w')", "InvalidStateError"},
+        {"db.transaction('s', 'readwrite').objectStore('s').deleteIndex('i')", "InvalidStateError"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(js(std::string("thrown(function () { ") + c.call + "; })"), c.expected) << c.call;
