@@ -487,12 +487,13 @@ TEST_F(StorageTest, CursorsOverStoresAndIndexes) {
     EXPECT_EQ(js("take()"), "walk x=1@true,y=2@true");
 
     // An index's key cursor reads its own key path; an index made in the upgrade is found by
-    // every later transaction's store, as in a browser.
-    js("var ix = store().index('byLevel'); log(ix.name + ' ' + ix.objectStore + ' ' + String(store().index('no')));"
+    // every later transaction's store, and one never made throws NotFoundError, as in a browser.
+    js("var ix = store().index('byLevel'), no = 'none'; try { store().index('no'); } catch (e) { no = e.name; }"
+       "log(ix.name + ' ' + ix.objectStore + ' ' + no);"
        "var k = ix.openKeyCursor(); k.onsuccess = function (e) { var cur = e.target.result;"
        "  log('key ' + cur.key + ' ' + (cur.source === ix) + ' ' + ('value' in cur)); cur.advance(5); log('advanced'); };");
     ASSERT_TRUE(framesUntil("lines.length >= 3"));
-    EXPECT_EQ(js("take()"), "byLevel scores undefined;key 1 true false;advanced");
+    EXPECT_EQ(js("take()"), "byLevel scores NotFoundError;key 1 true false;advanced");
 }
 
 // walk(request, name): logs the cursor's keys (and the values' ids) once the walk ends.
