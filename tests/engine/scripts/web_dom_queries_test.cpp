@@ -10,13 +10,13 @@ namespace {
 
 using WebDomQueriesTest = WebAdapterFixture;
 
-struct Case {
+struct QueryCase {
     const char* query;
     const char* expected;
 };
 
 // As the page a browser was given: what each search finds there is what the browser found.
-constexpr const char* kPage =
+constexpr const char* kQueriesPage =
     "<html><body><div id='a' class='x y'><p id='p1' class='y'>t</p><span id='s1'>s<i id='deep'>d</i></span>"
     "</div><canvas id='cv'></canvas><input id='in1' name='nm' type='text'>"
     "<section id='sec'><div id='d2' class='z'><p id='p2'></p><p id='p3'><b id='b3'></b></p></div></section>"
@@ -24,10 +24,10 @@ constexpr const char* kPage =
 
 // querySelectorAll's ids in document order, and querySelector's the first of them.
 TEST_F(WebDomQueriesTest, SelectorsFindWhatABrowserFinds) {
-    startAdapter(kPage);
+    startAdapter(kQueriesPage);
     eval("function ids(list) { return Array.prototype.map.call(list, function (e) { return e.id; }).join(); }"
          "function first(e) { return e === null ? 'null' : e.id; }");
-    const Case cases[] = {
+    const QueryCase cases[] = {
         {"div>p", "p1,p2,p3"},
         {"div > p", "p1,p2,p3"},
         {"div + canvas", "cv"},
@@ -50,7 +50,7 @@ TEST_F(WebDomQueriesTest, SelectorsFindWhatABrowserFinds) {
         {"cv", ""},
         {"x-one, x-two", "xo,xt"},
     };
-    for (const Case& c : cases) {
+    for (const QueryCase& c : cases) {
         const std::string selector = std::string("'") + c.query + "'";
         EXPECT_EQ(evalString("ids(document.querySelectorAll(" + selector + "))"), c.expected) << c.query;
         const std::string all(c.expected);
@@ -68,7 +68,7 @@ TEST_F(WebDomQueriesTest, AttributeSelectorsMatchByTheirOperators) {
     eval("function ids(selector) {"
          "  return Array.prototype.map.call(document.querySelectorAll(selector), function (e) { return e.id; })"
          "    .join(); }");
-    const Case cases[] = {
+    const QueryCase cases[] = {
         {"[data-k^=\"va\"]", "dx"},
         {"[data-k$=\"w\"]", "dx"},
         {"[data-k*=\"-z\"]", "dx"},
@@ -90,14 +90,14 @@ TEST_F(WebDomQueriesTest, AttributeSelectorsMatchByTheirOperators) {
         // An empty value is in no attribute for these operators.
         {"[data-k^=\"\"], [data-k$=\"\"], [data-k*=\"\"], [data-k~=\"\"]", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(evalString(std::string("ids('") + c.query + "')"), c.expected) << c.query;
+    for (const QueryCase& c : cases) EXPECT_EQ(evalString(std::string("ids('") + c.query + "')"), c.expected) << c.query;
 }
 
 TEST_F(WebDomQueriesTest, TagAndClassSearchesFindEveryElementThatFits) {
-    startAdapter(kPage);
+    startAdapter(kQueriesPage);
     eval("function ids(list) { return Array.prototype.map.call(list, function (e) { return e.id || e.tagName; })"
          " .join(); }");
-    const Case cases[] = {
+    const QueryCase cases[] = {
         {"ids(document.getElementsByTagName('*'))", "HTML,HEAD,BODY,a,p1,s1,deep,cv,in1,sec,d2,p2,p3,b3,xo,xt"},
         {"ids(document.getElementsByTagName('X-ONE'))", "xo"},
         {"ids(document.getElementsByTagName('x-three'))", ""},
@@ -109,13 +109,13 @@ TEST_F(WebDomQueriesTest, TagAndClassSearchesFindEveryElementThatFits) {
         {"ids(document.getElementsByClassName(''))", ""},
         {"document.documentElement.className = 'top y'; ids(document.getElementsByClassName('y top'))", "HTML"},
     };
-    for (const Case& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
+    for (const QueryCase& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
 }
 
 TEST_F(WebDomQueriesTest, ContainsAndTextSeeTheWholeSubtree) {
-    startAdapter(kPage);
+    startAdapter(kQueriesPage);
     eval("function $(id) { return document.getElementById(id); }");
-    const Case cases[] = {
+    const QueryCase cases[] = {
         {"[$('a').contains($('deep')), $('a').contains($('s1')), $('a').contains($('a'))].join()", "true,true,true"},
         {"[$('a').contains(null), $('a').contains($('cv')), $('deep').contains($('a'))].join()", "false,false,false"},
         {"$('a').contains($('s1').firstChild)", "true"},
@@ -125,13 +125,13 @@ TEST_F(WebDomQueriesTest, ContainsAndTextSeeTheWholeSubtree) {
         {"$('s1').innerText + '|' + $('p1').innerText + '|' + $('a').textContent", "sd|t|tsd"},
         {"$('p2').innerText === ''", "true"},
     };
-    for (const Case& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
+    for (const QueryCase& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
 }
 
 TEST_F(WebDomQueriesTest, AttributesListNamesAndValues) {
     startAdapter("<body><div id='e' data-Q='v1' title='t'>E</div></body>");
     eval("var list = document.getElementById('e').attributes;");
-    const Case cases[] = {
+    const QueryCase cases[] = {
         {"list.length", "3"},
         {"Array.prototype.map.call(list, function (a) { return a.name + '=' + a.value; }).join(';')",
          "id=e;data-q=v1;title=t"},
@@ -140,7 +140,7 @@ TEST_F(WebDomQueriesTest, AttributesListNamesAndValues) {
          "title e null null"},
         {"list.getNamedItem('TITLE').value + ' ' + list.getNamedItem('nope')", "t null"},
     };
-    for (const Case& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
+    for (const QueryCase& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
 }
 
 // The tree stays as it was.
@@ -150,7 +150,7 @@ TEST_F(WebDomQueriesTest, ANodePutWhereItCannotGoIsRefusedWithAnError) {
          "function tree() { return document.body.innerHTML; }"
          "function putting(f) { var before = tree(); try { f(); return 'put'; } catch (e) {"
          " return e.name + ' ' + (e instanceof DOMException) + ' ' + e.code + ' ' + (tree() === before); } }");
-    const Case cases[] = {
+    const QueryCase cases[] = {
         {"putting(function () { $('d').appendChild($('d')); })", "HierarchyRequestError true 3 true"},
         {"putting(function () { $('p').appendChild($('d')); })", "HierarchyRequestError true 3 true"},
         {"putting(function () { $('p').insertBefore(document.body, null); })", "HierarchyRequestError true 3 true"},
@@ -168,7 +168,7 @@ TEST_F(WebDomQueriesTest, ANodePutWhereItCannotGoIsRefusedWithAnError) {
          "put d i"},
         {"putting(function () { $('d').appendChild($('i')); }) + ' ' + $('d').lastChild.id", "put i"},
     };
-    for (const Case& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
+    for (const QueryCase& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
 }
 
 }  // namespace
