@@ -185,8 +185,9 @@ Recorder.prototype.handleOf = function (answer) {
 Recorder.prototype.recordedContext = function (context, prototype, isWebGL) {
     // It names its interface as the engine's own context does ("[object WebGLRenderingContext]"),
     // where a browser names it: on the interface's prototype.
-    var interfaceName = prototype.constructor && prototype.constructor.name;
-    if (interfaceName && !Object.prototype.hasOwnProperty.call(prototype, Symbol.toStringTag))
+    // The engine's classes do not all carry the interface's name on their constructor.
+    var interfaceName = isWebGL ? 'WebGLRenderingContext' : 'CanvasRenderingContext2D';
+    if (!Object.prototype.hasOwnProperty.call(prototype, Symbol.toStringTag))
         Object.defineProperty(prototype, Symbol.toStringTag, { value: interfaceName, configurable: true });
     var recorded = Object.create(prototype);
     Object.defineProperty(recorded, NATIVE, { value: context });
