@@ -332,9 +332,10 @@ function callHandlerProperty(target, event, callWith) {
 // Dispatches event to target; skipHandler leaves out the "on" + type property, callWith calls it.
 function dispatch(target, event, skipHandler, callWith) {
     event.target = target;
-    if (!deliver(target, event, skipHandler, undefined, callWith) && event.type === 'error') {
-        console.error('unhandled error event', event);
-    }
+    var heard = deliver(target, event, skipHandler, undefined, callWith);
+    // As a browser's: an event once dispatched is at no target.
+    event.currentTarget = null;
+    if (!heard && event.type === 'error') console.error('unhandled error event', event);
 }
 
 // Calls target's handler property and listeners with event, whose target stays as it is: for an
@@ -343,6 +344,7 @@ function dispatch(target, event, skipHandler, callWith) {
 // callWith, when given, calls the handler property in its stead.
 function deliver(target, event, skipHandler, onThrow, callWith) {
     var captured = event.target === target && captureAtWindow(target, event, onThrow);
+    event.currentTarget = target;
     var record = recordOf(target, false);
     var list = record && record.listeners[event.type];
     if (!list) {
@@ -386,6 +388,7 @@ function captureAtWindow(target, event, onThrow) {
     var list = record && record.listeners[event.type];
     var capturing = list ? list.filter(function (entry) { return entry.capture && !entry.handler; }) : [];
     if (capturing.length === 0 || !inDocument(target)) return false;
+    event.currentTarget = window;
     for (var i = 0; i < capturing.length; ++i) {
         if (!capturing[i].removed) callEntry(window, list, capturing[i], event, onThrow);
     }

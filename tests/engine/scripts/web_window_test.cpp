@@ -27,6 +27,26 @@ TEST_F(WebWindowTest, DispatchCallsTheHandlerPropertyThenListenersInOrderOnACopy
     EXPECT_EQ(notes(), "handler ping true undefined|first|object true|late");
 }
 
+// A listener sees the object it listens on as currentTarget, the window too; once the dispatch is
+// over the event is at none.
+TEST_F(WebWindowTest, AListenerSeesItsOwnObjectAsCurrentTarget) {
+    startAdapter("<body></body>");
+    eval("var t = document.createElement('div'), last = null;"
+         "function hear(e) { last = e; note(e.type + ' ' + (e.currentTarget === this) + ' ' + (e.target === this)); }"
+         "window.addEventListener('resize', hear); window.addEventListener('foo', hear);"
+         "window.onbar = hear; t.addEventListener('ping', hear);");
+    const std::pair<const char*, const char*> cases[] = {
+        {"window.dispatchEvent(new Event('resize'))", "resize true true|null"},
+        {"window.dispatchEvent(new Event('foo'))", "foo true true|null"},
+        {"window.dispatchEvent(new Event('bar'))", "bar true true|null"},
+        {"t.dispatchEvent(new Event('ping'))", "ping true true|null"},
+    };
+    for (const auto& [dispatch, expected] : cases) {
+        eval(std::string(dispatch) + "; note(String(last.currentTarget))");
+        EXPECT_EQ(notes(), expected) << dispatch;
+    }
+}
+
 // As in a browser, a handler property runs in the place among the listeners where it was first
 // set; a new function keeps that place, and one set again after it was cleared goes last.
 TEST_F(WebWindowTest, AHandlerPropertyRunsWhereItWasFirstSet) {
