@@ -133,10 +133,26 @@ function drawCanvas(context, canvas, count, a) {
                                'InvalidStateError');
     if (!canvas.$context) return;
     // With batching this is the recorder's context: the recorder hands the engine's object on.
-    var source = canvas.$context;
+    var source = canvas.$context === context || canvas === context.canvas ? pictureCopy(context, canvas)
+                                                                           : canvas.$context;
+    if (!source) return;
     if (count === 3) context.nativeDrawImage(source, 0, 0, width, height, a[1], a[2], width, height);
     else if (count === 5) context.nativeDrawImage(source, 0, 0, width, height, a[1], a[2], a[3], a[4]);
     else context.nativeDrawImage(source, a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
+}
+
+// A canvas drawn onto itself draws the picture it had before the call, as a browser's does: the
+// picture is copied first to a canvas the context keeps for this, outside the page.
+function pictureCopy(context, canvas) {
+    var copy = context.$pictureCopy;
+    if (!copy) copy = context.$pictureCopy = window.document.createElement('canvas');
+    if (copy.width !== canvas.width) copy.width = canvas.width;
+    if (copy.height !== canvas.height) copy.height = canvas.height;
+    var target = copy.getContext('2d');
+    if (!target) return null;
+    target.clearRect(0, 0, canvas.width, canvas.height);
+    target.drawImage(canvas, 0, 0);
+    return copy.$context;
 }
 
 // What a font size in em, rem or percent is of: the canvas's font size and the page root's, and
@@ -150,6 +166,9 @@ function relativeSizes(context) {
 // A canvas in no page has a browser's default canvas font of 10px. Only the web adapter has a page,
 // and it tells its canvases' sizes through setPageFontSizes; a mini-game's canvases are in none.
 var CANVAS_FONT_SIZES = { em: 10, rem: 10 };
+// A font text that may hold a size of the page's font sizes or the window's; the others need neither.
+var RELATIVE_SIZE = /em|%|larger|smaller|v(?:w|h|min|max)/i;
+var CANVAS_SIZES = { em: 10, rem: 10, width: 0, height: 0 };
 var pageFontSizes = function () { return null; };
 exports.setPageFontSizes = function (sizes) { pageFontSizes = sizes; };
 
@@ -306,7 +325,7 @@ exports.install = function (window, proto) {
         font: {
             get: function () { return this.$font; },
             set: function (value) {
-                var font = fontParser.normalise(value, relativeSizes(this));
+                var font = fontParser.normalise(value, RELATIVE_SIZE.test(value) ? relativeSizes(this) : CANVAS_SIZES);
                 if (font === null) return;
                 this.$font = font;
                 applyFont(this, font);

@@ -641,3 +641,44 @@ INSTANTIATE_TEST_SUITE_P(Batching, WebCanvasGradientStrokeTest, ::testing::Bool(
 
 }  // namespace
 }  // namespace larch::playertest
+
+namespace larch::playertest {
+namespace {
+
+// A canvas drawn onto its own context draws the picture it had before the call, in each form; the
+// probe canvas is blue with a red square at its top left.
+constexpr ProbeCase kSelfDrawCases[] = {
+    {"c.fillStyle = '#ff0000'; c.fillRect(0, 0, 10, 10); c.drawImage(c.canvas, 20, 20);", "[[25, 25], [35, 35]]",
+     "255,0,0,255 0,0,255,255"},
+    {"c.fillStyle = '#ff0000'; c.fillRect(0, 0, 10, 10); c.drawImage(c.canvas, 20, 20, 20, 20);",
+     "[[21, 21], [30, 30]]", "255,0,0,255 0,0,255,255"},
+    {"c.fillStyle = '#ff0000'; c.fillRect(0, 0, 10, 10); c.drawImage(c.canvas, 0, 0, 10, 10, 20, 20, 10, 10);",
+     "[[25, 25], [15, 15]]", "255,0,0,255 0,0,255,255"},
+    // Drawn twice over itself: the second copy holds the first.
+    {"c.fillStyle = '#ff0000'; c.fillRect(0, 0, 10, 10); c.drawImage(c.canvas, 10, 10);"
+     " c.drawImage(c.canvas, 20, 20);",
+     "[[15, 15], [35, 35]]", "255,0,0,255 255,0,0,255"},
+};
+
+using WebCanvasSelfDrawTest = WebCanvasProbeTest;
+
+TEST_P(WebCanvasSelfDrawTest, ACanvasDrawnOntoItselfDrawsItsPicture) { expectProbes(kSelfDrawCases); }
+
+INSTANTIATE_TEST_SUITE_P(Batching, WebCanvasSelfDrawTest, ::testing::Bool(), batchingName);
+
+// The global alpha covers as a browser's byte of it: half-way bytes round up.
+constexpr ProbeCase kGlobalAlphaCases[] = {
+    {"c.clearRect(0, 0, 40, 40); c.globalAlpha = 0.3; c.fillRect(0, 0, 10, 10);", "[[5, 5]]", "0,0,255,77"},
+    {"c.clearRect(0, 0, 40, 40); c.globalAlpha = 0.1; c.fillRect(0, 0, 10, 10);", "[[5, 5]]", "0,0,255,26"},
+    {"c.clearRect(0, 0, 40, 40); c.globalAlpha = 0.7; c.fillRect(0, 0, 10, 10);", "[[5, 5]]", "0,0,255,179"},
+    {"c.clearRect(0, 0, 40, 40); c.globalAlpha = 0.998; c.fillRect(0, 0, 10, 10);", "[[5, 5]]", "0,0,255,254"},
+};
+
+using WebCanvasGlobalAlphaTest = WebCanvasProbeTest;
+
+TEST_P(WebCanvasGlobalAlphaTest, TheGlobalAlphaCoversAsABrowsersByte) { expectProbes(kGlobalAlphaCases); }
+
+INSTANTIATE_TEST_SUITE_P(Batching, WebCanvasGlobalAlphaTest, ::testing::Bool(), batchingName);
+
+}  // namespace
+}  // namespace larch::playertest
