@@ -44,16 +44,31 @@ function clamp(value, low, high) {
     return value < low ? low : value > high ? high : value;
 }
 
-// The items between the brackets of "name(a, b, c)", blanks removed; or of "name(a b c / d)",
-// the alpha after the slash as the fourth.
-function functionItems(text) {
-    var inside = text.replace(')', '');
-    if (inside.indexOf(',') >= 0) return inside.replace(/\s/g, '').split(',');
-    var parts = inside.split('/');
-    var items = parts[0].trim().split(/\s+/);
-    if (parts.length === 2) items.push(parts[1].trim());
-    else if (parts.length > 2) throw new Error('wrong format');
-    return items;
+// The items of a colour function's body as a browser reads them: "a, b, c[, d]" (the legacy form,
+// no "none") or "a b c[ / d]"; null for any other shape. A missing closing bracket at the end is
+// taken, as a browser closes it; anything after the bracket is not.
+var NUMBER_ITEM = /^[+-]?(?:\d+|\d*\.\d+)(?:e[+-]?\d+)?(?:%|deg|grad|rad|turn)?$/;
+function functionItems(body) {
+    var close = body.indexOf(')');
+    if (close >= 0 && body.slice(close + 1).trim() !== '') return null;
+    var inside = (close >= 0 ? body.slice(0, close) : body).trim();
+    var items, legacy = inside.indexOf(',') >= 0;
+    if (legacy) {
+        items = inside.split(',').map(function (item) { return item.trim(); });
+    } else {
+        var parts = inside.split('/');
+        if (parts.length > 2) return null;
+        items = parts[0].trim().split(/\s+/);
+        if (items.length !== 3) return null;
+        if (parts.length === 2) items.push(parts[1].trim());
+    }
+    if (items.length < 3 || items.length > 4) return null;
+    var valid = items.every(function (item) { return NUMBER_ITEM.test(item) || (!legacy && item === 'none'); });
+    return valid ? { items: items, legacy: legacy } : null;
+}
+
+function hasUnit(item) {
+    return /[a-z%]$/.test(item) && item !== 'none';
 }
 
 function isPercent(item) {
@@ -64,29 +79,29 @@ function isPercent(item) {
 // browser's (0.5 is 128).
 function alphaOf(item) {
     if (item === undefined) return 255;
+    if (item === 'none') return 0;
     var value = isPercent(item) ? Number(item.slice(0, -1)) / 100 : Number(item);
     return Math.round(255 * clamp(value, 0, 1)) & 0xFF;
 }
 
 // A number as it is, a percentage of 255.
 function rgbChannel(item) {
+    if (item === 'none') return 0;
     if (isPercent(item)) return Math.round(clamp(Number(item.slice(0, -1)), 0, 100) * 255 / 100) | 0;
     return Math.round(clamp(Number(item), 0, 255)) | 0;
 }
 
-// Saturation and lightness: percentages, or in the blank-separated form plain numbers too.
-function percent(item, plainAllowed) {
-    if (!isPercent(item)) {
-        if (!plainAllowed) throw new Error('wrong format');
-        return clamp(Number(item), 0, 100) / 100;
-    }
-    return clamp(Number(item.slice(0, -1)), 0, 100) / 100;
+// Saturation and lightness: a percentage, or a plain number of percent.
+function percent(item) {
+    if (item === 'none') return 0;
+    return clamp(Number(isPercent(item) ? item.slice(0, -1) : item), 0, 100) / 100;
 }
 
 var TURN_UNITS = { deg: 360, grad: 400, rad: 2 * Math.PI, turn: 1 };
 
 // The hue in turns (0..1), from degrees or the unit written.
 function hueOf(item) {
+    if (item === 'none') return 0;
     var unit = /(deg|grad|rad|turn)$/.exec(item);
     var turns = unit ? Number(item.slice(0, -unit[1].length)) / TURN_UNITS[unit[1]] : Number(item) / 360;
     return turns - Math.floor(turns);
@@ -117,27 +132,48 @@ function fromHex(digits) {
     return null;
 }
 
+// The legacy rgb() takes its three channels all as numbers or all as percentages, and an alpha
+// that is a number or a percentage; the blank-separated form takes them mixed.
+function rgbFrom(parsed) {
+    var rgb = parsed.items;
+    if (rgb.some(function (item) { return hasUnit(item) && !isPercent(item); })) return null;
+    if (parsed.legacy && (isPercent(rgb[0]) !== isPercent(rgb[1]) || isPercent(rgb[0]) !== isPercent(rgb[2])))
+        return null;
+    return pack(rgbChannel(rgb[0]), rgbChannel(rgb[1]), rgbChannel(rgb[2]), alphaOf(rgb[3]));
+}
+
+// A hue is a number or an angle; saturation and lightness percentages (plain numbers too in the
+// blank-separated form).
+function hslFrom(parsed) {
+    var hsl = parsed.items;
+    if (isPercent(hsl[0]) || hsl.slice(1).some(function (item) { return hasUnit(item) && !isPercent(item); }))
+        return null;
+    if (parsed.legacy && !(isPercent(hsl[1]) && isPercent(hsl[2]))) return null;
+    var h = hueOf(hsl[0]), s = percent(hsl[1]), l = percent(hsl[2]);
+    var r = l, g = l, b = l;
+    if (s !== 0) {
+        var q = l < 0.5 ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
+        r = hueChannel(p, q, h + 1 / 3);
+        g = hueChannel(p, q, h);
+        b = hueChannel(p, q, h - 1 / 3);
+    }
+    return pack(Math.round(255 * r) | 0, Math.round(255 * g) | 0, Math.round(255 * b) | 0, alphaOf(hsl[3]));
+}
+
+var FUNCTIONS = { 'rgb(': rgbFrom, 'rgba(': rgbFrom, 'hsl(': hslFrom, 'hsla(': hslFrom };
+// A canvas has no inherited colour of its own to take: a browser's default, black.
+var CURRENT_COLOR = 0x000000FF;
+
 function parseText(text) {
     var lower = text.trim().toLowerCase();
     if (lower.charAt(0) === '#') return fromHex(lower.slice(1));
-    var withAlpha = lower.indexOf('rgba(') === 0;
-    if (withAlpha || lower.indexOf('rgb(') === 0) {
-        var rgb = functionItems(lower.slice(withAlpha ? 5 : 4));
-        return pack(rgbChannel(rgb[0]), rgbChannel(rgb[1]), rgbChannel(rgb[2]), alphaOf(rgb[3]));
+    var open = /^[a-z]+\(/.exec(lower);
+    if (open) {
+        if (!FUNCTIONS.hasOwnProperty(open[0])) return null;
+        var parsed = functionItems(lower.slice(open[0].length));
+        return parsed ? FUNCTIONS[open[0]](parsed) : null;
     }
-    withAlpha = lower.indexOf('hsla(') === 0;
-    if (withAlpha || lower.indexOf('hsl(') === 0) {
-        var body = lower.slice(withAlpha ? 5 : 4), hsl = functionItems(body), plain = body.indexOf(',') < 0;
-        var h = hueOf(hsl[0]), s = percent(hsl[1], plain), l = percent(hsl[2], plain);
-        var r = l, g = l, b = l;
-        if (s !== 0) {
-            var q = l < 0.5 ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
-            r = hueChannel(p, q, h + 1 / 3);
-            g = hueChannel(p, q, h);
-            b = hueChannel(p, q, h - 1 / 3);
-        }
-        return pack(Math.round(255 * r) | 0, Math.round(255 * g) | 0, Math.round(255 * b) | 0, alphaOf(hsl[3]));
-    }
+    if (lower === 'currentcolor') return CURRENT_COLOR;
     return NAMES.hasOwnProperty(lower) ? NAMES[lower] : null;
 }
 

@@ -31,8 +31,9 @@ exports.familyText = function (text) {
     return familyList(String(text)).join(', ');
 };
 
-// The least weight drawn with the bold face: the faces served have no weights between.
-var BOLD_WEIGHT = 600;
+// The least weight drawn with the bold face: of the regular and bold faces served, a browser here
+// matches a weight from 550 up to the bold one (the nearer in the font library's weight scale).
+var BOLD_WEIGHT = 550;
 
 // {size, family, families, bold, italic}; family is the families joined with ", ", empty when
 // the text names none after its size. Only the words before the size set the face: a family's
@@ -79,23 +80,86 @@ var LENGTH = /^([+-]?(?:\d+|\d*\.\d+)(?:e[+-]?\d+)?)(px|pt|pc|in|cm|mm|q|em|rem|
 var SIZE_KEYWORDS = { 'xx-small': 9, 'x-small': 10, small: 13, medium: 16, large: 18, 'x-large': 24, 'xx-large': 32,
                       'xxx-large': 48 };
 var PIXELS_PER_UNIT = require('shared/css_units').PX_PER_UNIT;
+var cssCalc = require('web/css_calc');
 var DEFAULT_RELATIVE = { em: 10, rem: 10, width: 0, height: 0 };
 
-// A font size word in CSS pixels, or null for one that is no size (a negative one is none either);
-// relative gives em and rem in pixels and the window's width and height.
+// A browser draws no font larger than this; a larger size is taken as it.
+var MAX_SIZE = 10000;
+var MATH_FUNCTION = /^(calc|min|max|clamp)\(/i;
+
+// CSS pixels per unit of a font size; relative gives em and rem and the window's width and height.
+function unitScale(unit, relative) {
+    if (PIXELS_PER_UNIT[unit] !== undefined) return PIXELS_PER_UNIT[unit];
+    return { em: relative.em, rem: relative.rem, '%': relative.em / 100, vw: relative.width / 100,
+             vh: relative.height / 100, vmin: Math.min(relative.width, relative.height) / 100,
+             vmax: Math.max(relative.width, relative.height) / 100 }[unit];
+}
+
+// A calc() length in CSS pixels, or null for one that is no length.
+function calcPixels(text, relative) {
+    var calc = cssCalc.parse(text);
+    if (!calc) return null;
+    var pixels = 0;
+    for (var unit in calc.amount) {
+        var scale = unitScale(unit, relative);
+        if (scale === undefined) return null;
+        pixels += calc.amount[unit] * scale;
+    }
+    return pixels;
+}
+
+// The arguments of "name(a, b, c)", split at the commas outside brackets.
+function mathArguments(text) {
+    var body = text.slice(text.indexOf('(') + 1, -1), list = [], depth = 0, start = 0;
+    for (var i = 0; i < body.length; i++) {
+        var c = body.charAt(i);
+        if (c === '(') ++depth;
+        else if (c === ')') --depth;
+        else if (c === ',' && depth === 0) {
+            list.push(body.slice(start, i));
+            start = i + 1;
+        }
+    }
+    list.push(body.slice(start));
+    return list;
+}
+
+// A calc(), min(), max() or clamp() size in CSS pixels, as a browser takes it for a font: one that
+// comes out negative is 0. Null for one that is no length.
+function mathPixels(text, relative) {
+    var name = MATH_FUNCTION.exec(text)[1].toLowerCase();
+    if (name === 'calc') {
+        var pixels = calcPixels(text, relative);
+        return pixels === null ? null : Math.max(0, pixels);
+    }
+    var values = mathArguments(text).map(function (item) { return calcPixels('calc(' + item.trim() + ')', relative); });
+    if (values.some(function (value) { return value === null; })) return null;
+    if (name === 'clamp') {
+        if (values.length !== 3) return null;
+        return Math.max(0, values[0], Math.min(values[1], values[2]));
+    }
+    return Math.max(0, name === 'min' ? Math.min.apply(null, values) : Math.max.apply(null, values));
+}
+
+// A font size word in CSS pixels, at most MAX_SIZE, or null for one that is no size (a negative
+// one is none either); relative gives em and rem in pixels and the window's width and height.
 function sizeInPixels(word, relative) {
+    var pixels = unclampedSize(word, relative);
+    return pixels === null ? null : Math.min(pixels, MAX_SIZE);
+}
+
+function unclampedSize(word, relative) {
     var lower = word.toLowerCase();
     if (Object.prototype.hasOwnProperty.call(SIZE_KEYWORDS, lower)) return SIZE_KEYWORDS[lower];
     if (lower === 'larger') return relative.em * 1.2;
     if (lower === 'smaller') return relative.em / 1.2;
+    if (MATH_FUNCTION.test(lower)) {
+        var math = mathPixels(lower, relative);
+        return math !== null && isFinite(math) ? math : null;
+    }
     var length = LENGTH.exec(lower);
     if (!length) return null;
-    var unit = length[2];
-    var scale = PIXELS_PER_UNIT[unit] || { em: relative.em, rem: relative.rem, '%': relative.em / 100,
-                                           vw: relative.width / 100, vh: relative.height / 100,
-                                           vmin: Math.min(relative.width, relative.height) / 100,
-                                           vmax: Math.max(relative.width, relative.height) / 100 }[unit];
-    var pixels = Number(length[1]) * scale;
+    var pixels = Number(length[1]) * unitScale(length[2], relative);
     return isFinite(pixels) && pixels >= 0 ? pixels : null;
 }
 
@@ -113,6 +177,18 @@ function familyName(name) {
     return /^-?[_a-zA-Z][_a-zA-Z0-9-]*$/.test(name) ? name : '"' + name.replace(/(["\\])/g, '\\$1') + '"';
 }
 
+// As FONT_HEAD reads a font text, for one whose first word is a math function, blanks and all.
+var AFTER_MATH = /^(?:\s*\/\s*([^\s\/]+))?\s+(\S[\s\S]*)$/;
+function mathHead(text) {
+    var depth = 0;
+    for (var i = text.indexOf('('); i < text.length; i++) {
+        if (text.charAt(i) === '(') ++depth;
+        else if (text.charAt(i) === ')' && --depth === 0) break;
+    }
+    var after = AFTER_MATH.exec(text.slice(i + 1));
+    return after ? [text, text.slice(0, i + 1), after[1], after[2]] : null;
+}
+
 // A font text as a browser reads it back once set ("italic bold 24px Arial, serif": style, weight,
 // variant, the size in pixels to six figures, the families), or null for one a browser ignores: no
 // size, no family, a word before the size that is no style or sets a part twice. relative (optional)
@@ -123,7 +199,7 @@ exports.normalise = function (text, relative) {
     var parts = { style: '', variant: '', weight: '', stretch: '' };
     var taken = {};
     for (var count = 0; count <= MAX_STYLE_WORDS; count++) {
-        var head = FONT_HEAD.exec(rest);
+        var head = MATH_FUNCTION.test(rest) ? mathHead(rest) : FONT_HEAD.exec(rest);
         if (!head) return null;
         var size = sizeInPixels(head[1], relative);
         if (size !== null) {

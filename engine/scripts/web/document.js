@@ -6,6 +6,7 @@ var colorParser = require('shared/color_parser');
 var selectors = require('web/selectors');
 var cssTransform = require('web/css_transform');
 var cssCalc = require('web/css_calc');
+var styleSheets = require('web/style_sheets');
 var DOMException = require('web/dom_exception').DOMException;
 var fontParser = require('shared/font_parser');
 
@@ -514,15 +515,29 @@ var CANVAS_FONT_SIZE = 10;
 // The climb from a canvas to the root is bounded as the engine's tree depth is.
 var MAX_DEPTH = 4096;
 
-// The element's font size as its style gives it, of its parent's and the root's; the parent's
-// when the style gives none a browser takes.
-function fontSizeOf(element, parentSize, rootSize) {
+// The element's font size as its style attribute, else the page's sheets, give it, of its parent's
+// and the root's; the parent's when they give none a browser takes.
+function fontSizeOf(element, parentSize, rootSize, rules) {
     var written = element && element.style ? element.style.fontSize : undefined;
+    if ((written === undefined || written === null || written === '') && element) {
+        written = styleSheets.declaredFontSize(element, rules);
+    }
     if (written === undefined || written === null || written === '') return parentSize;
-    var size = fontParser.sizeInPixels(String(written).trim(), {
+    var text = String(written).trim();
+    if (ZERO.test(text)) return 0;
+    var size = fontParser.sizeInPixels(text, {
         em: parentSize, rem: rootSize, width: Number(window.innerWidth) || 0, height: Number(window.innerHeight) || 0
     });
     return size === null ? parentSize : size;
+}
+// A length of 0 needs no unit.
+var ZERO = /^[+-]?(?:0+\.?0*|\.0+)$/;
+
+// The font-size rules of the page's <style> sheets.
+function sheetRules() {
+    var list = query('getElementsByTagName', 'style');
+    var texts = Array.isArray(list) ? list.map(function (sheet) { return String(sheet.textContent || ''); }) : [];
+    return styleSheets.fontSizeRules(window.document, texts);
 }
 
 // What a canvas's em and rem are of, as a browser computes them from the font sizes the styles
@@ -530,7 +545,8 @@ function fontSizeOf(element, parentSize, rootSize) {
 // canvas's default outside it; rem: the root's}.
 function canvasFontSizes(canvas) {
     var root = window.document instanceof Document ? documentElementOf(window.document) : null;
-    var rootSize = root ? fontSizeOf(root, ROOT_FONT_SIZE, ROOT_FONT_SIZE) : ROOT_FONT_SIZE;
+    var rules = root ? sheetRules() : [];
+    var rootSize = root ? fontSizeOf(root, ROOT_FONT_SIZE, ROOT_FONT_SIZE, rules) : ROOT_FONT_SIZE;
     var line = [];
     for (var node = canvas; node && typeof node === 'object' && node !== root && line.length < MAX_DEPTH;
          node = node.parentNode) {
@@ -538,7 +554,7 @@ function canvasFontSizes(canvas) {
     }
     if (!root || node !== root) return { em: CANVAS_FONT_SIZE, rem: rootSize };
     var size = rootSize;
-    for (var i = line.length - 1; i >= 0; --i) size = fontSizeOf(styled(line[i]), size, rootSize);
+    for (var i = line.length - 1; i >= 0; --i) size = fontSizeOf(styled(line[i]), size, rootSize, rules);
     return { em: size, rem: rootSize };
 }
 

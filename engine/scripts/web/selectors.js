@@ -438,3 +438,5 @@ exports.hasClasses = function (element, text) {
     var names = words(text);
     return names.length > 0 && hasClasses(element, names);
 };
+// Whether the element matches one parsed chain (a style sheet rule's).
+exports.matchesChain = function (element, chain) { return matchFrom(element, chain, chain.length - 1) === MATCHED; };

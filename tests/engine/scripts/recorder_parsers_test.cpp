@@ -13,7 +13,7 @@ protected:
     void SetUp() override {
         ScriptFixture::SetUp();
         start();
-        eval(moduleLoader({"shared/oop", "shared/utf8", "shared/color_parser", "shared/css_units", "shared/font_parser", "web/dom_exception", "web/image_data", "web/canvas_2d"}));
+        eval(moduleLoader({"shared/oop", "shared/utf8", "shared/color_parser", "shared/css_units", "web/css_calc", "shared/font_parser", "web/dom_exception", "web/image_data", "web/canvas_2d"}));
         eval("var logs = [];"
              "console = { error: function (t) { logs.push('E:' + t); }, warn: function (t) { logs.push('W:' + t); } };"
              "var colours = requireModule('shared/color_parser'), fonts = requireModule('shared/font_parser');");
@@ -52,9 +52,7 @@ TEST_F(RecorderParsersTest, ColourTexts) {
         {"'hsl(240, 100%, 25%)'", "000080ff"},
         {"'hsla(0,100%,50%,0.5)'", "ff000080"},
         {"'hsl(0,0%,100%)'", "ffffffff"},
-        {"'hsl(120,100,50%)'",
-         "ffffffff E:parseColorString error: hsl(120,100,50%) (wrong format) | "
-         "W:parseColorString failed: (hsl(120,100,50%))"},
+        {"'hsl(120,100,50%)'", "ffffffff W:parseColorString failed: (hsl(120,100,50%))"},
         {"'red'", "ff0000ff"},
         // Every CSS name, in any letter case, as a browser paints it.
         {"'Red'", "ff0000ff"},
@@ -86,6 +84,26 @@ TEST_F(RecorderParsersTest, ColourTexts) {
         {"'hsl(480, 100%, 50%)'", "00ff00ff"},
         {"'hsl(-120deg 100% 50% / 0.5)'", "0000ff80"},
         {"new String('#00f')", "0000ffff"},
+        // Functions of a shape a browser refuses: too few or many items, an empty one, the two
+        // forms mixed, a legacy rgb() mixing numbers and percentages, text after the bracket.
+        {"'rgb(1,2)'", "ffffffff W:parseColorString failed: (rgb(1,2))"},
+        {"'rgb()'", "ffffffff W:parseColorString failed: (rgb())"},
+        {"'rgba(1,2,3,4,5)'", "ffffffff W:parseColorString failed: (rgba(1,2,3,4,5))"},
+        {"'rgb(1,2,3,)'", "ffffffff W:parseColorString failed: (rgb(1,2,3,))"},
+        {"'rgb(1 2,3)'", "ffffffff W:parseColorString failed: (rgb(1 2,3))"},
+        {"'rgb(1,2,3 / 0.5)'", "ffffffff W:parseColorString failed: (rgb(1,2,3 / 0.5))"},
+        {"'rgb(10%,20,30)'", "ffffffff W:parseColorString failed: (rgb(10%,20,30))"},
+        {"'rgb(1 2 3 4)'", "ffffffff W:parseColorString failed: (rgb(1 2 3 4))"},
+        {"'rgb(1px,2,3)'", "ffffffff W:parseColorString failed: (rgb(1px,2,3))"},
+        {"'rgb(1,2,3)x'", "ffffffff W:parseColorString failed: (rgb(1,2,3)x)"},
+        {"'hsl(120,50%)'", "ffffffff W:parseColorString failed: (hsl(120,50%))"},
+        {"'rgb (1,2,3)'", "ffffffff W:parseColorString failed: (rgb (1,2,3))"},
+        // And the shapes it takes: mixed units in the blank form, none, an unclosed bracket.
+        {"'rgb(10% 20 30)'", "1a141eff"},
+        {"'rgb(1 2 3 / none)'", "01020300"},
+        {"'hsl(none 50% 50%)'", "bf4040ff"},
+        {"'rgb(1,2,3'", "010203ff"},
+        {"'currentColor'", "000000ff"},
         {"255", "ffffffff W:parseColorString failed: (255)"},
         {"undefined", "ffffffff W:parseColorString failed: (undefined)"},
     };
@@ -126,8 +144,12 @@ TEST_F(RecorderParsersTest, FontTexts) {
         {"20px \"Comma, Inside\", serif", "20|Comma, Inside, serif|false|false"},
         {"20px \"Unclosed", "20|Unclosed|false|false"},
         {"20px \"\"", "20||false|false"},
-        // The face is the words before the size: weights from 600 are bold, and a family's name
-        // holding "bold" or "italic" changes nothing.
+        // The face is the words before the size: weights from 550 are bold (the bold face is the
+        // nearer there), and a family's name holding "bold" or "italic" changes nothing.
+        {"501 20px Arial", "20|Arial|false|false"},
+        {"549 20px Arial", "20|Arial|false|false"},
+        {"550 20px Arial", "20|Arial|true|false"},
+        {"599 20px Arial", "20|Arial|true|false"},
         {"600 20px Arial", "20|Arial|true|false"},
         {"900 20px Arial", "20|Arial|true|false"},
         {"500 20px Arial", "20|Arial|false|false"},
@@ -140,6 +162,41 @@ TEST_F(RecorderParsersTest, FontTexts) {
         EXPECT_EQ(evalString(std::string("var f = fonts.parse('") + row.text +
                              "'); [f.size, f.family, f.bold, f.italic].join('|')"),
                   row.expected)
+            << row.text;
+    }
+}
+
+// Sizes as a browser reads them back: math functions of the page's sizes (em and rem 10px, the
+// window 500px wide), a negative result as 0 and sizes past 10000px as 10000px.
+TEST_F(RecorderParsersTest, FontSizesInMathFunctionsAndPastTheLargest) {
+    struct Row {
+        const char* text;
+        const char* expected;  // null: refused
+    };
+    const Row rows[] = {
+        {"calc(2rem) Arial", "20px Arial"},
+        {"calc(1em + 1rem) Arial", "20px Arial"},
+        {"bold calc(1rem) serif", "bold 10px serif"},
+        {"calc(50% + 1px) Arial", "6px Arial"},
+        {"calc(10vw) Arial", "50px Arial"},
+        {"calc(-5px) Arial", "0px Arial"},
+        {"min(1rem, 30px) Arial", "10px Arial"},
+        {"max(1rem, 30px) Arial", "30px Arial"},
+        {"min(2em,1px,3px) Arial", "1px Arial"},
+        {"clamp(5px, 1rem, 8px) Arial", "8px Arial"},
+        {"calc(2px)/3 Arial", "2px Arial"},
+        {"1e6px Arial", "10000px Arial"},
+        {"calc(1e6px) Arial", "10000px Arial"},
+        {"9999.5px Arial", "9999.5px Arial"},
+        {"calc(10px+2px) Arial", nullptr},
+        {"calc(1px Arial", nullptr},
+        {"calc(2px)Arial", nullptr},
+        {"min() Arial", nullptr},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(evalString(std::string("String(fonts.normalise('") + row.text +
+                             "', { em: 10, rem: 10, width: 500, height: 600 }))"),
+                  row.expected ? row.expected : "null")
             << row.text;
     }
 }
