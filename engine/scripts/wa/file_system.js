@@ -2,6 +2,7 @@
 // wx.loadSubpackage: argument checks and result texts over the engine's `fs` object.
 var native = window.larch_native;
 var callbacks = require('wa/callbacks');
+var bytesOf = require('shared/binary_data').bytesOf;
 
 var errorTexts = ['ok', 'fail no such file or directory ', 'fail file not exist ', 'fail not a directory ',
     'fail directory not empty ', 'fail illegal operation on a directory ', 'fail permission denied ',
@@ -81,9 +82,28 @@ function none() { return {}; }
 function asText(data, encoding) {
     return encoding && data === null ? '' : data;
 }
+// The parameter error of data that is neither text nor bytes, which would be written as nothing
+// in place of what the file held; null for data that can be written.
+function dataError(data) {
+    return isText(data) || bytesOf(data) ? null : 'parameter.data should be String instead of ' + typeof data;
+}
 function textOrBinary(path, data, listener, async, kind) {
     if (isText(data)) native.fs[kind + 'FileString'](path, String(data), listener, async);
-    else native.fs[kind + 'FileBin'](path, data, listener, async);
+    else native.fs[kind + 'FileBin'](path, bytesOf(data), listener, async);
+}
+// writeFile and appendFile: the path and the data checked, then written as text or bytes.
+function writeAsync(name, opts, kind) {
+    if (!checked(name, opts, ['filePath'])) return;
+    var error = dataError(opts.data);
+    if (error) callbacks.parameterError(opts, name, error);
+    else textOrBinary(opts.filePath, opts.data, asyncListener(opts, none, opts.filePath), true, kind);
+}
+// A refusal throws the asynchronous twin's text.
+function writeSync(name, args, kind) {
+    checkedSync(args, ['path']);
+    var error = dataError(args[1]);
+    if (error) throw new Error(name + ':fail parameter error: ' + error + ';');
+    runSync(function (l) { textOrBinary(args[0], args[1], l, false, kind); }, none, args[0]);
 }
 
 var manager = {
@@ -96,14 +116,8 @@ var manager = {
         runSync(function (l) { native.fs.access(path, l, false); }, none, path);
         return true;
     },
-    appendFile: function (opts) {
-        if (!checked('appendFile', opts, ['filePath'])) return;
-        textOrBinary(opts.filePath, opts.data, asyncListener(opts, none, opts.filePath), true, 'append');
-    },
-    appendFileSync: function (path, data) {
-        checkedSync(arguments, ['path']);
-        runSync(function (l) { textOrBinary(path, data, l, false, 'append'); }, none, path);
-    },
+    appendFile: function (opts) { writeAsync('appendFile', opts, 'append'); },
+    appendFileSync: function (path, data) { writeSync('appendFile', arguments, 'append'); },
     copyFile: function (opts) {
         if (!checked('copyFile', opts, ['srcPath', 'destPath'])) return;
         native.fs.copyFile(opts.srcPath, opts.destPath,
@@ -212,14 +226,8 @@ var manager = {
         native.fs.unzipFile(opts.zipFilePath, opts.targetPath,
             asyncListener(opts, none, ', unzip ' + opts.zipFilePath + ' -> ' + opts.targetPath));
     },
-    writeFile: function (opts) {
-        if (!checked('writeFile', opts, ['filePath'])) return;
-        textOrBinary(opts.filePath, opts.data, asyncListener(opts, none, opts.filePath), true, 'write');
-    },
-    writeFileSync: function (path, data) {
-        checkedSync(arguments, ['path']);
-        runSync(function (l) { textOrBinary(path, data, l, false, 'write'); }, none, path);
-    }
+    writeFile: function (opts) { writeAsync('writeFile', opts, 'write'); },
+    writeFileSync: function (path, data) { writeSync('writeFile', arguments, 'write'); }
 };
 
 // The subpackage entry: a ".js" root as it is, else the folder's game.js.

@@ -2,6 +2,7 @@
 // socket tasks of wx.connectSocket over the engine's WebSocket class.
 var native = window.larch_native;
 var callbacks = require('wa/callbacks');
+var bytesOf = require('shared/binary_data').bytesOf;
 
 function isText(value) {
     return typeof value === 'string' || value instanceof String;
@@ -41,9 +42,8 @@ function isFormHeader(header) {
 
 function requestBody(data, method, header) {
     if (isText(data)) return String(data);
-    if (data instanceof ArrayBuffer) return data;
-    if (data instanceof DataView) return new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
-    if (ArrayBuffer.isView(data)) return data;
+    var bytes = bytesOf(data);
+    if (bytes) return bytes;
     if (data !== null && typeof data === 'object') {
         if (method === 'POST' && !(header && isFormHeader(header))) return JSON.stringify(data);
         return formEncoded(data);

@@ -6,6 +6,7 @@ var DOMException = require('web/dom_exception').DOMException;
 var Blob = require('web/blob').Blob;
 var resolveAgainstPage = require('web/location').resolve;
 var utf8 = require('shared/utf8');
+var bytesOf = require('shared/binary_data').bytesOf;
 
 var EventTarget = events.EventTarget;
 var raise = events.raise;
@@ -232,8 +233,8 @@ WebSocket.prototype.send = function (data) {
         return;
     }
     if (!record.nativeSocket) return;
-    if (data instanceof DataView) data = new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
-    else if (data instanceof Blob) data = new Uint8Array(data.data);
+    if (data instanceof Blob) data = new Uint8Array(data.data);
+    else data = bytesOf(data) || data;
     record.nativeSocket.send(data);
 };
 

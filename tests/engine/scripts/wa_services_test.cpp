@@ -165,9 +165,9 @@ protected:
         facade->setOption("localStorageDb", root + "/storage.db");
         PlayerFixture::startGame(1, game);
         take();
-        js(recordertest::moduleLoader({"wa/callbacks", "wa/file_system", "wa/network", "wa/storage", "wa/audio",
-                                       "wa/keyboard", "wa/touches", "wa/sensors", "wa/device", "wa/system_info",
-                                       "wa/host_features"}));
+        js(recordertest::moduleLoader({"shared/binary_data", "wa/callbacks", "wa/file_system", "wa/network",
+                                       "wa/storage", "wa/audio", "wa/keyboard", "wa/touches", "wa/sensors",
+                                       "wa/device", "wa/system_info", "wa/host_features"}));
         ASSERT_EQ(js(kWaHarness), "file system,network,storage,audio,keyboard,touches,sensors,device,system information,host features");
     }
 
@@ -274,6 +274,56 @@ TEST_F(WaServicesTest, EmptyFilesDeepFoldersAndPathsOutOfTheirFolder) {
     EXPECT_EQ(js("fsm.readFileSync('user://user/x', 'utf8')"), "out");
     // Dot segments that stay inside the folder still name its files.
     EXPECT_EQ(js("fsm.readFileSync('user://user/d/../d/e/./f/g.txt', 'utf8')"), "g");
+}
+
+// Data that is neither text nor bytes would empty the file: it is refused and the file kept. A
+// DataView writes its own bytes, as any other view.
+TEST_F(WaServicesTest, WritesTakeTextOrBytesAndRefuseAnyOtherDataKeepingTheFile) {
+    js("var fsm = wx.getFileSystemManager();"
+       "function bytes(p) { return Array.prototype.join.call(new Uint8Array(fsm.readFileSync(p)), ','); }"
+       "function writeSync(data) {"
+       "  fsm.writeFileSync('user://user/s', 'old');"
+       "  try { fsm.writeFileSync('user://user/s', data); log('ok'); } catch (e) { log(e.message); }"
+       "  log(bytes('user://user/s'));"
+       "}"
+       "function writeAsync(data) {"
+       "  fsm.writeFileSync('user://user/a', 'old');"
+       "  wx.writeFile({filePath: 'user://user/a', data: data, success: function () { log('ok'); },"
+       "                fail: function (r) { log(r.errMsg); },"
+       "                complete: function () { log(bytes('user://user/a')); }});"
+       "}");
+    const std::string refused = "writeFile:fail parameter error: parameter.data should be String instead of ";
+    const std::string old = "111,108,100";
+    const struct {
+        const char* data;
+        std::string answer;
+        std::string bytes;
+    } cases[] = {
+        {"new DataView(new Uint8Array([5, 6, 7, 8]).buffer, 2, 1)", "ok", "7"},
+        {"new Uint8Array([1, 2, 3, 4]).subarray(1, 3)", "ok", "2,3"},
+        {"new Uint16Array([0x201]).buffer", "ok", "1,2"},
+        {"new String('AB')", "ok", "65,66"},
+        {"''", "ok", ""},
+        {"undefined", refused + "undefined;", old},
+        {"12345", refused + "number;", old},
+        {"({a: 1})", refused + "object;", old},
+        {"null", refused + "object;", old},
+        {"[1, 2]", refused + "object;", old},
+        {"true", refused + "boolean;", old},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data);
+        js(std::string("writeSync(") + c.data + ")");
+        EXPECT_EQ(js("take()"), c.answer + ";" + c.bytes);
+        js(std::string("writeAsync(") + c.data + ")");
+        EXPECT_EQ(linesAfterFrames(2), c.answer + ";" + c.bytes);
+    }
+    EXPECT_EQ(js("errors.pop()"), refused + "boolean;");
+    // appendFile takes the same data.
+    js("fsm.appendFileSync('user://user/s', new DataView(new Uint8Array([0, 33]).buffer, 1));"
+       "try { fsm.appendFileSync('user://user/s', 7); } catch (e) { log(e.message); } log(bytes('user://user/s'));");
+    EXPECT_EQ(js("take()"), "appendFile:fail parameter error: parameter.data should be String instead of number;;" +
+                                old + ",33");
 }
 
 // An archive with an entry that may not be written: the others are, and the fail callback names it.
