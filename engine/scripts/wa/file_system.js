@@ -262,7 +262,11 @@ function loadSubpackage(context, opts) {
             var address = String(native.getOption('wx.packHost') || '') + name + (ext ? ext : '.zip');
             native.fs.downloadSubpack(address, {
                 onSuccess: function (path) {
-                    native.loadArchive(path);
+                    // A file that does not mount has no entry to run: the download brought no package.
+                    if (!native.loadArchive(path)) {
+                        callbacks.failLater(opts, { errMsg: 'download subpackage failed' });
+                        return;
+                    }
                     context.modules.requireFrom('s_' + name, entryOf(entry.root));
                     callbacks.successLater(opts, { errMsg: 'ok' });
                 },

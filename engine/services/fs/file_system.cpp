@@ -175,6 +175,7 @@ bool FileSystem::ensureParentDirectory(std::string_view filePath) {
 }
 
 bool FileSystem::loadArchive(std::string_view path) { return fsState().archives.addWithKey(path, fsState().archiveKey); }
+bool FileSystem::isArchive(std::string_view path) { return ZipPackageList::opensWithKey(path, fsState().archiveKey); }
 void FileSystem::unloadArchives() { fsState().archives.clear(); }
 ZipPackageList& FileSystem::archives() { return fsState().archives; }
 

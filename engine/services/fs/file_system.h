@@ -46,6 +46,8 @@ public:
 
     // Mounts a package with the current archive key; false when it cannot be opened.
     static bool loadArchive(std::string_view path);
+    // Whether loadArchive would mount the file, which stays unmounted.
+    static bool isArchive(std::string_view path);
     static void unloadArchives();
     static ZipPackageList& archives();
 

@@ -92,14 +92,19 @@ public:
     void onHeader(std::string_view, long code) override { statusCode_ = code; }
     void onProgress(int64_t loaded, int64_t total) override { callbacks_->onProgress(loaded, total); }
     void onSuccess(std::string_view url, std::string_view path) override {
-        if (statusCode_ == 200) {
-            callbacks_->onSuccessString(path);
+        // An error page, or any body that is not a package, kept under the subpackage's name
+        // would be taken for the package by every later call.
+        if (statusCode_ != 200) {
+            FileSystem::removeFile(path);
+            callbacks_->onErrorString(makeDownloadResultJson(url, path, statusCode_));
             return;
         }
-        // An error page kept under the subpackage's name would be taken for the package by every
-        // later call.
-        FileSystem::removeFile(path);
-        callbacks_->onErrorString(makeDownloadResultJson(url, path, statusCode_));
+        if (!FileSystem::isArchive(path)) {
+            FileSystem::removeFile(path);
+            callbacks_->onErrorString("downloadSubpack:fail not a package \"" + toValidUtf8(url) + "\"");
+            return;
+        }
+        callbacks_->onSuccessString(path);
     }
     void onData(std::string_view, std::span<const uint8_t>, bool) override {}
     void onError(std::string_view json) override { callbacks_->onErrorString(json); }
@@ -204,8 +209,12 @@ void FsApi::downloadSubpack(std::string_view url, Callbacks callbacks) {
     }
     std::string path = FileSystem::subpacksRoot() + name;
     if (FileSystem::isFile(path)) {
-        callbacks->onSuccessString(path);
-        return;
+        if (FileSystem::isArchive(path)) {
+            callbacks->onSuccessString(path);
+            return;
+        }
+        // A kept copy that no longer opens is fetched again.
+        FileSystem::removeFile(path);
     }
     auto info = std::make_unique<RequestInfo>();
     info->url = url;

@@ -7,26 +7,41 @@
 
 namespace larch {
 
-bool ZipPackageList::addWithKey(std::string_view path, std::string_view key) {
+namespace {
+
+// The package as addWithKey opens it; none when it does not open.
+std::unique_ptr<ZipPackage> openPackage(std::string_view path, std::string_view key, uint64_t limit) {
     auto package = std::make_unique<ZipPackage>();
+    package->setMaxEntrySize(limit);
+    if (key.empty() && !path.empty() && path.front() == '/') {
+        if (path.find('\0') != std::string_view::npos) return nullptr;
+        if (!package->openFile(std::string(path))) return nullptr;
+    } else {
+        DataBuffer bytes = FileSystem::readFile(path, true);
+        if (bytes.empty()) return nullptr;
+        rc4Transform({bytes.data(), bytes.size()}, key);
+        if (!package->openMemory(std::move(bytes))) return nullptr;
+    }
+    return package;
+}
+
+}  // namespace
+
+bool ZipPackageList::addWithKey(std::string_view path, std::string_view key) {
     uint64_t limit;
     {
         std::lock_guard guard(mutex_);
         limit = maxEntrySize_;
     }
-    package->setMaxEntrySize(limit);
-    if (key.empty() && !path.empty() && path.front() == '/') {
-        if (path.find('\0') != std::string_view::npos) return false;
-        if (!package->openFile(std::string(path))) return false;
-    } else {
-        DataBuffer bytes = FileSystem::readFile(path, true);
-        if (bytes.empty()) return false;
-        rc4Transform({bytes.data(), bytes.size()}, key);
-        if (!package->openMemory(std::move(bytes))) return false;
-    }
+    std::unique_ptr<ZipPackage> package = openPackage(path, key, limit);
+    if (!package) return false;
     std::lock_guard guard(mutex_);
     packages_.push_back(std::move(package));
     return true;
+}
+
+bool ZipPackageList::opensWithKey(std::string_view path, std::string_view key) {
+    return openPackage(path, key, kDefaultMaxZipEntrySize) != nullptr;
 }
 
 bool ZipPackageList::contains(std::string_view name) const {

@@ -27,6 +27,8 @@ public:
     // not empty, and opened from memory. Appends on success; the list is unchanged otherwise.
     bool addWithKey(std::string_view path, std::string_view key);
     bool add(std::string_view path) { return addWithKey(path, {}); }
+    // Whether addWithKey would mount the file; the list is not touched.
+    static bool opensWithKey(std::string_view path, std::string_view key);
 
     bool contains(std::string_view name) const;
     // The first successful read in mount order; a package whose copy is absent or damaged is

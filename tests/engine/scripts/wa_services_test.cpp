@@ -4,6 +4,7 @@
 #include "tests/engine/core/ios/larch_native_test_support.h"
 #include "tests/engine/scripts/recorder_test_support.h"
 #include "engine/core/ios/root_view.h"
+#include "engine/services/fs/file_system.h"
 #include "engine/services/textinput/keyboard_bar.h"
 #include "engine/services/textinput/keyboard_driver.h"
 #include "engine/services/textinput/virtual_keyboard.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -153,8 +155,11 @@ protected:
         writeTestZip(root + "/served_stage2.zip", {{"stage2/main.js", "log('stage2 main ran');"}});
         writeTestZip(root + "/mixed.zip", {{"ok.txt", "kept"}, {"../up.txt", "outside"}});
         const std::string game = root + "/game.zip";
+        // A server's error page answered as a package.
+        testing::writeFileBytes(root + "/served_broken.zip", "hello");
         writeTestZip(game, {{"game.json", "{\"subpackages\":[{\"name\":\"stage1\",\"root\":\"stage1\"},"
-                                          "{\"name\":\"stage2\",\"root\":\"stage2/main.js\"}]}"},
+                                          "{\"name\":\"stage2\",\"root\":\"stage2/main.js\"},"
+                                          "{\"name\":\"broken\",\"root\":\"broken\"}]}"},
                             {"game.js", ""},
                             {"data/info.txt", "package text"},
                             {"data/mixed.zip", testing::readFileBytes(root + "/mixed.zip")}});
@@ -351,6 +356,21 @@ TEST_F(WaServicesTest, LoadSubpackageRunsTheEntryOfItsRootFromTheDefaultZip) {
     js("wx.loadSubpackage(withCb('none', {name: 'stage9'}));");
     EXPECT_EQ(linesAfterFrames(2), "none fail {\"errMsg\":\"subpackage(stage9) not found\"};none complete");
     EXPECT_EQ(js("try { wx.loadSubpackage({}); } catch (e) { e.message }"), "param.name is un defined");
+}
+
+// A download that is not a package fails, is not kept, and is asked for again by the next load.
+TEST_F(WaServicesTest, ASubpackageThatIsNotAPackageFailsAndIsDownloadedAgain) {
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        js("wx.loadSubpackage(withCb('broken', {name: 'broken'}));");
+        EXPECT_EQ(linesAfterFrames(2), "broken fail {\"errMsg\":\"download subpackage failed\"};broken complete");
+        EXPECT_EQ(subpackDownloads.load(), attempt);
+        EXPECT_FALSE(std::filesystem::exists(FileSystem::subpacksRoot() + "broken.zip"));
+    }
+    writeTestZip(root + "/served_broken.zip", {{"broken/game.js", "log('broken ran');"}});
+    js("wx.loadSubpackage(withCb('mended', {name: 'broken'}));");
+    EXPECT_EQ(linesAfterFrames(4),
+              "entry s_broken broken/game.js;broken ran;mended success {\"errMsg\":\"ok\"};mended complete");
+    EXPECT_EQ(subpackDownloads.load(), 3);
 }
 
 TEST_F(WaServicesTest, RequestBodyAndQueryRules) {

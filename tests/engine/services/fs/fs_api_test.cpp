@@ -593,7 +593,7 @@ TEST_P(FsApiAsyncTest, ImmediateAnswersForLocalSources) {
 
     writeZip(box_.base() / "sub.zip", {{"sub1.zip", "zip bytes"}});
     ASSERT_TRUE(FileSystem::loadArchive((box_.base() / "sub.zip").string()));
-    writeAll(box_.subpacks() / "sub2.zip", "zip");
+    writeZip(box_.subpacks() / "sub2.zip", {{"sub2/game.js", "zip"}});
     EXPECT_EQ(answer([](Cb cb) { FsApi::downloadSubpack("http://h/p/sub1.zip", std::move(cb)); }).text, "sub1.zip");
     EXPECT_EQ(answer([](Cb cb) { FsApi::downloadSubpack("http://h/p/sub2.zip", std::move(cb)); }).text,
               FileSystem::subpacksRoot() + "sub2.zip");

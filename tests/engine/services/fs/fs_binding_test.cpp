@@ -266,7 +266,7 @@ TEST_F(FsBindingTest, ImmediateFunctionsAnswerInsideTheCall) {
     EXPECT_EQ(run("fs.loadFileWithSrc('pkg.txt', L, false)", false), "ok(\"pkg.txt\")");
     EXPECT_EQ(run("fs.loadFileWithSrc('user://user/a.txt', L, false)", false),
               "ok(\"" + (box_.user() / "a.txt").string() + "\")");
-    writeAll(box_.subpacks() / "sub.zip", "z");
+    writeZip(box_.subpacks() / "sub.zip", {{"sub/game.js", "z"}});
     EXPECT_EQ(run("fs.downloadSubpack('http://127.0.0.1/x/sub.zip', L)", false),
               "ok(\"" + (box_.subpacks() / "sub.zip").string() + "\")");
     // Transfers answer a number and end in exactly one listener call.

@@ -45,6 +45,7 @@ class FsTransferTest : public ScriptFixture {
 protected:
     void SetUp() override {
         ScriptFixture::SetUp();
+        writeZip(box_.base() / "served-s2.zip", {{"s2/game.js", "S2"}});
         serve();
         http.start();
         installFsBindings();
@@ -79,7 +80,12 @@ protected:
         });
         server.Get("/sub/s2.zip", [this](const httplib::Request&, httplib::Response& response) {
             ++hits;
-            response.set_content("ZIP-S2", "application/zip");
+            response.set_content(readAll(box_.base() / "served-s2.zip"), "application/zip");
+        });
+        // A server's error page answered as the package.
+        server.Get("/sub/page.zip", [this](const httplib::Request&, httplib::Response& response) {
+            ++hits;
+            response.set_content("hello", "application/zip");
         });
         server.Get("/sub/gone.zip", [this](const httplib::Request&, httplib::Response& response) {
             ++hits;
@@ -174,7 +180,7 @@ TEST_F(FsTransferTest, AnAbortedDownloadEndsInOnAbort) {
 }
 
 TEST_F(FsTransferTest, SubpackagesDownloadOnceAndAnErrorPageIsNotKept) {
-    writeAll(box_.subpacks() / "s1.zip", "ZIP-S1");
+    writeZip(box_.subpacks() / "s1.zip", {{"s1/game.js", "S1"}});
     // Present: answered inside the call, and nothing is asked of the server.
     eval("var L = makeListener(); fs.downloadSubpack(" + quoted(http.url("/sub/s1.zip")) + ", L);");
     EXPECT_EQ(evalString("L.calls.join(';')"), "ok(\"" + FileSystem::subpacksRoot() + "s1.zip\")");
@@ -183,13 +189,30 @@ TEST_F(FsTransferTest, SubpackagesDownloadOnceAndAnErrorPageIsNotKept) {
 
     EXPECT_EQ(run("fs.downloadSubpack(" + quoted(http.url("/sub/s2.zip")) + ", L)"),
               "ok(\"" + FileSystem::subpacksRoot() + "s2.zip\")");
-    EXPECT_EQ(readAll(box_.subpacks() / "s2.zip"), "ZIP-S2");
+    EXPECT_EQ(readAll(box_.subpacks() / "s2.zip"), readAll(box_.base() / "served-s2.zip"));
 
     const std::string gone = run("fs.downloadSubpack(" + quoted(http.url("/sub/gone.zip")) + ", L)");
     EXPECT_TRUE(gone.starts_with("err(")) << gone;
     EXPECT_EQ(evalNumber("JSON.parse(JSON.parse(L.calls[0].slice(4, -1))).code"), 404) << gone;
     EXPECT_FALSE(stdfs::exists(box_.subpacks() / "gone.zip"));
     EXPECT_EQ(hits, 2);
+}
+
+// Neither a body that is not a package nor a kept copy that no longer opens is taken for the
+// package: each call asks the server again.
+TEST_F(FsTransferTest, ASubpackageThatDoesNotOpenIsNotKeptAndIsFetchedAgain) {
+    const std::string page = http.url("/sub/page.zip");
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        EXPECT_EQ(run("fs.downloadSubpack(" + quoted(page) + ", L)"),
+                  "err(\"downloadSubpack:fail not a package \\\"" + page + "\\\"\")");
+        EXPECT_FALSE(stdfs::exists(box_.subpacks() / "page.zip"));
+        EXPECT_EQ(hits, attempt);
+    }
+    writeAll(box_.subpacks() / "s2.zip", "damaged");
+    EXPECT_EQ(run("fs.downloadSubpack(" + quoted(http.url("/sub/s2.zip")) + ", L)"),
+              "ok(\"" + FileSystem::subpacksRoot() + "s2.zip\")");
+    EXPECT_EQ(hits, 3);
+    EXPECT_EQ(readAll(box_.subpacks() / "s2.zip"), readAll(box_.base() / "served-s2.zip"));
 }
 
 TEST_F(FsTransferTest, AnUploadSendsTheFileAndEveryFormFieldAsMultipart) {
