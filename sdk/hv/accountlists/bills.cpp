@@ -49,7 +49,9 @@ void HVSuBillCell::setDic(const nlohmann::json& row) {
 
 void HVSuBillCell::setIsGet(bool isGet) {
     isGet_ = isGet;
-    numL_->setText(std::string(isGet ? "+" : "-") + textOf(member(dic_, "money")));
+    // A row sent without an amount shows none: a bare sign or "(null)" would read as a value.
+    const std::string money = shownText(member(dic_, "money"));
+    numL_->setText(money.empty() ? std::string() : std::string(isGet ? "+" : "-") + money);
 }
 
 HVSuBillVC::HVSuBillVC(AccountListContext context, Ledger ledger)

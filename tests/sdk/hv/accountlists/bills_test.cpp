@@ -1,11 +1,17 @@
 // The bills page: ledger, side and filter to path, "screen" and dropdown; the sign of a row kept
-// with its side; the indicator across layouts; the dropdown through taps; paging.
+// with its side, and no amount for a row without one; the indicator across layouts; the dropdown
+// through taps; paging.
 #include "sdk/hv/accountlists/bills.h"
 
 #include "list_kit.h"
 
 #include "tests/support/screen_check.h"
 #include "tests/support/ui_hooks.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -323,6 +329,50 @@ TEST(Bills, TheAmountsStandUnderTheBalanceNameOnEveryScreen) {
         EXPECT_NEAR(moneyOnScreen.maxX(), kindOnScreen.maxX(), 12) << "the amount sits away from the right edge";
         EXPECT_EQ(kit.money(0), "+10");
     }
+}
+
+// A row the server sent without an amount shows none on either side: neither a bare sign nor
+// "(null)"; rows with an amount keep their sign. The player opens the ledger and taps the other side.
+TEST(Bills, ARowWithoutAnAmountShowsNoAmountOnEitherSide) {
+    struct Case {
+        const char* remark;
+        std::optional<json> money;
+        const char* income;
+        const char* spending;
+    };
+    const std::vector<Case> cases = {
+        {"missing", std::nullopt, "", ""}, {"null", json(nullptr), "", ""}, {"empty", json(""), "", ""},
+        {"text", json("10"), "+10", "-10"}, {"number", json(10), "+10", "-10"},
+    };
+    json rows = json::array();
+    for (const Case& c : cases) {
+        json row = {{"time", "2026-12-01 10:00"}, {"remark", c.remark}};
+        if (c.money) row["money"] = *c.money;
+        rows.push_back(row);
+    }
+    BillKit kit(Ledger::Vouchers, billPage(rows, 1, 1), kPortrait);
+    // The amounts on the screen, by their rows' remarks.
+    const auto shownAmounts = [&] {
+        kit.window().layoutIfNeeded();
+        kit.page->tableView().layoutIfNeeded();
+        std::map<std::string, std::string> out;
+        for (int row = 0; row < kit.page->tableView().numberOfRows(0); ++row) {
+            auto* cell = dynamic_cast<hv::HVSuBillCell*>(kit.page->tableView().cellForRow({0, row}));
+            if (cell && !cell->hidden()) out[cell->extL().text()] = cell->numL().text();
+        }
+        return out;
+    };
+    auto income = shownAmounts();
+    ASSERT_TRUE(static_cast<bool>(ui::testing::tapView(kit.f.app.windows(), "hv.bills.spending")));
+    ASSERT_TRUE(kit.waitSent("Sdkhome/paydjqlog", 1));
+    auto spending = shownAmounts();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remark);
+        EXPECT_EQ(income[c.remark], c.income);
+        EXPECT_EQ(spending[c.remark], c.spending);
+    }
+    const auto findings = ui::testing::checkShownScreen(kit.f.app.windows(), kit.services->fonts(), kit.services->images());
+    EXPECT_EQ(ui::testing::findingsAbout(findings, {"hv.bills.row"}), std::vector<std::string>{});
 }
 
 // A row's remark and time take the width the amount leaves them: held landscape, a remark of
