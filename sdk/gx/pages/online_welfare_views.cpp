@@ -132,8 +132,8 @@ void GXOWChildCell::binData(std::shared_ptr<const OTMenu_InfoList> row) {
     number.color = Color::hex(0xFB3535);
     title.addAttributes(number, {5, platform::ui::AttributedString(row_->online_times).length()});
     titleLabel_->setAttributedText(std::move(title));
-    if (row_->pay_rules.empty()) return;
 
+    // Also a row without rewards: a reused cell must not keep the slots and claim of its last row.
     const OnlineRowSlots shown = onlineRowSlots(*row_);
     getBtn_->setUserInteractionEnabled(shown.claimable);
     if (portrait_) {

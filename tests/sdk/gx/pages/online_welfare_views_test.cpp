@@ -1,7 +1,9 @@
 // The online grid row and header column: slots and their marks from their own rules, the one-key
-// button, rows of three after five and of seven, the minutes texts and the claim event.
+// button, rows of three after five and of seven, a row without rules in a used cell, the minutes
+// texts and the claim event.
 #include "sdk/gx/pages/online_welfare_views.h"
 
+#include "sdk/gx/pages/portrait_online_page.h"
 #include "tests/sdk/gx/pages/child_cells_fixture.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +34,12 @@ struct OnlineWelfareViewsTest : ::testing::Test, ChildCellsFixture {
     std::shared_ptr<GXOWChildCell> cell;
     std::vector<std::pair<int, nlohmann::json>> events;
 
-    OnlineWelfareViewsTest() {
-        cell = std::make_shared<GXOWChildCell>(kit(), "GXOWChildCell");
+    OnlineWelfareViewsTest() { makeCell(); }
+    // A new cell, landscape or portrait, in the host in place of the one before.
+    void makeCell(bool portrait = false) {
+        if (cell) cell->removeFromSuperview();
+        if (portrait) cell = std::make_shared<GXPorOWChildCell>(kit(), "GXPorOWChildCell");
+        else cell = std::make_shared<GXOWChildCell>(kit(), "GXOWChildCell");
         cell->setFrame({0, 0, 458, 78});
         cell->fitContent();
         host->addSubview(cell);
@@ -84,14 +90,27 @@ TEST_F(OnlineWelfareViewsTest, SlotsButtonAndMarksFollowTheirOwnRules) {
     }
 }
 
-TEST_F(OnlineWelfareViewsTest, ARowWithoutRulesKeepsWhatTheCellShowed) {
-    cell->binData(owRow("ooooo"));
-    auto empty = owRow("");
-    empty->online_times = "30";
-    cell->binData(empty);
-    EXPECT_EQ(cell->titleLabel().text(), "累计在线\n30分钟");
-    EXPECT_EQ(slots(), (std::vector<std::string>{"0", "1", "2", "3", "4"}));
-    EXPECT_TRUE(cell->getBtn().userInteractionEnabled());
+// A row without rewards shows no slot and nothing to claim, in a new cell as in one that showed
+// open, claimed or unreached rewards before; landscape and portrait.
+TEST_F(OnlineWelfareViewsTest, ARowWithoutRulesShowsNoRewardsWhateverTheCellShowed) {
+    for (const bool portrait : {false, true}) {
+        for (const char* before : {"", "ooooo", "ggg", "-g-"}) {
+            SCOPED_TRACE(std::string(portrait ? "portrait " : "landscape ") + before);
+            makeCell(portrait);
+            if (*before) cell->binData(owRow(before));
+            auto empty = owRow("");
+            empty->online_times = "30";
+            cell->binData(empty);
+            EXPECT_EQ(cell->titleLabel().text(), "累计在线\n30分钟");
+            EXPECT_EQ(slots(), std::vector<std::string>(kOnlineSlots, ""));
+            EXPECT_FALSE(cell->getBtn().userInteractionEnabled());
+            EXPECT_EQ(cell->getBtn().currentBackgroundImageName(),
+                      portrait ? "GXFUNSDK.bundle/portrait/online_btn_disabled" : "GXFUNSDK.bundle/gifts/time_btn_disabled");
+            events.clear();
+            tapOn(cell->getBtn());
+            EXPECT_TRUE(events.empty()) << "a claim was sent";
+        }
+    }
 }
 
 TEST_F(OnlineWelfareViewsTest, TheRowTitleColoursItsMinutes) {
