@@ -185,9 +185,10 @@ Recorder.prototype.handleOf = function (answer) {
 Recorder.prototype.recordedContext = function (context, prototype, isWebGL) {
     // It names its interface as the engine's own context does ("[object WebGLRenderingContext]"),
     // where a browser names it: on the interface's prototype.
-    // The engine's classes do not all carry the interface's name on their constructor.
+    // The engine's classes do not all carry the interface's name (the 2D one says "CallbackObject").
     var interfaceName = isWebGL ? 'WebGLRenderingContext' : 'CanvasRenderingContext2D';
-    if (!Object.prototype.hasOwnProperty.call(prototype, Symbol.toStringTag))
+    var tag = Object.getOwnPropertyDescriptor(prototype, Symbol.toStringTag);
+    if (!tag || (tag.configurable && tag.value !== interfaceName))
         Object.defineProperty(prototype, Symbol.toStringTag, { value: interfaceName, configurable: true });
     var recorded = Object.create(prototype);
     Object.defineProperty(recorded, NATIVE, { value: context });
