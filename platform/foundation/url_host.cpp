@@ -5,10 +5,13 @@
 #include "platform/foundation/ipv4_host.h"
 #include "platform/foundation/percent_encoding.h"
 
+#include <arpa/inet.h>
 #include <glib.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
 
 namespace platform {
 namespace {
@@ -66,6 +69,36 @@ bool urlHostIsIpv6(std::string_view text) {
     return compressed ? pieces <= 8 : pieces == 8;
 }
 
+// As a browser writes an address: groups in hex without leading zeros, the longest run of two or
+// more zero groups (the first of equals) as "::". "[0:0::1]" is "[::1]".
+std::string writtenIpv6(const std::string& bracketed) {
+    unsigned char bytes[16];
+    const std::string inner = bracketed.substr(1, bracketed.size() - 2);
+    if (inet_pton(AF_INET6, inner.c_str(), bytes) != 1) return bracketed;
+    uint16_t groups[8];
+    for (int i = 0; i < 8; ++i) groups[i] = static_cast<uint16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+    int runStart = -1, runLength = 0;
+    for (int i = 0; i < 8;) {
+        int end = i;
+        while (end < 8 && groups[end] == 0) ++end;
+        if (end - i > runLength && end - i >= 2) runStart = i, runLength = end - i;
+        i = end == i ? i + 1 : end;
+    }
+    std::string out = "[";
+    char hex[8];
+    for (int i = 0; i < 8; ++i) {
+        if (i == runStart) {
+            out += i == 0 ? "::" : ":";
+            i += runLength - 1;
+            continue;
+        }
+        std::snprintf(hex, sizeof hex, "%x", groups[i]);
+        out += hex;
+        if (i < 7) out += ':';
+    }
+    return out + "]";
+}
+
 bool urlHostForbidden(unsigned char c) {
     static constexpr std::string_view kForbidden = "#%/:<>?@[\\]^|";
     return c < 0x20 || c == 0x7f || kForbidden.find(static_cast<char>(c)) != std::string_view::npos;
@@ -112,7 +145,7 @@ std::optional<std::string> canonicalUrlHost(std::string_view host) {
         if (!decoded->ends_with(']') || !urlHostIsIpv6(std::string_view(*decoded).substr(1, decoded->size() - 2))) {
             return std::nullopt;
         }
-        return asciiLowered(*decoded);
+        return writtenIpv6(asciiLowered(*decoded));
     }
     std::string name;
     for (const char c : asciiLowered(urlHostNarrowed(*decoded))) {

@@ -89,7 +89,7 @@ TEST(Url, TheHostIsWrittenAsABrowserWritesIt) {
         {"https://127.0.0.1%2e/", "https://127.0.0.1/"},
         {"http://u@v@127.1:9/", "http://u@v@127.0.0.1:9/"},
         {"http://[::1]:8/a", "http://[::1]:8/a"},
-        {"http://[::FFFF:127.0.0.1]/", "http://[::ffff:127.0.0.1]/"},
+        {"http://[::FFFF:127.0.0.1]/", "http://[::ffff:7f00:1]/"},
         {"larch://%31/a", "larch://%31/a"},
         {"http://[::1:8/echo", nullptr},
         {"ws://[127.0.0.1]:8/", nullptr},
