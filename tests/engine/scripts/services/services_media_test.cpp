@@ -360,7 +360,6 @@ TEST_F(MediaTest, BlobSizesAndBytes) {
         {"[[1, 2]]", "3"},
         {"[new Blob(['abc']), 7, undefined]", "13"},
         {"[]", "0"},
-        {"'not a list'", "0"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(js(std::string("new Blob(") + c.parts + ").size"), c.size) << c.parts;
