@@ -204,6 +204,8 @@ void HVInputView::setFrame(const ui::Rect& frame, bool animated) {
         setBarFrame(frame);
         setNeedsLayout();
         layoutIfNeeded();
+        // The scroll above measured the box at its old height: a box that grew would show past its text.
+        textView_->scrollRangeToVisible(services_.fonts(), textView_->selectedRange());
     };
     if (animated)
         services_.application().animator().animate(0.25, change);

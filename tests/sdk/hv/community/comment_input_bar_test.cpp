@@ -6,6 +6,7 @@
 
 #include "sdk/hv/core/page_text.h"
 
+#include "tests/support/screen_check.h"
 #include "tests/support/ui_hooks.h"
 
 namespace {
@@ -79,6 +80,45 @@ TEST(CommentInputBar, GrowsUpwardsFromOneLineToFourAndStops) {
     EXPECT_DOUBLE_EQ(kit.bar->frame().maxY(), bottom) << "the bottom edge stays";
     EXPECT_GT(kit.text().contentSize(kit.services->fonts()).height, kit.text().bounds().size.height)
         << "the box scrolls beyond four lines";
+}
+
+// Typed as the player does (the box emptied, then the text put in at once), the growing box shows
+// the lines up to the caret: scrolled no further than its text and no less than the caret line needs.
+TEST(CommentInputBar, TheGrowingBoxShowsTheLinesUpToTheCaret) {
+    const auto repeated = [](int count) {
+        std::string text;
+        const std::string_view digits = "一二三四五六七八九十";
+        for (int i = 0; i < count; ++i) text += digits.substr(3 * static_cast<size_t>(i % 10), 3);
+        return text;
+    };
+    struct Case {
+        const char* name;
+        int characters;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"two lines", 20, false}, {"three lines", 40, false}, {"four lines", 60, false},
+        {"past the four-line cap", 90, true}, {"far past it", 120, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BarKit kit;
+        kit.beginEditing();
+        kit.text().setText("");
+        kit.text().insertText(repeated(c.characters));
+        kit.flush();
+        ui::TextView& box = kit.text();
+        const double content = box.contentSize(kit.services->fonts()).height;
+        const double shown = box.bounds().size.height;
+        EXPECT_DOUBLE_EQ(shown, kit.bar->frame().size.height - 25) << "the box follows the bar";
+        EXPECT_EQ(content > shown + 0.5, c.scrolls) << "content " << content << ", box " << shown;
+        // The caret ends the text, so its line ends the content: the box shows the content's end.
+        EXPECT_NEAR(box.contentOffset().y, std::max(0.0, content - shown), 0.5)
+            << "content " << content << ", box " << shown;
+        const auto findings = ui::testing::checkShownScreen(kit.f.app.windows(), kit.services->fonts(),
+                                                            kit.services->images());
+        EXPECT_EQ(ui::testing::findingsAbout(findings, {"hv.input"}), std::vector<std::string>{});
+    }
 }
 
 TEST(CommentInputBar, TheReturnKeySendsAndInsertsNoNewline) {
