@@ -172,8 +172,8 @@ TEST_F(ScriptValueConversionTest, BindingReadsOfArguments) {
 }
 
 // Texts read from script and made for it, on both sides of the short ASCII form: zero bytes, a
-// text one past the short length, wide characters and lone surrogates (dropped) all keep their
-// meaning.
+// text one past the short length, wide characters and lone surrogates (U+FFFD, as a browser
+// encodes them) all keep their meaning.
 TEST_F(ScriptValueConversionTest, TextsKeepTheirCharactersWhateverTheirForm) {
     const std::string longAscii(300, 'a');
     const struct {
@@ -186,8 +186,8 @@ TEST_F(ScriptValueConversionTest, TextsKeepTheirCharactersWhateverTheirForm) {
         {"'a\\u0000b'", std::string("a\0b", 3), 3},
         {"'h\\u00e9llo'", "h\xc3\xa9llo", 5},
         {"'\\uD83D\\uDE00'", "\xf0\x9f\x98\x80", 2},
-        {"'a\\uDC00b'", "ab", 2},
-        {"'\\uD800x'", "x", 1},
+        {"'a\\uDC00b'", "a\xef\xbf\xbd" "b", 3},
+        {"'\\uD800x'", "\xef\xbf\xbdx", 2},
         {"'" + std::string(255, 'b') + "'", std::string(255, 'b'), 255},
         {"'" + std::string(256, 'c') + "'", std::string(256, 'c'), 256},
         {"'" + longAscii + "'", longAscii, 300},
