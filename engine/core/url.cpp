@@ -99,8 +99,8 @@ bool Url::writeCanonicalHost(size_t nameStart) {
         if (digits != std::string_view::npos && (port.size() - digits > 5 || std::stoul(std::string(port)) > 65535))
             return false;
     }
-    // A network URL names a host ("http://" and "http://:80/" name none).
-    if (name.empty() && (path_ == kNone || text_[path_] == '\0')) return false;
+    // A network URL names a host ("http://" and "http://:80/x" name none).
+    if (name.empty() && (start[length] == ':' || path_ == kNone || text_[path_] == '\0')) return false;
     const std::optional<std::string> canonical = platform::canonicalUrlHost(name);
     if (!canonical) return false;
     if (*canonical == name) return true;

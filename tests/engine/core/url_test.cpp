@@ -135,6 +135,10 @@ TEST(Url, APortIsANumberUpTo65535AndADefaultOneIsNotWrittenBack) {
         {"http://[::1]:x/", nullptr},
         {"http://", nullptr},
         {"http://:80/", nullptr},
+        {"http://:1/x", nullptr},
+        {"http://@:1/x", nullptr},
+        {"http://u:p@:1/x", nullptr},
+        {"ws://:1/x", nullptr},
         {"ws://?q", nullptr},
     };
     for (const Case& c : cases) {
