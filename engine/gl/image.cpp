@@ -138,35 +138,18 @@ PictureLimits Image::currentLimits() {
 
 ImageHeader Image::readHeader(DataBuffer bytes, const PictureLimits& limits) {
     ImageHeader header;
-    static const stbi_uc kNoBytes[1] = {0};
-    const stbi_uc* data = bytes.empty() ? kNoBytes : bytes.data();
     if (bytes.size() > static_cast<size_t>(INT_MAX)) {
         imageLogLoadFailure("too large");
         return header;
     }
-    const int length = static_cast<int>(bytes.size());
     int width = 0, height = 0, components = 0;
     if (ImageCodec::readPictureSize(bytes.bytes(), &width, &height) && !imageSizeAllowed(limits, width, height))
         return header;
-    if (stbi_info_from_memory(data, length, &width, &height, &components)) {
-        // The header alone would let a cut or corrupt body through to "onload".
-        PixelBuffer pixels(stbi_load_from_memory(data, length, &width, &height, &components, 0));
-        if (!pixels) {
-            int pngComponents = 0;
-            pixels = ImageCodec::decodePng(bytes.bytes(), &width, &height, &pngComponents, limits);
-            if (pixels) components = pngComponents;
-        }
-        if (!pixels) {
-            imageLogLoadFailure(stbi_failure_reason());
-            return header;
-        }
-    } else {
-        // PNG data whose header stb_image refuses may still be whole for libpng.
-        const char* reason = stbi_failure_reason();
-        if (!ImageCodec::decodePng(bytes.bytes(), &width, &height, &components, limits)) {
-            imageLogLoadFailure(reason);
-            return header;
-        }
+    // Decoded whole once: what no decoder reads ends in "onerror", and a picture cut short reports
+    // the alpha channel its missing rows need.
+    if (!ImageCodec::probeDecode(bytes.bytes(), &width, &height, &components, limits)) {
+        imageLogLoadFailure(stbi_failure_reason());
+        return header;
     }
     header.ok = true;
     header.width = width;
@@ -178,22 +161,6 @@ ImageHeader Image::readHeader(DataBuffer bytes, const PictureLimits& limits) {
 
 ImageHeader Image::readFileHeader(std::string_view path, const PictureLimits& limits) {
     const std::string name(path);
-    int width = 0, height = 0, components = 0;
-    if (IOSPlatform::isAbsolutePath(name) && stbi_info(name.c_str(), &width, &height, &components)) {
-        if (!imageSizeAllowed(limits, width, height)) return {};
-        int decodedWidth = 0, decodedHeight = 0;
-        const int wanted = components >= 1 && components <= 4 ? components : 4;
-        if (ImageCodec::decodeFromFile(name.c_str(), &decodedWidth, &decodedHeight, GL_UNSIGNED_BYTE, wanted,
-                                       false, false, limits)) {
-            ImageHeader header;
-            header.ok = true;
-            header.width = width;
-            header.height = height;
-            header.components = components;
-            header.path = name;
-            return header;
-        }
-    }
     DataBuffer bytes = FileSystem::readFile(name, true);
     if (bytes.empty()) {
         imageLogLoadFailure("can't fopen");

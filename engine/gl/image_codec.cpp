@@ -31,29 +31,83 @@ PixelBuffer codecAdoptStb(stbi_uc* pixels) {
     return PixelBuffer(pixels);
 }
 
-// stb_image, then libpng; the result holds `components` channels. The header is read first, and a
-// picture over the limits is never decoded.
+// Whether a JPEG's first scan has begun and covers every component of its frame: only then does
+// stb_image write every block of a cut picture rather than leave memory it never filled.
+bool codecJpegScanCoversFrame(std::span<const uint8_t> bytes) {
+    int frameComponents = 0;
+    size_t at = 2;
+    while (at + 4 <= bytes.size()) {
+        if (bytes[at] != 0xFF) return false;
+        const uint8_t code = bytes[at + 1];
+        if (code == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (code == 0x01 || (code >= 0xD0 && code <= 0xD7)) {  // markers without a segment
+            at += 2;
+            continue;
+        }
+        const size_t length = size_t{bytes[at + 2]} << 8 | bytes[at + 3];
+        if (length < 2 || length > bytes.size() - at - 2) return false;
+        const bool frame = code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+        if (frame && length >= 8) frameComponents = bytes[at + 9];
+        if (code == 0xDA) return length >= 3 && frameComponents > 0 && bytes[at + 4] == frameComponents;
+        at += 2 + length;
+    }
+    return false;
+}
+
+// A JPEG whose download stopped in its first scan has no end marker; with one added stb_image
+// decodes what arrived and carries the last values on through the blocks that never came. Empty
+// for anything else.
+std::vector<uint8_t> codecEndCutJpeg(std::span<const uint8_t> bytes) {
+    static constexpr uint8_t kStart[3] = {0xFF, 0xD8, 0xFF};
+    if (bytes.size() < 4 || !std::equal(std::begin(kStart), std::end(kStart), bytes.begin())) return {};
+    if (bytes[bytes.size() - 2] == 0xFF && bytes[bytes.size() - 1] == 0xD9) return {};
+    if (!codecJpegScanCoversFrame(bytes)) return {};
+    std::vector<uint8_t> ended(bytes.begin(), bytes.end());
+    ended.insert(ended.end(), {0xFF, 0xD9});
+    return ended;
+}
+
+// stb_image, then libpng; the result holds `components` channels. With 0 the block keeps its
+// decoder's layout, and `decoded` receives stb_image's count of the file's channels or libpng's.
+// The header is read first, and a picture over the limits is never decoded.
 PixelBuffer codecDecodeBytes(std::span<const uint8_t> bytes, int* width, int* height, int components,
-                             const PictureLimits& limits) {
+                             const PictureLimits& limits, int* decoded = nullptr) {
     if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) return {};
-    // Both decoders reserve what a chunk claims before reading it.
-    if (!::platform::pngChunkLengthsFit(bytes)) {
-        LARCH_LOGE("Image: a PNG chunk claims more bytes than the picture has");
-        return {};
+    // Both decoders reserve what a chunk claims before reading it. A PNG cut inside a chunk, as a
+    // download that stopped leaves it, is read from a copy whose chunk claims only what is there.
+    std::vector<uint8_t> fitted;
+    const size_t overlong = ::platform::pngOverlongChunkAt(bytes);
+    if (overlong != bytes.size()) {
+        fitted.assign(bytes.begin(), bytes.end());
+        const size_t present = bytes.size() - overlong - 8;
+        for (size_t i = 0; i < 4; ++i) fitted[overlong + i] = static_cast<uint8_t>(present >> (24 - 8 * i));
+        bytes = fitted;
     }
     int w = 0, h = 0, fileComponents = 0;
     if (readPictureSize(bytes, &w, &h) && !checkPictureSize(limits, w, h)) return {};
     PixelBuffer pixels = codecAdoptStb(stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h,
                                                              &fileComponents, components));
+    int channels = components == 0 ? fileComponents : components;
     if (!pixels) {
-        int pngComponents = 0;
-        pixels = decodePng(bytes, &w, &h, &pngComponents, limits);
-        if (pixels && pngComponents != components)
-            pixels = convertComponents(pixels.get(), w, h, pngComponents, components);
+        pixels = decodePng(bytes, &w, &h, &channels, limits);
+        const std::vector<uint8_t> ended = pixels ? std::vector<uint8_t>{} : codecEndCutJpeg(bytes);
+        if (!ended.empty() && ended.size() <= static_cast<size_t>(INT_MAX)) {
+            pixels = codecAdoptStb(stbi_load_from_memory(ended.data(), static_cast<int>(ended.size()), &w, &h,
+                                                         &fileComponents, components));
+            channels = components == 0 ? fileComponents : components;
+        }
+        if (pixels && components != 0 && channels != components) {
+            pixels = convertComponents(pixels.get(), w, h, channels, components);
+            channels = components;
+        }
     }
     if (!pixels) return {};
     *width = w;
     *height = h;
+    if (decoded) *decoded = channels;
     return pixels;
 }
 
@@ -179,6 +233,24 @@ PixelBuffer decodeFromMemory(std::span<const uint8_t> bytes, int* width, int* he
         *width = w;
         *height = h;
     }
+    return pixels;
+}
+
+bool probeDecode(std::span<const uint8_t> bytes, int* width, int* height, int* components,
+                 const PictureLimits& limits) {
+    return codecDecodeBytes(bytes, width, height, 0, limits, components) != nullptr;
+}
+
+PixelBuffer hideMissingRows(PixelBuffer pixels, int width, int height, int* components, int rowsDecoded) {
+    const int from = *components;
+    if (!pixels || from < 1 || from > 4) return {};
+    const int to = from % 2 == 1 ? from + 1 : from;
+    if (to != from) pixels = convertComponents(pixels.get(), width, height, from, to);
+    if (!pixels) return {};
+    *components = to;
+    const size_t rowBytes = pixelBytes(width, 1, to);
+    const int kept = std::clamp(rowsDecoded, 0, height);
+    std::memset(pixels.get() + rowBytes * static_cast<size_t>(kept), 0, rowBytes * static_cast<size_t>(height - kept));
     return pixels;
 }
 

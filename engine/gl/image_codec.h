@@ -47,14 +47,20 @@ void freePixels(void* pixels);
 
 // Decodes into `components` channels (1 to 4; anything else gives null), premultiplied and flipped
 // when asked, then packed into 16 bits unless `type` is GL_UNSIGNED_BYTE. stb_image first, libpng
-// for what it refuses. Null on failure or for a picture over the limits (logged); width and height
-// are written only on success.
+// for what it refuses; a JPEG cut short is decoded as far as it goes. Null on failure or for a picture
+// over the limits (logged); width and height are written only on success.
 PixelBuffer decodeFromMemory(std::span<const uint8_t> bytes, int* width, int* height, GLenum type,
                              int components, bool premultiply, bool flipY, const PictureLimits& limits = {});
 // The same from a file: an absolute path is opened by name first; otherwise, or when that fails,
 // the file is read through the file system (packages, bundle). Null path gives null.
 PixelBuffer decodeFromFile(const char* path, int* width, int* height, GLenum type, int components,
                            bool premultiply, bool flipY, const PictureLimits& limits = {});
+
+// Whether the picture decodes, found by decoding it as decodeFromMemory does; `components` receives
+// the channels to ask of it later: the file's as stb_image counts them, or those libpng gave, with
+// an alpha channel added for a PNG cut short. Outputs are written only on success.
+bool probeDecode(std::span<const uint8_t> bytes, int* width, int* height, int* components,
+                 const PictureLimits& limits = {});
 
 // What a WebGL upload of `format` and `type` takes from a picture, as a browser takes it: the
 // picture decoded as RGBA, premultiplied and flipped when asked, then ALPHA keeps the alpha,
@@ -69,10 +75,16 @@ PixelBuffer decodeFormatFromFile(const char* path, int* width, int* height, GLen
 bool pickChannels(std::span<const uint8_t> rgba, GLenum format, std::span<uint8_t> out);
 
 // The libpng path: 8 bits per channel, palettes and low-depth grey expanded, tRNS as alpha.
-// `components` receives the channel count of the block (1 to 4). Null for data that is not a
-// complete PNG or whose header is over the limits.
+// `components` receives the channel count of the block (1 to 4). Data that ends or goes bad after
+// the first IDAT chunk's header keeps the rows read (hideMissingRows). Null for data without a whole
+// header or whose header is over the limits.
 PixelBuffer decodePng(std::span<const uint8_t> bytes, int* width, int* height, int* components,
                       const PictureLimits& limits = {});
+
+// A picture whose data ended after `rowsDecoded` rows, as a browser shows it: the rows below are
+// transparent, so a picture without alpha gains an alpha channel (`components` is updated). Null
+// when memory is short.
+PixelBuffer hideMissingRows(PixelBuffer pixels, int width, int height, int* components, int rowsDecoded);
 
 // The size a picture's header declares, from stb_image or, for PNG data whose size stb_image
 // refuses to read, from its IHDR (sides above INT_MAX read as INT_MAX). False when neither knows.

@@ -1,5 +1,6 @@
 // The libpng decoder, used for PNG data that stb_image refuses. Errors leave through libpng's
-// longjmp, so nothing with a destructor lives in the frame that calls setjmp.
+// longjmp, so nothing with a destructor lives in the frame that calls setjmp. Data that runs out or
+// goes bad after the header keeps the rows read before it, as a browser shows such a picture.
 #include "engine/gl/image_codec.h"
 
 #include "engine/core/logger.h"
@@ -44,6 +45,7 @@ struct LibpngResult {
     int width;
     int height;
     int components;
+    int rowsRead;  // below height when the data ended early
 };
 
 // C-style on purpose: the longjmp of an error skips every destructor of this frame.
@@ -57,9 +59,11 @@ bool libpngDecode(LibpngSource* source, const PictureLimits* limits, LibpngResul
     }
     uint8_t* volatile pixels = nullptr;
     if (setjmp(png_jmpbuf(png))) {
-        std::free(pixels);
+        // Once the rows are under way the picture is kept; before that nothing is.
+        const bool partial = pixels != nullptr;
+        if (partial) result->pixels = pixels;
         png_destroy_read_struct(&png, &info, nullptr);
-        return false;
+        return partial;
     }
     png_set_read_fn(png, source, libpng_user_read_data);
     png_read_info(png, info);
@@ -88,15 +92,22 @@ bool libpngDecode(LibpngSource* source, const PictureLimits* limits, LibpngResul
         png_error(png, "unsupported layout");
     size_t total = 0;
     if (__builtin_mul_overflow(rowBytes, static_cast<size_t>(height), &total)) png_error(png, "image too large");
-    pixels = static_cast<uint8_t*>(std::malloc(total));
-    if (!pixels) png_error(png, "out of memory");
-    for (int pass = 0; pass < passes; ++pass)
-        for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, pixels + static_cast<size_t>(y) * rowBytes, nullptr);
-
-    result->pixels = pixels;
     result->width = static_cast<int>(width);
     result->height = static_cast<int>(height);
     result->components = channels;
+    result->rowsRead = 0;
+    // Zeroed: rows the data never reaches stay empty.
+    pixels = static_cast<uint8_t*>(std::calloc(total, 1));
+    if (!pixels) png_error(png, "out of memory");
+    for (int pass = 0; pass < passes; ++pass) {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(png, pixels + static_cast<size_t>(y) * rowBytes, nullptr);
+            // An interlaced picture is whole only after its last pass.
+            if (pass == passes - 1) result->rowsRead = static_cast<int>(y) + 1;
+        }
+    }
+
+    result->pixels = pixels;
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }
@@ -114,10 +125,17 @@ PixelBuffer ImageCodec::decodePng(std::span<const uint8_t> bytes, int* width, in
     LibpngSource source{bytes.data(), bytes.size(), 0};
     LibpngResult result{};
     if (!libpngDecode(&source, &limits, &result)) return {};
+    PixelBuffer pixels(result.pixels);
+    int channels = result.components;
+    if (result.rowsRead < result.height) {
+        pixels =
+            ImageCodec::hideMissingRows(std::move(pixels), result.width, result.height, &channels, result.rowsRead);
+        if (!pixels) return {};
+    }
     *width = result.width;
     *height = result.height;
-    if (components) *components = result.components;
-    return PixelBuffer(result.pixels);
+    if (components) *components = channels;
+    return pixels;
 }
 
 }  // namespace larch

@@ -22,10 +22,12 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const 
                                                           void (*onFree)(const volatile void*));
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace larch {
 namespace {
@@ -197,12 +199,112 @@ TEST(ImageCodecDecode, StbRefusalFallsBackToLibpngInTheRequestedChannels) {
     EXPECT_EQ(first, (200 >> 3) << 11 | (100 >> 2) << 5 | (50 >> 3));
 }
 
+// Where the segment with the JPEG marker `code` starts (its 0xFF), or the size when there is none.
+size_t codecMarkerAt(const Bytes& jpeg, uint8_t code) {
+    for (size_t at = 2; at + 4 <= jpeg.size();) {
+        if (jpeg[at] != 0xFF) break;
+        if (jpeg[at + 1] == code) return at;
+        at += 2 + (size_t{jpeg[at + 2]} << 8 | jpeg[at + 3]);
+    }
+    return jpeg.size();
+}
+
+// Rows of an RGBA block from the top that are opaque, and whether every row after them is fully
+// transparent (colour too).
+std::pair<int, bool> codecOpaqueRows(const uint8_t* rgba, int width, int height) {
+    int opaque = 0;
+    while (opaque < height) {
+        bool all = true;
+        for (int x = 0; x < width; ++x) all = all && rgba[(static_cast<size_t>(opaque) * width + x) * 4 + 3] == 255;
+        if (!all) break;
+        ++opaque;
+    }
+    const size_t from = static_cast<size_t>(opaque) * width * 4, to = static_cast<size_t>(height) * width * 4;
+    return {opaque, std::all_of(rgba + from, rgba + to, [](uint8_t byte) { return byte == 0; })};
+}
+
+// A picture whose data stops after its header is read shows the rows that arrived and leaves the
+// rest transparent, as a browser does; a picture without alpha gains an alpha channel for it.
+TEST(ImageCodecDecode, APictureCutShortKeepsTheRowsThatArrived) {
+    testing::LogCapture log(LOG_DEBUG);
+    using imagetest::PngFile;
+    using imagetest::scanlines;
+    // 8 x 8, the top half red and the bottom half blue, rows stored uncompressed: a cut falls
+    // between known rows. The data starts after the signature, IHDR and the IDAT chunk's header
+    // (41 bytes), its zlib header and stored block header (7 bytes); a row is 1 + 8 x channels.
+    auto halves = [](int components) {
+        Bytes rows = imagetest::quadrants(8, 8, components, {{255, 0, 0, 255}, {255, 0, 0, 255}, {0, 0, 255, 255},
+                                                            {0, 0, 255, 255}});
+        return PngFile().header(8, 8, 8, components == 4 ? 6 : 2).data(scanlines(rows, 8 * components)).end();
+    };
+    auto cut = [](const Bytes& file, size_t length) {
+        return Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length));
+    };
+    const Bytes rgba = halves(4), rgb = halves(3);
+    Bytes badZlib = rgba;
+    badZlib[41] ^= 0xFF;
+    Bytes jpegRows;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            jpegRows.insert(jpegRows.end(), {uint8_t(y < 32 ? 255 : 0), 0, uint8_t(y < 32 ? 0 : 255)});
+    // Where a JPEG's entropy-coded data starts, after its scan header.
+    auto scanData = [](const Bytes& file) {
+        const size_t at = codecMarkerAt(file, 0xDA);
+        return at + 4 < file.size() ? at + 2 + (size_t{file[at + 2]} << 8 | file[at + 3]) : file.size();
+    };
+    const Bytes jpeg = imagetest::writeJpeg(jpegRows, 64, 64, 3, 90);
+    const size_t scanDataAt = scanData(jpeg);
+    ASSERT_LT(scanDataAt, jpeg.size());
+    Bytes greyRows;
+    for (int y = 0; y < 64; ++y) greyRows.insert(greyRows.end(), 64, uint8_t(y * 4));
+    const Bytes grey = imagetest::writeJpeg(greyRows, 64, 64, 1, 90);
+    const size_t greyDataAt = scanData(grey);
+    ASSERT_LT(greyDataAt, grey.size());
+    const Bytes red{255, 0, 0, 255}, blue{0, 0, 255, 255}, black{0, 0, 0, 255};
+    const struct {
+        const char* name;
+        Bytes file;
+        int size;
+        int components;  // the channels the cut picture decodes to
+        int minRows, maxRows;  // opaque rows from the top
+        Bytes top, lastOfBottomHalf;
+    } cases[] = {
+        {"RGBA PNG cut inside row 5", cut(rgba, 41 + 7 + 33 * 5 + 10), 8, 4, 5, 5, red, blue},
+        {"RGB PNG cut inside row 5", cut(rgb, 41 + 7 + 25 * 5 + 10), 8, 4, 5, 5, red, blue},
+        {"PNG cut after its IDAT chunk's header", cut(rgba, 41), 8, 4, 0, 0, {}, {}},
+        {"PNG whose zlib stream is damaged", badZlib, 8, 4, 0, 0, {}, {}},
+        // A JPEG has no alpha: the blocks that never came carry the last values on.
+        {"JPEG cut halfway through its scan", cut(jpeg, scanDataAt + (jpeg.size() - scanDataAt) / 2), 64, 3, 64, 64,
+         red, {}},
+        {"JPEG cut after its scan header", cut(jpeg, scanDataAt), 64, 3, 64, 64, {}, {}},
+        {"grey JPEG cut halfway through its scan", cut(grey, greyDataAt + (grey.size() - greyDataAt) / 2), 64, 3, 64,
+         64, black, {}},
+    };
+    for (const auto& c : cases) {
+        int w = 0, h = 0, components = 0;
+        ASSERT_TRUE(ImageCodec::probeDecode(c.file, &w, &h, &components)) << c.name;
+        EXPECT_EQ(components, c.components) << c.name;
+        PixelBuffer pixels = ImageCodec::decodeFromMemory(c.file, &w, &h, GL_UNSIGNED_BYTE, 4, false, false);
+        ASSERT_TRUE(pixels) << c.name;
+        ASSERT_EQ(w, c.size) << c.name;
+        ASSERT_EQ(h, c.size) << c.name;
+        const auto [rows, restEmpty] = codecOpaqueRows(pixels.get(), w, h);
+        EXPECT_GE(rows, c.minRows) << c.name;
+        EXPECT_LE(rows, c.maxRows) << c.name;
+        EXPECT_TRUE(restEmpty) << c.name;
+        if (rows > 0 && !c.top.empty()) expectCodecNear(codecPixelAt(pixels.get(), w, 0, 0, 4), c.top, 2, c.name);
+        if (rows > h / 2 && !c.lastOfBottomHalf.empty())
+            expectCodecNear(codecPixelAt(pixels.get(), w, 0, rows - 1, 4), c.lastOfBottomHalf, 2, c.name);
+    }
+}
+
 TEST(ImageCodecDecode, DamagedInputsGiveNothingAndNeverCrash) {
     testing::LogCapture log(LOG_DEBUG);
     const Bytes png = imagetest::writePng(imagetest::quadrants(16, 16, 4, kCodecQuadrants), 16, 16, 4);
     const Bytes gif = imagetest::writeGif(4, 4, {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}}, Bytes(16, 1));
-    Bytes badZlib = png;
-    badZlib[41] ^= 0xFF;  // the first byte of the IDAT data (its zlib header)
+    const Bytes jpeg = imagetest::writeJpeg(imagetest::quadrants(16, 16, 3, kCodecQuadrants), 16, 16, 3);
+    const size_t scanAt = codecMarkerAt(jpeg, 0xDA);
+    ASSERT_LT(scanAt, jpeg.size());
     Bytes badCrc = png;
     badCrc[29] ^= 0x01;  // IHDR's CRC: libpng refuses; stb_image never looks
     const struct {
@@ -213,10 +315,10 @@ TEST(ImageCodecDecode, DamagedInputsGiveNothingAndNeverCrash) {
         {"noise", Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
         {"signature only", Bytes(png.begin(), png.begin() + 8)},
         {"png cut in the header", Bytes(png.begin(), png.begin() + 20)},
-        {"png cut in the data", Bytes(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2))},
-        {"png without its zlib header", badZlib},
+        {"png cut in its first IDAT chunk's header", Bytes(png.begin(), png.begin() + 40)},
         {"gif header only", Bytes(gif.begin(), gif.begin() + 13)},
         {"jpeg markers only", Bytes{0xFF, 0xD8, 0xFF, 0xD9}},
+        {"jpeg cut before its scan", Bytes(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(scanAt))},
     };
     for (const auto& c : cases) {
         int w = -1, h = -1;
@@ -224,6 +326,7 @@ TEST(ImageCodecDecode, DamagedInputsGiveNothingAndNeverCrash) {
         EXPECT_EQ(w, -1) << c.name;
         int components = 0;
         EXPECT_FALSE(ImageCodec::decodePng(c.bytes, &w, &h, &components)) << c.name;
+        EXPECT_FALSE(ImageCodec::probeDecode(c.bytes, &w, &h, &components)) << c.name;
     }
     // A cut file ends libpng's read with an error instead of reading what is not there.
     EXPECT_TRUE(log.has("ERROR", "libpng_user_read_data past buffer"));
@@ -487,11 +590,20 @@ TEST(ImageCodecDecode, AChunkClaimingMoreThanThePictureHoldsIsRefusedBeforeAnyRe
     Bytes lying(picture.begin(), picture.begin() + 33);  // signature and IHDR
     imagetest::putBigEndian32(lying, 0x6FFFFFF0u);
     lying.insert(lying.end(), {'I', 'D', 'A', 'T', 0x78, 0x01, 1, 4, 0, 0xFB, 0xFF, 0, 1, 2, 3, 4});
-    for (const char* type : {"IDAT", "tEXt", "zTXt"}) {
+    // Image data that stops short is read as a download cut there: the row that arrived is shown.
+    const struct {
+        const char* type;
+        int width;
+    } cases[] = {{"IDAT", 1}, {"tEXt", -1}, {"zTXt", -1}};
+    for (const auto& [type, shown] : cases) {
         std::copy(type, type + 4, lying.begin() + 37);
         int width = -1, height = -1, components = 0;
         LargestAllocation largest;
-        EXPECT_FALSE(ImageCodec::decodeFromMemory(lying, &width, &height, GL_UNSIGNED_BYTE, 4, false, false)) << type;
+        EXPECT_EQ(ImageCodec::decodeFromMemory(lying, &width, &height, GL_UNSIGNED_BYTE, 4, false, false) != nullptr,
+                  shown == 1)
+            << type;
+        EXPECT_EQ(width, shown) << type;
+        width = -1;
         EXPECT_FALSE(ImageCodec::decodePng(lying, &width, &height, &components)) << type;
         EXPECT_EQ(width, -1) << type;
         if (LargestAllocation::measured()) {

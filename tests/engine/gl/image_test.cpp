@@ -244,6 +244,10 @@ TEST_F(ImageLoadTest, PayloadRulesAndDamagedPicturesDecideTheEvent) {
     Bytes truncated(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() - 20));
     Bytes corrupt = png;
     for (size_t i = 41; i < corrupt.size() - 12; ++i) corrupt[i] ^= 0x5A;
+    Bytes noise(16 * 16 * 3);
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 37);
+    const Bytes jpeg = imagetest::writeJpeg(noise, 16, 16, 3);
+    const Bytes cutJpeg(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() - 10));
     const struct {
         const char* name;
         std::string text;
@@ -253,9 +257,12 @@ TEST_F(ImageLoadTest, PayloadRulesAndDamagedPicturesDecideTheEvent) {
         {"query", base64 + "?v=2", "onload"},
         {"plain", base64, "onerror"},  // neither header nor "?": empty payload
         {"cut", "data:image/png;base64", "onerror"},
-        {"truncated", imageTestDataUrl(truncated), "onerror"},
-        {"corrupt", imageTestDataUrl(corrupt), "onerror"},
+        // A readable header is a picture, as in a browser: what the data holds is shown.
+        {"truncated", imageTestDataUrl(truncated), "onload"},
+        {"corrupt", imageTestDataUrl(corrupt), "onload"},
+        {"headerOnly", imageTestDataUrl(Bytes(png.begin(), png.begin() + 33)), "onerror"},
         {"noise", "data:image/png;base64,AAAAAAAAAAAAAAAA", "onerror"},
+        {"cutJpeg", imageTestDataUrl(cutJpeg), "onload"},
     };
     std::vector<NativeRef<ScriptedTestImage>> loading;
     std::vector<int> refs;
@@ -271,9 +278,14 @@ TEST_F(ImageLoadTest, PayloadRulesAndDamagedPicturesDecideTheEvent) {
         EXPECT_EQ(loading[i]->complete(), std::string(cases[i].event) == "onload") << cases[i].name;
         EXPECT_EQ(loading[i]->refCount(), refs[i]) << cases[i].name;  // the load let go on both paths
     }
+    // The cut PNG shows its missing rows transparent, so it gains an alpha channel; a JPEG has none.
+    EXPECT_EQ(loading[4]->width(), 4);  // "truncated"
+    EXPECT_EQ(loading[4]->components(), 4);
+    EXPECT_EQ(loading.back()->width(), 16);
+    EXPECT_EQ(loading.back()->components(), 3);
     int failures = 0;
     for (const std::string& line : linesTagged("ERROR")) failures += line.rfind("Could not load image ", 0) == 0;
-    EXPECT_EQ(failures, 3);  // the empty payloads never reach the decoder
+    EXPECT_EQ(failures, 2);  // the empty payloads never reach the decoder
 }
 
 TEST_F(ImageLoadTest, WebAddressesStartNoLoadAndNoEvent) {
