@@ -10,9 +10,10 @@ var nativeEvents = {
 function InnerAudioContext(host) {
     var self = this;
     var events = new host.EventEmitter();
-    // An event still queued when a new source is set belongs to the old one and is dropped.
+    // An event of a source the game has since replaced is dropped, whether it was queued before the
+    // change or raised by the old clip while the new source is still being fetched.
     var later = function (type, detail) {
-        var source = self._source;
+        var source = self._loaded;
         native.addTimer(function () { if (source === self._source) events.emit(type, detail); }, 0, false);
     };
     var receiver = {};
@@ -21,9 +22,11 @@ function InnerAudioContext(host) {
     });
     receiver.onError = function () { later('error_', { errMsg: '未知错误', errCode: -1 }); };
     this._source = 0;
+    this._loaded = 0;
     this._events = events;
     this._src = '';
     this._fetch = null;
+    this._playWanted = false;
     this._audio = new native.NativeAudio();
     this._audio.setCallbackObject(receiver);
 }
@@ -31,15 +34,29 @@ function InnerAudioContext(host) {
 // A newer source makes the pending fetch invalid: only the last one set is loaded.
 function fetchSource(context, src) {
     if (context._fetch) context._fetch.valid = false;
-    var fetch = { valid: true };
+    var fetch = { valid: true, pending: true, source: context._source };
     context._fetch = fetch;
+    context._playWanted = false;
     native.fs.loadFileWithSrc(src, {
         onSuccess: function (path) {
-            if (fetch.valid && context._audio) context._audio.load(path);
+            if (!fetch.valid || !context._audio) return;
+            fetch.pending = false;
+            context._loaded = fetch.source;
+            // A load starts the sound afresh: a play asked for while the file was fetched is asked again.
+            var wanted = context._playWanted;
+            context._playWanted = false;
+            context._audio.load(path);
+            if (wanted) context._audio.play();
         },
         onError: function () {
             if (!fetch.valid) return;
-            native.addTimer(function () { if (context._audio) context._audio.onLoadError(); }, 0, false);
+            fetch.pending = false;
+            context._playWanted = false;
+            native.addTimer(function () {
+                if (!fetch.valid || !context._audio) return;
+                context._loaded = fetch.source;
+                context._audio.onLoadError();
+            }, 0, false);
         }
     }, true);
 }
@@ -65,8 +82,16 @@ Object.defineProperties(InnerAudioContext.prototype, {
 ['duration', 'currentTime', 'buffered'].forEach(function (name) {
     Object.defineProperty(InnerAudioContext.prototype, name, { get: function () { return this._audio[name]; } });
 });
-['play', 'pause', 'stop'].forEach(function (name) {
-    InnerAudioContext.prototype[name] = function () { this._audio[name](); };
+InnerAudioContext.prototype.play = function () {
+    // The native object still holds the source before this one: the play waits for the new load.
+    if (this._fetch && this._fetch.pending) this._playWanted = true;
+    else this._audio.play();
+};
+['pause', 'stop'].forEach(function (name) {
+    InnerAudioContext.prototype[name] = function () {
+        this._playWanted = false;
+        this._audio[name]();
+    };
 });
 InnerAudioContext.prototype.seek = function (seconds) { this._audio.currentTime = seconds; };
 InnerAudioContext.prototype.destroy = function () {

@@ -111,6 +111,11 @@ void NativeAudio::destroy() {
 }
 
 void NativeAudio::onLoadError() {
+    // A source that failed leaves nothing to play: the clip loaded before it stops with it.
+    player_.reset();
+    playing_ = false;
+    playWhenLoaded_ = false;
+    pendingTime_ = 0;
     loadState_ = 3;
     call(kError);
 }

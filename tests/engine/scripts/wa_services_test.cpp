@@ -739,14 +739,30 @@ TEST_F(WaServicesTest, AudioLoadsOnlyTheLastSourceSet) {
     EXPECT_EQ(js("String(audio.paused)"), "false");
 }
 
-// As a browser drops them on a new load: events the old source queued never reach the game.
-TEST_F(WaServicesTest, AudioEventsQueuedForAnEarlierSourceAreDropped) {
+// A download takes frames: a play asked for meanwhile reaches the new sound after its load,
+// and a pause before the load cancels it.
+TEST_F(WaServicesTest, AudioPlayAskedWhileTheSourceDownloadsPlaysIt) {
+    js("var proto = larch_native.NativeAudio.prototype, realLoad = proto.load, realPlay = proto.play;"
+       "proto.load = function (p) { log('load'); return realLoad.call(this, p); };"
+       "proto.play = function () { log('play'); return realPlay.call(this); };"
+       "var audio = wx.createInnerAudioContext(); audio.src = '" + http.url("/plain.json") + "'; audio.play();");
+    EXPECT_EQ(linesAfterFrames(2), "load;play");
+    js("var paused = wx.createInnerAudioContext(); paused.src = '" + http.url("/typed.json") + "';"
+       "paused.play(); paused.pause();");
+    EXPECT_EQ(linesAfterFrames(1), "load");
+    js("proto.load = realLoad; proto.play = realPlay;");
+}
+
+// As a browser drops them on a new load: events the old source queued, or raised while the new
+// one was still being fetched, never reach the game; the new source's own do.
+TEST_F(WaServicesTest, AudioEventsOfAnEarlierSourceAreDropped) {
     js("var recv, proto = larch_native.NativeAudio.prototype, realSet = proto.setCallbackObject;"
        "proto.setCallbackObject = function (r) { recv = r; return realSet.call(this, r); };"
        "var audio = wx.createInnerAudioContext(); proto.setCallbackObject = realSet;"
        "audio.onCanplay(function () { log('canplay'); }); audio.onPlay(function () { log('play'); });"
-       "recv.onCanplay(); recv.onPlay(); audio.src = 'user://user/none.mp3'; recv.onPlay();");
-    EXPECT_EQ(linesAfterFrames(1), "play");
+       "audio.onError(function () { log('error'); });"
+       "recv.onCanplay(); recv.onPlay(); audio.src = 'user://user/none.mp3'; recv.onPlay(); recv.onTimeUpdate();");
+    EXPECT_EQ(linesAfterFrames(1), "error");
     js("recv.onCanplay();");
     EXPECT_EQ(linesAfterFrames(1), "canplay");
 }

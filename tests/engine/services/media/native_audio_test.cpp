@@ -107,8 +107,8 @@ TEST_F(NativeAudioTest, CallbackOrders) {
          "count(s, 'End') === 1", "Canplay,Play,Pause,Play,End"},
         {"a failed load, then play waits", "s = sound(shortClip + '.missing'); s.r.onError = function () {"
          "s.r.log.push('Error'); s.a.play(); };", "count(s, 'Waiting') === 1", "Error,Waiting"},
-        {"a script's own load error", "s = sound(shortClip); s.a.onLoadError(); s.a.play();",
-         "count(s, 'Canplay') === 1", "Error,Canplay"},
+        {"a script's own load error ends the load", "s = sound(shortClip); s.a.onLoadError(); s.a.play();",
+         "count(s, 'Error') === 1", "Error"},
         {"a static clip sends no time updates",
          "s = sound(shortClip, function (a) { a.autoplay = true; a.onSetTimeCallback(true); });",
          "count(s, 'End') === 1", "Canplay,Play,End"},
@@ -188,6 +188,7 @@ TEST_F(NativeAudioTest, LoopRepeatsPauseContinuesAndStopSilences) {
                  "  if (count(s, 'End') === 2) s.a.loop = false; };", 2},
         {"pause", "midClip", 1.5, "", 1},
         {"stop", "midClip", 1.5, "", 0},
+        {"load error", "midClip", 1.5, "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,9 +203,16 @@ TEST_F(NativeAudioTest, LoopRepeatsPauseContinuesAndStopSilences) {
             ASSERT_TRUE(waitFor("s.a.currentTime > 0.08"));
             eval("var stoppedAt = s.a.currentTime; s.a.autoplay = false; s.a.stop();");
             for (int i = 0; i < 40; ++i) frame();
+        } else if (std::string(c.name) == "load error") {
+            // A source that failed to fetch ends the clip that played before it, at once.
+            ASSERT_TRUE(waitFor("s.a.currentTime > 0.08"));
+            eval("var stoppedAt = s.a.currentTime; s.a.onLoadError();");
+            EXPECT_EQ(evalString("s.r.log.join() + ' ' + s.a.paused + ' ' + s.a.currentTime"), "Canplay,Play,Error true 0");
+            for (int i = 0; i < 40; ++i) frame();
         }
-        const double sounding = std::string(c.name) == "stop" ? evalNumber("stoppedAt") / c.seconds : c.soundingClips;
-        if (std::string(c.name) != "stop") {
+        const bool cut = std::string(c.name) == "stop" || std::string(c.name) == "load error";
+        const double sounding = cut ? evalNumber("stoppedAt") / c.seconds : c.soundingClips;
+        if (!cut) {
             ASSERT_TRUE(waitFor("count(s, 'End') >= 1 && s.a.paused"));
         }
         settle();
