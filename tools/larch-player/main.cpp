@@ -22,6 +22,7 @@
 #include "engine/core/ios/window_keys.h"
 #include "engine/core/ios/window_presenter.h"
 #include "engine/core/logger.h"
+#include "engine/core/options.h"
 #include "engine/core/platform_files.h"
 #include "engine/core/url.h"
 #include "engine/services/fs/file_system.h"
@@ -78,7 +79,8 @@ constexpr std::string_view kPlayerUsage =
     "    runs in mode 1, where its game.json applies and game.js runs with wx;\n"
     "  a game package (.zip): runs in mode 1; one holding index.html runs as a page with wx in --mode 2;\n"
     "  an http(s) URL of a page: a web game (mode 0).\n"
-    "--option sets an engine option (nativeGLBatch=YES turns the GL batch recorder on). Where a\n"
+    "--option sets an engine option (nativeGLBatch=YES turns the GL batch recorder on; showFPS=YES\n"
+    "shows the FPS board and its log, off by default). Where a\n"
     "display is present (or with --window) the frames show in a window until it closes or N frames\n"
     "ran, when N is given; LARCH_WINDOW=none|sdl chooses.\n";
 
@@ -431,10 +433,14 @@ int main(int argc, char** argv) {
         larch.setOption("indexedDbRoot", environment.folders.library() + "/IndexedDB/" + gameId + "/");
         // Every option as the command line gives it; those a config setting stands for go to the
         // config, which the start writes over the extra options.
-        for (const auto& [key, value] : args.options) {
-            if (!larch.config().setOptionText(key, value)) larch.setOption(key, value);
-        }
         larch.config().setShowFPS(false);
+        for (const auto& [key, value] : args.options) {
+            if (key == "showFPS") {
+                larch.config().setShowFPS(larch::Options::isTrue(value));
+            } else if (!larch.config().setOptionText(key, value)) {
+                larch.setOption(key, value);
+            }
+        }
         view->layer().sink().setKeepFrames(!args.screenshotPath.empty());
 
         larch.startGame(entryUrl);

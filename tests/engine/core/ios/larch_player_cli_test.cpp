@@ -210,6 +210,33 @@ TEST_F(CliTest, NativeRenderOptionFromTheCommandLineChoosesTheDisplayListRendere
     }
 }
 
+// The FPS board stays off unless the command line asks for it; asked for, it covers the top left.
+TEST_F(CliTest, ShowFpsOptionPutsTheBoardOverTheGame) {
+    const std::filesystem::path game = root + "/green";
+    std::filesystem::create_directories(game);
+    std::ofstream(game / "index.html") << "<canvas id=c width=200 height=200></canvas><script>"
+                                          "var g = document.getElementById('c').getContext('2d');"
+                                          "g.fillStyle = '#00ff00'; g.fillRect(0, 0, 200, 200);</script>";
+    const struct {
+        const char* option;
+        bool board;
+    } cases[] = {{"", false}, {"--option showFPS=NO", false}, {"--option showFPS=YES", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        const std::string png = root + "/fps.png";
+        const CliRun run = cliRun("--frames 6 --size 200x200 --scale 1 --screenshot 5:'" + png + "' " + c.option + " '" +
+                                      game.string() + "'",
+                                  root + "/home");
+        ASSERT_EQ(run.status, 0) << run.output;
+        larch::testing::RgbaImage image;
+        std::string error;
+        ASSERT_TRUE(larch::testing::readPngFile(png, image, &error)) << error;
+        const std::vector<uint8_t> green{0, 255, 0, 255};
+        EXPECT_EQ(std::vector<uint8_t>(image.at(3, 3), image.at(3, 3) + 4) != green, c.board);
+        EXPECT_EQ(std::vector<uint8_t>(image.at(150, 150), image.at(150, 150) + 4), green);
+    }
+}
+
 // Writes the files of a game folder.
 void writeGame(const std::filesystem::path& folder, const std::vector<std::pair<std::string, std::string>>& files) {
     std::filesystem::create_directories(folder);
