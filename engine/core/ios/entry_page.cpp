@@ -132,9 +132,8 @@ public:
     EntryPageListener(NativeContext& context, std::string_view requested)
         : context_(context), fragment_(urlFragment(requested)) {}
 
+    // The host hears of a time-out through its error state; the log keeps to fetches that failed.
     void onTimeout(std::string_view json) override {
-        const auto [url, code] = entryPageFailure(json);
-        LARCH_LOGE("Downloading %s TIMED OUT.", url.c_str());
         context_.setState(NativeContext::kStateLoadError, std::string(json).c_str());
     }
 

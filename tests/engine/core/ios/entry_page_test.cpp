@@ -244,7 +244,11 @@ TEST_F(EntryPageTest, PageThatDoesNotAnswerInTimeIsATimeout) {
     const std::string entry = stalled.url("/index.html");
     startWebGame(entry);
     EXPECT_TRUE(hostCallUntil("@onError").starts_with("@onError {\"error\":\"load\",\"url\":\"" + entry));
-    EXPECT_TRUE(logged("ERROR:Downloading " + entry + " TIMED OUT."));
+    {
+        // A time-out is the host's to hear, through its error state: nothing of it is logged.
+        std::lock_guard guard(logLock);
+        for (const std::string& line : logLines) EXPECT_EQ(line.find(entry), std::string::npos) << line;
+    }
     EXPECT_EQ(context().state, NativeContext::kStateLoadError);
     EXPECT_EQ(records(), Lines{});
 }
