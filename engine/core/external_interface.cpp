@@ -7,6 +7,7 @@
 #include "engine/core/native_context.h"
 #include "engine/core/script/js_string.h"
 #include "engine/core/script/script_object.h"
+#include "engine/core/text_utils.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -89,6 +90,11 @@ void ExternalInterface::callNative(std::string_view name, std::string_view value
 }
 
 void ExternalInterface::fromScript(std::string_view json) {
+    // A text cut inside a pair (a name cut in an emoji) is the script's to send: it arrives with
+    // U+FFFD, where the parser would refuse a lone high half and write a lone low one as bad UTF-8.
+    const bool surrogates = json.find("\\ud") != std::string_view::npos || json.find("\\uD") != std::string_view::npos;
+    const std::string mended = surrogates ? jsonWithLoneSurrogateEscapesReplaced(json) : std::string();
+    if (surrogates) json = mended;
     rapidjson::Document message;
     message.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
     if (message.HasParseError() || !message.IsObject()) {

@@ -208,6 +208,50 @@ std::string utf16ToUtf8(std::u16string_view units) {
     return utf16ToUtf8(units.data() ? units.data() : u"", static_cast<ptrdiff_t>(units.size()));
 }
 
+namespace {
+
+// The unit of a \uXXXX escape at json[at] (at the backslash), or none.
+std::optional<uint32_t> unicodeEscapeAt(std::string_view json, size_t at) {
+    if (at + 6 > json.size() || json[at] != '\\' || json[at + 1] != 'u') return std::nullopt;
+    uint32_t unit = 0;
+    for (size_t i = at + 2; i < at + 6; ++i) {
+        const char c = json[i];
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (digit < 0) return std::nullopt;
+        unit = unit * 16 + static_cast<uint32_t>(digit);
+    }
+    return unit;
+}
+
+}  // namespace
+
+std::string jsonWithLoneSurrogateEscapesReplaced(std::string_view json) {
+    std::string out;
+    out.reserve(json.size());
+    for (size_t i = 0; i < json.size();) {
+        if (json[i] != '\\' || i + 1 >= json.size()) {
+            out += json[i++];
+            continue;
+        }
+        const std::optional<uint32_t> unit = unicodeEscapeAt(json, i);
+        if (!unit || *unit < 0xD800 || *unit > 0xDFFF) {
+            // Any other escape, "\\" included, is copied whole so its second character is not read again.
+            out.append(json.substr(i, 2));
+            i += 2;
+            continue;
+        }
+        const std::optional<uint32_t> next = unicodeEscapeAt(json, i + 6);
+        if (*unit <= 0xDBFF && next && *next >= 0xDC00 && *next <= 0xDFFF) {
+            out.append(json.substr(i, 12));
+            i += 12;
+        } else {
+            out += "\\uFFFD";
+            i += 6;
+        }
+    }
+    return out;
+}
+
 std::optional<std::string> convertCharsetToUtf8(std::string_view bytes, const char* charsetName) {
     if (!charsetName || !bytes.data()) return std::nullopt;
     iconv_t raw = iconv_open("UTF-8", charsetName);

@@ -37,6 +37,9 @@ std::string utf16ToUtf8(std::u16string_view units);
 inline std::string utf16ToStdString(const char16_t* units, ptrdiff_t count) {
     return utf16ToUtf8(units, count);
 }
+// JSON text with each \u escape of a surrogate without its other half written as \uFFFD, as a
+// script's JSON.stringify writes lone surrogates and JSON.parse reads them: strict parsers refuse them.
+std::string jsonWithLoneSurrogateEscapesReplaced(std::string_view json);
 // Bytes in the charset of an IANA name to UTF-8; none when the name is unknown or the bytes do
 // not decode.
 std::optional<std::string> convertCharsetToUtf8(std::string_view bytes, const char* charsetName);

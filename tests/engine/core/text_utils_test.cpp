@@ -141,6 +141,24 @@ TEST(Utf16, ToUtf8JoinsPairsAndReplacesLoneSurrogates) {
     EXPECT_EQ(utf16ToUtf8(nullptr, -1), "");
 }
 
+// A script's JSON.stringify escapes a lone surrogate; the text must still parse, with U+FFFD there.
+TEST(JsonEscapes, LoneSurrogateEscapesBecomeReplacementCharacters) {
+    const struct {
+        const char* json;
+        const char* expected;
+    } cases[] = {
+        {R"({"v":"half \ud83d"})", R"({"v":"half \uFFFD"})"},
+        {R"(["\ud83d\ude00"])", R"(["\ud83d\ude00"])"},
+        {R"(["\ude00\ud83d"])", R"(["\uFFFD\uFFFD"])"},
+        {R"(["\uDBFF\u0041"])", R"(["\uFFFD\u0041"])"},
+        {R"(["\\ud800", "\n\u00e9"])", R"(["\\ud800", "\n\u00e9"])"},
+        {R"(["\ud8"])", R"(["\ud8"])"},
+        {R"(["end\ud800)", R"(["end\uFFFD)"},
+        {R"(\)", R"(\)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(jsonWithLoneSurrogateEscapesReplaced(c.json), c.expected) << c.json;
+}
+
 TEST(ConvertCharset, DecodesNamedCharsetsAndRefusesBadInput) {
     EXPECT_EQ(convertCharsetToUtf8("caf\xE9", "ISO-8859-1"), "caf\xC3\xA9");
     EXPECT_EQ(convertCharsetToUtf8("\xC4\xE3\xBA\xC3", "GBK"), "\xE4\xBD\xA0\xE5\xA5\xBD");

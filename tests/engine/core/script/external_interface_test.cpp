@@ -52,6 +52,16 @@ TEST_F(ExternalInterfaceTest, ScriptCallsReachTheHostOnTheMainQueue) {
     EXPECT_EQ(notifications, (std::vector<std::string>{"add|__login|", "callnative|__login|{\"user\":1}"}));
 }
 
+// A text cut inside a surrogate pair, as JSON.stringify writes it, still reaches the host.
+TEST_F(ExternalInterfaceTest, AMessageWithALoneSurrogateArrivesWithTheReplacementCharacter) {
+    start();
+    registerRecorder("__hs");
+    eval("larch_native.sendInfoToPlugin(JSON.stringify({functionName: '__hs', value: 'half \\ud83d'}));"
+         "larch_native.sendInfoToPlugin(JSON.stringify({functionName: '__hs', value: '\\ude00 \\ud83d\\ude00'}));");
+    pump();
+    EXPECT_EQ(hostCalls, (std::vector<HostCall>{{"__hs", "half \xEF\xBF\xBD"}, {"__hs", "\xEF\xBF\xBD \xF0\x9F\x98\x80"}}));
+}
+
 TEST_F(ExternalInterfaceTest, BadScriptMessagesAreLoggedAndDropped) {
     start();
     registerRecorder("x");
