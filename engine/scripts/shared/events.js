@@ -1,6 +1,8 @@
-// The adapters' event model: Event, CustomEvent, the event target members and dispatch. There is
-// no bubbling, and of the capture phase only the window's part; a target's record is made at its
-// first addEventListener unless its class passes one to the EventTarget constructor.
+// The adapters' event model: Event, CustomEvent, the event target members and dispatch. An event
+// at a node of the page's tree passes, as a browser's, down its ancestors (and the document and
+// window above an element in the page) in the capture phase and back up when it bubbles; a
+// target's record is made at its first addEventListener unless its class passes one to the
+// EventTarget constructor.
 var oop = require('shared/oop');
 
 var records = new WeakMap();
@@ -19,6 +21,7 @@ function Event(type, data) {
     this.cancelBubble = false;
     this.cancelable = false;
     this.target = null;
+    this.eventPhase = NONE;
     this.timeStamp = null;
     if (data) {
         for (var key in data) {
@@ -33,8 +36,28 @@ Event.prototype.initEvent = function (type, bubbles, cancelable) {
     this.timeStamp = null;
 };
 Event.prototype.preventDefault = function () {};
-Event.prototype.stopPropagation = function () {};
-Event.prototype.stopImmediatePropagation = function () {};
+// The dispatch stops after the listeners of the object it is at, or (immediate) at once.
+var stopped = new WeakMap();
+var STOP = 1, STOP_NOW = 2;
+Event.prototype.stopPropagation = function () {
+    if (!stopped.get(this)) stopped.set(this, STOP);
+    this.cancelBubble = true;
+};
+Event.prototype.stopImmediatePropagation = function () {
+    stopped.set(this, STOP_NOW);
+    this.cancelBubble = true;
+};
+// Set true by the page, cancelBubble stops it as stopPropagation does.
+function halted(event) {
+    return !!stopped.get(event) || event.cancelBubble === true;
+}
+var NONE = 0, CAPTURING_PHASE = 1, AT_TARGET = 2, BUBBLING_PHASE = 3;
+[Event, Event.prototype].forEach(function (holder) {
+    holder.NONE = NONE;
+    holder.CAPTURING_PHASE = CAPTURING_PHASE;
+    holder.AT_TARGET = AT_TARGET;
+    holder.BUBBLING_PHASE = BUBBLING_PHASE;
+});
 Event.prototype.initMouseEvent = function () {};
 
 function CustomEvent(type, data) {
@@ -330,33 +353,87 @@ function callHandlerProperty(target, event, callWith) {
 }
 
 // Dispatches event to target; skipHandler leaves out the "on" + type property, callWith calls it.
+// Both are for the target alone.
 function dispatch(target, event, skipHandler, callWith) {
-    event.target = target;
-    var heard = deliver(target, event, skipHandler, undefined, callWith);
-    // As a browser's: an event once dispatched is at no target.
-    event.currentTarget = null;
-    if (!heard && event.type === 'error') console.error('unhandled error event', event);
+    if (!propagate(target, event, skipHandler, callWith) && event.type === 'error') {
+        console.error('unhandled error event', event);
+    }
 }
 
-// Calls target's handler property and listeners with event, whose target stays as it is: for an
-// event passing on to the object its target belongs to. False when neither a handler property nor
-// a listener heard it. onThrow, when given, hears each error a handler or listener threw, after its report;
-// callWith, when given, calls the handler property in its stead.
+// The dispatch without its report of an unheard error: true when a handler or listener heard it.
+function propagate(target, event, skipHandler, callWith) {
+    event.target = target;
+    var path = propagationPath(target, event);
+    var heard = false, i;
+    for (i = path.length - 1; i >= 0 && !halted(event); --i) {
+        if (deliverPhase(path[i], event, CAPTURING_PHASE, true)) heard = true;
+    }
+    if (!halted(event) && deliver(target, event, skipHandler, undefined, callWith)) heard = true;
+    for (i = 0; i < path.length && event.bubbles && !halted(event); ++i) {
+        if (deliverPhase(path[i], event, BUBBLING_PHASE, false)) heard = true;
+    }
+    // As a browser's: an event once dispatched is at no target, and may be dispatched again.
+    event.currentTarget = null;
+    event.eventPhase = NONE;
+    if (stopped.delete(event)) event.cancelBubble = false;
+    return heard;
+}
+
+// The objects above target that an event there passes, nearest first: a node's ancestors, then,
+// for one in the page, the document and the window, which an element's load never reaches (the
+// document does not pass it on). None for any other target.
+function propagationPath(target, event) {
+    var Node = window.Node;
+    var document = window.document;
+    if (typeof Node !== 'function' || !(target instanceof Node) || target === document) return [];
+    var path = [];
+    var node = target.parentNode;
+    while (node && typeof node === 'object' && path.length < MAX_DEPTH) {
+        path.push(node);
+        if (node === document) break;
+        node = node.parentNode;
+    }
+    if (path[path.length - 1] === document && event.type !== 'load') path.push(window);
+    return path;
+}
+
+// Calls target's handler property and listeners with event at its target, whose target stays as it
+// is (an event passing on to the object its target belongs to): at a node the capture listeners
+// first, as a browser's; elsewhere (the window, a request) all in the order they were added. False
+// when neither a handler property nor a listener heard it. onThrow, when given, hears each error a
+// handler or listener threw, after its report; callWith, when given, calls the handler property in
+// its stead.
 function deliver(target, event, skipHandler, onThrow, callWith) {
-    var captured = event.target === target && captureAtWindow(target, event, onThrow);
+    if (typeof window.Node !== 'function' || !(target instanceof window.Node)) {
+        return deliverPhase(target, event, AT_TARGET, null, onThrow, skipHandler, callWith);
+    }
+    var captured = deliverPhase(target, event, AT_TARGET, true, onThrow);
+    if (stopped.get(event)) return captured;
+    return deliverPhase(target, event, AT_TARGET, false, onThrow, skipHandler, callWith) || captured;
+}
+
+// The listeners of one phase at target: the capture ones (capture true), else the rest with the
+// handler property (false), or all (null).
+function deliverPhase(target, event, phase, capture, onThrow, skipHandler, callWith) {
     event.currentTarget = target;
+    event.eventPhase = phase;
     var record = recordOf(target, false);
     var list = record && record.listeners[event.type];
+    if (capture) {
+        var capturing = list ? list.filter(function (entry) { return entry.capture && !entry.handler; }) : [];
+        callEntries(target, list, capturing, event, onThrow);
+        return capturing.length > 0;
+    }
     if (!list) {
         var called = !skipHandler && callHandler(target, event, onThrow, callWith);
-        return called || captured || !record;
+        return called || (phase === AT_TARGET && !record);
     }
     if (!skipHandler) placeHandler(target, event.type, list);
     // As in a browser: one added meanwhile waits for the next dispatch, one removed is not called,
     // and one that throws is reported without keeping the others from the event.
-    var heard = hasListeners(target, event.type);
-    var snapshot = list.slice();
-    for (var i = 0; i < snapshot.length; ++i) {
+    var heard = list.some(function (entry) { return !entry.handler && (capture === null || !entry.capture); });
+    var snapshot = list.filter(function (entry) { return entry.handler || capture === null || !entry.capture; });
+    for (var i = 0; i < snapshot.length && stopped.get(event) !== STOP_NOW; ++i) {
         var entry = snapshot[i];
         if (entry.removed) continue;
         if (entry.handler) {
@@ -365,7 +442,13 @@ function deliver(target, event, skipHandler, onThrow, callWith) {
         }
         callEntry(target, list, entry, event, onThrow);
     }
-    return heard || captured;
+    return heard;
+}
+
+function callEntries(target, list, entries, event, onThrow) {
+    for (var i = 0; i < entries.length && stopped.get(event) !== STOP_NOW; ++i) {
+        if (!entries[i].removed) callEntry(target, list, entries[i], event, onThrow);
+    }
 }
 
 function callEntry(target, list, entry, event, onThrow) {
@@ -376,23 +459,6 @@ function callEntry(target, list, entry, event, onThrow) {
         reportError(error);
         if (onThrow) onThrow(error);
     }
-}
-
-// The window's share of the capture phase, as a browser's: its capture listeners hear an event of
-// an element in the document (a script's or picture's failed load) before the element does. True
-// when one heard it. An element's 'load' never reaches the window, as the document does not pass
-// it on: a window 'load' listener hears the page's load alone.
-function captureAtWindow(target, event, onThrow) {
-    if (target === window || event.type === 'load') return false;
-    var record = recordOf(window, false);
-    var list = record && record.listeners[event.type];
-    var capturing = list ? list.filter(function (entry) { return entry.capture && !entry.handler; }) : [];
-    if (capturing.length === 0 || !inDocument(target)) return false;
-    event.currentTarget = window;
-    for (var i = 0; i < capturing.length; ++i) {
-        if (!capturing[i].removed) callEntry(window, list, capturing[i], event, onThrow);
-    }
-    return true;
 }
 
 // True when element is in the page's tree: its ancestors end at the html element, whose parent is
@@ -438,6 +504,7 @@ exports.Event = Event;
 exports.CustomEvent = CustomEvent;
 exports.EventTarget = EventTarget;
 exports.dispatch = dispatch;
+exports.propagate = propagate;
 exports.deliver = deliver;
 exports.hasListeners = hasListeners;
 exports.inDocument = inDocument;

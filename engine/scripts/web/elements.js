@@ -9,6 +9,8 @@ var canvasContexts = require('web/canvas_contexts');
 var canvasScreen = require('web/canvas_screen');
 var childNodesNow = require('web/element_members').childNodesNow;
 
+// What a click() raises, as a browser's: it bubbles.
+var CLICK = { bubbles: true, cancelable: true };
 var TOUCH_NAMES = { touchstart: true, touchend: true, touchmove: true, touchcancel: true, click: true };
 
 // The engine's script loaders, kept for the page's script elements: in modes where code is not
@@ -159,9 +161,7 @@ function childText(element) {
 // where the parser stands, as a browser's; an unheard event is not reported: the load failure was.
 function onPageScriptFailed(script, queued) {
     function fail() {
-        var event = new events.Event('error');
-        event.target = script;
-        events.deliver(script, event);
+        events.propagate(script, new events.Event('error'));
     }
     if (queued) window.setTimeout(fail, 0);
     else fail();
@@ -659,8 +659,8 @@ function install(window) {
         Node.prototype.hasAttribute = function (name) { return this.getAttribute(name) !== null; };
     }
     if (HTMLElement) {
-        // As a browser's: a click event to the element's listeners and its onclick.
-        HTMLElement.prototype.click = function () { events.raise(this, 'click'); };
+        // As a browser's: a click event to the element's listeners and its onclick, bubbling up.
+        HTMLElement.prototype.click = function () { events.raise(this, 'click', CLICK); };
         events.defineHandlers(HTMLElement.prototype, events.ELEMENT_EVENTS);
         // A handler attribute given or removed places its handler among the listeners, as the
         // property does; a style attribute restyles the element.
@@ -732,7 +732,7 @@ function install(window) {
         // The click's default for a download link: the target is saved, as the page's idiom
         // `a.download = name; a.href = canvas.toDataURL(); a.click()` asks.
         anchor.click = function () {
-            events.raise(this, 'click');
+            events.raise(this, 'click', CLICK);
             if (this.download) larch_native.saveToFile(this.download, this.href);
         };
     }

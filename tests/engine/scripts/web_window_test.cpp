@@ -5,6 +5,7 @@
 #include "engine/core/options.h"
 
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -189,11 +190,13 @@ TEST_F(WebWindowTest, EventsTakeAnObjectOfOptionsAndAreMadeOnlyWithNew) {
 
 // As in a browser, the same listener for the same type and phase is kept once, however the phase
 // is written; one removal takes it, and the same function for the other phase is another listener.
+// At a node the capture listeners are called first; elsewhere all in the order they were added.
 TEST_F(WebWindowTest, TheSameListenerTwiceIsKeptOnceAndOneRemovalTakesIt) {
     startAdapter("<body></body>");
-    const char* targets[] = {"window", "document.createElement('div')", "document.createElement('canvas')",
-                             "new XMLHttpRequest()"};
-    for (const char* target : targets) {
+    const std::pair<const char*, const char*> targets[] = {
+        {"window", "f|c|c"}, {"document.createElement('div')", "c|f|c"},
+        {"document.createElement('canvas')", "c|f|c"}, {"new XMLHttpRequest()", "f|c|c"}};
+    for (const auto& [target, first] : targets) {
         SCOPED_TRACE(target);
         eval(std::string("var t = ") + target + "; function f() { note('f'); } function c() { note('c'); }"
              "t.addEventListener('tick', f); t.addEventListener('tick', f); t.addEventListener('tick', f, false);"
@@ -206,7 +209,7 @@ TEST_F(WebWindowTest, TheSameListenerTwiceIsKeptOnceAndOneRemovalTakesIt) {
              "t.removeEventListener('tick', c); t.dispatchEvent(new Event('tick'));"
              "t.addEventListener('tick', null);"
              "try { t.addEventListener('tick', 5); } catch (e) { note(e.message); }");
-        EXPECT_EQ(notes(), "f|c|c|||c|c|||c|||TypeError: Type error");
+        EXPECT_EQ(notes(), std::string(first) + "|||c|c|||c|||TypeError: Type error");
     }
 }
 
