@@ -1,16 +1,18 @@
 // Selectors as a browser reads them. Pages get matches for the forms they write most: #id,
-// .class, tag, *, [attr] with each operator and the i flag, :root, :first-child, :last-child,
-// :not() and pseudo-elements (which no element is), compounds joined by descendant, child,
-// next-sibling and later-sibling combinators, in lists split by commas. A text no browser takes
-// as a selector is refused; any other form is read but not matched here.
+// .class, tag, *, [attr] with each operator and the i flag, :root, :scope, the structural
+// pseudo-classes (:first-child, :nth-child(an+b) and their kin), :empty, :checked, :disabled,
+// :enabled, :not(), :is(), :where() and pseudo-elements (which no element is), compounds joined by
+// descendant, child, next-sibling and later-sibling combinators, in lists split by commas. A text no
+// browser takes as a selector is refused; any other form is read but not matched here.
 var childNodesNow = require('web/element_members').childNodesNow;
 
 var BLANK = /[\t\n\f\r ]/;
 var NAME_CHAR = /[\w\-\u0080-\uffff]/;
 var HEX = /[0-9a-fA-F]/;
-// A page's selector is untrusted: :not() is read, and chains matched, by recursion.
+// A page's selector is untrusted: :not(), :is() and :where() are read, and chains matched, by
+// recursion; one nested deeper than a page needs is refused.
 var MAX_COMPOUNDS = 256;
-var MAX_NESTING = 32;
+var MAX_NESTING = 256;
 
 function nameSet(text) {
     var set = Object.create(null);
@@ -53,7 +55,7 @@ function Scanner(text) {
     this.text = text;
     this.at = 0;
     this.supported = true;
-    this.nesting = 0;  // inside how many :not()
+    this.nesting = 0;  // inside how many :not(), :is() or :where()
     this.compounds = 0;
 }
 Scanner.prototype.peek = function (offset) { return this.text.charAt(this.at + (offset || 0)); };
@@ -162,26 +164,74 @@ Scanner.prototype.readAttribute = function (compound) {
     compound.attributes.push(attribute);
 };
 
-// The selector list inside :not( up to its closing parenthesis.
-Scanner.prototype.readNegation = function (compound) {
-    if (this.nesting >= MAX_NESTING) {
-        this.skipArguments();
-        this.supported = false;
-        return;
-    }
+// The selector list inside :not(, :is( or :where( up to its closing parenthesis. As a browser's,
+// :is() and :where() forgive what they cannot read: a selector of their list that is none is left
+// out (forgiving).
+Scanner.prototype.readSelectorArguments = function (forgiving) {
+    if (this.nesting >= MAX_NESTING) throw 'invalid';
     ++this.nesting;
     this.skipBlanks();
     var chains = [];
-    for (;;) {
-        chains.push(this.readComplex());
+    while (!(forgiving && this.peek() === ')')) {
+        var start = this.at;
+        try {
+            chains.push(this.readComplex());
+        } catch (error) {
+            if (error !== 'invalid' || !forgiving) throw error;
+            this.at = start;
+            this.skipListItem();
+        }
         if (this.peek() === ')') break;
         ++this.at;  // the comma
         this.skipBlanks();
     }
     ++this.at;
     --this.nesting;
-    compound.not.push(chains);
+    return chains;
 };
+// Passes one item of a list in parentheses up to its comma or the closing parenthesis, brackets
+// balanced.
+Scanner.prototype.skipListItem = function () {
+    var closing = [];
+    for (;;) {
+        if (this.done()) throw 'invalid';
+        var c = this.peek();
+        if (closing.length === 0 && (c === ',' || c === ')')) return;
+        if (c === '"' || c === "'") { this.readString(); continue; }
+        if (c === '\\' && this.escapeAt(0)) { this.readEscape(); continue; }
+        ++this.at;
+        if (c === '(') closing.push(')');
+        else if (c === '[') closing.push(']');
+        else if (c === ')' || c === ']') { if (closing.pop() !== c) throw 'invalid'; }
+    }
+};
+
+// The an+b of :nth-child() and its kin as {a, b}, up to the closing parenthesis; the "of S" form is
+// read but not matched here.
+var NTH = /^[\t\n\f\r ]*(?:(odd)|(even)|([+-]?\d*)n(?:[\t\n\f\r ]*([+-])[\t\n\f\r ]*(\d+))?|([+-]?\d+))[\t\n\f\r ]*/i;
+Scanner.prototype.readNth = function () {
+    var found = NTH.exec(this.text.slice(this.at));
+    if (!found) throw 'invalid';
+    this.at += found[0].length;
+    if (this.peek() !== ')') {
+        if (!/^of[\t\n\f\r ]/i.test(this.text.slice(this.at, this.at + 3))) throw 'invalid';
+        this.skipArguments();
+        this.supported = false;
+        return null;
+    }
+    ++this.at;
+    if (found[1]) return { a: 2, b: 1 };
+    if (found[2]) return { a: 2, b: 0 };
+    if (found[6] !== undefined) return { a: 0, b: Number(found[6]) };
+    var a = found[3] === '' || found[3] === '+' ? 1 : found[3] === '-' ? -1 : Number(found[3]);
+    return { a: a, b: found[5] !== undefined ? Number(found[4] + found[5]) : 0 };
+};
+
+// The pseudo-classes matched here, by name: each a test of the element (and the scope of the search).
+var NTH_PSEUDO = { 'nth-child': [false, false], 'nth-last-child': [true, false], 'nth-of-type': [false, true],
+                   'nth-last-of-type': [true, true] };
+var STATE_PSEUDO = nameSet('root scope first-child last-child only-child first-of-type last-of-type only-of-type ' +
+                           'empty checked disabled enabled');
 
 Scanner.prototype.readPseudo = function (compound) {
     ++this.at;
@@ -202,18 +252,27 @@ Scanner.prototype.readPseudo = function (compound) {
     if (!(call ? PSEUDO_CLASS_FUNCTIONS : PSEUDO_CLASSES)[name]) throw 'invalid';
     // After a pseudo-element, only a scrollbar part's states.
     if (compound.pseudoElement && compound.pseudoElement.indexOf('-webkit-') !== 0) throw 'invalid';
-    if (name === 'not') this.readNegation(compound);
-    else if (call) this.skipArguments();
-    if (name === 'root') compound.root = true;
-    else if (name === 'first-child') compound.first = true;
-    else if (name === 'last-child') compound.last = true;
-    else if (name !== 'not') this.supported = false;
+    if (name === 'not') {
+        compound.not.push(this.readSelectorArguments(false));
+    } else if (name === 'is' || name === 'where') {
+        compound.is.push(this.readSelectorArguments(true));
+    } else if (NTH_PSEUDO[name]) {
+        var nth = this.readNth();
+        if (nth) compound.nth.push({ a: nth.a, b: nth.b, last: NTH_PSEUDO[name][0], ofType: NTH_PSEUDO[name][1] });
+    } else if (call) {
+        this.skipArguments();
+        this.supported = false;
+    } else if (STATE_PSEUDO[name]) {
+        compound.states.push(name);
+    } else {
+        this.supported = false;
+    }
 };
 
 // A compound from here, or null when none starts here (a combinator, comma or the end).
 Scanner.prototype.readCompound = function () {
     var compound = {
-        tag: null, ids: [], classes: [], attributes: [], root: false, first: false, last: false, not: [],
+        tag: null, ids: [], classes: [], attributes: [], states: [], nth: [], not: [], is: [],
         pseudoElement: null, combinator: null
     };
     var start = this.at;
@@ -355,19 +414,96 @@ function matchesAttribute(element, wanted) {
     return value.indexOf(expected) >= 0;
 }
 
+// Where an element stands among its parent's element children: {index, count} from 1, and of
+// those of its tag {typeIndex, typeCount}. A search notes each parent's once (memo), so that a
+// long list costs one pass; the root, the document's only element, stands alone.
+var placeMemo = null;
+function elementPlace(element) {
+    var known = placeMemo && placeMemo.get(element);
+    if (known) return known;
+    var parent = parentElement(element);
+    var siblings = parent ? Array.prototype.filter.call(childNodesNow(parent), isElement) : [element];
+    var byTag = Object.create(null), places = [];
+    for (var i = 0; i < siblings.length; ++i) {
+        var tag = String(siblings[i].tagName).toUpperCase();
+        byTag[tag] = (byTag[tag] || 0) + 1;
+        places.push({ index: i + 1, count: siblings.length, typeIndex: byTag[tag], tag: tag });
+    }
+    var mine = null;
+    for (var k = 0; k < siblings.length; ++k) {
+        places[k].typeCount = byTag[places[k].tag];
+        if (placeMemo) placeMemo.set(siblings[k], places[k]);
+        if (siblings[k] === element) mine = places[k];
+    }
+    return mine || { index: 1, count: 1, typeIndex: 1, typeCount: 1 };
+}
+
+// Whether position (from 1) is a*n+b for some n >= 0.
+function nthFits(position, a, b) {
+    if (a === 0) return position === b;
+    var steps = (position - b) / a;
+    return steps >= 0 && steps === Math.floor(steps);
+}
+
+function matchesNth(element, nth) {
+    var place = elementPlace(element);
+    var index = nth.ofType ? place.typeIndex : place.index, count = nth.ofType ? place.typeCount : place.count;
+    return nthFits(nth.last ? count - index + 1 : index, nth.a, nth.b);
+}
+
+// The form controls that can be disabled, and those :checked finds when their attribute says so.
+var DISABLABLE = nameSet('BUTTON INPUT SELECT TEXTAREA OPTGROUP OPTION FIELDSET');
+function isChecked(element, tag) {
+    if (tag === 'OPTION') return attribute(element, 'selected') !== null;
+    if (tag !== 'INPUT' || attribute(element, 'checked') === null) return false;
+    var type = lowerAscii(attribute(element, 'type') || '');
+    return type === 'checkbox' || type === 'radio';
+}
+
+// Without element children or text: a comment is no content.
+function isEmpty(element) {
+    var children = childNodesNow(element);
+    for (var i = 0; i < children.length; ++i) {
+        var child = children[i];
+        if (isElement(child) || (typeof child.nodeValue === 'string' && child.nodeValue !== '')) return false;
+    }
+    return true;
+}
+
+function matchesState(element, state) {
+    var tag = String(element.tagName).toUpperCase();
+    var place;
+    switch (state) {
+    // The document's searches are the only ones: their scope is the root.
+    case 'root':
+    case 'scope': return element.parentNode === window.document;
+    case 'first-child': return !previousElement(element);
+    case 'last-child': return !siblingElement(element, 1);
+    case 'only-child': return !previousElement(element) && !siblingElement(element, 1);
+    case 'empty': return isEmpty(element);
+    case 'checked': return isChecked(element, tag);
+    case 'disabled': return !!DISABLABLE[tag] && attribute(element, 'disabled') !== null;
+    case 'enabled': return !!DISABLABLE[tag] && attribute(element, 'disabled') === null;
+    }
+    place = elementPlace(element);
+    if (state === 'first-of-type') return place.typeIndex === 1;
+    if (state === 'last-of-type') return place.typeIndex === place.typeCount;
+    return place.typeCount === 1;  // only-of-type
+}
+
 function matchesCompound(element, compound) {
     if (compound.pseudoElement) return false;
     if (compound.tag && String(element.tagName).toUpperCase() !== compound.tag) return false;
-    if (compound.root && element.parentNode !== window.document) return false;
     var i;
     for (i = 0; i < compound.ids.length; ++i) if (attribute(element, 'id') !== compound.ids[i]) return false;
     if (!hasClasses(element, compound.classes)) return false;
     for (i = 0; i < compound.attributes.length; ++i) {
         if (!matchesAttribute(element, compound.attributes[i])) return false;
     }
-    if (compound.first && previousElement(element)) return false;
-    if (compound.last && siblingElement(element, 1)) return false;
+    for (i = 0; i < compound.states.length; ++i) if (!matchesState(element, compound.states[i])) return false;
+    for (i = 0; i < compound.nth.length; ++i) if (!matchesNth(element, compound.nth[i])) return false;
     for (i = 0; i < compound.not.length; ++i) if (matchesList(element, compound.not[i])) return false;
+    for (i = 0; i < compound.is.length; ++i) if (!matchesList(element, compound.is[i])) return false;
     return true;
 }
 
@@ -418,17 +554,22 @@ function matchesList(element, chains) {
 function select(root, chains, firstOnly) {
     var found = [];
     var stack = root ? [root] : [];
-    while (stack.length > 0) {
-        var node = stack.pop();
-        if (!isElement(node)) continue;  // text
-        if (matchesList(node, chains)) {
-            found.push(node);
-            if (firstOnly) return found;
+    placeMemo = new Map();
+    try {
+        while (stack.length > 0) {
+            var node = stack.pop();
+            if (!isElement(node)) continue;  // text
+            if (matchesList(node, chains)) {
+                found.push(node);
+                if (firstOnly) return found;
+            }
+            var below = childNodesNow(node);
+            for (var j = below.length - 1; j >= 0; --j) stack.push(below[j]);
         }
-        var below = childNodesNow(node);
-        for (var j = below.length - 1; j >= 0; --j) stack.push(below[j]);
+        return found;
+    } finally {
+        placeMemo = null;
     }
-    return found;
 }
 
 exports.parse = parse;

@@ -41,7 +41,7 @@ function specificity(part) {
     if (Array.isArray(part)) return part.reduce(function (sum, item) { return sum + specificity(item); }, 0);
     if (!part || typeof part !== 'object') return 0;
     var classes = (part.classes ? part.classes.length : 0) + (part.attributes ? part.attributes.length : 0) +
-                  (part.root ? 1 : 0);
+                  (part.states ? part.states.length : 0) + (part.nth ? part.nth.length : 0);
     return (part.ids ? part.ids.length : 0) * 1e6 + classes * 1e3 + (part.tag ? 1 : 0);
 }
 

@@ -59,6 +59,59 @@ TEST_F(WebDomQueriesTest, SelectorsFindWhatABrowserFinds) {
     }
 }
 
+// The structural and state pseudo-classes, and lists inside :is(), :where() and :not() however deep,
+// as a browser matches them; a malformed argument is a SyntaxError.
+TEST_F(WebDomQueriesTest, PseudoClassesMatchAsInABrowser) {
+    startAdapter(
+        "<html><body><ul id='u'><li id='l1' class='a'>1</li><li id='l2' class='b'>2</li><li id='l3' class='a b'></li>"
+        "<li id='l4'>4</li></ul><input id='in' type='checkbox' checked disabled><input id='t' type='text' checked>"
+        "<div id='d'><b id='b1'></b><i id='i1'></i><b id='b2'>x</b></div></body></html>");
+    eval("function ids(selector) {"
+         "  try { return Array.prototype.map.call(document.querySelectorAll(selector), function (e) {"
+         "    return e.id || e.tagName; }).join(); }"
+         "  catch (e) { return e.name; } }"
+         "function nots(n) { var s = '.a'; for (var i = 0; i < n; ++i) s = ':not(' + s + ')'; return 'li' + s; }");
+    const QueryCase cases[] = {
+        {"li:nth-child(2)", "l2"},
+        {"li:nth-child(odd)", "l1,l3"},
+        {"li:nth-child(EVEN)", "l2,l4"},
+        {"li:nth-child(2n+1)", "l1,l3"},
+        {"li:nth-child( -n + 2 )", "l1,l2"},
+        {"li:nth-child(n+3)", "l3,l4"},
+        {"li:nth-child(3n - 1)", "l2"},
+        {"li:nth-child(0)", ""},
+        {"li:nth-last-child(1)", "l4"},
+        {"li:nth-last-child(2n)", "l1,l3"},
+        {"#d :nth-of-type(2)", "b2"},
+        {"#d :nth-last-of-type(1)", "i1,b2"},
+        {"li:first-of-type", "l1"},
+        {"li:last-of-type", "l4"},
+        {"#d :only-of-type, li:only-child", "i1"},
+        {"li:empty, #d :empty", "l3,b1,i1"},
+        {"input:checked", "in"},
+        {"input:disabled", "in"},
+        {"input:enabled", "t"},
+        {"li:is(.a, .b)", "l1,l2,l3"},
+        {"li:where(.b)", "l2,l3"},
+        {"li:is(.b, :bogus)", "l2,l3"},
+        {":scope > body", "BODY"},
+        {"li:not(:nth-child(odd))", "l2,l4"},
+        {"ul > :is(li:first-child, li:last-child)", "l1,l4"},
+        {"li:nth-child(x)", "SyntaxError"},
+        {"li:nth-child()", "SyntaxError"},
+        {"li:nth-child(2n+)", "SyntaxError"},
+        {"li:nth-child(+ 2)", "SyntaxError"},
+        {"li:not(.a, :bogus)", "SyntaxError"},
+    };
+    for (const QueryCase& c : cases) EXPECT_EQ(evalString(std::string("ids('") + c.query + "')"), c.expected) << c.query;
+    // :not() inside :not(): each level turns the answer over, however deep the page writes it.
+    const QueryCase depths[] = {
+        {"ids(nots(32))", "l1,l3"}, {"ids(nots(33))", "l2,l4"}, {"ids(nots(100))", "l1,l3"},
+        {"ids(nots(255))", "l2,l4"}, {"ids(nots(100000))", "SyntaxError"},
+    };
+    for (const QueryCase& c : depths) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
+}
+
 // Values compared as a browser compares them: case ignored with the i flag and for the attributes
 // whose values HTML treats so (type, lang, ...).
 TEST_F(WebDomQueriesTest, AttributeSelectorsMatchByTheirOperators) {
