@@ -111,17 +111,22 @@ struct NodeValue<Operation> {
     }
 };
 
+// The adapter's function of the name on the node's wrapper; null when it has none.
+JSObjectRef adapterFunction(JSContextRef ctx, JSObjectRef object, const jsc::CachedString& name) {
+    JSValueRef value = JSObjectGetProperty(ctx, object, name.get(), nullptr);
+    if (!value || !JSValueIsObject(ctx, value)) return nullptr;
+    auto function = const_cast<JSObjectRef>(value);
+    return JSObjectIsFunction(ctx, function) ? function : nullptr;
+}
+
 // childNodes: the live list the adapter keeps for the node ($liveChildNodes), so that reading it
 // each step of a loop costs no new list; a new array of the children where there is none.
 JSValueRef childNodesValue(JSContextRef ctx, JSObjectRef object, JSStringRef, JSValueRef* exception) {
     static const jsc::CachedString kLive("$liveChildNodes");
     DomNode* node = jsc::thisObjectAs<DomNode>(ctx, object);
     if (!node) return jsc::ScriptNumbers::undefined(ctx);
-    JSValueRef live = JSObjectGetProperty(ctx, object, kLive.get(), nullptr);
-    if (live && JSValueIsObject(ctx, live)) {
-        auto function = const_cast<JSObjectRef>(live);
-        if (JSObjectIsFunction(ctx, function)) return JSObjectCallAsFunction(ctx, function, object, 0, nullptr, exception);
-    }
+    if (JSObjectRef live = adapterFunction(ctx, object, kLive))
+        return JSObjectCallAsFunction(ctx, live, object, 0, nullptr, exception);
     return toResult(ctx, node->childNodes());
 }
 
@@ -135,6 +140,25 @@ JSValueRef parentNodeValue(JSContextRef ctx, JSObjectRef object, JSStringRef, JS
     if (!node->isPageRoot()) return JSValueMakeNull(ctx);
     JSValueRef document = JSObjectGetProperty(ctx, object, kRootParent.get(), nullptr);
     return document && JSValueIsObject(ctx, document) ? document : JSValueMakeNull(ctx);
+}
+
+// innerText: read and written by the adapter ($innerText, $setInnerText), which knows how a browser
+// renders the text; without it, the text below an element, and written, nothing.
+JSValueRef innerTextValue(JSContextRef ctx, JSObjectRef object, JSStringRef, JSValueRef* exception) {
+    static const jsc::CachedString kRead("$innerText");
+    DomNode* node = jsc::thisObjectAs<DomNode>(ctx, object);
+    if (!node) return jsc::ScriptNumbers::undefined(ctx);
+    if (JSObjectRef read = adapterFunction(ctx, object, kRead))
+        return JSObjectCallAsFunction(ctx, read, object, 0, nullptr, exception);
+    return jsc::toResult(ctx, node->innerText());
+}
+
+bool setInnerTextValue(JSContextRef ctx, JSObjectRef object, JSStringRef, JSValueRef value, JSValueRef* exception) {
+    static const jsc::CachedString kWrite("$setInnerText");
+    if (!jsc::thisObjectAs<DomNode>(ctx, object)) return true;
+    if (JSObjectRef write = adapterFunction(ctx, object, kWrite))
+        JSObjectCallAsFunction(ctx, write, object, 1, &value, exception);
+    return true;
 }
 
 constexpr JSStaticFunction kDomParserFunctions[] = {
@@ -152,7 +176,7 @@ constexpr JSStaticFunction kDomParserFunctions[] = {
 
 constexpr JSStaticValue kNodeValues[] = {
     {"childNodes", childNodesValue, nullptr, 0},
-    {"innerText", NodeValue<&DomNode::innerText>::get, nullptr, 0},
+    {"innerText", innerTextValue, setInnerTextValue, 0},
     {"content", NodeValue<&DomNode::content>::get, nullptr, 0},
     {"nodeValue", NodeValue<&DomNode::nodeValue>::get, nullptr, 0},
     {"parentNode", parentNodeValue, nullptr, 0},
@@ -174,6 +198,7 @@ constexpr JSStaticFunction kNodeFunctions[] = {
     {"$cloneNode", Forward<&DomNode::cloneNode>::call, 0},
     {"$treeChanges", Forward<&DomNode::treeChanges>::call, 0},
     {"$childrenChanges", Forward<&DomNode::childrenChanges>::call, 0},
+    {"$searchChanges", Forward<&DomNode::searchChanges>::call, 0},
     // The children read from the tree, behind the adapter's live childNodes.
     {"$childNodes", Forward<&DomNode::childNodes>::call, 0},
     {nullptr, nullptr, 0},

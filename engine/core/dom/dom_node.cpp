@@ -104,6 +104,10 @@ double DomNode::childrenChanges() {
     return node ? static_cast<double>(document_->childrenChanges(*node)) : -1;
 }
 
+double DomNode::searchChanges() {
+    return settled() ? static_cast<double>(document_->searchChanges()) : -1;
+}
+
 std::optional<std::string> DomNode::innerText() {
     DomTreeNode* node = settled();
     if (!node || !node->isElement()) return std::nullopt;
@@ -215,6 +219,7 @@ std::optional<std::string> DomNode::getAttribute(std::string_view name) {
 void DomNode::setAttribute(std::string_view name, std::string_view value) {
     DomTreeNode* node = settled();
     if (!node || !node->isElement()) return;
+    document_->attributeChanged();
     std::string lower = domLowerAscii(name);
     for (DomAttribute& attribute : node->attributes) {
         if (attribute.name == lower) {
@@ -230,6 +235,7 @@ void DomNode::removeAttribute(std::string_view name) {
     DomTreeNode* node = settled();
     if (!node || !node->isElement()) return;
     const std::string lower = domLowerAscii(name);
+    document_->attributeChanged();
     std::erase_if(node->attributes, [&](const DomAttribute& attribute) { return attribute.name == lower; });
 }
 

@@ -34,6 +34,9 @@ public:
     // The document's count at the last change of this node's children (after pending written text
     // was parsed): a list of them stays good while it stays the same. -1 once the document closed.
     double childrenChanges();
+    // The document's count of tree and attribute changes (after pending written text was parsed):
+    // what a search of the document found stays good while it stays the same. -1 once it closed.
+    double searchChanges();
     // The text below an element, in order; none for text.
     std::optional<std::string> innerText();
     std::optional<std::string> content();

@@ -127,6 +127,10 @@ public:
     // Grows whenever any node's children may have changed (moved, parsed, written, replaced), so
     // that a list read from the tree stays good while it holds.
     uint64_t treeChanges() const { return treeChanges_; }
+    // Grows with the tree changes and whenever an attribute is set or removed, so that what a
+    // search of the document found stays good while it holds.
+    uint64_t searchChanges() const { return treeChanges_ + attributeChanges_; }
+    void attributeChanged() { ++attributeChanges_; }
     // The count at the last change of the node's children: a list of them read from the tree
     // stays good while it holds, however the rest of the tree changes.
     uint64_t childrenChanges(const DomTreeNode& node) const {
@@ -240,6 +244,7 @@ private:
     std::vector<NativeRef<DomNode>> wrapped_;
     std::string pendingWrite_;
     uint64_t treeChanges_ = 0;
+    uint64_t attributeChanges_ = 0;
     uint64_t wholeTreeChanged_ = 0;  // at the last change the parser or the walk made
     uint64_t tieSteps_ = 0;
     uint64_t childrenListed_ = 0;

@@ -9,6 +9,7 @@ var cssCalc = require('web/css_calc');
 var styleSheets = require('web/style_sheets');
 var DOMException = require('web/dom_exception').DOMException;
 var fontParser = require('shared/font_parser');
+var liveList = require('web/element_members').liveList;
 
 // Read at each use: the engine's document object on larch_native.
 function engineDocument() {
@@ -407,6 +408,29 @@ function elementList(list) {
     return result;
 }
 
+// A search's list as a browser's HTMLCollection: live, what the search finds as the document is
+// now, read again only once an element or attribute changed; array methods through its prototype.
+function liveElementList(document, search) {
+    var found = null, at = NaN;
+    function items() {
+        var root = rootElement(document);
+        var now = root && typeof root.$searchChanges === 'function' ? root.$searchChanges() : NaN;
+        if (!found || now !== at) {
+            var list = search();
+            found = Array.isArray(list) ? list : [];
+            found.forEach(styled);
+            at = now;
+        }
+        return found;
+    }
+    function item(index) {
+        needsArgument(arguments, 'item', 'HTMLCollection');
+        var list = items(), place = Number(index) >>> 0;
+        return place < list.length ? list[place] : null;
+    }
+    return liveList(null, items, { item: item }, Array.prototype);
+}
+
 // A browser's TypeError for a call without the argument it needs.
 function needsArgument(args, method, owner) {
     if (args.length > 0) return;
@@ -597,18 +621,26 @@ function makeDocumentClass() {
     var proto = Document.prototype;
     proto.getElementsByTagName = function (name) {
         needsArgument(arguments, 'getElementsByTagName', 'Document');
-        var isHtml = /^(html|\*)$/i.test(String(name));
-        return elementList(withRoot(this, query('getElementsByTagName', name), function () { return isHtml; }));
+        var document = this, isHtml = /^(html|\*)$/i.test(String(name));
+        return liveElementList(document, function () {
+            return withRoot(document, query('getElementsByTagName', name), function () { return isHtml; });
+        });
     };
     proto.getElementsByName = function (name) {
         needsArgument(arguments, 'getElementsByName', 'Document');
-        return elementList(withRoot(this, query('getElementsByName', name), rootAttributeIs('name', name)));
+        var document = this;
+        return liveElementList(document, function () {
+            return withRoot(document, query('getElementsByName', name), rootAttributeIs('name', name));
+        });
     };
     proto.getElementsByClassName = function (name) {
         needsArgument(arguments, 'getElementsByClassName', 'Document');
-        return elementList(withRoot(this, query('getElementsByClassName', name), function (root) {
-            return selectors.hasClasses(root, String(name));
-        }));
+        var document = this;
+        return liveElementList(document, function () {
+            return withRoot(document, query('getElementsByClassName', name), function (root) {
+                return selectors.hasClasses(root, String(name));
+            });
+        });
     };
     // A selector matched here finds what a browser finds; the engine's own readings (a class
     // name after ".", or the whole text as an id) stay for the forms that are not.
@@ -639,7 +671,7 @@ function makeDocumentClass() {
         var markup = String(text);
         query('write', markup);
         // Its images are image elements that load, as the markup's (answering them makes them so).
-        if (pageLoad.parsed && /<img/i.test(markup)) this.getElementsByTagName('img');
+        if (pageLoad.parsed && /<img/i.test(markup)) query('getElementsByTagName', 'img');
     };
     proto.createElement = function (name) {
         var tag = String(name).toLowerCase();
@@ -659,6 +691,13 @@ function makeDocumentClass() {
     // A text node outside the tree, of the text as a browser converts it.
     proto.createTextNode = function (data) { return query('createTextNode', String(data)); };
     proto.createElementNS = function (namespace, name) { return this.createElement(name); };
+    // The document holds itself and what is in its tree.
+    proto.contains = function (node) {
+        if (node === this) return true;
+        var root = rootElement(this);
+        var held = node && node.$standIn ? node.$standIn : node;
+        return !!root && !!held && typeof held === 'object' && root.contains(held) === true;
+    };
     proto.createEvent = function (name) {
         if (String(name).toLowerCase() === 'customevent') return new events.CustomEvent('');
         return new events.Event('');

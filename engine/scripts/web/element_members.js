@@ -5,6 +5,7 @@ var oop = require('shared/oop');
 
 var TEXT_NODE = 3;
 var ELEMENT_NODE = 1;
+var ATTRIBUTE_NODE = 2;
 var DOCUMENT_NODE = 9;
 var BLANKS = /[\t\n\f\r ]+/;
 
@@ -285,20 +286,27 @@ function isIndex(key) {
 }
 
 // One list per node, live, so that its length and items are the node's children as they are now
-// (read through items, the node's elements or all its nodes), with members of its own.
-function liveList(node, items, members) {
-    members.item = function (index) {
-        var found = items(node);
-        index = Number(index) >>> 0;
-        return index < found.length ? found[index] : null;
-    };
+// (read through items, the node's elements or all its nodes), with members of its own (item()
+// unless given) and those of proto, when given; named(node, key), when given, answers other keys.
+function liveList(node, items, members, proto, named) {
+    if (!members.item) {
+        members.item = function (index) {
+            var found = items(node);
+            index = Number(index) >>> 0;
+            return index < found.length ? found[index] : null;
+        };
+    }
     if (!members[Symbol.iterator])
         members[Symbol.iterator] = function () { return items(node).slice()[Symbol.iterator](); };
-    return new Proxy({}, {
+    return new Proxy(proto ? Object.create(proto) : {}, {
         get: function (target, key) {
             if (key === 'length') return items(node).length;
             if (isIndex(key)) return items(node)[key];
             if (Object.prototype.hasOwnProperty.call(members, key)) return members[key];
+            if (named && typeof key === 'string' && !(key in target)) {
+                var found = named(node, key);
+                if (found !== null) return found;
+            }
             return Reflect.get(target, key);
         },
         set: function (target, key, value) {
@@ -308,6 +316,7 @@ function liveList(node, items, members) {
         has: function (target, key) {
             if (key === 'length' || Object.prototype.hasOwnProperty.call(members, key)) return true;
             if (isIndex(key)) return Number(key) < items(node).length;
+            if (named && typeof key === 'string' && named(node, key) !== null) return true;
             return Reflect.has(target, key);
         },
         ownKeys: function (target) {
@@ -371,27 +380,68 @@ function attributeMember(name, getAttribute, setAttribute) {
     };
 }
 
-// The element's attributes as a browser lists them: each {name, value} (also as nodeName and
-// nodeValue), with item(i) and getNamedItem(name), case ignored, null for none.
-function attributeList(element) {
-    var list = typeof element.$attributes === 'function' ? element.$attributes() : undefined;
-    if (!Array.isArray(list)) return list;
-    Object.defineProperties(list, {
-        item: {
-            value: function (index) {
-                var found = list[Number(index) >>> 0];
-                return found === undefined ? null : found;
-            }
-        },
-        getNamedItem: {
-            value: function (name) {
-                var lower = String(name).toLowerCase();
-                for (var i = 0; i < list.length; ++i) if (list[i].name === lower) return list[i];
-                return null;
-            }
-        }
+// An attribute as a browser's Attr: its name, and its value read from and written to its element.
+// Once taken from the element, it keeps the value it had.
+function Attr(element, name, value) {
+    Object.defineProperties(this, {
+        $element: { value: element },
+        $name: { value: name },
+        $value: { value: value, writable: true }
     });
-    return list;
+}
+function attrValue(attr) {
+    var value = attr.$element.getAttribute(attr.$name);
+    if (typeof value === 'string') attr.$value = value;
+    return attr.$value;
+}
+var attrValueAccessor = {
+    get: function () { return attrValue(this); },
+    set: function (value) {
+        this.$value = String(value);
+        if (typeof this.$element.getAttribute(this.$name) === 'string') this.$element.setAttribute(this.$name, this.$value);
+    }
+};
+var attrNameAccessor = { get: function () { return this.$name; } };
+oop.defineAccessors(Attr.prototype, {
+    name: attrNameAccessor, localName: attrNameAccessor, nodeName: attrNameAccessor,
+    value: attrValueAccessor, nodeValue: attrValueAccessor, textContent: attrValueAccessor,
+    nodeType: { get: function () { return ATTRIBUTE_NODE; } },
+    ownerElement: {
+        get: function () { return typeof this.$element.getAttribute(this.$name) === 'string' ? this.$element : null; }
+    },
+    specified: { get: function () { return true; } },
+    namespaceURI: { get: function () { return null; } },
+    prefix: { get: function () { return null; } }
+});
+Object.defineProperty(Attr.prototype, Symbol.toStringTag, { value: 'Attr', configurable: true });
+
+// The element's attributes as a browser's NamedNodeMap: live, each an Attr (the same one while the
+// attribute stays), by place (item) and by name (getNamedItem, or as a member), case ignored.
+function attributeMap(element) {
+    var attrs = new Map();
+    function attrOf(entry) {
+        var attr = attrs.get(entry.name);
+        if (!attr) attrs.set(entry.name, attr = new Attr(element, entry.name, entry.value));
+        return attr;
+    }
+    function items() {
+        var list = typeof element.$attributes === 'function' ? element.$attributes() : undefined;
+        return Array.isArray(list) ? list.map(attrOf) : [];
+    }
+    function named(node, name) {
+        var lower = lowerAscii(String(name));
+        var list = items();
+        for (var i = 0; i < list.length; ++i) if (list[i].$name === lower) return list[i];
+        return null;
+    }
+    return liveList(element, items, { getNamedItem: function (name) { return named(element, name); } },
+                    NAMED_NODE_MAP_PROTOTYPE, named);
+}
+var NAMED_NODE_MAP_PROTOTYPE = Object.create(Object.prototype);
+Object.defineProperty(NAMED_NODE_MAP_PROTOTYPE, Symbol.toStringTag, { value: 'NamedNodeMap', configurable: true });
+
+function lowerAscii(text) {
+    return text.replace(/[A-Z]+/g, function (upper) { return upper.toLowerCase(); });
 }
 
 // The images of markup just put below node are answered at once, which makes each an image element
@@ -457,9 +507,17 @@ function install(window) {
     var classLists = new WeakMap();
     var datasets = new WeakMap();
     var childrenLists = new WeakMap();
+    var attributeMaps = new WeakMap();
     oop.defineAccessors(HTMLElement.prototype, {
         id: attributeMember('id', getAttribute, setAttribute),
-        attributes: { get: function () { return attributeList(this.$standIn || this); } },
+        attributes: {
+            get: function () {
+                var holder = this.$standIn || this;
+                var map = attributeMaps.get(holder);
+                if (!map) attributeMaps.set(holder, map = attributeMap(holder));
+                return map;
+            }
+        },
         className: attributeMember('class', getAttribute, setAttribute),
         innerHTML: {
             get: function () { return isEngineNode(this) ? this.$innerHTML() : ''; },
@@ -516,3 +574,4 @@ function install(window) {
 exports.install = install;
 exports.childrenChanging = childrenChanging;
 exports.childNodesNow = childNodesNow;
+exports.liveList = liveList;

@@ -574,5 +574,6 @@ exports.install = function (window) {
 // The page's own <img> elements load their pictures once it is parsed, as a browser's: answering
 // one no script met yet makes it an image element (the node changes' adoptImage).
 function loadMarkupImages(document) {
-    document.getElementsByTagName('img');
+    // The list is live: reading its length runs the search.
+    return document.getElementsByTagName('img').length;
 }

@@ -26,6 +26,7 @@ var windowModule = require('web/window');
 var documentModule = require('web/document');
 var elements = require('web/elements');
 var elementMembers = require('web/element_members');
+var innerText = require('web/inner_text');
 var nodeChanges = require('web/node_changes');
 var touches = require('web/touches');
 var hostBridge = require('web/host_bridge');
@@ -44,6 +45,7 @@ windowModule.install(window);
 documentModule.install(window);
 elements.install(window);
 elementMembers.install(window);
+innerText.install(window);
 touches.install(window);
 
 // 6. The remaining globals, then timers, frames and promise.

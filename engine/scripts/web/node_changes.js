@@ -147,10 +147,14 @@ function install(window, copyState, scriptChildrenChanged) {
     ['appendChild', 'insertBefore', 'removeChild'].forEach(function (name) {
         var change = Node.prototype[name];
         if (typeof change !== 'function') return;
-        // Called on what is no node, or with what is no node, it answers as the engine's does.
+        // Called on what is no node, it answers as the engine's does; given what is no node, it
+        // refuses, as a browser's.
         Node.prototype[name] = function (child, reference) {
             if (!(this instanceof Node)) return change.apply(this, arguments);
             var adapter = isAdapterElement(child);
+            if (!adapter && !(child instanceof Node)) {
+                throw new TypeError("Failed to execute '" + name + "' on 'Node': parameter 1 is not of type 'Node'.");
+            }
             // An adapter element never placed has no stand-in: it is no child of any node.
             var node = name === 'removeChild' && adapter ? child.$standIn : treeNode(child);
             if (name === 'removeChild' && (adapter || node instanceof Node) && (!node || node.parentNode !== this)) {

@@ -182,8 +182,8 @@ TEST_F(WebDocumentTest, AddingOrRemovingAChildAnswersTheChild) {
          "var p = document.createElement('p'), span = document.createElement('span');"
          "var first = box.appendChild(p), before = box.insertBefore(span, p);"
          "note(typeof c.getContext + ' ' + (first === p) + ' ' + (before === span) + ' ' + (box.childNodes[0] === span));"
-         "note((box.removeChild(p) === p) + ' ' + box.childNodes.length + ' ' + box.appendChild(42));");
-    EXPECT_EQ(notes(), "function true true true|true 1 undefined");
+         "note((box.removeChild(p) === p) + ' ' + box.childNodes.length);");
+    EXPECT_EQ(notes(), "function true true true|true 1");
 }
 
 // As a browser's removeChild: a node that is not a child (never placed, taken out already, or a

@@ -1,6 +1,6 @@
 // The document's searches and the node operations as a browser answers them: selectors with
-// combinators and pseudo-classes, tag and class searches, contains, the text below an element, the
-// attributes list, and the errors of a node put where it cannot go.
+// combinators and pseudo-classes, tag and class searches and their live lists, contains, the text
+// below an element as rendered, the attributes list, and the errors of a node put where it cannot go.
 #include "tests/engine/scripts/web_adapter_fixture.h"
 
 #include <string>
@@ -165,6 +165,27 @@ TEST_F(WebDomQueriesTest, TagAndClassSearchesFindEveryElementThatFits) {
     for (const QueryCase& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
 }
 
+// As a browser's HTMLCollection, a list a search answered follows the document as it changes.
+TEST_F(WebDomQueriesTest, ASearchsListFollowsTheDocument) {
+    startAdapter(kQueriesPage);
+    eval("function ids(list) { return Array.prototype.map.call(list, function (e) { return e.id; }).join(); }"
+         "var ps = document.getElementsByTagName('p'), ys = document.getElementsByClassName('y'),"
+         "  named = document.getElementsByName('nm'), extra = document.createElement('p'); extra.id = 'px';");
+    const QueryCase cases[] = {
+        {"ids(ps) + ' ' + ps.length", "p1,p2,p3 3"},
+        {"document.getElementById('a').appendChild(extra); ids(ps) + ' ' + ps.length + ' ' + ps.item(1).id", "p1,px,p2,p3 4 px"},
+        {"extra.parentNode.removeChild(extra); ids(ps) + ' ' + ps[3]", "p1,p2,p3 undefined"},
+        {"document.getElementById('p2').className = 'y'; ids(ys)", "a,p1,p2"},
+        {"document.getElementById('p1').classList.remove('y'); ids(ys)", "a,p2"},
+        {"document.getElementById('in1').removeAttribute('name'); named.length", "0"},
+        {"document.getElementById('sec').innerHTML = '<p id=\\'n1\\' class=\\'y\\'></p>'; ids(ps) + ' ' + ids(ys)",
+         "p1,n1 a,n1"},
+        {"ps === ps && ps.item(0) === ps[0] && ps.map(function (e) { return e.id; }).join()", "p1,n1"},
+        {"try { ps.item(); 'no error' } catch (e) { e.name }", "TypeError"},
+    };
+    for (const QueryCase& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
+}
+
 TEST_F(WebDomQueriesTest, ContainsAndTextSeeTheWholeSubtree) {
     startAdapter(kQueriesPage);
     eval("function $(id) { return document.getElementById(id); }");
@@ -177,6 +198,38 @@ TEST_F(WebDomQueriesTest, ContainsAndTextSeeTheWholeSubtree) {
          "true,false"},
         {"$('s1').innerText + '|' + $('p1').innerText + '|' + $('a').textContent", "sd|t|tsd"},
         {"$('p2').innerText === ''", "true"},
+        {"[document.contains($('deep')), document.contains($('s1').firstChild), document.contains(document),"
+         " document.contains(document.documentElement)].join()",
+         "true,true,true,true"},
+        {"[document.contains(document.createElement('p')), document.contains(null), document.contains()].join()",
+         "false,false,false"},
+    };
+    for (const QueryCase& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
+}
+
+// innerText reads what a browser shows, and written, its text replaces the children, line by line.
+TEST_F(WebDomQueriesTest, InnerTextIsTheTextAsShown) {
+    startAdapter("<body><ul id='u'><li id='l1'>1</li><li id='l2'>2</li></ul><div id='box'></div></body>");
+    eval("function $(id) { return document.getElementById(id); }"
+         "function shown(markup) { var d = $('box'); d.innerHTML = markup; return JSON.stringify(d.innerText); }");
+    const QueryCase cases[] = {
+        {"shown('a<br>b<div>c</div>d')", "\"a\\nb\\nc\\nd\""},
+        {"shown('a<style>.x{}</style><span>  b   c </span>')", "\"a b c\""},
+        {"shown('<p>one</p><p>two</p>x')", "\"one\\n\\ntwo\\n\\nx\""},
+        {"shown('a <b> b </b> c<script>var s;</script><span hidden>h</span><i style=\"display: none\">n</i>')",
+         "\"a b c\""},
+        {"shown('<pre> x  y\\n z</pre>')", "\" x  y\\n z\""},
+        {"JSON.stringify($('u').innerText)", "\"1\\n2\""},
+        {"$('l2').innerText = 'N'; $('l2').innerText + ' ' + $('l2').textContent + ' ' + $('l2').childNodes.length",
+         "N N 1"},
+        {"var n = document.createElement('div'); n.innerText = 'a\\nb'; $('box').appendChild(n);"
+         " JSON.stringify(n.innerText) + ' ' + n.childNodes.length + ' ' + n.childNodes[1].tagName",
+         "\"a\\nb\" 3 BR"},
+        {"var loose = document.createElement('div'); loose.innerHTML = 'a<br>b'; loose.innerText", "ab"},
+        {"$('l1').innerText = null; $('l1').childNodes.length + '|' + $('l1').innerText", "0|"},
+        // Not rendered itself: its text as it is.
+        {"var t = document.createElement('title'); document.head.appendChild(t); "
+         " t.textContent = ' T  U'; JSON.stringify(t.innerText)", "\" T  U\""},
     };
     for (const QueryCase& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
 }
@@ -192,6 +245,17 @@ TEST_F(WebDomQueriesTest, AttributesListNamesAndValues) {
         {"list.item(2).name + ' ' + list.item('0').value + ' ' + list.item(3) + ' ' + list.item(-1)",
          "title e null null"},
         {"list.getNamedItem('TITLE').value + ' ' + list.getNamedItem('nope')", "t null"},
+        // Live, by name as members, each an Attr whose value writes the attribute.
+        {"var e = document.getElementById('e'); e.setAttribute('zz', '1'); var n = list.length;"
+         " e.removeAttribute('zz'); n + ',' + list.length",
+         "4,3"},
+        {"list['data-q'].value + ' ' + list.title.name + ' ' + list.nope + ' ' + ('id' in list)", "v1 title undefined true"},
+        {"var a = list.getNamedItem('data-q'); a.value = 'Q'; e.getAttribute('data-q') + ' ' + (a === list[1])",
+         "Q true"},
+        {"[a.nodeType, a.localName, a.nodeName, a.ownerElement === e, String(a), String(list)].join()",
+         "2,data-q,data-q,true,[object Attr],[object NamedNodeMap]"},
+        {"var t = list.title; e.removeAttribute('title'); t.value + ' ' + t.ownerElement + ' ' + list.length",
+         "t null 2"},
     };
     for (const QueryCase& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
 }
@@ -220,6 +284,11 @@ TEST_F(WebDomQueriesTest, ANodePutWhereItCannotGoIsRefusedWithAnError) {
          " $('d').firstChild.id",
          "put d i"},
         {"putting(function () { $('d').appendChild($('i')); }) + ' ' + $('d').lastChild.id", "put i"},
+        // What is no node is refused as a browser refuses it.
+        {"putting(function () { $('d').appendChild(null); })", "TypeError false undefined true"},
+        {"putting(function () { $('d').appendChild('x'); })", "TypeError false undefined true"},
+        {"putting(function () { $('d').insertBefore(42, null); })", "TypeError false undefined true"},
+        {"putting(function () { $('d').removeChild({}); })", "TypeError false undefined true"},
     };
     for (const QueryCase& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
 }
