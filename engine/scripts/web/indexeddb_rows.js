@@ -46,6 +46,21 @@ function inlineRow(store, value, text) {
     return row;
 }
 
+// Beside a value kept whole, the keys its store's indexes find it by, each in the column named by
+// the index's key path, as the members of a value under its own key are.
+function withIndexKeys(store, row, wholeText) {
+    var value = null;
+    for (var name in store.indexes) {
+        var path = store.indexes[name].keyPath;
+        if (typeof path !== 'string' || path === store.keyPath || path === WHOLE_VALUE || path === INLINE_VALUE) continue;
+        if (value === null) value = clone.valueOfText(wholeText);
+        if (value === null || typeof value !== 'object') break;
+        var key = keys.valueAtKeyPath(value, path);
+        if (keys.isKey(key)) row[path] = key;
+    }
+    return row;
+}
+
 // The row a write stores and the key it answers, worked out when the request runs (a generated
 // key follows the writes before it) from the value as it was cloned at the call: the value kept
 // whole under a key given beside it; a generated key, put into the value's key-path member or
@@ -57,7 +72,7 @@ function rowToWrite(store, wholeText, key) {
         if (!keys.isKey(key)) return null;
         row[keyPath] = key;
         row[WHOLE_VALUE] = wholeText;
-        return { row: row, key: key };
+        return { row: withIndexKeys(store, row, wholeText), key: key };
     }
     var value = clone.valueOfText(wholeText);
     var isObject = value !== null && typeof value === 'object';
@@ -69,7 +84,7 @@ function rowToWrite(store, wholeText, key) {
     if (generator === 2 || !isObject) {
         row[keyPath] = key;
         row[WHOLE_VALUE] = wholeText;
-        return { row: row, key: key };
+        return { row: withIndexKeys(store, row, wholeText), key: key };
     }
     if (!keys.putAtKeyPath(value, keyPath, key)) return null;
     return { row: inlineRow(store, value, clone.textOfValue(value)), key: key };

@@ -141,7 +141,9 @@ public:
                             std::string_view keyPath);
     void storeOpenCursor(std::string_view store, IndexedDBListenerPtr listener, std::string_view keyPath);
     // No callback; nothing for an empty store name. The key path's column is added first when
-    // the store has none yet, so that the index holds on the key and not on its name.
+    // the store has none yet, so that the index holds on the key and not on its name, and takes
+    // the keys of the values already kept whole. Index names are the store's own: two stores may
+    // have indexes of one name.
     void storeCreateIndex(std::string_view store, std::string_view indexName,
                           std::string_view keyPath, bool unique);
     void storeDeleteIndex(std::string_view store, std::string_view indexName);
@@ -163,6 +165,8 @@ private:
     int insertRow(std::string_view store, std::span<const DbProperty> value);
     int replaceRow(std::string_view store, std::string_view keyPath, const DbProperty& key,
                    std::span<const DbProperty> value);
+    // Gives the index column of a new index the keys of the values kept whole before it was made.
+    void fillIndexColumn(std::string_view store, std::string_view keyPath);
     // Adds the named columns the store's table lacks; a failed ALTER (no table, a name differing
     // only in case) leaves the statement after it to decide.
     void addMissingColumns(std::string_view store, std::span<const std::string_view> names);

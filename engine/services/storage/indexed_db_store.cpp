@@ -84,6 +84,41 @@ std::unordered_set<std::string> tableColumns(SqliteConnection& connection, std::
     return names;
 }
 
+// SQLite's index names are the file's, not the table's: an index is kept as its store's name, this
+// mark and its own name, so that stores can have indexes of one name. One kept under its bare name
+// (as files of before have them) is still its store's.
+constexpr char kIndexNameMark = '\x1f';
+
+std::string sqliteIndexName(std::string_view store, std::string_view index) {
+    return std::string(store) + kIndexNameMark + std::string(index);
+}
+
+std::string_view indexNameOf(std::string_view store, std::string_view sqliteName) {
+    const bool marked = sqliteName.size() > store.size() && sqliteName.starts_with(store) &&
+                        sqliteName[store.size()] == kIndexNameMark;
+    return marked ? sqliteName.substr(store.size() + 1) : sqliteName;
+}
+
+// The columns the script keeps a whole value's text in (the value given beside its key, or the
+// whole of a value under its own key): a mark and JSON, or plain JSON.
+constexpr std::string_view kWholeValueColumns[] = {"$value", "$clone"};
+constexpr std::string_view kCloneMark = "\x01" "clone:";
+
+// The JSON path of a key path ("a.b" → $."a"."b"); empty for one JSON cannot name.
+std::string jsonPathOf(std::string_view keyPath) {
+    if (keyPath.empty() || keyPath.find('"') != std::string_view::npos) return {};
+    std::string path = "$";
+    size_t start = 0;
+    while (true) {
+        const size_t dot = keyPath.find('.', start);
+        const std::string_view member = keyPath.substr(start, dot == std::string_view::npos ? dot : dot - start);
+        if (member.empty()) return {};
+        path += ".\"" + std::string(member) + "\"";
+        if (dot == std::string_view::npos) return path;
+        start = dot + 1;
+    }
+}
+
 }  // namespace
 
 SqliteConnection& IndexedDBDatabase::reader() {
@@ -441,14 +476,57 @@ void IndexedDBDatabase::storeCreateIndex(std::string_view store, std::string_vie
     // With no column of that name, the index would fail (or hold only the name's text).
     const std::string_view column[] = {keyPath};
     addMissingColumns(store, column);
+    fillIndexColumn(store, keyPath);
     writer().execute(std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " +
-                         quoteSqlIdentifier(indexName) + " ON " + quoteSqlIdentifier(store) + " (" +
-                         quoteSqlIdentifier(keyPath) + ")");
+                     quoteSqlIdentifier(sqliteIndexName(store, indexName)) + " ON " + quoteSqlIdentifier(store) +
+                     " (" + quoteSqlIdentifier(keyPath) + ")");
+}
+
+// As a browser's index takes in the records already stored: a value kept whole gives the key at
+// the index's key path (a number or a text) to its column, where that is still empty.
+void IndexedDBDatabase::fillIndexColumn(std::string_view store, std::string_view keyPath) {
+    const std::string path = jsonPathOf(keyPath);
+    // The store's own key column holds the record's key, not a member of its value.
+    if (path.empty() || keyPath == storeGetKeyPath(store)) return;
+    const std::unordered_set<std::string> columns = tableColumns(writer(), store);
+    std::string texts;
+    for (std::string_view column : kWholeValueColumns) {
+        if (columns.contains(std::string(column))) texts += (texts.empty() ? "" : ", ") + quoteSqlIdentifier(column);
+    }
+    if (texts.empty()) return;
+    const std::string key = quoteSqlIdentifier(keyPath);
+    const std::string whole = texts.find(',') == std::string::npos ? texts : "COALESCE(" + texts + ")";
+    // CASE runs only the branch it takes: a text that is no JSON is left alone. Numbers are kept
+    // REAL, as the script's numbers are bound.
+    SqliteStatement statement = writer().prepare(
+        "UPDATE " + quoteSqlIdentifier(store) + " SET " + key +
+        " = (SELECT CASE WHEN json_valid(j) THEN (CASE json_type(j, ?1) WHEN 'integer' THEN "
+        "CAST(json_extract(j, ?1) AS REAL) WHEN 'real' THEN json_extract(j, ?1) WHEN 'text' THEN "
+        "json_extract(j, ?1) END) END FROM (SELECT CASE WHEN substr(w, 1, ?2) = ?3 THEN substr(w, ?2 + 1) "
+        "ELSE w END AS j FROM (SELECT " + whole + " AS w))) WHERE " + key + " IS NULL");
+    if (!statement) return;
+    statement.bindText(1, path);
+    statement.bindInt(2, static_cast<int>(kCloneMark.size()));
+    statement.bindText(3, kCloneMark);
+    statement.run();
 }
 
 void IndexedDBDatabase::storeDeleteIndex(std::string_view store, std::string_view indexName) {
     if (store.empty()) return;
-    writer().execute("DROP INDEX " + quoteSqlIdentifier(indexName));
+    std::string found;
+    {
+        SqliteStatement statement =
+            writer().prepare("SELECT name FROM pragma_index_list(?1) WHERE origin = 'c' ORDER BY name");
+        if (!statement) return;
+        statement.bindText(1, store);
+        while (found.empty() && statement.step() == SQLITE_ROW) {
+            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
+            const std::string_view sqliteName(name ? name : "",
+                                              static_cast<size_t>(sqlite3_column_bytes(statement.get(), 0)));
+            if (name && indexNameOf(store, sqliteName) == indexName) found = sqliteName;
+        }
+    }
+    if (!found.empty()) writer().execute("DROP INDEX " + quoteSqlIdentifier(found));
 }
 
 std::string IndexedDBDatabase::storeIndexes(std::string_view store) {
@@ -466,9 +544,11 @@ std::string IndexedDBDatabase::storeIndexes(std::string_view store) {
             const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
             const auto* keyPath = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 2));
             if (!name || !keyPath) continue;
+            const std::string_view indexName =
+                indexNameOf(store, {name, static_cast<size_t>(sqlite3_column_bytes(statement.get(), 0))});
             writer.StartObject();
             writer.Key("name");
-            writer.String(name, static_cast<rapidjson::SizeType>(sqlite3_column_bytes(statement.get(), 0)));
+            writer.String(indexName.data(), static_cast<rapidjson::SizeType>(indexName.size()));
             writer.Key("keyPath");
             writer.String(keyPath, static_cast<rapidjson::SizeType>(sqlite3_column_bytes(statement.get(), 2)));
             writer.Key("unique");

@@ -1,6 +1,6 @@
 // IndexedDB as pages written for a browser meet it: transactions that live through the code after
-// an await, name lists in order, calls refused by a transaction's mode and time, keys of every kind
-// compared, and dotted key paths.
+// an await, name lists in order, calls refused by a transaction's mode and time, indexes of every
+// kind of store, keys of every kind compared, and dotted key paths.
 #include "tests/engine/scripts/services/services_storage_fixture.h"
 
 namespace larch::playertest {
@@ -237,6 +237,56 @@ TEST_F(StorageTest, CallsATransactionsModeOrTimeForbidsThrowAndChangeNothing) {
        "log(list(db.objectStoreNames) + ' ' + list(n.indexNames) + ' ' + list(o.indexNames));");
     ASSERT_TRUE(framesUntil("lines.length >= 3"));
     EXPECT_EQ(js("take()"), "s+t i ;values ok [{\"v\":1}];keys ok [\"k\"]");
+}
+
+// An index finds the records of every kind of store, as in a browser: a store with its key in the
+// value, one with the key given beside the value, one that generates it, and one whose records
+// were put before its index was made; stores may have indexes of one name. A put over a record
+// moves it in the index; the next session finds the same.
+TEST_F(StorageTest, AnIndexFindsTheRecordsOfEveryKindOfStore) {
+    js(kIdbHarness);
+    js(R"JS(function makeStores(d) {
+  var a = d.createObjectStore('inl', {keyPath: 'id'}); a.createIndex('i', 'v'); a.put({id: 1, v: 5});
+  var b = d.createObjectStore('out'); b.createIndex('i', 'v'); b.put({v: 5}, 'k1'); b.put({v: 6}, 'k2'); b.put('text', 'k3');
+  var g = d.createObjectStore('gen', {autoIncrement: true}); g.createIndex('i', 'v'); g.add({v: 7}); g.add({w: 7});
+  var c = d.createObjectStore('later'); c.put({v: 5}, 1); c.put({w: 1}, 2); c.put({v: 'x'}, 3); c.createIndex('i', 'v');
+}
+function reads(done) {
+  var t = db.transaction(['inl', 'out', 'gen', 'later']), out = [];
+  ['inl', 'out', 'gen', 'later'].forEach(function (n) {
+    var ix = t.objectStore(n).index('i'), walked = [];
+    ix.count().onsuccess = function (e) { out.push(n + ' count ' + e.target.result); };
+    ix.openCursor().onsuccess = function (e) {
+      var c = e.target.result;
+      if (!c) { out.push(n + ' ' + walked.join(',')); return; }
+      walked.push(c.key + '>' + c.primaryKey + '=' + JSON.stringify(c.value)); c['continue']();
+    };
+  });
+  t.oncomplete = function () { log(out.sort().join(' | ')); };
+}
+open('kinds', 1, makeStores);)JS");
+    ASSERT_TRUE(framesUntil("lines.length >= 2")) << js("lines.join(';')");
+    // What each index walks and counts, "out" walking as given.
+    const auto found = [](const std::string& out) {
+        return std::string(R"(gen 7>1={"v":7} | gen count 1 | inl 5>1={"id":1,"v":5} | inl count 1 | )"
+                           R"(later 5>1={"v":5},x>3={"v":"x"} | later count 2 | out )") +
+               out + " | out count 2";
+    };
+    js("take(); reads();");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    EXPECT_EQ(js("take()"), found(R"(5>k1={"v":5},6>k2={"v":6})"));
+
+    js(R"JS(var w = db.transaction('out', 'readwrite'), ws = w.objectStore('out');
+ws.put({v: 4}, 'k2');
+req(ws.index('i').get(4), 'get 4'); req(ws.index('i').get(6), 'get 6'); req(ws.index('i').getAllKeys(), 'keys');)JS");
+    ASSERT_TRUE(framesUntil("lines.length >= 3"));
+    EXPECT_EQ(js("take()"), R"(get 4 ok {"v":4};get 6 ok undefined;keys ok ["k2","k1"])");
+
+    js("db.close(); open('kinds', 1);");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    js("take(); reads();");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    EXPECT_EQ(js("take()"), found(R"(4>k2={"v":4},5>k1={"v":5})"));
 }
 
 // indexedDB.cmp orders keys of every kind as a browser does (numbers, dates, texts, binaries,

@@ -3,6 +3,7 @@
 #include "engine/core/async_task_system.h"
 #include "engine/services/storage/indexed_db.h"
 #include "engine/services/storage/indexed_db_turn.h"
+#include "engine/services/storage/sqlite_connection.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -311,6 +312,62 @@ TEST_F(IndexedDBTest, AnIndexMadeOnAnEmptyStoreIsKeptAndListed) {
 
 // A database lists the stores it holds, by their names as made, and not the table where it keeps
 // its key generators' counts; a closed one lists none.
+// Index names are the store's own, as in a browser: two stores each have their index "i", and
+// deleting one leaves the other. An index a file of before keeps under its bare name (SQLite's
+// names are the file's) is still listed and deleted as its store's.
+TEST_F(IndexedDBTest, StoresHaveIndexesOfOneNameAndIndexesNamedBeforeStillHold) {
+    fs::create_directories(root() + "databases");
+    {
+        SqliteConnection before(root() + "databases/kept");
+        ASSERT_TRUE(before.valid());
+        ASSERT_TRUE(before.execute("CREATE TABLE \"old\" (\"id\" PRIMARY KEY, \"v\")"));
+        ASSERT_TRUE(before.execute("CREATE INDEX \"i\" ON \"old\" (\"v\")"));
+        ASSERT_TRUE(before.execute("PRAGMA user_version = 1"));
+    }
+    auto db = open("kept", 1);
+    ASSERT_TRUE(db);
+    EXPECT_EQ(db->storeIndexes("old"), R"([{"name":"i","keyPath":"v","unique":false}])");
+    for (const char* store : {"a", "b"}) {
+        db->createObjectStore(store, "id");
+        db->storeCreateIndex(store, "i", "v", true);
+        EXPECT_EQ(db->storeIndexes(store), R"([{"name":"i","keyPath":"v","unique":true}])") << store;
+        const std::vector<DbProperty> row = {{"id", std::string(store)}, {"v", 1.0}};
+        EXPECT_EQ(one(answer([&](auto l) { db->storeAdd(store, l, row); })), "text ") << store;
+    }
+    const std::vector<DbProperty> same = {{"id", std::string("a2")}, {"v", 1.0}};
+    EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("a", l, same); })), "error ConstraintError")
+        << "the unique index is a's own";
+    db->storeDeleteIndex("a", "i");
+    db->storeDeleteIndex("old", "i");
+    EXPECT_EQ(db->storeIndexes("a"), "[]");
+    EXPECT_EQ(db->storeIndexes("old"), "[]");
+    EXPECT_EQ(db->storeIndexes("b"), R"([{"name":"i","keyPath":"v","unique":true}])");
+}
+
+// An index made over records kept whole (a value put beside its key, its text in "$value", or a
+// value under its own key with its text in "$clone") takes in the key at its key path, as a
+// browser's index takes in the records already stored: numbers and texts, not what is no key.
+TEST_F(IndexedDBTest, AnIndexMadeLaterTakesInTheKeysOfValuesKeptWhole) {
+    auto db = open("whole", 1);
+    db->createObjectStore("s", "id");
+    const std::string mark("\x01" "clone:");
+    const std::vector<std::pair<double, std::string>> kept = {
+        {1, mark + R"({"v":5,"o":{"d":"x"}})"}, {2, R"({"v":"t"})"}, {3, "not json"}, {4, mark + R"({"v":true})"},
+        {5, mark + R"({"v":{"$":"Date","v":"5"}})"}, {6, mark + R"({"w":1})"}, {7, mark + "[1]"}};
+    for (const auto& [id, text] : kept) {
+        const std::vector<DbProperty> row = {{"id", id}, {"$value", text}};
+        EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("s", l, row); })), "text ") << text;
+    }
+    const std::vector<DbProperty> member = {{"id", 8.0}, {"v", 9.0}, {"$clone", mark + R"({"id":8,"v":9,"o":{"d":"y"}})"}};
+    EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("s", l, member); })), "text ");
+    db->storeCreateIndex("s", "byV", "v", false);
+    db->storeCreateIndex("s", "byD", "o.d", false);
+    EXPECT_EQ(one(answer([&](auto l) { db->storeOpenKeyCursor("s", l, "v"); })),
+              R"(text [{"v":5.0,"id":1.0},{"v":9.0,"id":8.0},{"v":"t","id":2.0}])");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeOpenKeyCursor("s", l, "o.d"); })),
+              R"(text [{"o.d":"x","id":1.0},{"o.d":"y","id":8.0}])");
+}
+
 TEST_F(IndexedDBTest, ADatabaseListsItsStoresOnly) {
     auto db = open("listed", 1);
     EXPECT_EQ(db->storeNames(), "[]");
