@@ -96,20 +96,37 @@ function requestEvent(request, type) {
     };
 }
 
+// The transaction is active while its events are dispatched. As in a browser, it goes inactive
+// when the outermost dispatch ends (so that a timer set meanwhile finds it so), unless promise jobs
+// are still to run: then at the check after them, so that a page that awaits its requests can make
+// the next one.
+function beginDispatch(transaction) {
+    transaction._active = true;
+    transaction._dispatching += 1;
+}
+function endDispatch(transaction) {
+    transaction._dispatching -= 1;
+    if (transaction._dispatching > 0 || transaction._state === 'finished') return;
+    if (!promise.jobsQueued()) transaction._active = false;
+    transaction._deactivateLater();
+}
+
 // Calls the request's handler property and listeners. As in a browser, what one throws aborts the
 // request's transaction (its writes are rolled back); the exception then goes on to be reported.
-// The transaction is active while the event is dispatched and until the promise jobs it starts
-// have run, so that a page that awaits its requests can make the next one.
 function fire(request, event) {
     var threw = false;
     var transaction = request.transaction;
     var running = transaction && transaction._state !== 'finished';
-    if (running) transaction._active = true;
+    if (running) beginDispatch(transaction);
     // What a handler throws is reported by the dispatch; as in a browser, it also aborts the transaction.
     events.deliver(request, event, false, function () { threw = true; });
-    if (!running || transaction._state === 'finished') return;
-    if (threw) transaction._abort(namedError('AbortError', 'A request handler threw an exception.'));
-    else transaction._deactivateLater();
+    if (!running) return;
+    if (threw && transaction._state !== 'finished') {
+        transaction._dispatching -= 1;
+        transaction._abort(namedError('AbortError', 'A request handler threw an exception.'));
+        return;
+    }
+    endDispatch(transaction);
 }
 
 function succeed(request, result) {
@@ -130,6 +147,9 @@ function failRequest(request, error, transaction) {
         preventDefault: function () { prevented = true; event.defaultPrevented = true; },
         stopPropagation: function () { stopped = true; }
     };
+    // One dispatch, on its way to the transaction and the database too.
+    var dispatching = transaction && transaction._state !== 'finished';
+    if (dispatching) beginDispatch(transaction);
     fire(request, event);
     if (transaction && !stopped) {
         event.currentTarget = transaction;
@@ -140,6 +160,7 @@ function failRequest(request, error, transaction) {
             db.onerror(event);
         }
     }
+    if (dispatching) endDispatch(transaction);
     return prevented;
 }
 
@@ -218,15 +239,25 @@ IDBDatabase.prototype._upgrade = function () {
     }
     return null;
 };
-// As in a browser, stores and indexes are made and deleted only by the upgrade's transaction.
+// As in a browser, stores and indexes are made and deleted only by the upgrade's transaction,
+// while it is active (not from a timer it is still open at).
 function checkUpgrade(transaction) {
     if (!transaction || transaction.mode !== 'versionchange' || transaction._state === 'finished') {
         throw namedError('InvalidStateError', 'The database is not running a version change transaction.');
     }
+    if (!transaction._active) throw namedError('TransactionInactiveError', 'The transaction is not active.');
+}
+// A name made again, or one to delete that is not there, changes nothing and throws.
+function checkName(list, name, wanted, what) {
+    if (list.contains(name) === wanted) return;
+    if (wanted) throw namedError('NotFoundError', 'The specified ' + what + ' was not found.');
+    throw namedError('ConstraintError', 'An ' + what + ' with the specified name already exists.');
 }
 IDBDatabase.prototype.createObjectStore = function (name, options) {
     var transaction = this._upgrade();
     checkUpgrade(transaction);
+    name = String(name);
+    checkName(this.objectStoreNames, name, false, 'object store');
     var keyPath = options ? options.keyPath : undefined;
     var autoIncrement = options ? options.autoIncrement : undefined;
     if (keyPath === undefined || keyPath === null) keyPath = this.nativeDb.store_getKeyPath(name);
@@ -234,14 +265,16 @@ IDBDatabase.prototype.createObjectStore = function (name, options) {
     this._inLineKeys[name] = inLineKeys;
     var store = new IDBObjectStore(name, keyPath, autoIncrement === true, transaction, this.nativeDb, inLineKeys);
     this.nativeDb.db_createObjectStore(name, options);
-    if (!this.objectStoreNames.contains(name)) this.objectStoreNames.push(name);
+    this.objectStoreNames.push(name);
     transaction.stores[name] = store;
     return store;
 };
 IDBDatabase.prototype.deleteObjectStore = function (name) {
     checkUpgrade(this._upgrade());
+    name = String(name);
+    checkName(this.objectStoreNames, name, true, 'object store');
     this.nativeDb.db_deleteObjectStore(name);
-    this.objectStoreNames.remove(String(name));
+    this.objectStoreNames.remove(name);
     delete this._inLineKeys[name];
 };
 // The store names of a transaction() call: any iterable of names (an array, a Set, a name list),
@@ -319,6 +352,7 @@ function IDBTransaction(db, names, mode) {
     this._aborted = false;
     this._began = false;
     this._active = true;
+    this._dispatching = 0;
     this._activeChecks = 0;
     this._checking = false;
     // Its requests not yet answered (as entries {request, answered}), and how many.
@@ -445,9 +479,9 @@ IDBTransaction.prototype._deactivateLater = function () {
     window.setTimeout(check, 1);
 };
 
-// Commits once nothing is pending and it is no longer active.
+// Commits once nothing is pending and it is no longer active, at the check after its last event.
 IDBTransaction.prototype._settle = function () {
-    if (this._state !== 'running' || this._pending > 0 || this._active) return;
+    if (this._state !== 'running' || this._pending > 0 || this._active || this._checking) return;
     this._state = 'finished';
     if (this._began && !this.db.nativeDb.trans_commit()) {
         this._aborted = true;
@@ -665,16 +699,20 @@ IDBObjectStore.prototype.openKeyCursor = function () {
 };
 IDBObjectStore.prototype.createIndex = function (name, keyPath, options) {
     checkUpgrade(this.transaction);
+    name = String(name);
+    checkName(this.indexNames, name, false, 'index');
     if (keyPath === undefined || keyPath === null) keyPath = this.keyPath;
     var index = new IDBIndex(this, name, keyPath, options);
     this.nativeDb.store_createIndex(this.name, name, keyPath, index.unique);
-    if (!this.indexNames.contains(name)) this.indexNames.push(name);
+    this.indexNames.push(name);
     this.indexes[name] = index;
     return index;
 };
 IDBObjectStore.prototype.deleteIndex = function (name) {
     checkUpgrade(this.transaction);
-    if (!this.indexNames.remove(name)) return;
+    name = String(name);
+    checkName(this.indexNames, name, true, 'index');
+    this.indexNames.remove(name);
     delete this.indexes[name];
     this.nativeDb.store_deleteIndex(this.name, name);
 };
@@ -850,6 +888,7 @@ IDBFactory.prototype.open = function (name, version) {
     }
     var request = new IDBOpenDBRequest();
     var factory = this;
+    var versionBefore = 0;
     function database(nativeDb) {
         if (!request.result) {
             request.readyState = 'done';
@@ -872,7 +911,14 @@ IDBFactory.prototype.open = function (name, version) {
             upgrade._whenFinished.push(function () { opened(nativeDb, openedVersion); });
             return;
         }
+        // As a browser's: the connection of an aborted upgrade is closed, at the version before it.
         if (upgrade && upgrade._aborted) {
+            var aborted = request.result;
+            request.result = undefined;
+            if (aborted) {
+                aborted.version = versionBefore;
+                aborted.close();
+            }
             failOpen(namedError('AbortError', 'The upgrade was aborted.'));
             return;
         }
@@ -901,7 +947,7 @@ IDBFactory.prototype.open = function (name, version) {
             db.currentTransaction = transaction;
             // As a browser's version-change event, which pages test to know what to create.
             var event = requestEvent(request, 'upgradeneeded');
-            event.oldVersion = oldVersion || 0;
+            event.oldVersion = versionBefore = oldVersion || 0;
             event.newVersion = newVersion === undefined ? version : newVersion;
             fire(request, event);
             if (typeof db.onversionchange === 'function') db.onversionchange({ target: db });

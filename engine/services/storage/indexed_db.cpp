@@ -80,12 +80,7 @@ void IndexedDB::open(const std::string& root, std::string_view name, uint32_t ve
     connections_.push_back(connection);
 
     const bool raised = stored < wanted;
-    if (raised) {
-        // The pragma takes a signed 32-bit text (a larger one is stored as 0): the same bits, read
-        // back unsigned.
-        connection->execute("PRAGMA user_version = " + std::to_string(static_cast<int32_t>(wanted)));
-    }
-    auto database = std::make_shared<IndexedDBDatabase>(std::move(connection), turn_);
+    auto database = std::make_shared<IndexedDBDatabase>(std::move(connection), turn_, raised ? wanted : 0);
     // Both answers join the same delivery, so the upgrade comes first in the same pump.
     if (raised) {
         IndexedDBAnswer upgrade{IndexedDBAnswer::Kind::upgradeNeeded, listener, database};
@@ -121,14 +116,24 @@ size_t IndexedDB::openConnectionCount() const {
                                              [](const std::shared_ptr<SqliteConnection>& open) { return open->valid(); }));
 }
 
-IndexedDBDatabase::IndexedDBDatabase(std::shared_ptr<SqliteConnection> connection, std::weak_ptr<IndexedDBTurn> turn)
-    : connection_(std::move(connection)), turn_(std::move(turn)) {}
+IndexedDBDatabase::IndexedDBDatabase(std::shared_ptr<SqliteConnection> connection, std::weak_ptr<IndexedDBTurn> turn,
+                                     uint32_t raisedVersion)
+    : connection_(std::move(connection)), turn_(std::move(turn)), raisedVersion_(raisedVersion) {}
 
 bool IndexedDBDatabase::isOpen() const { return connection_->valid(); }
 
 bool IndexedDBDatabase::transBegin() {
     if (std::shared_ptr<IndexedDBTurn> turn = turn_.lock()) turn->endReads();
-    return connection_->valid() && sqlite3_get_autocommit(connection_->handle()) && connection_->execute("BEGIN");
+    if (!connection_->valid() || !sqlite3_get_autocommit(connection_->handle()) || !connection_->execute("BEGIN"))
+        return false;
+    // The version goes in with the upgrade's own writes, so that an aborted upgrade leaves the
+    // version its stores and records belong to. The pragma takes a signed 32-bit text (a larger
+    // one is stored as 0): the same bits, read back unsigned.
+    if (raisedVersion_ > 0) {
+        connection_->execute("PRAGMA user_version = " + std::to_string(static_cast<int32_t>(raisedVersion_)));
+        raisedVersion_ = 0;
+    }
+    return true;
 }
 
 bool IndexedDBDatabase::transCommit() {

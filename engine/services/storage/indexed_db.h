@@ -61,8 +61,9 @@ public:
     static IndexedDB* of(NativeContext* context);
 
     // Opens or creates root + "databases/" + the name's file. Without a listener nothing happens.
-    // When the stored version is below `version`, it is raised at once and onUpgradeNeeded comes
-    // before onOpened, in the same pump. Version 0 asks for none: the stored one, or 1 for a new
+    // When the stored version is below `version`, onUpgradeNeeded comes before onOpened, in the same
+    // pump, and the database's first transaction (the upgrade's) writes the new version: rolled
+    // back, it leaves the stored one. Version 0 asks for none: the stored one, or 1 for a new
     // database. A version below the stored one gives onError("VersionError"); a failed open gives
     // onError without a name.
     void open(const std::string& root, std::string_view name, uint32_t version, IndexedDBListenerPtr listener);
@@ -91,7 +92,9 @@ private:
 // answers nothing.
 class IndexedDBDatabase : public std::enable_shared_from_this<IndexedDBDatabase> {
 public:
-    IndexedDBDatabase(std::shared_ptr<SqliteConnection> connection, std::weak_ptr<IndexedDBTurn> turn);
+    // `raisedVersion`, when above 0, is written by the first transaction begun (transBegin).
+    IndexedDBDatabase(std::shared_ptr<SqliteConnection> connection, std::weak_ptr<IndexedDBTurn> turn,
+                      uint32_t raisedVersion = 0);
     IndexedDBDatabase(const IndexedDBDatabase&) = delete;
     IndexedDBDatabase& operator=(const IndexedDBDatabase&) = delete;
 
@@ -183,6 +186,7 @@ private:
 
     std::shared_ptr<SqliteConnection> connection_;
     std::weak_ptr<IndexedDBTurn> turn_;
+    uint32_t raisedVersion_ = 0;
 };
 
 }  // namespace larch

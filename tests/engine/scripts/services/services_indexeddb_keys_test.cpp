@@ -1,6 +1,7 @@
 // IndexedDB as pages written for a browser meet it: transactions that live through the code after
-// an await, name lists in order, calls refused by a transaction's mode and time, indexes of every
-// kind of store, keys of every kind compared, and dotted key paths.
+// an await, name lists in order, calls refused by a transaction's mode and time, schema calls of the
+// upgrade and its abort, indexes of every kind of store, keys of every kind compared, and dotted key
+// paths.
 #include "tests/engine/scripts/services/services_storage_fixture.h"
 
 namespace larch::playertest {
@@ -237,6 +238,96 @@ TEST_F(StorageTest, CallsATransactionsModeOrTimeForbidsThrowAndChangeNothing) {
        "log(list(db.objectStoreNames) + ' ' + list(n.indexNames) + ' ' + list(o.indexNames));");
     ASSERT_TRUE(framesUntil("lines.length >= 3"));
     EXPECT_EQ(js("take()"), "s+t i ;values ok [{\"v\":1}];keys ok [\"k\"]");
+}
+
+// An aborted upgrade leaves the database as it was, its version too: the page opens it at the
+// version it uses, as after a reload, and finds its stores, indexes and records, none of the
+// upgrade's.
+TEST_F(StorageTest, AnAbortedUpgradeLeavesTheVersionItsStoresBelongTo) {
+    js(kIdbHarness);
+    js("function list(n) { return Array.prototype.join.call(n, '+'); }"
+       "function makeStores(d) { var s = d.createObjectStore('s'); s.createIndex('i', 'v'); d.createObjectStore('t');"
+       "  s.put({v: 1}, 'k1'); }"
+       "open('rolled', 1, makeStores);");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    js(R"JS(take(); db.close();
+var r2 = indexedDB.open('rolled', 2);
+r2.onupgradeneeded = function () {
+  var d = r2.result, s = r2.transaction.objectStore('s');
+  d.createObjectStore('z'); d.deleteObjectStore('t'); s.createIndex('k', 'v'); s.put({v: 5}, 'kU');
+  r2.transaction.abort();
+};
+r2.onerror = function (e) { e.preventDefault(); log('v2 ' + r2.error.name + ' ' + r2.result); };
+r2.onsuccess = function () { log('v2 opened'); };)JS");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    EXPECT_EQ(js("take()"), "v2 AbortError undefined");
+
+    const char* const reads = "var n = db.transaction(['s', 't']).objectStore('s');"
+                              "log(db.version + ' ' + list(db.objectStoreNames) + ' ' + list(n.indexNames));"
+                              "req(n.getAll(), 'values'); req(n.getAllKeys(), 'keys');";
+    js("open('rolled', 1);");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    ASSERT_EQ(js("take()"), "open rolled 1 null");
+    js(reads);
+    ASSERT_TRUE(framesUntil("lines.length >= 3"));
+    EXPECT_EQ(js("take()"), "1 s+t i;values ok [{\"v\":1}];keys ok [\"k1\"]");
+    // Without a version it opens at the stored one.
+    js("db.close(); open('rolled');");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    EXPECT_EQ(js("take()"), "open rolled 1 null");
+}
+
+// In the upgrade, as in a browser: a store or index name made again throws ConstraintError, one
+// deleted that is not there NotFoundError, and every schema call from a timer, while the upgrade's
+// transaction is still open but no longer active, TransactionInactiveError; none of them changes
+// anything, in this session or the next.
+TEST_F(StorageTest, SchemaCallsTheUpgradeRefusesThrowAndChangeNothing) {
+    const struct {
+        const char* call;
+        const char* expected;
+    } cases[] = {
+        {"d.createObjectStore('s')", "ConstraintError"},
+        {"d.createObjectStore('t', {keyPath: 'id'})", "ConstraintError"},
+        {"s.createIndex('i', 'w')", "ConstraintError"},
+        {"d.deleteObjectStore('nope')", "NotFoundError"},
+        {"s.deleteIndex('nope')", "NotFoundError"},
+        {"d.createObjectStore('made')", "none"},
+        {"late(function () { d.createObjectStore('late'); })", "TransactionInactiveError"},
+        {"late(function () { s.createIndex('late', 'x'); })", "TransactionInactiveError"},
+        {"late(function () { d.deleteObjectStore('t'); })", "TransactionInactiveError"},
+        {"late(function () { s.deleteIndex('i'); })", "TransactionInactiveError"},
+    };
+    std::string calls;
+    for (const auto& c : cases) calls += std::string("function (d, s, late) { return ") + c.call + "; },";
+    js(kIdbHarness);
+    js("function list(n) { return Array.prototype.join.call(n, '+'); }"
+       "function thrown(f) { try { f(); return 'none'; } catch (e) { return e.name; } }"
+       "var calls = [" + calls + "], results = [], timers = 0;"
+       "function makeStores(d) { var s = d.createObjectStore('s'); s.createIndex('i', 'v'); d.createObjectStore('t');"
+       "  s.put({v: 1}, 'k1');"
+       "  calls.forEach(function (f, at) {"
+       "    function late(g) { ++timers; setTimeout(function () { results[at] = thrown(g); --timers; }, 0); return 'late'; }"
+       "    var now = thrown(function () { return f(d, s, late); }); if (results[at] === undefined) results[at] = now; });"
+       "  r.transaction.oncomplete = function () { log('complete ' + timers); }; }"
+       "var r = open('schema', 1, makeStores);");
+    ASSERT_TRUE(framesUntil("lines.length >= 3")) << js("lines.join(';')");
+    EXPECT_EQ(js("take().split(';').slice(1).join(';')"), "complete 0;open schema 1 null");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(js("results[" + std::to_string(i) + "]"), cases[i].expected) << cases[i].call;
+    }
+
+    const char* const reads = "var n = db.transaction(db.objectStoreNames).objectStore('s');"
+                              "log(list(db.objectStoreNames) + ' ' + list(n.indexNames) + ' ' + n.index('i').keyPath);"
+                              "req(n.index('i').getAllKeys(), 'by i');";
+    js(reads);
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    EXPECT_EQ(js("take()"), "made+s+t i v;by i ok [\"k1\"]");
+    js("db.close(); open('schema', 1);");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    js("take();");
+    js(reads);
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    EXPECT_EQ(js("take()"), "made+s+t i v;by i ok [\"k1\"]");
 }
 
 // An index finds the records of every kind of store, as in a browser: a store with its key in the

@@ -31,7 +31,8 @@ function cb(tag) {
   }
   l.onSuccess = function () { rec('ok', this, arguments); };
   l.onError = function () { rec('err', this, arguments); };
-  l.onUpgradeNeeded = function () { rec('up', this, arguments); };
+  // As the adapter's upgrade transaction, which writes the new version.
+  l.onUpgradeNeeded = function (db) { rec('up', this, arguments); db.trans_begin(); db.trans_commit(); };
   return l;
 }
 function take() { var t = log.join(';'); log = []; return t; }

@@ -23,11 +23,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// An upgrade is answered as the web adapter's upgrade transaction does: it writes the new version
+// by committing, unless the test leaves it to roll back.
 class RecordingListener : public IndexedDBListener {
 public:
     void onUpgradeNeeded(const std::shared_ptr<IndexedDBDatabase>& db, uint32_t, uint32_t) override {
         lines.push_back("upgrade");
         database = db;
+        if (!commitUpgrade) return;
+        EXPECT_TRUE(db->transBegin());
+        EXPECT_TRUE(db->transCommit());
     }
     void onOpened(const std::shared_ptr<IndexedDBDatabase>& db, uint32_t version) override {
         lines.push_back("opened");
@@ -42,6 +47,7 @@ public:
     std::vector<std::string> lines;
     std::shared_ptr<IndexedDBDatabase> database;
     uint32_t openedVersion = 0;
+    bool commitUpgrade = true;
 };
 
 class IndexedDBTest : public ::testing::Test {
@@ -103,6 +109,40 @@ TEST_F(IndexedDBTest, UpgradeComesBeforeSuccessInOnePumpOnlyWhenTheVersionRises)
     EXPECT_EQ(databases_.openConnectionCount(), 2u) << "the refused open keeps no connection";
     databases_.closeAll();
     EXPECT_EQ(databases_.openConnectionCount(), 0u);
+}
+
+// The upgrade's transaction writes the new version with the stores it makes: rolled back, as an
+// aborted upgrade is, or never begun, it leaves the version the stored stores belong to, so the
+// page opens its database at that version again.
+TEST_F(IndexedDBTest, AnUpgradeRolledBackLeavesTheStoredVersion) {
+    auto db = open("game", 1);
+    ASSERT_TRUE(db);
+    db->createObjectStore("s", "id");
+    db->close();
+
+    auto rolledBack = std::make_shared<RecordingListener>();
+    rolledBack->commitUpgrade = false;
+    databases_.open(root(), "game", 2, rolledBack);
+    pump();
+    ASSERT_EQ(rolledBack->lines, (Lines{"upgrade", "opened"}));
+    ASSERT_TRUE(rolledBack->database->transBegin());
+    rolledBack->database->createObjectStore("z", "id");
+    rolledBack->database->deleteObjectStore("s");
+    rolledBack->database->transRollback();
+    rolledBack->database->close();
+
+    auto neverBegun = std::make_shared<RecordingListener>();
+    neverBegun->commitUpgrade = false;
+    databases_.open(root(), "game", 3, neverBegun);
+    pump();
+    ASSERT_EQ(neverBegun->lines, (Lines{"upgrade", "opened"}));
+    neverBegun->database->close();
+
+    Lines lines;
+    db = open("game", 1, &lines);
+    EXPECT_EQ(lines, (Lines{"opened"})) << "no VersionError: the file is still at version 1";
+    ASSERT_TRUE(db);
+    EXPECT_EQ(db->storeNames(), "[\"s\"]");
 }
 
 // Version 0 asks for none: a new database is made at version 1, an existing one opens at the
