@@ -7,48 +7,11 @@ var promise = require('shared/promise');
 var clone = require('web/indexeddb_clone');
 var keys = require('web/indexeddb_keys');
 var rows = require('web/indexeddb_rows');
+var StringList = require('web/indexeddb_names').StringList;
 
 var EventTarget = events.EventTarget;
 var raise = events.raise;
 var valueOfRow = rows.valueOfRow;
-
-// A DOMStringList: its names in code-unit order, each once, as a browser lists store and index
-// names; also read by index, as list[0].
-function StringList(list) {
-    this.list = [];
-    if (list) list.forEach(this.push, this);
-    this._index();
-}
-oop.defineAccessors(StringList.prototype, {
-    length: { get: function () { return this.list.length; } }
-});
-StringList.prototype.item = function (i) {
-    return i >= 0 && i < this.list.length ? this.list[i] : '';
-};
-StringList.prototype.contains = function (name) {
-    return this.list.indexOf(String(name)) >= 0;
-};
-StringList.prototype.push = function (name) {
-    name = String(name);
-    var at = 0;
-    while (at < this.list.length && this.list[at] < name) ++at;
-    if (this.list[at] === name) return;
-    this.list.splice(at, 0, name);
-    this._index();
-};
-StringList.prototype.remove = function (name) {
-    var at = this.list.indexOf(name);
-    if (at < 0) return false;
-    this.list.splice(at, 1);
-    delete this[this.list.length];
-    this._index();
-    return true;
-};
-StringList.prototype._index = function () {
-    for (var i = 0; i < this.list.length; ++i) {
-        Object.defineProperty(this, i, { value: this.list[i], enumerable: true, configurable: true });
-    }
-};
 
 function DOMError(value) {
     this.code = typeof value === 'number' && value > 0 ? value : 0;
