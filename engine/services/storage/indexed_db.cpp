@@ -81,6 +81,7 @@ void IndexedDB::open(const std::string& root, std::string_view name, uint32_t ve
 
     const bool raised = stored < wanted;
     auto database = std::make_shared<IndexedDBDatabase>(std::move(connection), turn_, raised ? wanted : 0);
+    database->fillIndexColumns();
     // Both answers join the same delivery, so the upgrade comes first in the same pump.
     if (raised) {
         IndexedDBAnswer upgrade{IndexedDBAnswer::Kind::upgradeNeeded, listener, database};

@@ -150,6 +150,9 @@ public:
     void storeCreateIndex(std::string_view store, std::string_view indexName,
                           std::string_view keyPath, bool unique);
     void storeDeleteIndex(std::string_view store, std::string_view indexName);
+    // Gives every index the keys of the values kept whole that its column lacks, as files written
+    // before indexes took them in have them. Failures are ignored.
+    void fillIndexColumns();
     // The store's indexes by name: a JSON array of {name, keyPath, unique}; "[]" for none.
     std::string storeIndexes(std::string_view store);
     // The names of the database's stores, as a JSON array; "[]" for none or a closed database.

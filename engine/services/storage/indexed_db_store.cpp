@@ -511,6 +511,23 @@ void IndexedDBDatabase::fillIndexColumn(std::string_view store, std::string_view
     statement.run();
 }
 
+void IndexedDBDatabase::fillIndexColumns() {
+    std::vector<std::pair<std::string, std::string>> indexed;
+    {
+        // Each index createIndex made (SQLite's own have no SQL text), by its store and key path.
+        SqliteStatement statement = writer().prepare(
+            "SELECT list.tbl_name, info.name FROM sqlite_master AS list, pragma_index_info(list.name) AS info "
+            "WHERE list.type = 'index' AND list.sql IS NOT NULL");
+        if (!statement) return;
+        while (statement.step() == SQLITE_ROW) {
+            const auto* store = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
+            const auto* keyPath = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 1));
+            if (store && keyPath) indexed.emplace_back(store, keyPath);
+        }
+    }
+    for (const auto& [store, keyPath] : indexed) fillIndexColumn(store, keyPath);
+}
+
 void IndexedDBDatabase::storeDeleteIndex(std::string_view store, std::string_view indexName) {
     if (store.empty()) return;
     std::string found;

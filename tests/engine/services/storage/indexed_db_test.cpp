@@ -354,19 +354,23 @@ TEST_F(IndexedDBTest, AnIndexMadeOnAnEmptyStoreIsKeptAndListed) {
 // its key generators' counts; a closed one lists none.
 // Index names are the store's own, as in a browser: two stores each have their index "i", and
 // deleting one leaves the other. An index a file of before keeps under its bare name (SQLite's
-// names are the file's) is still listed and deleted as its store's.
+// names are the file's) is still listed and deleted as its store's, and finds the values that file
+// kept whole beside their keys, which its column lacked.
 TEST_F(IndexedDBTest, StoresHaveIndexesOfOneNameAndIndexesNamedBeforeStillHold) {
     fs::create_directories(root() + "databases");
     {
         SqliteConnection before(root() + "databases/kept");
         ASSERT_TRUE(before.valid());
-        ASSERT_TRUE(before.execute("CREATE TABLE \"old\" (\"id\" PRIMARY KEY, \"v\")"));
+        ASSERT_TRUE(before.execute("CREATE TABLE \"old\" (\"id\" PRIMARY KEY, \"v\", \"$value\")"));
         ASSERT_TRUE(before.execute("CREATE INDEX \"i\" ON \"old\" (\"v\")"));
+        ASSERT_TRUE(before.execute("INSERT INTO \"old\" VALUES ('k1', NULL, char(1) || 'clone:{\"v\":3}'), "
+                                   "('k2', NULL, char(1) || 'clone:{\"w\":3}')"));
         ASSERT_TRUE(before.execute("PRAGMA user_version = 1"));
     }
     auto db = open("kept", 1);
     ASSERT_TRUE(db);
     EXPECT_EQ(db->storeIndexes("old"), R"([{"name":"i","keyPath":"v","unique":false}])");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeOpenKeyCursor("old", l, "v"); })), R"(text [{"v":3.0,"id":"k1"}])");
     for (const char* store : {"a", "b"}) {
         db->createObjectStore(store, "id");
         db->storeCreateIndex(store, "i", "v", true);
