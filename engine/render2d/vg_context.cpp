@@ -37,6 +37,15 @@ VGPaint paintWithAlpha(VGPaint paint, float alpha) {
     return paint;
 }
 
+// A browser's paint holds the colour's alpha byte times the global alpha, rounded once to a byte:
+// 0.3 of alpha 128 covers 38/255, where two roundings would give 39.
+float byteAlpha(float alpha, float globalAlpha) { return std::round(alpha * 255.0f * globalAlpha) / 255.0f; }
+VGPaint paintWithGlobalAlpha(VGPaint paint, float globalAlpha) {
+    paint.innerColor.a = byteAlpha(paint.innerColor.a, globalAlpha);
+    paint.outerColor.a = byteAlpha(paint.outerColor.a, globalAlpha);
+    return paint;
+}
+
 }  // namespace
 
 VGContext::VGContext(std::unique_ptr<VGBackend> backend, bool edgeAntiAlias)
@@ -336,7 +345,7 @@ void VGContext::fill(bool evenOdd) {
     const VGState& state = top();
     VGPaint paint = state.fill;
     paint.xform = vgMultiply(paint.xform, state.xform);
-    paint = paintWithAlpha(paint, state.alpha);
+    paint = paintWithGlobalAlpha(paint, state.alpha);
     flatten();
     // Spurs are taken off a copy: a stroke of the same path draws them.
     VGPathCache& shape = withoutSpurs(cache_, spurless_, tol_.distTol) ? spurless_ : cache_;
@@ -404,7 +413,7 @@ void VGContext::stroke() {
         paint = paintWithAlpha(paint, std::clamp(width / tol_.fringeWidth, 0.0f, 1.0f));
         width = tol_.fringeWidth;
     }
-    paint = paintWithAlpha(paint, state.alpha);
+    paint = paintWithGlobalAlpha(paint, state.alpha);
     flatten();
     const float half = edgeAntiAlias_ ? width * 0.5f + tol_.fringeWidth * 0.5f : width * 0.5f;
     expandStroke(cache_, tol_, half, state.lineCap, state.lineJoin, state.miterLimit);
@@ -489,7 +498,7 @@ void VGContext::fillRect(float x, float y, float w, float h) {
     VGPaint paint = state.fill;
     paint.xform = vgMultiply(paint.xform, state.xform);
     clearBeforeCopy();
-    fillScratchRect(x, y, w, h, state.xform, paintWithAlpha(paint, state.alpha), state.composite);
+    fillScratchRect(x, y, w, h, state.xform, paintWithGlobalAlpha(paint, state.alpha), state.composite);
 }
 
 void VGContext::strokeRect(float x, float y, float w, float h) {
@@ -603,7 +612,8 @@ void VGContext::drawTextCommand(std::unique_ptr<TextDrawCommand> command) {
     // The command's colour has no alpha: a stroke takes it from the stroke style, a fill from the fill.
     const VGPaint& paint = command->stroke ? top().stroke : top().fill;
     clearBeforeCopy();
-    backend_->textCommand(std::move(command), paintWithAlpha(paint, top().alpha), top().composite, top().scissor);
+    backend_->textCommand(std::move(command), paintWithGlobalAlpha(paint, top().alpha), top().composite,
+                          top().scissor);
 }
 
 void VGContext::drawImageCommand(std::unique_ptr<ImageDrawCommand> command) {
@@ -616,7 +626,7 @@ void VGContext::drawImageCommand(std::unique_ptr<ImageDrawCommand> command) {
     }
     clearBeforeCopy();
     // The fill style has no say in an image: only the global alpha dims it.
-    backend_->imageCommand(std::move(command), VGPaint::solid({1, 1, 1, top().alpha}), top().composite,
+    backend_->imageCommand(std::move(command), VGPaint::solid({1, 1, 1, byteAlpha(1, top().alpha)}), top().composite,
                            top().scissor);
 }
 

@@ -401,8 +401,7 @@ bool CanvasRenderingContext2D::beginDrawing() {
 
 void CanvasRenderingContext2D::nativeSetGlobalAlpha(float alpha) {
     if (!beginDrawing()) return;
-    // Held as a byte, as a browser holds it: 0.3 covers 77/255, not the 76.5 the blend would cut to 76.
-    if (alpha >= 0 && alpha <= 1) alpha = std::round(alpha * 255.0f) / 255.0f;
+    // Held as given: the vector context rounds it with the paint's own alpha, once.
     drawState_.globalAlpha = alpha;
     vgCanvas_->setGlobalAlpha(alpha);
 }

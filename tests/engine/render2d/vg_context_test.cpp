@@ -139,7 +139,8 @@ TEST_F(VGContextTest, StrokeWidthsAreClampedAndThinStrokesFade) {
         context->restore();
         const RecordedCall& call = last("stroke");
         EXPECT_FLOAT_EQ(call.strokeWidth, c.drawnWidth) << c.width << " x" << c.scale;
-        EXPECT_NEAR(call.paint.innerColor.a, c.alpha, 1e-6) << c.width << " x" << c.scale;
+        // The paint holds its alpha as a browser's byte.
+        EXPECT_NEAR(call.paint.innerColor.a, c.alpha, 0.51 / 255) << c.width << " x" << c.scale;
     }
 }
 

@@ -672,6 +672,17 @@ constexpr ProbeCase kGlobalAlphaCases[] = {
     {"c.clearRect(0, 0, 40, 40); c.globalAlpha = 0.1; c.fillRect(0, 0, 10, 10);", "[[5, 5]]", "0,0,255,26"},
     {"c.clearRect(0, 0, 40, 40); c.globalAlpha = 0.7; c.fillRect(0, 0, 10, 10);", "[[5, 5]]", "0,0,255,179"},
     {"c.clearRect(0, 0, 40, 40); c.globalAlpha = 0.998; c.fillRect(0, 0, 10, 10);", "[[5, 5]]", "0,0,255,254"},
+    // With a translucent colour: the colour's byte times the global alpha, rounded once.
+    {"c.clearRect(0, 0, 40, 40); c.globalAlpha = 0.3; c.fillStyle = 'rgba(0,0,255,0.5)'; c.fillRect(0, 0, 10, 10);",
+     "[[5, 5]]", "0,0,255,38"},
+    {"c.clearRect(0, 0, 40, 40); c.globalAlpha = 0.002; c.fillStyle = 'rgba(0,0,255,0.5)'; c.fillRect(0, 0, 10, 10);",
+     "[[5, 5]]", "0,0,0,0"},
+    {"c.clearRect(0, 0, 40, 40); c.globalAlpha = 0.3; c.strokeStyle = 'rgba(0,0,255,0.5)'; c.lineWidth = 6;"
+     " c.beginPath(); c.moveTo(0, 5); c.lineTo(20, 5); c.stroke();",
+     "[[5, 5]]", "0,0,255,38"},
+    {"c.clearRect(0, 0, 40, 40); c.globalAlpha = 0.7; c.fillStyle = 'rgba(0,0,255,0.3)'; c.fillRect(0, 0, 10, 10);",
+     "[[5, 5]]", "0,0,255,54"},
+    {"c.clearRect(0, 0, 40, 40); c.globalAlpha = 0.3; c.drawImage(quadrants(8), 0, 0);", "[[2, 2]]", "255,0,0,77"},
 };
 
 using WebCanvasGlobalAlphaTest = WebCanvasProbeTest;
