@@ -35,6 +35,11 @@ exports.familyText = function (text) {
 // matches a weight from 550 up to the bold one (the nearer in the font library's weight scale).
 var BOLD_WEIGHT = 550;
 
+// A weight word as a CSS number ("550.5", "7e2"), or NaN for any other word.
+function weightNumber(word) {
+    return /^\+?(?:\d+|\d*\.\d+)(?:e[+-]?\d+)?$/i.test(word) ? Number(word) : NaN;
+}
+
 // {size, family, families, bold, italic}; family is the families joined with ", ", empty when
 // the text names none after its size. Only the words before the size set the face: a family's
 // name may hold "bold" or "italic".
@@ -56,8 +61,7 @@ exports.parse = function (text) {
     for (var w = 0; w < i && w < items.length; w++) {
         var word = items[w].toLowerCase();
         if (word === 'italic' || word === 'oblique') result.italic = true;
-        var weight = /^\d+$/.test(word) ? Number(word) : 0;
-        if (word === 'bold' || word === 'bolder' || weight >= BOLD_WEIGHT) result.bold = true;
+        if (word === 'bold' || word === 'bolder' || weightNumber(word) >= BOLD_WEIGHT) result.bold = true;
     }
     return result;
 };
@@ -97,7 +101,7 @@ function unitScale(unit, relative) {
 
 // A calc() length in CSS pixels, or null for one that is no length.
 function calcPixels(text, relative) {
-    var calc = cssCalc.parse(text);
+    var calc = cssCalc.parse(text, true);
     if (!calc) return null;
     var pixels = 0;
     for (var unit in calc.amount) {
@@ -154,8 +158,9 @@ function unclampedSize(word, relative) {
     if (lower === 'larger') return relative.em * 1.2;
     if (lower === 'smaller') return relative.em / 1.2;
     if (MATH_FUNCTION.test(lower)) {
+        // An endless one (a division by 0, a number past a double) is the largest size, as in a browser.
         var math = mathPixels(lower, relative);
-        return math !== null && isFinite(math) ? math : null;
+        return math !== null && !isNaN(math) ? math : null;
     }
     var length = LENGTH.exec(lower);
     if (!length) return null;
@@ -165,10 +170,12 @@ function unclampedSize(word, relative) {
 
 exports.sizeInPixels = sizeInPixels;
 
-// A weight of 1 to 1000 as a browser writes it back (400 as normal, 700 as bold); undefined for none.
+// A weight of 1 to 1000 as a browser writes it back (whole, 400 as normal, 700 as bold); undefined
+// for none.
 function numericWeight(word) {
-    if (!/^\d+$/.test(word) || Number(word) < 1 || Number(word) > 1000) return undefined;
-    var weight = Number(word);
+    var number = weightNumber(word);
+    if (!(number >= 1 && number <= 1000)) return undefined;
+    var weight = Math.trunc(number);
     return ['weight', weight === 400 ? '' : weight === 700 ? 'bold' : String(weight)];
 }
 

@@ -227,6 +227,7 @@ exports.install = function (window, proto) {
     proto.$lineDash = [];
     proto.$fillStyle = '#000000';
     proto.$strokeStyle = '#000000';
+    proto.$shadowColor = 'rgba(0, 0, 0, 0)';
     proto.$lineWidth = 1;
     proto.$lineCap = 'butt';
     proto.$lineJoin = 'miter';
@@ -282,6 +283,14 @@ exports.install = function (window, proto) {
                 if (colour === null) return;
                 this.nativeSetStrokeStyle(colour);
                 this.$strokeStyle = colorParser.serialise(colour);
+            }
+        },
+        // Kept and read back as a browser writes it; a colour it cannot read leaves the one before.
+        shadowColor: {
+            get: function () { return this.$shadowColor; },
+            set: function (value) {
+                var colour = colorParser.tryParse(value);
+                if (colour !== null) this.$shadowColor = colorParser.serialise(colour);
             }
         },
         // A whole width goes through the batch channel, which carries only whole numbers.
@@ -513,6 +522,7 @@ exports.install = function (window, proto) {
 var SAVED_STATE = {
     $fillStyle: null,
     $strokeStyle: null,
+    $shadowColor: null,
     $lineWidth: null,
     $lineCap: null,
     $lineJoin: null,

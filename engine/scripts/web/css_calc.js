@@ -38,9 +38,10 @@ function scale(amount, factor) {
 }
 
 // A recursive-descent reading of the tokens (no spaces), or null.
-function Reader(tokens) {
+function Reader(tokens, endless) {
     this.tokens = tokens;
     this.at = 0;
+    this.endless = endless;
 }
 Reader.prototype.peek = function () { return this.tokens[this.at]; };
 Reader.prototype.sum = function (depth) {
@@ -60,7 +61,7 @@ Reader.prototype.product = function (depth) {
         var next = this.value(depth);
         if (!next) return null;
         if (divide) {
-            if (!isNumber(next) || next[''] === 0) return null;
+            if (!isNumber(next) || (next[''] === 0 && !this.endless)) return null;
             total = scale(total, 1 / next['']);
         } else if (isNumber(next)) {
             total = scale(total, next['']);
@@ -102,16 +103,20 @@ function tokens(text) {
 }
 
 // A calc() text: {amount: {unit: coefficient} (px for absolute units), text: as a browser reads
-// it back}, or null: not calc(), or one a browser refuses (a plain number is no length).
-function parse(value) {
+// it back}, or null: not calc(), or one a browser refuses (a plain number is no length). With
+// `endless`, for a property a browser clamps (a font size), a division by 0 or a number past a
+// double is an endless amount rather than a refusal.
+function parse(value, endless) {
     var text = String(value).trim();
     if (!/^calc\(.*\)$/i.test(text)) return null;
     var list = tokens(text);
     if (!list) return null;
-    var reader = new Reader(list);
+    var reader = new Reader(list, endless === true);
     var amount = reader.value(0);
     if (!amount || reader.at !== list.length || isNumber(amount)) return null;
-    var units = Object.keys(amount).filter(function (unit) { return isFinite(amount[unit]); });
+    var units = Object.keys(amount).filter(function (unit) {
+        return isFinite(amount[unit]) || (endless === true && !isNaN(amount[unit]));
+    });
     if (units.length !== Object.keys(amount).length) return null;
     // A percentage first, then the units in the alphabet's order, as a browser writes them.
     units.sort(function (a, b) { return a === '%' ? -1 : b === '%' ? 1 : a < b ? -1 : a > b ? 1 : 0; });

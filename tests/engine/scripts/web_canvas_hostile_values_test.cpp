@@ -228,6 +228,22 @@ constexpr ArgumentCase kArgumentCases[] = {
     {"painted(function (c) { return c.createRadialGradient(10, 10, 5, 10, 10, 5); })", "0"},
     {"painted(function (c) { return c.createLinearGradient(10, 0, 10, 20); })", "255"},
     {"painted(function (c) { return c.createRadialGradient(10, 10, 0, 10, 10, 5); })", "255"},
+    // A shadow colour is read as a fill colour is: one a browser cannot read leaves the one before.
+    {"document.createElement('canvas').getContext('2d').shadowColor", "rgba(0, 0, 0, 0)"},
+    {"(ctx.shadowColor = '#00ff00', ctx.shadowColor = 'rgb(1,2)', ctx.shadowColor)", "#00ff00"},
+    {"(ctx.shadowColor = '#00ff00', ctx.shadowColor = 'bogus', ctx.shadowColor)", "#00ff00"},
+    {"(ctx.shadowColor = 'rgba(1,2,3,0.5)', ctx.shadowColor)", "rgba(1, 2, 3, 0.5)"},
+    {"(ctx.shadowColor = 'red', ctx.save(), ctx.shadowColor = 'blue', ctx.restore(), ctx.shadowColor)", "#ff0000"},
+    // A font size past a browser's largest is the largest, however it is written; a weight is any
+    // number from 1 to 1000, written back whole.
+    {"(ctx.font = '10px sans-serif', ctx.font = '20000px Arial', ctx.font)", "10000px Arial"},
+    {"(ctx.font = '10px sans-serif', ctx.font = 'calc(1em / 0) Arial', ctx.font)", "10000px Arial"},
+    {"(ctx.font = '10px sans-serif', ctx.font = 'calc(1px * 1e400) Arial', ctx.font)", "10000px Arial"},
+    {"(ctx.font = '10px sans-serif', ctx.font = 'calc(-1em / 0) Arial', ctx.font)", "0px Arial"},
+    {"(ctx.font = '10px sans-serif', ctx.font = '550.5 12px Arial', ctx.font)", "550 12px Arial"},
+    {"(ctx.font = '10px sans-serif', ctx.font = '7e2 12px Arial', ctx.font)", "bold 12px Arial"},
+    {"(ctx.font = '10px sans-serif', ctx.font = '1000.5 12px Arial', ctx.font)", "10px sans-serif"},
+    {"(ctx.font = '10px sans-serif', ctx.font = '0.5 12px Arial', ctx.font)", "10px sans-serif"},
 };
 
 TEST_F(WebCanvasHostileValuesTest, ArgumentsABrowserRefusesThrowOrAreReadAsItReadsThem) {
