@@ -34,6 +34,15 @@ struct TextBitmap {
 };
 
 // A part of a text's whole bitmap, from its top left.
+// Where a text's glyphs leave ink, from the start of its baseline: left and right of the start
+// (left of it is negative), above and below the baseline (below it is positive).
+struct TextInk {
+    float left = 0;
+    float right = 0;
+    float top = 0;
+    float bottom = 0;
+};
+
 struct TextWindow {
     int x = 0;
     int y = 0;
@@ -85,6 +94,8 @@ public:
 
     // Advance width of the text laid out as one line.
     float measure(std::string_view text) const;
+    // The ink of the text laid out as one line; all 0 for text that leaves none.
+    TextInk ink(std::string_view text) const;
     // Characters of the text that no installed font has (drawn as boxes).
     int missingGlyphs(std::string_view text) const;
     // Byte offsets where composed character sequences start, followed by the text's length.

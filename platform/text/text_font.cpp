@@ -40,6 +40,20 @@ float TextFont::measure(std::string_view text) const {
     return static_cast<float>(logical.width) / PANGO_SCALE;
 }
 
+TextInk TextFont::ink(std::string_view text) const {
+    const std::string valid = cappedUtf8(text);
+    if (valid.empty()) return {};
+    const LayoutPtr layout = makeLayout(*impl_, valid);
+    PangoRectangle ink;
+    pango_layout_get_extents(layout.get(), &ink, nullptr);
+    if (ink.width <= 0 || ink.height <= 0) return {};
+    const float baseline = static_cast<float>(pango_layout_get_baseline(layout.get()));
+    const float scale = PANGO_SCALE;
+    const auto x = static_cast<float>(ink.x), y = static_cast<float>(ink.y);
+    return {x / scale, (x + static_cast<float>(ink.width)) / scale, (y - baseline) / scale,
+            (y + static_cast<float>(ink.height) - baseline) / scale};
+}
+
 int TextFont::missingGlyphs(std::string_view text) const {
     const std::string valid = cappedUtf8(text);
     if (valid.empty()) return 0;

@@ -110,6 +110,14 @@ void getTransformForm(Canvas& canvas, const ScriptArgs& args) {
     if (uint8_t* bytes = out.bytesFor(sizeof(matrix))) std::memcpy(bytes, matrix.data(), sizeof(matrix));
 }
 
+// measureText's measures (CanvasRenderingContext2D::textMetrics) into a Float32Array of eight.
+void textMetricsForm(Canvas& canvas, const ScriptArgs& args) {
+    if (args.count() < 2) return;
+    const std::array<float, 8> metrics = canvas.textMetrics(args.readList<ArgList<std::string>>().get<0>());
+    OutByteArrayArg out(args.ctx(), args.at(1));
+    if (uint8_t* bytes = out.bytesFor(sizeof(metrics))) std::memcpy(bytes, metrics.data(), sizeof(metrics));
+}
+
 constexpr JSStaticFunction kCanvas2DFunctions[] = {
     {"scale", finite<Forward<&Canvas::scale>::call, 2>, 0},
     {"rotate", finite<Forward<&Canvas::rotate>::call, 1>, 0},
@@ -154,6 +162,7 @@ constexpr JSStaticFunction kCanvas2DFunctions[] = {
     {"nativeArcTo", finite<Forward<&Canvas::nativeArcTo>::call, 5>, 0},
     {"nativeSetFontPath", Forward<&Canvas::nativeSetFontPath>::call, 0},
     {"nativeGetTextWidth", Forward<&Canvas::nativeGetTextWidth>::call, 0},
+    {"nativeGetTextMetrics", canvasCustom<textMetricsForm>, 0},
     {"nativeSetTextBaseline", Forward<&Canvas::nativeSetTextBaseline>::call, 0},
     {"nativeSetTextAlign", Forward<&Canvas::nativeSetTextAlign>::call, 0},
     {"strokeText", finite<Forward<&Canvas::strokeText>::call, 2, 1>, 0},
@@ -167,7 +176,7 @@ constexpr JSStaticFunction kCanvas2DFunctions[] = {
     {nullptr, nullptr, 0},
 };
 
-static_assert(std::size(kCanvas2DFunctions) == 53 + 1);
+static_assert(std::size(kCanvas2DFunctions) == 54 + 1);
 
 // create(attached): the wrapper holds the canvas once the creation reference goes; null when the
 // canvases hold what they may.

@@ -730,6 +730,19 @@ float CanvasRenderingContext2D::nativeGetTextWidth(std::string_view text) {
     return cache ? cache->measureText(*fontSelection_, spacedText(text), bold_, italic_, fontSize_) : 0;
 }
 
+std::array<float, 8> CanvasRenderingContext2D::textMetrics(std::string_view text) {
+    if (std::fabs(fontSize_) < kMinFontSize) return {};
+    if (!fontSelection_ && !makeCurrent()) return {};
+    FontCache* cache = fontCache();
+    if (!cache) return {};
+    const std::shared_ptr<Font> font =
+        cache->getFont(FontDescriptor(fontSize_, 0, fontSelection_->family, bold_, italic_));
+    const std::string spaced = spacedText(text);
+    const ::platform::TextInk ink = font->textFont->ink(spaced);
+    return {font->measure(spaced), ink.left,     ink.right,     ink.top,
+            ink.bottom,            font->ascent, font->descent, font->emAscent};
+}
+
 int CanvasRenderingContext2D::cutTextWithWidth(std::string_view text, float maxWidth) {
     if (std::fabs(fontSize_) < kMinFontSize) return -1;
     if (!fontSelection_ && !makeCurrent()) return -1;

@@ -16,6 +16,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -130,6 +131,10 @@ public:
 
     // Measuring.
     float nativeGetTextWidth(std::string_view text);
+    // What a page's measureText tells besides the width, from the start of the alphabetic baseline:
+    // {width, ink left, ink right, ink top, ink bottom (see TextInk), the font's ascent and descent,
+    // the em box's ascent}; all 0 with no font.
+    std::array<float, 8> textMetrics(std::string_view text);
     int cutTextWithWidth(std::string_view text, float maxWidth);
 
     // Size and output.

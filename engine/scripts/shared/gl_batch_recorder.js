@@ -632,7 +632,8 @@ Recorder.prototype.installWebGL = function (proto) {
 // commands are found by their operand letters); the others take the plain form.
 var CANVAS_OWN_FORMS = /^(nativeDrawImage|nativeSetFillStyle)$/;
 
-var CANVAS_DIRECT = ['nativeGetTextWidth', 'nativeGetImageData', 'toDataURL', 'toTempFilePathSync'];
+var CANVAS_DIRECT = ['nativeGetTextWidth', 'nativeGetTextMetrics', 'nativeGetImageData', 'toDataURL',
+                     'toTempFilePathSync'];
 
 Recorder.prototype.installCanvas2D = function (proto) {
     var r = this, flavour = this.flavour, commands = this.commands.canvas, name;

@@ -179,6 +179,34 @@ function applyFont(context, font) {
     context.$lastFontFamily = state.lastFamily;
 }
 
+// Where the alphabetic baseline lies below the y a text is drawn at, for each textBaseline, as the
+// engine draws it: 'top', 'middle' and 'bottom' by the em box, 'hanging' at four fifths of the
+// ascent, 'ideographic' at the descent. m is the engine's measures (textMetrics).
+var BASELINE_SHIFTS = {
+    top: function (m) { return m[7]; },
+    hanging: function (m) { return 0.8 * Math.round(m[5]); },
+    middle: function (m, size) { return m[7] - size / 2; },
+    bottom: function (m, size) { return m[7] - size; },
+    ideographic: function (m) { return -Math.round(m[6]); },
+    alphabetic: function () { return 0; }
+};
+
+// measureText's answer, as a browser's: the width, the box the glyphs' ink spans and the font's
+// box, each from the point the text is drawn at as textAlign and textBaseline place it.
+function textMetrics(context, text) {
+    if (typeof context.nativeGetTextMetrics !== 'function') return { width: context.nativeGetTextWidth(text) };
+    var m = new Float32Array(8);
+    context.nativeGetTextMetrics(text, m);
+    var width = m[0], align = context.$textAlign;
+    var across = align === 'center' ? width / 2 : align === 'right' || align === 'end' ? width : 0;
+    var down = BASELINE_SHIFTS[context.$textBaseline](m, fontParser.parse(context.$font).size);
+    // The ink's left and top on whole pixels outward and its bottom on the nearest, as a browser's
+    // hinted glyph boxes come out for the faces served here.
+    return { width: width, actualBoundingBoxLeft: across - Math.floor(m[1]), actualBoundingBoxRight: m[2] - across,
+             actualBoundingBoxAscent: (Math.ceil(-m[3]) || 0) - down, actualBoundingBoxDescent: Math.round(m[4]) + down,
+             fontBoundingBoxAscent: Math.round(m[5]) - down, fontBoundingBoxDescent: Math.round(m[6]) + down };
+}
+
 // roundRect's radii as top-left, top-right, bottom-right, bottom-left; null when one is not finite
 // (the call draws nothing); a negative one is a RangeError, as in a browser.
 function cornerRadii(radii) {
@@ -464,7 +492,7 @@ exports.install = function (window, proto) {
         if (geometry[2] < 0 || geometry[5] < 0) throw indexSizeError('createRadialGradient', 'a radius is negative');
         return new Gradient(RADIAL, geometry);
     };
-    proto.measureText = function (text) { return { width: this.nativeGetTextWidth(text) }; };
+    proto.measureText = function (text) { return textMetrics(this, String(text)); };
     // Of another image data's size, or of a width and height.
     proto.createImageData = function (width, height) {
         if (width !== null && typeof width === 'object' && width.data) {

@@ -1,7 +1,9 @@
-// A page's fillText and strokeText with a maximum width squeeze the text into it, as a browser
-// does, batching on and off.
+// A page's fillText and strokeText with a maximum width squeeze the text into it, and measureText
+// tells the boxes of the ink and of the font, as a browser does, batching on and off.
 #include "tests/engine/scripts/web_canvas_page_fixture.h"
 
+#include <array>
+#include <cstdio>
 #include <string>
 
 namespace larch::playertest {
@@ -56,6 +58,51 @@ TEST_P(WebCanvasTextWidthTest, AMaximumWidthSqueezesTheText) {
     EXPECT_EQ(columns("false, 'W', 2, 'left', 50"), columns("false, 'W', 2, 'left'"));
     EXPECT_EQ(inFrame("extent(false, 'W', 2, 'left', 0)"), "none");
     EXPECT_EQ(inFrame("extent(false, 'W', 2, 'left', NaN)"), "none");
+}
+
+// measureText's boxes for a font, text, textAlign and textBaseline: actualBoundingBoxLeft, Right,
+// Ascent, Descent, fontBoundingBoxAscent, Descent, each within a pixel of a browser's with the same
+// faces (the values below are its answers).
+struct MetricsCase {
+    const char* font;
+    const char* text;
+    const char* align;
+    const char* baseline;
+    std::array<double, 6> expected;
+};
+
+constexpr MetricsCase kMetricsCases[] = {
+    {"20px Arial", "Hg", "start", "alphabetic", {-1, 24.44, 14, 4, 18, 4}},
+    {"20px Arial", "Hg", "center", "alphabetic", {11.78, 11.66, 14, 4, 18, 4}},
+    {"20px Arial", "Hg", "right", "alphabetic", {24.57, -1.12, 14, 4, 18, 4}},
+    {"20px Arial", "Hg", "left", "top", {-1, 24.44, -1.52, 19.52, 2.48, 19.52}},
+    {"20px Arial", "Hg", "left", "middle", {-1, 24.44, 8.48, 9.52, 12.48, 9.52}},
+    {"20px Arial", "Hg", "left", "bottom", {-1, 24.44, 18.48, -0.48, 22.48, -0.48}},
+    {"20px Arial", "Hg", "left", "hanging", {-1, 24.44, -0.4, 18.4, 3.6, 18.4}},
+    {"20px Arial", "Hg", "left", "ideographic", {-1, 24.44, 18, 0, 22, 0}},
+    {"30px serif", "fly", "left", "alphabetic", {0, 33.33, 21, 6, 27, 6}},
+    {"12px monospace", "Ab", "end", "alphabetic", {14.45, -0.22, 10, 0, 11, 3}},
+    {"bold 16px sans-serif", "Wq", "left", "alphabetic", {0, 24.10, 12, 3, 14, 3}},
+    {"40px Arial", " ", "left", "alphabetic", {0, 0, 0, 0, 36, 8}},
+    {"20px Arial", "", "left", "alphabetic", {0, 0, 0, 0, 18, 4}},
+};
+
+TEST_P(WebCanvasTextWidthTest, MeasureTextTellsTheInkAndFontBoxesAsABrowser) {
+    startPage(GetParam(), std::string("<html><body><script>") + kFrameJobScript + kTextWidthPage + "</script></body></html>");
+    for (const MetricsCase& c : kMetricsCases) {
+        const std::string what = std::string(c.font) + " '" + c.text + "' " + c.align + " " + c.baseline;
+        const std::string answer = inFrame(
+            std::string("(ctx.font = '") + c.font + "', ctx.textAlign = '" + c.align + "', ctx.textBaseline = '" +
+            c.baseline + "', (function (m) { return [m.actualBoundingBoxLeft, m.actualBoundingBoxRight, "
+                         "m.actualBoundingBoxAscent, m.actualBoundingBoxDescent, m.fontBoundingBoxAscent, "
+                         "m.fontBoundingBoxDescent].join(' '); })(ctx.measureText('" + c.text + "')))");
+        std::array<double, 6> seen{};
+        ASSERT_EQ(std::sscanf(answer.c_str(), "%lf %lf %lf %lf %lf %lf", &seen[0], &seen[1], &seen[2], &seen[3],
+                              &seen[4], &seen[5]),
+                  6)
+            << what << ": " << answer;
+        for (size_t i = 0; i < seen.size(); ++i) EXPECT_NEAR(seen[i], c.expected[i], 1.0) << what << " value " << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Batching, WebCanvasTextWidthTest, ::testing::Bool(), batchingName);
