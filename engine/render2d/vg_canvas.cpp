@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <vector>
 
 namespace larch {
@@ -61,6 +62,38 @@ bool VGCanvas::gradientPaint(bool radial, int byteLength, std::span<const uint32
     paint = radial ? context_->radialRampPaint(stops, f(0), f(1), f(2), f(3), f(4), f(5))
                    : context_->linearRampPaint(stops, f(0), f(1), f(2), f(3));
     return true;
+}
+
+std::shared_ptr<const VGPatternImage> VGCanvas::readPattern(std::span<const uint8_t> data) {
+    constexpr size_t kHeader = 9 * 4;
+    if (data.size() < kHeader) return nullptr;
+    auto word = [&](size_t i) {
+        uint32_t value;
+        std::memcpy(&value, data.data() + i * 4, 4);
+        return value;
+    };
+    auto pattern = std::make_shared<VGPatternImage>();
+    pattern->width = static_cast<int32_t>(word(0));
+    pattern->height = static_cast<int32_t>(word(1));
+    if (pattern->width <= 0 || pattern->height <= 0 || pattern->width > kMaxPatternSide ||
+        pattern->height > kMaxPatternSide)
+        return nullptr;
+    const size_t bytes = static_cast<size_t>(pattern->width) * static_cast<size_t>(pattern->height) * 4;
+    if (data.size() - kHeader != bytes) return nullptr;
+    const uint32_t repeat = word(2);
+    pattern->repeat = ((repeat & 1) ? kVGImageRepeatX : 0) | ((repeat & 2) ? kVGImageRepeatY : 0);
+    for (size_t i = 0; i < 6; i++) pattern->xform[i] = std::bit_cast<float>(word(3 + i));
+    pattern->pixels.assign(data.begin() + kHeader, data.end());
+    return pattern;
+}
+
+void VGCanvas::setFillPattern(const VGPatternImage& p) {
+    if (context_) context_->setFillPaint(context_->patternPaint(false, p.pixels, p.width, p.height, p.repeat, p.xform));
+}
+
+void VGCanvas::setStrokePattern(const VGPatternImage& p) {
+    if (context_)
+        context_->setStrokePaint(context_->patternPaint(true, p.pixels, p.width, p.height, p.repeat, p.xform));
 }
 
 void VGCanvas::setLineWidth(float width) {

@@ -10,8 +10,18 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace larch {
+
+// A pattern's picture and how it tiles.
+struct VGPatternImage {
+    int width = 0;
+    int height = 0;
+    int repeat = 0;  // kVGImageRepeatX, kVGImageRepeatY
+    VGTransform xform = kVGIdentity;
+    std::vector<uint8_t> pixels;  // width × height straight-alpha RGBA bytes
+};
 
 class VGCanvas {
 public:
@@ -35,6 +45,12 @@ public:
     // offset and a colour. `byteLength` beyond the words given is not read.
     void setFillGradient(bool radial, int byteLength, std::span<const uint32_t> words);
     void setStrokeGradient(bool radial, int byteLength, std::span<const uint32_t> words);
+    // A pattern as a script hands it over: width, height and repeat flags (1 across, 2 down) as
+    // 32-bit integers, the pattern's matrix as six floats, then the RGBA bytes. Null when the sizes
+    // are not positive, a side is over kMaxPatternSide or the bytes are not the picture's.
+    static std::shared_ptr<const VGPatternImage> readPattern(std::span<const uint8_t> data);
+    void setFillPattern(const VGPatternImage& pattern);
+    void setStrokePattern(const VGPatternImage& pattern);
     void setLineWidth(float width);
     float getLineWidth() const;
     void setLineCap(int cap);
@@ -81,6 +97,7 @@ public:
     void drawText(std::unique_ptr<TextDrawCommand> command);
     void drawImage(std::unique_ptr<ImageDrawCommand> command);
 
+    static constexpr int kMaxPatternSide = 8192;
     // Stops a gradient may carry.
     static constexpr size_t kMaxGradientStops = 4096;
     static VGColor colorOf(uint32_t rgba);

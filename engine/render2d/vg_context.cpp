@@ -66,6 +66,8 @@ std::unique_ptr<VGContext> VGContext::create(std::unique_ptr<VGBackend> backend,
 VGContext::~VGContext() {
     for (int ramp : retiredRamps_) backend_->deleteTexture(ramp);
     if (rampImage_) backend_->deleteTexture(rampImage_);
+    for (int image : patternImages_)
+        if (image) backend_->deleteTexture(image);
 }
 
 void VGContext::setDevicePixelRatio(float ratio) {
@@ -160,6 +162,24 @@ int VGContext::replaceRamp(std::span<const VGGradientStop> stops) {
     if (rampImage_) retiredRamps_.push_back(rampImage_);
     rampImage_ = backend_->createTexture(kVGTextureRGBA, kRampWidth, 1, kVGImageNearest, texels.data());
     return rampImage_;
+}
+
+VGPaint VGContext::patternPaint(bool stroke, std::span<const uint8_t> rgba, int width, int height, int repeat,
+                                const VGTransform& xform) {
+    VGPaint paint = VGPaint::solid({1, 1, 1, 1});
+    if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+        return paint;
+    int& slot = patternImages_[stroke ? 1 : 0];
+    if (slot) retiredRamps_.push_back(slot);
+    // Tiled in the shader: the backend repeats no texture whose sides are not powers of two.
+    slot = backend_->createTexture(kVGTextureRGBA, width, height, 0, rgba.data());
+    if (!slot) return paint;
+    paint.image = slot;
+    paint.xform = xform;
+    paint.extent = {static_cast<float>(width), static_cast<float>(height)};
+    paint.pattern = true;
+    paint.patternRepeat = repeat & (kVGImageRepeatX | kVGImageRepeatY);
+    return paint;
 }
 
 VGPaint VGContext::linearRampPaint(std::span<const VGGradientStop> stops, float x0, float y0, float x1, float y1) {

@@ -81,6 +81,12 @@ public:
     VGPaint linearRampPaint(std::span<const VGGradientStop> stops, float x0, float y0, float x1, float y1);
     VGPaint radialRampPaint(std::span<const VGGradientStop> stops, float cx, float cy, float r0, float x1, float y1,
                             float r1);
+    // The paint of a pattern: `rgba` width × height straight-alpha bytes, tiling as `repeat`
+    // (kVGImageRepeatX/Y) from pattern space mapped by `xform`. Of the fill's (or the stroke's)
+    // texture, a replaced one lives until the end of the frame, as a ramp does; none when the
+    // texture cannot be made.
+    VGPaint patternPaint(bool stroke, std::span<const uint8_t> rgba, int width, int height, int repeat,
+                         const VGTransform& xform);
     // The 1024 texels of a ramp, RGBA bytes.
     static std::vector<uint8_t> buildRamp(std::span<const VGGradientStop> stops);
 
@@ -185,6 +191,8 @@ private:
     float viewHeight_ = 0;
     VGCoverage coverage_;
     int rampImage_ = 0;
+    // The fill's and the stroke's pattern textures.
+    std::array<int, 2> patternImages_{};
     std::vector<int> retiredRamps_;
 };
 

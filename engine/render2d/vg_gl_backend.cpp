@@ -240,6 +240,11 @@ VGGLBackend::FragUniforms VGGLBackend::convertPaint(const VGPaint& paint, const 
             frag[kType] = kShaderRamp;
             frag[kRadius] = paint.radius;
             frag[kFeather] = paint.feather;
+        } else if (paint.pattern) {
+            // The pattern shader reads whether the tiles go on across and down from these two.
+            frag[kType] = kShaderPattern;
+            frag[kRadius] = (paint.patternRepeat & kVGImageRepeatX) ? 1.0f : 0.0f;
+            frag[kFeather] = (paint.patternRepeat & kVGImageRepeatY) ? 1.0f : 0.0f;
         } else {
             frag[kType] = kShaderImage;
         }

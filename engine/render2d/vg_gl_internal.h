@@ -37,6 +37,7 @@ enum ShaderType : int {
     kShaderText = 5,
     kShaderComposite = 6,
     kShaderSolid = 7,
+    kShaderPattern = 8,
 };
 
 }  // namespace larch::vggl

@@ -144,6 +144,14 @@ void main(void) {
         result = painted ? texel(vec2(d, d)) * innerCol * strokeAlpha * scissor : vec4(0.0);
     } else if (type == 7) {
         result = innerCol * strokeAlpha * scissor;
+    } else if (type == 8) {
+        // A pattern: one tile is the image; radius and feather say whether the tiles go on across
+        // and down, and where they do not nothing is painted.
+        vec2 pt = (paintMat * vec3(fpos, 1.0)).xy / extent;
+        vec2 repeats = vec2(radius, feather);
+        vec2 inside = step(vec2(0.0), pt) * step(pt, vec2(1.0));
+        float shown = max(inside.x, repeats.x) * max(inside.y, repeats.y);
+        result = texel(mix(pt, fract(pt), repeats)) * innerCol * strokeAlpha * scissor * shown;
     } else if (type == 5) {
         result = texture2D(tex, ftcoord) * innerCol.a * scissor;
     } else {

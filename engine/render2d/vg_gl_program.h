@@ -23,7 +23,7 @@ struct VGGLProgram {
 };
 
 // Fragment types of the uniform records (vggl::ShaderType) are below this.
-constexpr int kVGFragTypes = 8;
+constexpr int kVGFragTypes = 9;
 
 // Compiles both stages (the vertex variant chosen by `screen`), binds attribute 0 to "vertex" and
 // 1 to "tcoord", and links; logs and answers an empty program on failure. With a fragment `type`

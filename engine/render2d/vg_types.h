@@ -74,6 +74,10 @@ struct VGPaint {
     VGColor outerColor;
     int image = 0;
     int rampKind = 0;  // 1: the image is a ramp looked up by the radial distance
+    // A pattern: the image (extent the size of one tile) repeats along x and/or y
+    // (kVGImageRepeatX, kVGImageRepeatY); where it does not, nothing is painted past it.
+    bool pattern = false;
+    int patternRepeat = 0;
     bool operator==(const VGPaint&) const = default;
 
     static VGPaint solid(const VGColor& color) {

@@ -329,12 +329,16 @@ void CanvasRenderingContext2D::applyDrawState() {
     const DrawState& state = drawState_;
     const VGTransform& m = matrix_;
     vgCanvas_->setTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
-    if (!state.gradient)
+    if (state.fillPattern)
+        vgCanvas_->setFillPattern(*state.fillPattern);
+    else if (!state.gradient)
         vgCanvas_->setFillColor(state.fillPaint);
     else
         vgCanvas_->setFillGradient(state.gradientKind == 1, static_cast<int>(state.gradient->size() * 4),
                                    *state.gradient);
-    if (!state.strokeGradient)
+    if (state.strokePattern)
+        vgCanvas_->setStrokePattern(*state.strokePattern);
+    else if (!state.strokeGradient)
         vgCanvas_->setStrokeColor(state.strokePaint);
     else
         vgCanvas_->setStrokeGradient(state.strokeGradientKind == 1, static_cast<int>(state.strokeGradient->size() * 4),
@@ -418,6 +422,7 @@ void CanvasRenderingContext2D::nativeSetFillStyle(int32_t rgba) {
     if (!beginDrawing()) return;
     drawState_.fillColor = drawState_.fillPaint = static_cast<uint32_t>(rgba);
     drawState_.gradient.reset();
+    drawState_.fillPattern.reset();
     vgCanvas_->setFillColor(drawState_.fillPaint);
 }
 
@@ -435,21 +440,40 @@ std::vector<uint32_t> gradientWords(std::span<const uint8_t> data) {
 
 void CanvasRenderingContext2D::nativeSetStrokeGradient(int32_t kind, std::span<const uint8_t> data) {
     if (!beginDrawing()) return;
+    if (kind == kPatternKind) {
+        // Data that is no pattern leaves the stroke as it was.
+        std::shared_ptr<const VGPatternImage> pattern = VGCanvas::readPattern(data);
+        if (!pattern) return;
+        vgCanvas_->setStrokePattern(*pattern);
+        drawState_.strokePattern = std::move(pattern);
+        drawState_.strokeGradient.reset();
+        return;
+    }
     std::vector<uint32_t> words = gradientWords(data);
     vgCanvas_->setStrokeGradient(kind == 1, static_cast<int>(words.size() * 4), words);
     if (words.size() < (kind == 1 ? 6u : 4u)) return;
     drawState_.strokeGradientKind = kind;
+    drawState_.strokePattern.reset();
     drawState_.strokeGradient = std::make_shared<const std::vector<uint32_t>>(std::move(words));
 }
 
 void CanvasRenderingContext2D::nativeSetFillGradient(int32_t kind, std::span<const uint8_t> data) {
     if (!beginDrawing()) return;
+    if (kind == kPatternKind) {
+        std::shared_ptr<const VGPatternImage> pattern = VGCanvas::readPattern(data);
+        if (!pattern) return;
+        vgCanvas_->setFillPattern(*pattern);
+        drawState_.fillPattern = std::move(pattern);
+        drawState_.gradient.reset();
+        return;
+    }
     std::vector<uint32_t> words = gradientWords(data);
     const size_t byteLength = words.size() * 4;
     vgCanvas_->setFillGradient(kind == 1, static_cast<int>(byteLength), words);
     // Words too few for the geometry leave the fill as it was, here as in the vector canvas.
     if (words.size() < (kind == 1 ? 6u : 4u)) return;
     drawState_.gradientKind = kind;
+    drawState_.fillPattern.reset();
     drawState_.gradient = std::make_shared<const std::vector<uint32_t>>(std::move(words));
 }
 
@@ -457,6 +481,7 @@ void CanvasRenderingContext2D::nativeSetStrokeStyle(int32_t rgba) {
     if (!beginDrawing()) return;
     drawState_.strokeColor = drawState_.strokePaint = static_cast<uint32_t>(rgba);
     drawState_.strokeGradient.reset();
+    drawState_.strokePattern.reset();
     vgCanvas_->setStrokeColor(drawState_.strokePaint);
 }
 

@@ -76,7 +76,8 @@ public:
     // globalCompositeOperation: false, changing nothing, for a name no mode has.
     bool nativeSetCompositeOperation(std::string_view name);
     void nativeSetFillStyle(int32_t rgba) override;
-    // Gradient words: kind 0 linear, 1 radial.
+    // Gradient words: kind 0 linear, 1 radial; kind kPatternKind a pattern (VGCanvas::readPattern).
+    static constexpr int32_t kPatternKind = 2;
     void nativeSetFillGradient(int32_t kind, std::span<const uint8_t> data);
     void nativeSetStrokeStyle(int32_t rgba) override;
     void nativeSetStrokeGradient(int32_t kind, std::span<const uint8_t> data);
@@ -269,6 +270,9 @@ private:
         uint32_t strokePaint = 0x000000FF;
         int32_t strokeGradientKind = 0;
         std::shared_ptr<const std::vector<uint32_t>> strokeGradient;
+        // A pattern in place of the colour or gradient, when one is set.
+        std::shared_ptr<const VGPatternImage> fillPattern;
+        std::shared_ptr<const VGPatternImage> strokePattern;
         float lineWidth = 1;
         int32_t lineCap = 0;
         int32_t lineJoin = kVGMiter;

@@ -7,6 +7,7 @@ var fontParser = require('shared/font_parser');
 var DOMException = require('web/dom_exception').DOMException;
 var makeImageData = require('web/image_data').makeImageData;
 var isImageData = require('web/image_data').isImageData;
+var canvasPattern = require('web/canvas_pattern');
 
 var LINEAR = 0, RADIAL = 1;
 // In the engine's order of line caps.
@@ -246,6 +247,8 @@ function roundRectPath(context, x, y, w, h, r) {
 
 exports.install = function (window, proto) {
     window.CanvasGradient = CanvasGradient;
+    canvasPattern.install(window, proto, { isImageSource: isImageSource, isCanvas: isCanvas,
+                                           notImageSource: NOT_AN_IMAGE_SOURCE, matrixValues: matrixValues });
     proto.$textBaseline = 'alphabetic';
     proto.$textAlign = 'start';  // left to right, as the engine draws
     proto.$globalAlpha = 1;
@@ -288,6 +291,11 @@ exports.install = function (window, proto) {
                     this.$fillStyle = value;
                     return;
                 }
+                if (canvasPattern.isPattern(value)) {
+                    this.nativeSetFillStyle(canvasPattern.PATTERN_KIND, canvasPattern.patternBytes(value));
+                    this.$fillStyle = value;
+                    return;
+                }
                 if (value !== null && typeof value === 'object' && !(value instanceof String)) {
                     console.error('unsupport gradient type');
                     return;
@@ -304,6 +312,11 @@ exports.install = function (window, proto) {
                 if (value && (value.type === LINEAR || value.type === RADIAL) && value instanceof Gradient) {
                     if (paintsNothing(value)) this.nativeSetStrokeStyle(0);
                     else this.nativeSetStrokeGradient(value.type, gradientWords(value));
+                    this.$strokeStyle = value;
+                    return;
+                }
+                if (canvasPattern.isPattern(value)) {
+                    this.nativeSetStrokeGradient(canvasPattern.PATTERN_KIND, canvasPattern.patternBytes(value));
                     this.$strokeStyle = value;
                     return;
                 }
@@ -633,23 +646,27 @@ exports.installFiniteClear = function (proto) {
 // disagree or a count of numbers between the two forms throw, a number not finite leaves the matrix.
 // Over the method the context ends up with (the recorder's too).
 var MATRIX_NAMES = [['a', 'm11', 1], ['b', 'm12', 0], ['c', 'm21', 0], ['d', 'm22', 1], ['e', 'm41', 0], ['f', 'm42', 0]];
+// The six numbers of a matrix object (or of none), or null when one is not finite.
+function matrixValues(matrix, method) {
+    var from = matrix || {};
+    var values = MATRIX_NAMES.map(function (names) {
+        var short = from[names[0]], long = from[names[1]];
+        var x = Number(short), y = Number(long);
+        if (short !== undefined && long !== undefined && !(x === y || (x !== x && y !== y)))
+            throw new TypeError("Failed to execute '" + method + "': the '" + names[0] + "' and '" + names[1] +
+                                "' properties should be equal.");
+        return long !== undefined ? y : short !== undefined ? x : names[2];
+    });
+    return values.every(isFinite) ? values : null;
+}
 exports.installMatrixForms = function (proto) {
     var set = proto.setTransform;
     proto.setTransform = function (matrix) {
         if (arguments.length >= 6) return set.apply(this, arguments);
         if (arguments.length > 1 || (matrix !== undefined && matrix !== null && typeof matrix !== 'object'))
             throw new TypeError("Failed to execute 'setTransform': the matrix is neither six numbers nor a matrix object.");
-        var from = matrix || {};
-        var values = MATRIX_NAMES.map(function (names) {
-            var short = from[names[0]], long = from[names[1]];
-            var x = Number(short), y = Number(long);
-            if (short !== undefined && long !== undefined && !(x === y || (x !== x && y !== y)))
-                throw new TypeError("Failed to execute 'setTransform': the '" + names[0] + "' and '" + names[1] +
-                                    "' properties should be equal.");
-            return long !== undefined ? y : short !== undefined ? x : names[2];
-        });
-        if (!values.every(isFinite)) return;
-        return set.apply(this, values);
+        var values = matrixValues(matrix, 'setTransform');
+        if (values) return set.apply(this, values);
     };
 };
 

@@ -23,7 +23,7 @@ protected:
         Options::set("nativeGLBatch", batching ? "YES" : "NO");
         startScript(1);
         eval(moduleLoader({"shared/oop", "shared/utf8", "shared/gl_batch_recorder", "shared/color_parser",
-                           "shared/css_units", "web/css_calc", "shared/font_parser", "web/dom_exception", "web/image_data", "web/canvas_2d", "web/webgl_constants", "shared/events", "shared/context_setup", "web/canvas_contexts"}));
+                           "shared/css_units", "web/css_calc", "shared/font_parser", "web/dom_exception", "web/image_data", "web/canvas_pattern", "web/canvas_2d", "web/webgl_constants", "shared/events", "shared/context_setup", "web/canvas_contexts"}));
         eval("var logs = [];"
              "console = { error: function (t) { logs.push('E:' + t); }, warn: function (t) { logs.push('W:' + t); },"
              "            log: function (t) { logs.push('L:' + t); } };"

@@ -13,7 +13,7 @@ protected:
     void SetUp() override {
         ScriptFixture::SetUp();
         start();
-        eval(moduleLoader({"shared/oop", "shared/utf8", "shared/color_parser", "shared/css_units", "web/css_calc", "shared/font_parser", "web/dom_exception", "web/image_data", "web/canvas_2d"}));
+        eval(moduleLoader({"shared/oop", "shared/utf8", "shared/color_parser", "shared/css_units", "web/css_calc", "shared/font_parser", "web/dom_exception", "web/image_data", "web/canvas_pattern", "web/canvas_2d"}));
         eval("var logs = [];"
              "console = { error: function (t) { logs.push('E:' + t); }, warn: function (t) { logs.push('W:' + t); } };"
              "var colours = requireModule('shared/color_parser'), fonts = requireModule('shared/font_parser');");

@@ -47,7 +47,7 @@ protected:
         ScriptFixture::SetUp();
         start();
         eval(moduleLoader({"shared/oop", "shared/utf8", "shared/gl_batch_recorder", "shared/color_parser",
-                           "shared/css_units", "shared/font_parser", "web/dom_exception", "web/image_data", "web/canvas_2d", "web/webgl_constants", "shared/events", "shared/context_setup", "web/canvas_contexts",
+                           "shared/css_units", "shared/font_parser", "web/dom_exception", "web/image_data", "web/canvas_pattern", "web/canvas_2d", "web/webgl_constants", "shared/events", "shared/context_setup", "web/canvas_contexts",
                            "web/css_transform", "web/css_calc", "web/canvas_screen", "shared/events", "web/element_members",
                            "web/selectors", "web/style_sheets", "web/document"}));
         eval(kScreenPrelude);
