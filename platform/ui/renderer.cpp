@@ -97,7 +97,7 @@ void Renderer::drawTree(cairo_t* cr, const View& view) const {
         roundedPath(cr, bounds, view.cornerRadius(), view.maskedCorners());
         cairo_clip(cr);
     }
-    DrawContext context(cr, fonts_, images_, textLayouts_.get());
+    DrawContext context(cr, fonts_, images_, textLayouts_.get(), shown ? std::optional<Rect>(bounds) : std::nullopt);
     cairo_save(cr);
     if (own) view.drawContent(context);
     cairo_restore(cr);

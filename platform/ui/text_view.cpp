@@ -112,7 +112,8 @@ void TextView::touch(TouchPhase phase, Point p) {
 void TextView::drawContent(DrawContext& context) const {
     drawnWith_ = &context.fonts();
     cairo_t* cr = context.cairo();
-    const Rect& b = bounds();
+    // Cut where the box shows: the lines beyond a box still growing in an animation stay hidden.
+    const Rect& b = context.shownBounds() ? *context.shownBounds() : bounds();
     cairo_save(cr);
     cairo_rectangle(cr, b.minX(), b.minY(), b.size.width, b.size.height);
     cairo_clip(cr);

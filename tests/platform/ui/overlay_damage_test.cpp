@@ -2,10 +2,13 @@
 // render from scratch, the boxes drawn again hold the change and stay near it, shadows and turned
 // views are drawn whole, a blur is made again only when what lies below it changed, and what lies
 // below the first changed view is drawn once and kept while it stays.
+#include "platform/runloop/run_loop.h"
+#include "platform/ui/animation.h"
 #include "platform/ui/blur_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/overlay.h"
+#include "platform/ui/text_view.h"
 
 #include "tests/support/ui_test_kit.h"
 
@@ -195,6 +198,64 @@ TEST_F(OverlayDamageTest, ALayoutThatMovesNothingDrawsNothingAndAnAnimationDraws
     EXPECT_EQ(againstFullRender(compositor, scene.windows), "");
     ASSERT_EQ(compositor.lastDamage().size(), 1u);
     EXPECT_EQ(compositor.lastDamage()[0], (PixelBox{0, 0, 600, 300}));
+}
+
+// A text bar that grows upwards in an animation, its text scrolled to the end (a comment bar
+// taking more lines): the text shows only within the box the animation shows, and nothing of it
+// is left below the bar, on any step or after.
+TEST_F(OverlayDamageTest, AGrowingTextViewShowsItsTextOnlyInTheBoxItIsShownIn) {
+    platform::RunLoop loop(platform::RunLoop::Clock::Manual);
+    WindowStack windows{Screen{Rect{0, 0, 200, 200}, kScale, Orientation::Portrait, {}}};
+    auto window = makeView<Window>({0, 0, 200, 200});
+    window->setBackgroundColor(Color::white());
+    auto bar = makeView<View>({0, 150, 200, 40});
+    bar->setBackgroundColor(Color::hex(0xDDDDDD));
+    auto field = makeView<TextView>({10, 5, 180, 30});
+    field->setFont("DejaVu Sans", 16);
+    field->setTextColor(Color::black());
+    field->setText("one\ntwo\nthree\nfour\nfive\nsix\nseven\neight");
+    field->setContentOffset({0, field->contentSize(*fonts).height - 30});
+    bar->addSubview(field);
+    window->addSubview(bar);
+    // A mark below the bar that changes early in the animation has its pixels drawn again then.
+    auto mark = makeView<View>({0, 192, 200, 6});
+    mark->setBackgroundColor(Color::white());
+    window->addSubview(mark);
+    windows.add(window);
+    Animator animator(loop, windows);
+    OverlayCompositor compositor(windows, *fonts, images);
+    compositor.setPresentation(&animator);
+    Renderer shown(*fonts, images);
+    shown.setPresentation(&animator);
+    ASSERT_NE(compositor.picture(), nullptr);
+
+    AnimationOptions options;
+    options.duration = 0.25;
+    options.curve = AnimationCurve::Linear;
+    animator.animate(options, [&] {
+        bar->setFrame({0, 110, 200, 80});
+        field->setFrame({10, 5, 180, 70});
+        field->setContentOffset({0, field->contentSize(*fonts).height - 70});
+    });
+    // White everywhere below the bar's bottom edge (190 points); the mark is white too.
+    const auto belowTheBar = [](const RgbaPixels& screen) {
+        long marked = 0;
+        for (int y = 190 * static_cast<int>(kScale); y < screen.height; y++)
+            for (int x = 0; x < screen.width; x++) {
+                const uint8_t* px = &screen.pixels[(static_cast<size_t>(y) * static_cast<size_t>(screen.width) + static_cast<size_t>(x)) * 4];
+                if (px[0] != 255 || px[1] != 255 || px[2] != 255) ++marked;
+            }
+        return marked;
+    };
+    for (int step = 1; step <= 12; step++) {
+        if (step <= 3) mark->setBackgroundColor(Color::rgb(255, 255, 255, step % 2 ? 0.99 : 1));
+        loop.advance(0.025);
+        const RgbaPixels now = shown.renderScreen(windows);
+        EXPECT_EQ(belowTheBar(now), 0) << "step " << step << ": text below the bar";
+        EXPECT_EQ(differences(compositor.picture(), now, kScale), "") << "step " << step;
+    }
+    EXPECT_EQ(againstFullRender(compositor, windows), "") << "after the animation";
+    EXPECT_EQ(belowTheBar(renderer.renderScreen(windows)), 0);
 }
 
 TEST_F(OverlayDamageTest, TheChangedBoxesOfThePictureAreCountedFromThePreviousVersion) {
