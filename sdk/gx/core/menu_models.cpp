@@ -245,7 +245,7 @@ std::span<const FieldRow<GXJHVoucherListModel>> fieldsOf<GXJHVoucherListModel>()
     using R = GXJHVoucherListModel;
     static const FieldRow<R> rows[] = {
         {"gameNameOld", &R::gameNameOld}, {"gameName", &R::gameName}, {"gameBigico", &R::gameBigico},
-        {"id", &R::ID},                   {"statusStr", &R::statusStr},
+        textRow<R>("id", &R::ID),         {"statusStr", &R::statusStr},
     };
     return rows;
 }
@@ -253,7 +253,7 @@ std::span<const FieldRow<GXJHVoucherListModel>> fieldsOf<GXJHVoucherListModel>()
 template <>
 std::span<const FieldRow<GXJHVoucherRoleModel>> fieldsOf<GXJHVoucherRoleModel>() {
     using R = GXJHVoucherRoleModel;
-    static const FieldRow<R> rows[] = {{"roleName", &R::roleName}, {"id", &R::ID}};
+    static const FieldRow<R> rows[] = {{"roleName", &R::roleName}, textRow<R>("id", &R::ID)};
     return rows;
 }
 

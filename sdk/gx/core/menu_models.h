@@ -178,17 +178,18 @@ struct HGMenu_Info {
 };
 using GXHolidayGiftModel = MenuModel<HGMenu_Info>;
 
+// The ids are absent when the reply gives none (or null): requests leave their keys out.
 struct GXJHVoucherListModel {
     std::string gameNameOld;
     std::string gameName;
     std::string gameBigico;
-    std::string ID;
+    std::optional<std::string> ID;
     std::string statusStr;
 };
 
 struct GXJHVoucherRoleModel {
     std::string roleName;
-    std::string ID;
+    std::optional<std::string> ID;
 };
 
 struct GXRedlistItem {

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace gx {
@@ -35,6 +37,15 @@ template <class Record, class Nested>
 platform::FieldRow<Record> objectRow(std::string_view key, std::optional<Nested> Record::*member) {
     return {key, [member](Record& record, const nlohmann::json& value) {
                 if (value.is_object()) record.*member = modelFrom<Nested>(value);
+            }};
+}
+
+// A text member fills the field as it is, a number by its digits; other kinds (null among them)
+// leave it absent, so that a request leaves its key out.
+template <class Record>
+platform::FieldRow<Record> textRow(std::string_view key, std::optional<std::string> Record::*member) {
+    return {key, [member](Record& record, const nlohmann::json& value) {
+                if (value.is_string() || value.is_number()) record.*member = platform::textOfValue(&value);
             }};
 }
 

@@ -155,13 +155,15 @@ void GXJHPropsGiftsViewModel::getVerifiCodeBase64(Data success, Failure failure)
         std::move(failure));
 }
 
-void GXJHPropsGiftsViewModel::getsuperRoleList(const std::string& code, const std::string& uuid,
-                                               const std::string& platformId, const std::string& gameId,
-                                               const std::string& roleName, Roles success, Failure failure) const {
+void GXJHPropsGiftsViewModel::getsuperRoleList(const std::string& code, const std::string& uuid, const Text& platformId,
+                                               const Text& gameId, const std::string& roleName, Roles success,
+                                               Failure failure) const {
     // No captcha received, no uuid: the key is left out rather than sent empty.
     NetworkManager::Params form;
     if (!uuid.empty()) form.emplace_back("uuid", uuid);
-    form.insert(form.end(), {{"platformId", platformId}, {"gameId", gameId}, {"roleName", roleName}, {"verifyCode", code}});
+    addPresent(form, "platformId", platformId);
+    addPresent(form, "gameId", gameId);
+    form.insert(form.end(), {{"roleName", roleName}, {"verifyCode", code}});
     client_.post(
         client_.settings().voucherBase + "/serv/superRole/getList", form,
         [show = client_.shower(), success = std::move(success)](const nlohmann::json& reply) {
@@ -175,14 +177,14 @@ void GXJHPropsGiftsViewModel::getsuperRoleList(const std::string& code, const st
         std::move(failure));
 }
 
-void GXJHPropsGiftsViewModel::gameShiftVoucherPush(const std::string& targetGameId, const std::string& targetRoleId,
-                                                   const std::string& platformId,
-                                                   const std::optional<std::string>& roleIdPublish, Data success,
+void GXJHPropsGiftsViewModel::gameShiftVoucherPush(const Text& targetGameId, const Text& targetRoleId,
+                                                   const Text& platformId, const Text& roleIdPublish, Data success,
                                                    Failure failure) const {
-    NetworkManager::Params form{{"gameId", client_.settings().gameId}, {"platformId", platformId},
-                                {"targetGameId", targetGameId}};
-    if (roleIdPublish) form.emplace_back("roleIdPublish", *roleIdPublish);
-    form.emplace_back("targetRoleIdPublish", targetRoleId);
+    NetworkManager::Params form{{"gameId", client_.settings().gameId}};
+    addPresent(form, "platformId", platformId);
+    addPresent(form, "targetGameId", targetGameId);
+    addPresent(form, "roleIdPublish", roleIdPublish);
+    addPresent(form, "targetRoleIdPublish", targetRoleId);
     client_.post(
         client_.settings().voucherBase + "/serv/gameShiftVoucher/push", form,
         [show = client_.shower(), success = std::move(success)](const nlohmann::json& reply) {

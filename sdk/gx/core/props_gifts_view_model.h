@@ -59,13 +59,12 @@ public:
                               Vouchers success, Failure failure) const;
     // {imgBase64, uuid}, only for a picture longer than 22 characters and a uuid.
     void getVerifiCodeBase64(Data success, Failure failure) const;
-    void getsuperRoleList(const std::string& code, const std::string& uuid, const std::string& platformId,
-                          const std::string& gameId, const std::string& roleName, Roles success,
-                          Failure failure) const;
-    // No picked role (none) leaves "roleIdPublish" out.
-    void gameShiftVoucherPush(const std::string& targetGameId, const std::string& targetRoleId,
-                              const std::string& platformId, const std::optional<std::string>& roleIdPublish,
-                              Data success, Failure failure) const;
+    // An absent value (or an empty uuid: no captcha yet) leaves its key out of the form.
+    void getsuperRoleList(const std::string& code, const std::string& uuid, const Text& platformId, const Text& gameId,
+                          const std::string& roleName, Roles success, Failure failure) const;
+    // An absent value leaves its key out: no picked role, no "roleIdPublish".
+    void gameShiftVoucherPush(const Text& targetGameId, const Text& targetRoleId, const Text& platformId,
+                              const Text& roleIdPublish, Data success, Failure failure) const;
 
 private:
     // Signed claim whose "200" hands the data dictionary over; `showRefusal` shows another code's msg.

@@ -2,21 +2,12 @@
 #include "sdk/gx/core/role_models.h"
 
 #include "sdk/gx/core/data_format.h"
-
-#include "platform/foundation/record_mapper.h"
+#include "sdk/gx/core/model_mapping.h"
 
 #include <array>
 
 namespace gx {
 namespace {
-
-// A text member fills the field as it is, a number by its digits; other kinds leave it absent.
-template <class Record>
-platform::FieldRow<Record> textRow(std::string_view key, Text Record::*member) {
-    return {key, [member](Record& record, const nlohmann::json& value) {
-                if (value.is_string() || value.is_number()) record.*member = platform::textOfValue(&value);
-            }};
-}
 
 const std::array<platform::FieldRow<SuperRoleModel>, 13>& roleTable() {
     using R = SuperRoleModel;

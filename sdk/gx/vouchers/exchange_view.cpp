@@ -164,7 +164,7 @@ void GXJHExchangeView::chooseRoleBtnClick() {
     std::weak_ptr<View> weak = weak_from_this();
     platform::RunLoop* loop = &kit_.loop;
     viewModel().getsuperRoleList(
-        trim(code), uuid_, userInfo_.platform_id.value_or(""), model_.ID, trim(name),
+        trim(code), uuid_, userInfo_.platform_id, model_.ID, trim(name),
         [weak, loop](const std::vector<GXJHVoucherRoleModel>& roles) {
             // Posts may answer off the main thread.
             loop->post([weak, roles] {
@@ -211,8 +211,7 @@ void GXJHExchangeView::sureBtnClick() {
     platform::RunLoop* loop = &kit_.loop;
     const MallClient* client = &page_.client;
     viewModel().gameShiftVoucherPush(
-        model_.ID, userInfo_.superrole_id.value_or(""), userInfo_.platform_id.value_or(""),
-        rolemodel_ ? std::optional<std::string>(rolemodel_->ID) : std::nullopt,
+        model_.ID, userInfo_.superrole_id, userInfo_.platform_id, rolemodel_ ? rolemodel_->ID : std::nullopt,
         [weak, loop, client](const nlohmann::json&) {
             loop->post([weak, client] {
                 client->show(kDone);

@@ -207,7 +207,7 @@ TEST_F(GiftsViewModelTest, ExchangeRecordsAskForTheFirstPageOfThirty) {
                   menuReply("200", {{"records", {{{"id", 3}, {"gameName", "a"}}, {{"id", 4}}}}}));
     std::vector<std::string> ids;
     model->loadGameShiftVoucher("g-100", "s-4", "r-3", [&](const std::vector<gx::GXJHVoucherListModel>& games) {
-        for (const auto& game : games) ids.push_back(game.ID);
+        for (const auto& game : games) ids.push_back(game.ID.value_or(""));
     }, onFail());
     const json request = last();
     EXPECT_EQ(request["query"], (json{{"current", "1"}, {"size", "30"}, {"gameId", "g-100"}, {"serviceId", "s-4"}, {"roleId", "r-3"}}));
@@ -239,7 +239,7 @@ TEST_F(GiftsViewModelTest, APictureCodeNeedsMoreThan22CharactersAndAUuid) {
 TEST_F(GiftsViewModelTest, RoleListAndTransferSendTheirFormsAndShowARefusal) {
     std::vector<std::string> roles;
     model->getsuperRoleList("AB12", "uuid-1", "256", "7", "张三", [&](const std::vector<gx::GXJHVoucherRoleModel>& list) {
-        for (const auto& role : list) roles.push_back(role.ID + ":" + role.roleName);
+        for (const auto& role : list) roles.push_back(role.ID.value_or("") + ":" + role.roleName);
     }, onFail());
     json request = last();
     EXPECT_EQ(request["form"], (json{{"uuid", "uuid-1"}, {"platformId", "256"}, {"gameId", "7"}, {"roleName", "张三"}, {"verifyCode", "AB12"}}));

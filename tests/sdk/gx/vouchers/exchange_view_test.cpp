@@ -225,6 +225,43 @@ TEST_F(ExchangeTest, ThePushNamesBothGamesAndRolesAndOnlySuccessCloses) {
     EXPECT_EQ(countOf<platform::ui::Button>(), 0u) << "cover and close button gone";
 }
 
+// The game entry and the roles come from the voucher server: an id missing or null leaves its key
+// out of the lookup and of the push, rather than sending it empty; a number goes as its digits.
+TEST_F(ExchangeTest, AGameOrRoleWithoutAnIdLeavesItsKeyOut) {
+    struct Case {
+        const char* what;
+        std::optional<json> id;  // none: no "id" member
+        std::optional<std::string> sent;
+    };
+    const Case cases[] = {
+        {"text", json("7"), "7"}, {"missing", std::nullopt, std::nullopt}, {"null", json(nullptr), std::nullopt}, {"number", json(7), "7"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        json game{{"gameName", "仙侠"}};
+        json role{{"roleName", "角色"}};
+        if (c.id) game["id"] = *c.id, role["id"] = *c.id;
+        picked = modelFrom<GXJHVoucherListModel>(game);
+        fake.setReply(kRoles, okReply(json::array({role})));
+        fake.setReply(kPush, okReply(json::object()));
+        auto dialog = open();
+        lookUp(*dialog, "AB12", "角色");
+        dialog->subMenuView().layoutIfNeeded();
+        ASSERT_NE(dialog->subMenuView().cellForRow({0, 0}), nullptr);
+        ASSERT_TRUE(tapOn(*dialog->subMenuView().cellForRow({0, 0})));
+        dialog->sureBtnClick();
+        settle();
+
+        const json lookup = requestsTo(kRoles).back()["form"];
+        const json push = requestsTo(kPush).back()["form"];
+        json wantLookup{{"verifyCode", "AB12"}, {"uuid", "uuid-1"}, {"platformId", "256"}, {"roleName", "角色"}};
+        json wantPush{{"gameId", "g-100"}, {"platformId", "256"}, {"targetRoleIdPublish", "sr-2"}};
+        if (c.sent) wantLookup["gameId"] = *c.sent, wantPush["targetGameId"] = *c.sent, wantPush["roleIdPublish"] = *c.sent;
+        EXPECT_EQ(lookup, wantLookup);
+        EXPECT_EQ(push, wantPush);
+        loop.runUntilIdle();
+    }
+}
+
 TEST_F(ExchangeTest, TheCloseButtonNeverCallsTheCloseBlock) {
     auto dialog = open();
     ASSERT_TRUE(tapOn(dialog->closeBtn()));

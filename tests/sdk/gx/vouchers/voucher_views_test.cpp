@@ -63,7 +63,7 @@ TEST_F(VoucherViewsTest, AnItemsButtonHandsItsGameUpOnlyWhenTheRowHasABlock) {
     row->binData(entries(3));
     row->listArray()[1]->exchangeBtnClick();  // no block: nothing
     std::vector<std::string> picked;
-    row->cellBlock = [&](const GXJHVoucherListModel& game) { picked.push_back(game.ID); };
+    row->cellBlock = [&](const GXJHVoucherListModel& game) { picked.push_back(game.ID.value_or("")); };
     row->listArray()[1]->exchangeBtn().sendActions(platform::ui::ControlEvent::TouchUpInside);
     row->listArray()[2]->exchangeBtnClick();
     EXPECT_EQ(picked, (std::vector<std::string>{"2", "3"}));
@@ -89,7 +89,7 @@ TEST_F(VoucherViewsTest, TheListRowLaysOutByWidthAndBindsTwoWays) {
         EXPECT_EQ(cell->nameLabel().text(), "游戏1");
         EXPECT_FALSE(cell->exchangeBtn().hidden());
         std::string picked;
-        cell->cellBlock = [&](const GXJHVoucherListModel& g) { picked = g.ID; };
+        cell->cellBlock = [&](const GXJHVoucherListModel& g) { picked = g.ID.value_or(""); };
         cell->exchangeBtnClick();
         EXPECT_EQ(picked, "1");
 
