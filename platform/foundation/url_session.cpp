@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -110,6 +111,10 @@ struct Transfer {
     std::string hostKey;
     // Takes the cookies the answer sets, once its headers are whole.
     std::function<void(const Transfer&)> takeCookies;
+    // Times the request went out; curl sends it again when a reused connection dies unanswered.
+    int sends = 0;
+    // A second sending was stopped: the request may have reached the server once already.
+    bool resendStopped = false;
 };
 
 bool isEncoded(const std::vector<std::pair<std::string, std::string>>& headers) {
@@ -248,6 +253,22 @@ void watchSending(Transfer& transfer) {
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, guardedProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+}
+
+// Idempotent and carrying nothing: sending it twice does what sending it once does.
+bool mayGoOutAgain(const UrlRequest& request) {
+    constexpr std::string_view kIdempotent[] = {"GET", "HEAD", "OPTIONS", "TRACE", "PUT", "DELETE"};
+    return request.body.empty() && request.form.empty() &&
+           std::find(std::begin(kIdempotent), std::end(kIdempotent), request.method) != std::end(kIdempotent);
+}
+
+// Called each time the request is about to go out. A claim, draw or order whose answer was lost
+// may have been taken by the server, so it is never sent a second time.
+int onRequestSending(void* user, char*, char*, int, int) noexcept {
+    auto& transfer = *static_cast<Transfer*>(user);
+    if (transfer.sends++ == 0 || mayGoOutAgain(transfer.request)) return CURL_PREREQFUNC_OK;
+    transfer.resendStopped = true;
+    return CURL_PREREQFUNC_ABORT;
 }
 
 bool attachForm(Transfer& transfer) {
@@ -446,6 +467,8 @@ bool UrlSession::Impl::configure(Transfer& transfer) {
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, guarded<onBody>);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, onRequestSending);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &transfer);
     if (!isHttpMethodToken(request.method)) return false;
     const bool plain = request.method == "GET" || request.method == "HEAD" || request.method == "POST";
     if (request.method == "HEAD") {
@@ -640,6 +663,8 @@ void UrlSession::Impl::loop() {
             if (!transfer->failure.empty()) {
                 const std::string why = transfer->failure;
                 finish(transfer->id, UrlTaskError::Failed, why);
+            } else if (transfer->resendStopped) {
+                finish(transfer->id, UrlTaskError::ConnectionLost, "connection lost before the answer");
             } else {
                 finish(transfer->id, urlTaskErrorFor(code, osErrno), code == CURLE_OK ? "" : curl_easy_strerror(code));
             }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <memory>
@@ -621,6 +622,54 @@ TEST(UrlSession, BytesAfterABodylessAnswerDoNotSpoilTheNextRequest) {
         EXPECT_EQ(next->error, UrlTaskError::None) << c.method << " " << c.answer;
         EXPECT_EQ(next->status, 200) << c.method << " " << c.answer;
         EXPECT_EQ(next->body, "after") << c.method << " " << c.answer;
+    }
+}
+
+// A request that is not idempotent reaches the server once. The peer answers the first request of
+// each connection and keeps it open, then takes the next one and closes without a word, as a
+// server that took a claim and died before answering. The claim ends as a lost connection; a GET
+// is sent again on a fresh connection and answered there, as before.
+TEST(UrlSession, ARequestThatIsNotIdempotentIsNotSentAgainWhenItsConnectionDies) {
+    struct Case {
+        const char* method;
+        const char* body;
+        int reached;
+        UrlTaskError error;
+    };
+    const Case cases[] = {
+        {"POST", "menu_id=1&good_id=1&sign=9f68", 1, UrlTaskError::ConnectionLost},
+        {"POST", "", 1, UrlTaskError::ConnectionLost},
+        {"PUT", "v=1", 1, UrlTaskError::ConnectionLost},
+        {"PATCH", "v=1", 1, UrlTaskError::ConnectionLost},
+        {"GET", "", 2, UrlTaskError::None},
+    };
+    for (const Case& c : cases) {
+        std::mutex mutex;
+        int reached = 0;
+        RawLoopbackServer peer([&](int fd) {
+            for (bool first = true;; first = false) {
+                const std::string head = requestHeadOf(fd);
+                if (head.empty()) return;
+                if (const size_t at = head.find("Content-Length: "); at != std::string::npos) {
+                    std::string body(std::stoul(head.substr(at + 16)), '\0');
+                    if (!body.empty()) ::recv(fd, body.data(), body.size(), MSG_WAITALL);
+                }
+                if (head.find(" /claim ") != std::string::npos) {
+                    std::lock_guard lock(mutex);
+                    ++reached;
+                }
+                if (!first) return;
+                RawLoopbackServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+            }
+        });
+        UrlSession session;
+        EXPECT_EQ(runTask(session, requestFor(peer.url("/first")))->body, "ok") << c.method;
+        UrlRequest claim = requestFor(peer.url("/claim"), c.method);
+        claim.body.assign(c.body, c.body + std::strlen(c.body));
+        const auto claimed = runTask(session, claim);
+        EXPECT_EQ(claimed->error, c.error) << c.method << " " << c.body;
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(reached, c.reached) << c.method << " " << c.body;
     }
 }
 
