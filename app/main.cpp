@@ -483,7 +483,7 @@ int main(int argc, char** argv) {
     platform::UrlSession mallSession(platform::UrlSession::Options{.sharedActive = transfers, .sharedActiveFor = kHeadlessWait});
     platform::UrlFetcher mallFetcher(mallSession, loop);
     const gx::ShowError showError = gx::hudErrors(services->hud());
-    gx::NetworkManager mallNet(mallFetcher, showError, gx::RequestIdentity{mallSettings.gameId, environment.bundleInfo["CFBundleIdentifier"], settings.deviceName});
+    gx::NetworkManager mallNet(mallFetcher, showError, gx::RequestIdentity{mallSettings.gameId, environment.bundleInfo["CFBundleIdentifier"]});
     gx::Countdown countdown(loop);
     const char* script = std::getenv(hv::kHolvetScriptVariable);
     const hv::HolvetLog holvetLog = [](std::string_view line) {

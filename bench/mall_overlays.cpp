@@ -105,7 +105,7 @@ class MallScene : public OverlayScene {
 public:
     MallScene(MallOverlay which, ui::WindowStack& windows, platform::FontLibrary& fonts)
         : which_(which), fake_({fakemall::makeKey(), fakemall::makeKey()}), images_(LARCH_GX_SDK_DIR, windows.screen().scale),
-          net_(fetcher_, [](std::string) {}, {"g-100", "com.example.larch", "Bench"}) {
+          net_(fetcher_, [](std::string) {}, {"g-100", "com.example.larch"}) {
         fake_.install(server_);
         // One request per connection: stopping need not wait out idle keep-alive connections.
         server_.set_keep_alive_max_count(1);

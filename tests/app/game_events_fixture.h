@@ -28,7 +28,7 @@ protected:
         mallServer.start();
         mallFetcher = std::make_unique<platform::UrlFetcher>(mallSession, loop);
         net = std::make_unique<gx::NetworkManager>(*mallFetcher, [this](std::string m) { shownByCore.push_back(m); },
-                                                   gx::RequestIdentity{"g-100", "com.example.larch", "Simulator"});
+                                                   gx::RequestIdentity{"g-100", "com.example.larch"});
         const std::string base = mallServer.url("");
         entity = std::make_unique<gx::VOVCoreEntity>(gx::VOVCoreEntity::Services{
             loop, *net, sdk, gx::MallSettings{base, base, base, aggregationKey, gameKey, "g-100"},

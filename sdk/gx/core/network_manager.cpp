@@ -17,7 +17,8 @@ ShowError hudErrors(platform::ui::StatusHud& hud) {
 }
 
 NetworkManager::NetworkManager(platform::UrlFetcher& fetcher, ShowError showError, RequestIdentity identity)
-    : fetcher_(fetcher), showError_(std::move(showError)), identity_(std::move(identity)) {}
+    : fetcher_(fetcher), showError_(std::move(showError)), identity_(std::move(identity)),
+      deviceModel_(currentDeviceModel()) {}
 
 std::string NetworkManager::dealWithParam(const Params& params) { return platform::formEncode(params); }
 
@@ -95,7 +96,7 @@ void NetworkManager::send(platform::UrlRequest request, bool isPost, Success suc
     request.headers.emplace_back("platformId", kPlatformId);
     request.headers.emplace_back("packageName", identity_.packageName);
     request.headers.emplace_back("osType", "2");
-    request.headers.emplace_back("deviceName", identity_.deviceName);
+    request.headers.emplace_back("deviceName", deviceModel_);
     request.headers.emplace_back("sdkVersion", kSdkVersion);
     request.timeoutSeconds = kRequestTimeoutSeconds;
 

@@ -27,11 +27,10 @@ inline constexpr double kRequestTimeoutSeconds = 3.0;
 // Replies are small JSON objects; a bigger body is a fault of the peer.
 inline constexpr std::size_t kMaxReplyBytes = 4 * 1024 * 1024;
 
-// What the six headers say about this app.
+// What the headers say about this app; deviceName is the machine's model name (currentDeviceModel).
 struct RequestIdentity {
     std::string gameId;
     std::string packageName;
-    std::string deviceName;
 };
 
 // Where error messages go: the status HUD's error style.
@@ -73,6 +72,7 @@ private:
     platform::UrlFetcher& fetcher_;
     ShowError showError_;
     RequestIdentity identity_;
+    std::string deviceModel_;
 };
 
 }  // namespace gx

@@ -35,7 +35,7 @@ std::string postOnce(const TlsMall& mall, platform::UrlSession::Options options)
     platform::RunLoop loop;
     platform::UrlSession session(std::move(options));
     platform::UrlFetcher fetcher(session, loop);
-    gx::NetworkManager net(fetcher, nullptr, {"g", "p", "d"});
+    gx::NetworkManager net(fetcher, nullptr, {"g", "p"});
     std::optional<std::string> result;
     net.post(mall.url("/login/enter"), {{"a", "1"}}, [&](const std::optional<nlohmann::json>& reply) {
         result = reply ? "ok" : "no value";

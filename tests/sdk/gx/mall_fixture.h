@@ -64,7 +64,7 @@ struct MallFixture {
                                shown.push_back(message);
                                hud.showError(std::move(message));
                            },
-                           {"g-100", "com.example.larch", "Simulator"}};
+                           {"g-100", "com.example.larch"}};
 
     MallFixture() : MallFixture(platform::RunLoop::Clock::RealTime) {}
     // The manual clock moves only when a test advances it; transfers still run in real time.

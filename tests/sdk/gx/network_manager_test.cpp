@@ -1,5 +1,8 @@
 #include "tests/sdk/gx/mall_fixture.h"
 
+#include "sdk/gx/core/data_format.h"
+
+#include "platform/foundation/device_facts.h"
 #include "platform/foundation/percent_encoding.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +41,7 @@ struct NetworkManagerTest : ::testing::Test, MallFixture {
     }
 };
 
+// deviceName is the machine's model name from the model table, not the device name a user set.
 TEST_F(NetworkManagerTest, EveryRequestCarriesTheSixHeaders) {
     Outcome get;
     Outcome post;
@@ -53,7 +57,7 @@ TEST_F(NetworkManagerTest, EveryRequestCarriesTheSixHeaders) {
                                             {"platformId", "256"},
                                             {"packageName", "com.example.larch"},
                                             {"osType", "2"},
-                                            {"deviceName", "Simulator"},
+                                            {"deviceName", gx::deviceModelName(platform::readDeviceFacts().machine)},
                                             {"sdkVersion", "1.5.0"}}));
     }
     EXPECT_TRUE(get.reply && post.reply);

@@ -22,7 +22,7 @@ DemoMall::DemoMall(GalleryContext& context, std::optional<bool> landscapeLayout)
     : images(LARCH_GX_SDK_DIR, context.windows.screen().scale),
       fetcher(session, context.loop),
       pictures(fetcher, context.loop, images, context.scratchFolder / "demo-pictures"),
-      net(fetcher, [](std::string) {}, {"g-100", "com.example.larch", "Gallery"}),
+      net(fetcher, [](std::string) {}, {"g-100", "com.example.larch"}),
       client(net, {loopbackBase(port_), loopbackBase(port_), loopbackBase(port_), key, key, "g-100"}, [](std::string) {}),
       countdown(context.loop),
       services{{images, context.fonts, context.windows, context.loop, &pictures, landscapeLayout}, client, countdown} {}

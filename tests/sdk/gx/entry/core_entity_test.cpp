@@ -521,7 +521,7 @@ TEST(EntitySingleton, TheFirstInstallMakesTheOneEntityAndResetDropsIt) {
     platform::RunLoop loop(platform::RunLoop::Clock::Manual);
     platform::UrlSession session;
     platform::UrlFetcher fetcher{session, loop};
-    gx::NetworkManager net{fetcher, nullptr, {"g-100", "com.example.larch", "Simulator"}};
+    gx::NetworkManager net{fetcher, nullptr, {"g-100", "com.example.larch"}};
     hv::StandInHolvet sdk;
     gx::Countdown countdown{loop};
     platform::NotificationCenter notifications{loop};
@@ -773,7 +773,7 @@ TEST(EntityGuards, LoginStartsAreDroppedForOneSecond) {
     platform::RunLoop loop(platform::RunLoop::Clock::Manual);
     platform::UrlSession session;
     platform::UrlFetcher fetcher{session, loop};
-    gx::NetworkManager net{fetcher, nullptr, {"g-100", "com.example.larch", "Simulator"}};
+    gx::NetworkManager net{fetcher, nullptr, {"g-100", "com.example.larch"}};
     hv::StandInHolvet sdk;
     gx::Countdown countdown{loop};
     platform::NotificationCenter notifications{loop};
