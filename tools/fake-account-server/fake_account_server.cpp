@@ -183,6 +183,16 @@ void FakeAccountServer::handle(const httplib::Request& request, httplib::Respons
         std::this_thread::sleep_for(std::chrono::milliseconds(slowMillis));
         response.set_content(body, contentType);
         break;
+    case Fault::HeldReply: {
+        std::unique_lock lock(mutex_);
+        const unsigned release = heldReleases_ + 1;
+        ++heldReplies_;
+        // Capped, so that a test that never releases still lets its server stop.
+        heldRelease_.wait_for(lock, std::chrono::minutes(1), [&] { return heldReleases_ >= release; });
+        --heldReplies_;
+        response.set_content(body, contentType);
+        break;
+    }
     }
 }
 
@@ -453,6 +463,19 @@ void FakeAccountServer::clearFault(const std::string& path) {
 void FakeAccountServer::setSlowReplyMillis(int millis) {
     std::lock_guard lock(mutex_);
     slowReplyMillis_ = millis;
+}
+
+int FakeAccountServer::heldReplies() const {
+    std::lock_guard lock(mutex_);
+    return heldReplies_;
+}
+
+void FakeAccountServer::releaseHeldReplies() {
+    {
+        std::lock_guard lock(mutex_);
+        ++heldReleases_;
+    }
+    heldRelease_.notify_all();
 }
 
 std::vector<RecordedRequest> FakeAccountServer::transcript() const {

@@ -10,6 +10,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -35,6 +36,7 @@ enum class Fault {
     EmptyBody,            // status 200 with nothing in it
     DropConnection,       // headers promise a body, then the connection closes
     SlowReply,            // the reply after `slowReplyMillis`
+    HeldReply,            // the request served at once (a payment taken), its reply held until released
 };
 
 // One balance's bills: rows of "time", "money" and "remark", oldest first, received and spent.
@@ -118,6 +120,9 @@ public:
     void setFault(const std::string& path, Fault fault);
     void clearFault(const std::string& path);
     void setSlowReplyMillis(int millis);
+    // Replies held by HeldReply at the moment, and their release; a reply is held a minute at most.
+    int heldReplies() const;
+    void releaseHeldReplies();
 
     std::vector<RecordedRequest> transcript() const;
     // The last request to the path; none when there was none.
@@ -171,6 +176,9 @@ private:
     std::map<std::string, RawReply> rawReplies_;
     std::map<std::string, Fault> faults_;
     int slowReplyMillis_ = 2000;
+    std::condition_variable heldRelease_;
+    int heldReplies_ = 0;
+    unsigned heldReleases_ = 0;
     struct PaymentPages {
         std::string baseAddress, scheme;
         bool redirect = false;

@@ -51,8 +51,16 @@ std::shared_ptr<HVNewPayVC> HVNewPayVC::loadToPayVC(PayContext context, const Or
     pending.cpExtend = order.cpExtend;
     pending.productName = order.productName;
     pending.productDesc = order.productDesc;
-    pending.success = std::move(success);
-    pending.failed = std::move(failed);
+    // Payment requests may take copies of the blocks past the cashier's end: all copies of one
+    // order answer it once.
+    auto answered = std::make_shared<bool>(false);
+    pending.success = [answered, success = std::move(success)](const std::string& message, const std::string& amount) {
+        if (!std::exchange(*answered, true) && success) success(message, amount);
+    };
+    pending.failed = [answered, failed = std::move(failed)](const std::string& message, const std::string& code,
+                                                             const std::string& amount) {
+        if (!std::exchange(*answered, true) && failed) failed(message, code, amount);
+    };
     if (!isWellFormedAmount(order.money)) {
         CXRMessage::showMessage(context.services, std::string("金额格式异常"));
         return nullptr;
@@ -451,6 +459,28 @@ void HVNewPayVC::answerFailed(const std::string& message, const std::string& cod
     if (failed) failed(message, code, pending.money.value_or(""));
 }
 
+void HVNewPayVC::OrderAnswer::paid(const std::string& message) const {
+    if (success) success(message, amount);
+}
+
+void HVNewPayVC::OrderAnswer::refused(const std::string& message, const std::string& code) const {
+    if (failed) failed(message, code, amount);
+}
+
+HVNewPayVC::OrderAnswer HVNewPayVC::sendPayment() {
+    payBtn_->setEnabled(false);
+    ++paymentsUnderWay_;
+    const PendingOrder& pending = context_.pending;
+    return {pending.success, pending.failed, pending.money.value_or("")};
+}
+
+std::shared_ptr<HVNewPayVC> HVNewPayVC::landed(const std::weak_ptr<HVNewPayVC>& weak) {
+    auto self = weak.lock();
+    if (!self) return nullptr;
+    --self->paymentsUnderWay_;
+    return self->closed_ ? nullptr : self;
+}
+
 void HVNewPayVC::pushWebPay(const Field& url, bool official, const std::string& title) {
     if (!navigationController()) return;
     auto page = std::make_shared<HVWebPayVC>(WebPayContext{services_, context_.requests.transport.settings().refererOrigin,
@@ -465,56 +495,65 @@ void HVNewPayVC::pushWebPay(const Field& url, bool official, const std::string& 
     navigationController()->pushViewController(page, true);
 }
 
-PayRequests::NoPaymentNeeded HVNewPayVC::noPaymentBlock() {
-    return [weak = weakSelf()] {
-        if (auto self = weak.lock()) self->payBtn_->setEnabled(true), self->payWithFree();
+// An order reply after the cashier closed opens nothing: an order that needs no payment is paid,
+// a refused one failed, and one waiting for a payment the player left ends cancelled.
+PayRequests::NoPaymentNeeded HVNewPayVC::noPaymentBlock(const OrderAnswer& answer) {
+    return [weak = weakSelf(), answer] {
+        if (auto self = landed(weak)) self->payBtn_->setEnabled(true), self->payWithFree();
+        else answer.paid("支付成功");
     };
 }
 
-PayRequests::MessageFailure HVNewPayVC::orderFailedBlock() {
-    return [weak = weakSelf()](const Field& message) {
-        if (auto self = weak.lock()) self->orderFailed(message);
+PayRequests::MessageFailure HVNewPayVC::orderFailedBlock(const OrderAnswer& answer) {
+    return [weak = weakSelf(), answer](const Field& message) {
+        if (auto self = landed(weak)) self->orderFailed(message);
+        else answer.refused(kOrderFailedMessage, kOrderFailedCode);
     };
 }
 
 void HVNewPayVC::goToPayWithType(const std::string& type, const std::string& title) {
-    payBtn_->setEnabled(false);
+    const OrderAnswer answer = sendPayment();
     PayOrder order = baseOrder();
     order.money = context_.pending.money;
     order.realMoney = context_.pending.realMoney;
     order.payType = type;
     requests_.doH5Pay(
         order,
-        [weak = weakSelf(), title](const NotifyServer& reply) {
-            if (auto self = weak.lock()) self->pushWebPay(reply.url, false, title);
+        [weak = weakSelf(), answer, title](const NotifyServer& reply) {
+            if (auto self = landed(weak)) self->pushWebPay(reply.url, false, title);
+            else answer.cancelled();
         },
-        noPaymentBlock(), orderFailedBlock());
+        noPaymentBlock(answer), orderFailedBlock(answer));
 }
 
 void HVNewPayVC::goToGFWxPay() {
-    payBtn_->setEnabled(false);
+    const OrderAnswer answer = sendPayment();
     PayOrder order = baseOrder();
     order.money = context_.pending.money;
     order.realMoney = context_.pending.realMoney;
     requests_.doWxPay(
         order, isWxpayTwo_ ? path::kWxOrderOther : path::kWxOrder,
-        [weak = weakSelf()](const NotifyServer& reply) {
-            if (auto self = weak.lock()) self->pushWebPay(reply.url, true, "微信支付");
+        [weak = weakSelf(), answer](const NotifyServer& reply) {
+            if (auto self = landed(weak)) self->pushWebPay(reply.url, true, "微信支付");
+            else answer.cancelled();
         },
-        noPaymentBlock(), orderFailedBlock());
+        noPaymentBlock(answer), orderFailedBlock(answer));
 }
 
 void HVNewPayVC::goToAlipayAppPay() {
-    payBtn_->setEnabled(false);
+    const OrderAnswer answer = sendPayment();
     PayOrder order = baseOrder();
     order.money = context_.pending.money;
     order.realMoney = context_.pending.realMoney;
     std::weak_ptr<HVNewPayVC> weak = weakSelf();
     requests_.doAlipayAppPay(
         order, isAlipayTwo_ ? path::kAlipayAppOrderOther : path::kAlipayAppOrder,
-        [weak](const AlipayInfo& info) {
-            auto self = weak.lock();
-            if (!self) return;
+        [weak, answer](const AlipayInfo& info) {
+            auto self = landed(weak);
+            if (!self) {
+                answer.cancelled();
+                return;
+            }
             HVPayPlug& plug = self->context_.plug;
             plug.alipayInfo = info;
             plug.payWay = 0;
@@ -523,23 +562,24 @@ void HVNewPayVC::goToAlipayAppPay() {
                 if (auto cashier = back.lock()) cashier->appPaymentResult(way, status, error);
             });
         },
-        noPaymentBlock(), orderFailedBlock());
+        noPaymentBlock(answer), orderFailedBlock(answer));
 }
 
 void HVNewPayVC::balancePay(
     void (PayRequests::*pay)(const PayOrder&, std::function<void(const BalancePayResult&)>, PayRequests::CodeFailure),
     PayOrder order) {
-    payBtn_->setEnabled(false);
+    const OrderAnswer answer = sendPayment();
     (requests_.*pay)(
         order,
-        [weak = weakSelf()](const BalancePayResult& reply) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->answerPaid(textForState(reply.mesage).value_or(""));
-            self->popAction();
+        [weak = weakSelf(), answer](const BalancePayResult& reply) {
+            auto self = landed(weak);
+            // Taken from the balance: paid, whether the player waited on the cashier or left it.
+            answer.paid(textForState(reply.mesage).value_or(""));
+            if (self) self->popAction();
         },
-        [weak = weakSelf()](const Field& message, const Field& code) {
-            if (auto self = weak.lock()) self->balanceFailed(message, code);
+        [weak = weakSelf(), answer](const Field& message, const Field& code) {
+            if (auto self = landed(weak)) self->balanceFailed(message, code);
+            else answer.refused(textForState(message).value_or(""), textForState(code).value_or(""));
         });
 }
 
@@ -566,8 +606,13 @@ void HVNewPayVC::goToXinPay() {
 
 void HVNewPayVC::popAction() {
     auto self = shared_from_this();
-    // Closed before any outcome: the order ends unpaid, and its caller hears so once.
-    answerFailed(kCancelledMessage, kCancelledCode);
+    // Closed before any outcome: the order ends unpaid, and its caller hears so once; with a
+    // payment request still waiting, its reply tells how the order ends.
+    if (paymentsUnderWay_ > 0)
+        context_.log("the cashier closed with a payment under way: its reply answers the order");
+    else
+        answerFailed(kCancelledMessage, kCancelledCode);
+    closed_ = true;
     hiddenLeftBtn();
     ui::LoadingHud::hide(*view());
     if (auto button = context_.button.lock(); button && !context_.vale().isHideSuspend) button->show();

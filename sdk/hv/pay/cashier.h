@@ -3,7 +3,8 @@
 // page, the payment app or a balance. Web and app payments end in the pay result notice (web ones
 // with the order-status poll), whose buttons close the cashier and answer the caller's blocks.
 // The caller hears each order's outcome once: paid, failed on the notice, or cancelled when the
-// cashier closes unpaid; a refusal while the cashier stays open is none.
+// cashier closes unpaid; a refusal while the cashier stays open is none. A payment request still
+// waiting for its reply when the cashier closes answers the order by that reply instead.
 // Full screen inside an HVBaseNav; main thread only.
 #pragma once
 
@@ -44,6 +45,9 @@ public:
     // code for a payment the player cancelled.
     static constexpr const char* kCancelledMessage = "取消支付";
     static constexpr const char* kCancelledCode = "6001";
+    // What the caller hears of an order refused after its cashier closed.
+    static constexpr const char* kOrderFailedMessage = "无法通知服务器";
+    static constexpr const char* kOrderFailedCode = "3";
 
     struct Order {
         OptionalText roleId, serverId, money, cpExtend, productName, productDesc;
@@ -150,10 +154,25 @@ private:
     // The order's one outcome to the caller's blocks; later ones find them gone.
     void answerPaid(const std::string& message);
     void answerFailed(const std::string& message, const std::string& code);
+    // The blocks and amount of the order being paid, kept by a payment request for a reply that
+    // comes after the cashier closed; answered once, shared with the pending order's blocks.
+    struct OrderAnswer {
+        PendingOrder::Success success;
+        PendingOrder::Failed failed;
+        std::string amount;
+        void paid(const std::string& message) const;
+        void refused(const std::string& message, const std::string& code) const;
+        // The player left before the payment: the order ends unpaid.
+        void cancelled() const { refused(kCancelledMessage, kCancelledCode); }
+    };
+    // Marks a payment request sent; its reply, whichever block hears it, calls landed() once.
+    OrderAnswer sendPayment();
+    // The request's reply came: the cashier when it is still open, else null.
+    static std::shared_ptr<HVNewPayVC> landed(const std::weak_ptr<HVNewPayVC>& weak);
     PayOrder baseOrder() const;
     void pushWebPay(const Field& url, bool official, const std::string& title);
-    PayRequests::NoPaymentNeeded noPaymentBlock();
-    PayRequests::MessageFailure orderFailedBlock();
+    PayRequests::NoPaymentNeeded noPaymentBlock(const OrderAnswer& answer);
+    PayRequests::MessageFailure orderFailedBlock(const OrderAnswer& answer);
     void balancePay(void (PayRequests::*pay)(const PayOrder&, std::function<void(const BalancePayResult&)>,
                                              PayRequests::CodeFailure),
                     PayOrder order);
@@ -168,6 +187,9 @@ private:
     float discount_ = 1.0f;
     bool isAlipayTwo_ = false;
     bool isWxpayTwo_ = false;
+    // Payment requests waiting for their replies; closed once popAction ran.
+    int paymentsUnderWay_ = 0;
+    bool closed_ = false;
     double infoLeft_ = 15;
     std::array<Row, 7> rows_;
     platform::ui::Button* selectedIconBtn_ = nullptr;

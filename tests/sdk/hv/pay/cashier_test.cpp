@@ -1,5 +1,5 @@
 // The cashier: amounts and discount, pay-way lists, coupons, balance payments, order failures,
-// closing and reopening.
+// closing and reopening, and payments still under way when it closes.
 #include "pay_kit.h"
 
 #include "tests/support/screen_check.h"
@@ -19,6 +19,18 @@ std::string struckText(ui::Label& label) {
     if (!text) return "<plain>";
     const auto at = text->attributesAt(0);
     return (at && at->first.strikethrough.value_or(false) ? "struck " : "") + text->utf8();
+}
+
+// Replies the fake server holds are let go when the case ends, passed or not.
+struct ReleaseHeld {
+    hv::fake::FakeAccountServer& fake;
+    ~ReleaseHeld() { fake.releaseHeldReplies(); }
+};
+
+std::string heard(const std::vector<hv::testing::Answer>& answers) {
+    std::string text;
+    for (const auto& a : answers) text += (a.success ? "paid " : "failed ") + a.message + " " + a.code + "; ";
+    return text;
 }
 
 const nlohmann::json kAllWays = nlohmann::json::array({{{"z", 2}}, {{"z", 1}}, {{"z", 3}}, {{"z", 4}}, {{"z", 5}}, {{"z", 6}}, {{"z", 10}}});
@@ -535,6 +547,93 @@ TEST(Cashier, TheBackItemAnswersCancelledOnceAndAReopenedCashierHasNoCoupon) {
     again->popAction();
     kit.settle();
     EXPECT_TRUE(kit.button->hidden()) << "the player hid it";
+}
+
+// The player leaves the cashier while a payment request waits for its reply: the closing tells the
+// caller nothing, and the reply, when it comes, answers the order once: a balance taken is paid,
+// an order that needs no payment is paid, a refusal fails, and an order placed for a payment page
+// nobody will see again ends cancelled. Nothing opens over the closed cashier.
+TEST(Cashier, APaymentUnderWayWhenTheCashierClosesAnswersTheOrderByItsReply) {
+    struct Case {
+        unsigned style;
+        const char* path;
+        nlohmann::json reply;  // null: the server's own
+        bool paid;
+        std::string message, code;
+    } cases[] = {
+        {HVNewPayVC::kPtb, "Ttbpaynew/ttbnew", nullptr, true, "支付成功", ""},
+        {HVNewPayVC::kDjq, "Ttbpaynew/djqpay", nullptr, true, "支付成功", ""},
+        {HVNewPayVC::kXin, "Ttbpaynew/starcoinpay", nullptr, false, "余额不足", "0"},
+        {HVNewPayVC::kAlipay, "H5pay/pay", {{"z", 11}}, true, "支付成功", ""},
+        {HVNewPayVC::kWx, "H5pay/pay", nullptr, false, HVNewPayVC::kCancelledMessage, HVNewPayVC::kCancelledCode},
+        {HVNewPayVC::kGFWx, "wxh5/h5pay", {{"code", 0}, {"msg", "订单异常"}}, false, "无法通知服务器", "3"},
+        {HVNewPayVC::kGFAlipay, "Alipayapp/apppayios", nullptr, false, HVNewPayVC::kCancelledMessage,
+         HVNewPayVC::kCancelledCode},
+    };
+    for (const auto& c : cases) {
+        PayKit kit;
+        ReleaseHeld release{kit.sdk.fake};
+        kit.setPayWays(kAllWays);
+        kit.sdk.fake.setBalances("player", "100", "20", "3");
+        if (!c.reply.is_null()) kit.sdk.fake.setReply(c.path, c.reply);
+        kit.sdk.fake.setFault(c.path, hv::fake::Fault::HeldReply);
+        auto cashier = kit.openLoaded();
+        ASSERT_TRUE(cashier);
+        ASSERT_TRUE(kit.tap("hv.cashier.row." + std::to_string(c.style)));
+        ASSERT_TRUE(kit.tap("hv.cashier.pay"));
+        ASSERT_TRUE(kit.waitFor([&] { return kit.sdk.fake.heldReplies() == 1; })) << c.path;
+        ASSERT_TRUE(kit.tap("hv.page.back"));
+        kit.settle();
+        EXPECT_EQ(heard(kit.answers), "") << c.path;
+        EXPECT_FALSE(kit.root->presentedViewController()) << c.path;
+        // The application keeps no closed cashier.
+        cashier.reset();
+
+        kit.sdk.fake.releaseHeldReplies();
+        ASSERT_TRUE(kit.waitFor([&] { return !kit.answers.empty(); })) << c.path;
+        kit.settle();
+        ASSERT_EQ(kit.answers.size(), 1u) << c.path << ": " << heard(kit.answers);
+        EXPECT_EQ(kit.answers[0].success, c.paid) << c.path;
+        EXPECT_EQ(kit.answers[0].message, c.message) << c.path;
+        EXPECT_EQ(kit.answers[0].code, c.code) << c.path;
+        EXPECT_EQ(kit.answers[0].amount, "6") << c.path;
+        EXPECT_FALSE(kit.root->presentedViewController()) << c.path;
+        EXPECT_FALSE(kit.shown(hv::HVPayNoticeView::kId)) << c.path;
+        EXPECT_FALSE(kit.plug.paymentPending()) << c.path;
+        EXPECT_FALSE(kit.button->hidden()) << c.path;
+    }
+}
+
+// The late reply answers the order it was sent for, not the one of a cashier opened since.
+TEST(Cashier, ALateReplyAnswersItsOwnOrderNotTheNextOne) {
+    PayKit kit;
+    ReleaseHeld release{kit.sdk.fake};
+    kit.setPayWays(kAllWays);
+    kit.sdk.fake.setBalances("player", "100", "0", "0");
+    kit.sdk.fake.setFault("Ttbpaynew/ttbnew", hv::fake::Fault::HeldReply);
+    auto first = kit.openLoaded("6");
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(kit.tap("hv.cashier.row.3"));
+    ASSERT_TRUE(kit.tap("hv.cashier.pay"));
+    ASSERT_TRUE(kit.waitFor([&] { return kit.sdk.fake.heldReplies() == 1; }));
+    ASSERT_TRUE(kit.tap("hv.page.back"));
+    kit.settle();
+    first.reset();
+    auto second = kit.openLoaded("12");
+    ASSERT_TRUE(second);
+    kit.sdk.fake.releaseHeldReplies();
+    ASSERT_TRUE(kit.waitFor([&] { return !kit.answers.empty(); }));
+    kit.settle();
+    ASSERT_EQ(kit.answers.size(), 1u) << heard(kit.answers);
+    EXPECT_TRUE(kit.answers[0].success);
+    EXPECT_EQ(kit.answers[0].amount, "6");
+    EXPECT_TRUE(kit.shown("hv.cashier.pay")) << "the second order's cashier stays";
+    ASSERT_TRUE(kit.tap("hv.page.back"));
+    kit.settle();
+    ASSERT_EQ(kit.answers.size(), 2u) << heard(kit.answers);
+    EXPECT_FALSE(kit.answers[1].success);
+    EXPECT_EQ(kit.answers[1].code, HVNewPayVC::kCancelledCode);
+    EXPECT_EQ(kit.answers[1].amount, "12");
 }
 
 }  // namespace
