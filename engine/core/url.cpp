@@ -281,6 +281,11 @@ Url Url::fromRelative(std::string_view base, std::string_view reference) {
     } else if (!reference.empty() && reference.front() == '/') {
         baseUrl.path_ = baseUrl.query_ = baseUrl.fragment_ = kNone;
         text = baseUrl.toString() + std::string(reference.substr(1));
+    } else if (reference.empty() || reference.front() == '?' || reference.front() == '#') {
+        // No path: the base's own document, with the base's query unless the reference brings one.
+        baseUrl.fragment_ = kNone;
+        if (!reference.empty() && reference.front() == '?') baseUrl.query_ = kNone;
+        text = baseUrl.toString() + std::string(reference);
     } else {
         baseUrl.query_ = baseUrl.fragment_ = kNone;
         baseUrl.removeLastPathSegment();

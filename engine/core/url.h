@@ -25,8 +25,9 @@ public:
     explicit Url(std::string_view text) { assign(text); }
     void assign(std::string_view text);
 
-    // The reference resolved against the base; an absolute reference stands for itself, and with
-    // an invalid base the result is that invalid base.
+    // The reference resolved against the base as a browser resolves it; an absolute reference stands
+    // for itself, and with an invalid base the result is that invalid base. A reference without a
+    // path ("", "?q", "#f") keeps the base's document.
     static Url fromRelative(std::string_view base, std::string_view reference);
 
     // Parts are NUL-terminated texts inside the URL, null when absent. The scheme is lower-case;

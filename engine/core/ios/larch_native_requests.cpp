@@ -183,7 +183,7 @@ namespace {
 Url urlAgainstGame(std::string_view url) {
     NativeContext* context = NativeContext::current();
     ResourceLocator* locator = context ? context->getResourceLocator() : nullptr;
-    return Url::fromRelative(locator ? std::string_view(locator->baseUrl()) : std::string_view(), url);
+    return Url::fromRelative(locator ? std::string_view(locator->pageUrl()) : std::string_view(), url);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ int Network::start(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlTaskCa
     tasks_.emplace(id, std::move(owned));
 
     RequestInfo& request = task.request();
-    request.url = ResourceLocator::resolveUrl(locator_->baseUrl(), request.url);
+    request.url = ResourceLocator::resolveUrl(locator_->pageUrl(), request.url);
     task.requestedUrl = request.url;
     if (request.targetPath.empty() && task.isFileKind()) {
         ResourceLocation location;

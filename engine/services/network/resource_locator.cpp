@@ -27,6 +27,7 @@ void ResourceLocator::setPreloadPath(const char* path) {
 void ResourceLocator::setGameUrl(const char* url) {
     if (!url) return;
     Url parsed(url);
+    pageUrl_ = parsed.toString();
     parsed.removeLastPathSegment();
     baseUrl_ = parsed.toString();
     const Url shortened(baseUrl_);
@@ -35,6 +36,7 @@ void ResourceLocator::setGameUrl(const char* url) {
 
 void ResourceLocator::reset() {
     baseUrl_.clear();
+    pageUrl_.clear();
     preloadPath_.clear();
     FileSystem::archives().clear();
 }
@@ -45,7 +47,7 @@ std::string ResourceLocator::resolveUrl(std::string_view base, std::string_view 
 }
 
 void ResourceLocator::resolve(std::string_view url, ResourceLocation& out) {
-    std::string absolute = resolveUrl(baseUrl_, url);
+    std::string absolute = resolveUrl(pageUrl_, url);
     if (const auto redirected = redirectedTo_.find(absolute); redirected != redirectedTo_.end()) {
         absolute = redirected->second;
     }

@@ -37,8 +37,8 @@ public:
 
     // An absolute path (null or relative ignored) becomes the preload folder, ending in "/".
     void setPreloadPath(const char* path);
-    // Keeps the entry page's URL without its last path segment as the base URL, and its cache
-    // directory.
+    // Keeps the entry page's URL (references are resolved against it), the URL without its last path
+    // segment as the base URL, and its cache directory.
     void setGameUrl(const char* url);
     // Forgets the base URL and the preload folder and unmounts every package; the memo stays.
     void reset();
@@ -86,6 +86,8 @@ public:
     int64_t now() const;
 
     const std::string& baseUrl() const { return baseUrl_; }
+    // The entry page's URL without its fragment; "" before one is set.
+    const std::string& pageUrl() const { return pageUrl_; }
     const std::string& preloadPath() const { return preloadPath_; }
     const std::string& gameCacheDirectory() const { return gameCacheDirectory_; }
     int runtimeMode() const { return runtimeMode_; }
@@ -98,6 +100,7 @@ private:
 
     int runtimeMode_;
     std::string baseUrl_;
+    std::string pageUrl_;
     std::string preloadPath_;
     std::string gameCacheDirectory_;
     std::unordered_map<std::string, ResourceLocation> memo_;

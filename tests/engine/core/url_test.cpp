@@ -256,12 +256,20 @@ TEST(Url, ResolvesReferences) {
         {"http://h/a/b.html", "  HTTPS://X/y", "https://x/y"},
         {"http://h", "x.png", "http://h/x.png"},
         {"http://h/index.html", "./res/../img/a.png", "http://h/img/a.png"},
+        // Without a path the reference names the base's own document.
+        {"http://host/d/page.html", "", "http://host/d/page.html"},
+        {"http://host/d/page.html?q#f", "", "http://host/d/page.html?q"},
+        {"http://host/d/page.html?q", "#h", "http://host/d/page.html?q"},
+        {"http://host/d/page.html?q", "?only", "http://host/d/page.html?only"},
+        {"http://host/d/page.html", "?only#h", "http://host/d/page.html?only"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Url::fromRelative(c.base, c.reference).toString(), c.expected)
             << c.base << " + " << c.reference;
     }
     EXPECT_FALSE(Url::fromRelative("not a url", "x.png").valid());
+    EXPECT_EQ(urlPartOrNone(Url::fromRelative("http://host/d/page.html?q#f", "#h").fragment()), "h");
+    EXPECT_EQ(urlPartOrNone(Url::fromRelative("http://host/d/page.html#f", "").fragment()), "<none>");
 }
 
 TEST(Url, RemoveLastPathSegment) {

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace larch {
@@ -57,6 +58,17 @@ TEST(ResourceLocator, BaseUrlAndPreloadFolder) {
     EXPECT_EQ(location.path, FileSystem::getRoot() + "http/cdn/game/res/a.png");
     EXPECT_EQ(before.path, "");
     EXPECT_EQ(ResourceLocator::resolveUrl("http://h/a/b.html", "//o/x"), "http://o/x");
+    // A page's reference without a path names the page itself.
+    const std::pair<const char*, const char*> pageReferences[] = {
+        {"", "http://cdn/game/index.html?v=1"},
+        {"#h", "http://cdn/game/index.html?v=1"},
+        {"?page=2", "http://cdn/game/index.html?page=2"},
+    };
+    for (const auto& [reference, expected] : pageReferences) {
+        ResourceLocation resolved;
+        locator.resolve(reference, resolved);
+        EXPECT_EQ(resolved.url, expected) << '"' << reference << '"';
+    }
 
     locator.setPreloadPath("relative/path");
     EXPECT_EQ(locator.preloadPath(), "");
