@@ -36,6 +36,16 @@ bool urlSchemeHasNetworkHost(std::string_view scheme) {
     return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" || scheme == "ftp";
 }
 
+// A browser reads a backslash as "/" before the query of these schemes' URLs (paths written on Windows).
+bool urlSchemeReadsBackslashAsSlash(std::string_view scheme) {
+    return urlSchemeHasNetworkHost(scheme) || scheme == "file";
+}
+
+void urlBackslashesToSlashes(char* text, size_t length) {
+    for (size_t i = 0; i < length && text[i] != '?' && text[i] != '#'; ++i)
+        if (text[i] == '\\') text[i] = '/';
+}
+
 }  // namespace
 
 void Url::assign(std::string_view text) {
@@ -54,11 +64,13 @@ void Url::parse() {
     if (!colon) return;
     *colon = '\0';
     size_t rest = static_cast<size_t>(colon - base) + 1;
+    for (char* c = base + start; *c; ++c) *c = urlLowerAscii(*c);
+    const bool schemeValid = urlSchemeIsValid(base + start);
+    if (schemeValid && urlSchemeReadsBackslashAsSlash(base + start))
+        urlBackslashesToSlashes(base + rest, length - rest);
     if (base[rest] == '/' && base[rest + 1] == '/') rest += 2;  // text_ ends in a NUL
     host_ = rest;
-
-    for (char* c = base + start; *c; ++c) *c = urlLowerAscii(*c);
-    if (!urlSchemeIsValid(base + start)) return;
+    if (!schemeValid) return;
     scheme_ = start;
 
     // The rest ends at the first NUL (the text's own end).
@@ -275,6 +287,9 @@ Url Url::fromRelative(std::string_view base, std::string_view reference) {
     if (result.scheme_ != kNone) return result;
     Url baseUrl(base);
     if (!baseUrl.valid()) return baseUrl;
+    std::string owned(reference);
+    if (urlSchemeReadsBackslashAsSlash(baseUrl.scheme())) urlBackslashesToSlashes(owned.data(), owned.size());
+    reference = owned;
     std::string text;
     if (reference.substr(0, 2) == "//") {
         text = std::string(baseUrl.scheme()) + ":" + std::string(reference);

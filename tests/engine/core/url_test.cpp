@@ -262,6 +262,15 @@ TEST(Url, ResolvesReferences) {
         {"http://host/d/page.html?q", "#h", "http://host/d/page.html?q"},
         {"http://host/d/page.html?q", "?only", "http://host/d/page.html?only"},
         {"http://host/d/page.html", "?only#h", "http://host/d/page.html?only"},
+        // A backslash is a "/" before the query of a special scheme's URL, and nowhere else.
+        {"http://h/a/b.html", "img\\a.png", "http://h/a/img/a.png"},
+        {"http://h/a/b/d.html", "..\\bs\\x", "http://h/a/bs/x"},
+        {"https://h/a/b.html", "\\\\Other\\x.js", "https://other/x.js"},
+        {"http://h/a/b.html", "\\root\\y.js", "http://h/root/y.js"},
+        {"http://h/a/b.html", "x.js?p=a\\b#c\\d", "http://h/a/x.js?p=a\\b"},
+        {"http://h/a/b.html", "HTTP://o\\p\\q.png", "http://o/p/q.png"},
+        {"file:///a/b.html", "img\\a.png", "file:///a/img/a.png"},
+        {"game:///a/b.js", "img\\a.png", "game:///a/img\\a.png"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Url::fromRelative(c.base, c.reference).toString(), c.expected)

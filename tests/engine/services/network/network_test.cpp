@@ -58,11 +58,12 @@ TEST(ResourceLocator, BaseUrlAndPreloadFolder) {
     EXPECT_EQ(location.path, FileSystem::getRoot() + "http/cdn/game/res/a.png");
     EXPECT_EQ(before.path, "");
     EXPECT_EQ(ResourceLocator::resolveUrl("http://h/a/b.html", "//o/x"), "http://o/x");
-    // A page's reference without a path names the page itself.
+    // A page's reference without a path names the page itself; a backslash is a "/".
     const std::pair<const char*, const char*> pageReferences[] = {
         {"", "http://cdn/game/index.html?v=1"},
         {"#h", "http://cdn/game/index.html?v=1"},
         {"?page=2", "http://cdn/game/index.html?page=2"},
+        {"img\\a.png", "http://cdn/game/img/a.png"},
     };
     for (const auto& [reference, expected] : pageReferences) {
         ResourceLocation resolved;
