@@ -2,6 +2,7 @@
 #include "engine/core/text_utils.h"
 
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
 #include <memory>
 #include <unicode/ubrk.h>
@@ -25,34 +26,53 @@ struct TextBreakIteratorCloser {
     void operator()(UBreakIterator* iterator) const { ubrk_close(iterator); }
 };
 
-}  // namespace
+// Marks a malformed sequence in utf8DecodeAt's code point.
+constexpr uint32_t kUtf8Malformed = 0xFFFFFFFFu;
 
-size_t utf8WellFormedLength(std::string_view text, size_t at) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    if (at >= text.size()) return 0;
-    const unsigned char lead = byte(at);
-    if (lead < 0x80) return 1;
+// The code point of the well-formed sequence at bytes (no overlong forms, surrogates or code points
+// past U+10FFFF) and the bytes it takes. A malformed one is kUtf8Malformed taking its maximal subpart,
+// at least one byte, as a browser's decoder reads it: the byte that breaks a sequence starts the next.
+size_t utf8DecodeAt(const unsigned char* bytes, size_t available, uint32_t& codePoint) {
+    const unsigned char lead = bytes[0];
     size_t length;
     unsigned char low = 0x80;
     unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
+    if (lead < 0x80) {
+        codePoint = lead;
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, codePoint = lead & 0x1Fu;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
+        length = 3, codePoint = lead & 0x0Fu;
         if (lead == 0xE0) low = 0xA0;
         if (lead == 0xED) high = 0x9F;  // no surrogates
     } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
+        length = 4, codePoint = lead & 0x07u;
         if (lead == 0xF0) low = 0x90;
         if (lead == 0xF4) high = 0x8F;
     } else {
-        return 0;
+        codePoint = kUtf8Malformed;
+        return 1;
     }
-    if (length > text.size() - at) return 0;
-    if (byte(at + 1) < low || byte(at + 1) > high) return 0;
-    for (size_t k = 2; k < length; ++k)
-        if (byte(at + k) < 0x80 || byte(at + k) > 0xBF) return 0;
+    for (size_t k = 1; k < length; ++k) {
+        if (k >= available || bytes[k] < low || bytes[k] > high) {
+            codePoint = kUtf8Malformed;
+            return k;
+        }
+        codePoint = (codePoint << 6) | (bytes[k] & 0x3Fu);
+        low = 0x80, high = 0xBF;
+    }
     return length;
+}
+
+}  // namespace
+
+size_t utf8WellFormedLength(std::string_view text, size_t at) {
+    if (at >= text.size()) return 0;
+    uint32_t codePoint;
+    const size_t length =
+        utf8DecodeAt(reinterpret_cast<const unsigned char*>(text.data()) + at, text.size() - at, codePoint);
+    return codePoint == kUtf8Malformed ? 0 : length;
 }
 
 bool isWellFormedUtf8(std::string_view text) {
@@ -140,29 +160,18 @@ std::u16string utf8ToUtf16(const char* text, ptrdiff_t length) {
     std::u16string out;
     if (!text) return out;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    const bool terminated = length < 0;
-    const size_t end = terminated ? SIZE_MAX : static_cast<size_t>(length);
+    const size_t end = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
+    out.reserve(end);
     for (size_t i = 0; i < end;) {
-        const unsigned char lead = bytes[i];
-        if (terminated && lead == 0) break;
-        if (!utf8IsLead(lead)) {
-            out.push_back(static_cast<char16_t>(lead & 0x7F));
-            ++i;
+        if (bytes[i] < 0x80) {
+            out.push_back(bytes[i++]);
             continue;
         }
-        const size_t n = static_cast<size_t>(utf8SequenceLength(lead));
-        size_t available = 1;
-        while (available < n && i + available < end && bytes[i + available] != 0) ++available;
-        if (available < n) {
-            // Cut short by the end or by a NUL: the partial sequence is dropped.
-            i += available;
-            continue;
-        }
-        uint32_t codePoint = lead & (0x7Fu >> n);
-        for (size_t k = 1; k < n; ++k) codePoint = (codePoint << 6) | (bytes[i + k] & 0x3Fu);
-        i += n;
-        if ((codePoint >= 0xD800 && codePoint <= 0xDFFF) || codePoint > 0x10FFFF) continue;
-        if (codePoint >= 0x10000) {
+        uint32_t codePoint;
+        i += utf8DecodeAt(bytes + i, end - i, codePoint);
+        if (codePoint == kUtf8Malformed) {
+            out.push_back(u'\uFFFD');
+        } else if (codePoint >= 0x10000) {
             codePoint -= 0x10000;
             out.push_back(static_cast<char16_t>(0xD800 + (codePoint >> 10)));
             out.push_back(static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF)));

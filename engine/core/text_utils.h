@@ -1,5 +1,5 @@
-// Conversions between UTF-8, UTF-16 and other charsets. Every UTF-8 function here reads sequence
-// lengths from the lead byte alone and takes continuation bytes without checking them.
+// Conversions between UTF-8, UTF-16 and other charsets. utf8SequenceLength, utf8DecodeChar and
+// utf8CharCount read sequence lengths from the lead byte alone and take continuation bytes unchecked.
 #pragma once
 
 #include <cstddef>
@@ -26,8 +26,9 @@ bool isWellFormedUtf8(std::string_view text);
 // Complete sequences in the first length bytes; length -1 reads to the NUL (which also ends a
 // sequence it cuts). 0 for a null text.
 size_t utf8CharCount(const char* text, ptrdiff_t length);
-// UTF-8 to UTF-16 (length -1: NUL-terminated). Code points past U+FFFF become surrogate pairs;
-// sequences that decode to a surrogate, past U+10FFFF, or that are cut short are dropped.
+// UTF-8 to UTF-16 (length -1: NUL-terminated). Code points past U+FFFF become surrogate pairs; as a
+// browser decodes, each maximal part of a malformed sequence (a stray or invalid byte, an overlong
+// form, a surrogate, past U+10FFFF, cut short by the end) is one U+FFFD.
 std::u16string utf8ToUtf16(const char* text, ptrdiff_t length);
 std::u16string utf8ToUtf16(std::string_view text);
 // UTF-16 to UTF-8 (count -1: NUL-terminated). Surrogate pairs are joined; an unpaired surrogate is

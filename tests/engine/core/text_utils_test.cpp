@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace larch {
 namespace {
@@ -101,21 +102,36 @@ TEST(Utf8, WellFormedTextHasNoOverlongFormsSurrogatesOrCutSequences) {
     EXPECT_EQ(utf8WellFormedLength("a", 1), 0u) << "past the end";
 }
 
+// As a browser decodes: each maximal part of a malformed sequence is one U+FFFD, and the byte that
+// breaks a sequence starts the next one.
 TEST(Utf8, ToUtf16) {
-    EXPECT_EQ(utf8ToUtf16("\xC3\xA9"), u"\u00E9");
-    EXPECT_EQ(utf8ToUtf16("\xA9"), std::u16string(1, char16_t{0x29}));
-    EXPECT_EQ(utf8ToUtf16("\xF4\x90\x80\x80"), u"");  // past U+10FFFF
-    EXPECT_EQ(utf8ToUtf16("a\xED\xA0\x80"
-                          "b"),
-              u"ab");  // an encoded surrogate
-    EXPECT_EQ(utf8ToUtf16("\xF0\x9F\x98\x80"), u"\U0001F600");
-    EXPECT_EQ(utf8ToUtf16("a\xE2\x82"), u"a");                              // cut short by the end
-    EXPECT_EQ(utf8ToUtf16("a\xE2\x82\0b", 5), std::u16string(u"a\0b", 3));  // cut by a NUL
+    struct Case {
+        std::string_view bytes;
+        std::u16string_view expected;
+    };
+    const Case cases[] = {
+        {"\xC3\xA9", u"\u00E9"},
+        {"\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
+        {"\xEF\xBF\xBD", u"\uFFFD"},
+        {"x\xA2y", u"x\uFFFDy"},  // a stray continuation byte is no quote
+        {"\xBC\xA7", u"\uFFFD\uFFFD"},
+        {"var S = \"s\xE4\";", u"var S = \"s\uFFFD\";"},  // a lead byte takes no ASCII after it
+        {"a\xA9" "b\xF4\x90\x80\x80" "c\xC3\xA9", u"a\uFFFDb\uFFFD\uFFFD\uFFFD\uFFFDc\u00E9"},  // past U+10FFFF
+        {"a\xED\xA0\x80" "b", u"a\uFFFD\uFFFD\uFFFDb"},  // an encoded surrogate
+        {"\xC0\x80" "x", u"\uFFFD\uFFFDx"},  // overlong
+        {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
+        {"\xF0\x9F\x98" "x", u"\uFFFDx"},  // one U+FFFD for the cut sequence
+        {"a\xE2\x82", u"a\uFFFD"},           // cut short by the end
+        {std::string_view("a\xE2\x82\0b", 5), std::u16string_view(u"a\uFFFD\0b", 4)},  // a NUL is a character
+        {"\xF5\xFF\xFE\xC1", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(utf8ToUtf16(c.bytes), c.expected) << c.bytes;
+        EXPECT_EQ(utf8ToUtf16(std::string(c.bytes).c_str(), -1), c.expected.substr(0, c.expected.find(u'\0')))
+            << "NUL-terminated " << c.bytes;
+    }
     EXPECT_EQ(utf8ToUtf16(nullptr, 3), u"");
-    EXPECT_EQ(utf8ToUtf16("\xC0\x80"
-                          "x",
-                          -1),
-              std::u16string(u"\0x", 2));  // overlong kept
 }
 
 // As a browser encodes text: a surrogate without its other half becomes U+FFFD.

@@ -182,6 +182,30 @@ next(['text', 'arraybuffer', 'json']);
                                      "arraybuffer 200 ArrayBuffer(0)", "json 200 null"}));
 }
 
+// Malformed UTF-8 in a page's script or text is U+FFFD for each broken part, as a browser decodes
+// it: a stray byte is no quote, and a lead byte takes none of the bytes after it.
+TEST_F(ResourceLookupTest, MalformedUtf8InAPagesScriptAndTextIsReplacementCharacters) {
+    loadEntryPages();
+    constexpr const char* page = R"HTML(<html><body><script src="s.js"></script><script>
+function codes(t) {
+  var c = [];
+  for (var i = 0; i < t.length; ++i) c.push(t.charCodeAt(i).toString(16));
+  return c.join(',');
+}
+record('script ' + (typeof S === 'string' ? codes(S) : typeof S) + ' ' + typeof T);
+var x = new XMLHttpRequest();
+x.open('GET', 'bad.txt', false);
+x.send();
+record('text ' + codes(x.responseText));
+</script></body></html>)HTML";
+    writeTestZip(root + "/game.zip", {{"index.html", page},
+                                      {"s.js", "var S = \"s\xE4\" + \"x\xA2y\";\nvar T = 1;\n"},
+                                      {"bad.txt", "a\xA9" "b\xF4\x90\x80\x80" "c\xC3\xA9"}});
+    startGame(2, root + "/game.zip");
+    EXPECT_EQ(recordsUntil(2),
+              (Lines{"script 73,fffd,78,fffd,79 number", "text 61,fffd,62,fffd,fffd,fffd,fffd,63,e9"}));
+}
+
 // Canvas fonts named by a web game are found where its other files are: a bundled game file and a
 // downloaded copy in the cache (a packaged game's fonts come from its package, in mode 1). Each is
 // a monospace font, so "iiii" and "MMMM" measure alike; a family name is no file.
