@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -172,7 +171,8 @@ void readResourceDeliver(ReadResourceTask& task, FsScriptListener& listener) {
         listener.onSuccessNull();
     } else {
         const char* text = reinterpret_cast<const char*>(task.data.data());
-        listener.onSuccessString({text, ::strnlen(text, task.data.size())});
+        // All of it: a NUL is a character of the text, as in a browser's responseText.
+        listener.onSuccessString({text, task.data.size()});
     }
 }
 

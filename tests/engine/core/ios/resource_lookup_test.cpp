@@ -182,6 +182,26 @@ next(['text', 'arraybuffer', 'json']);
                                      "arraybuffer 200 ArrayBuffer(0)", "json 200 null"}));
 }
 
+// A page's text holds its NUL bytes, as a browser's responseText does.
+TEST_F(ResourceLookupTest, APagesTextKeepsItsNulBytes) {
+    loadEntryPages();
+    constexpr const char* page = R"HTML(<html><body><script>
+function codes(t) { var c = []; for (var i = 0; i < t.length; ++i) c.push(t.charCodeAt(i)); return c.join(','); }
+var x = new XMLHttpRequest();
+x.open('GET', 'nul.txt', false);
+x.send();
+record('sync ' + codes(x.responseText));
+larch_native.readResource('nul.txt', { onSuccess: function (d) { record('read ' + codes(d)); } }, 0, false);
+var y = new XMLHttpRequest();
+y.open('GET', 'nul.txt');
+y.onload = function () { record('async ' + codes(y.responseText)); };
+y.send();
+</script></body></html>)HTML";
+    writeTestZip(root + "/game.zip", {{"index.html", page}, {"nul.txt", std::string("ab\0cd", 5)}});
+    startGame(2, root + "/game.zip");
+    EXPECT_EQ(recordsUntil(3), (Lines{"sync 97,98,0,99,100", "read 97,98,0,99,100", "async 97,98,0,99,100"}));
+}
+
 // Malformed UTF-8 in a page's script or text is U+FFFD for each broken part, as a browser decodes
 // it: a stray byte is no quote, and a lead byte takes none of the bytes after it.
 TEST_F(ResourceLookupTest, MalformedUtf8InAPagesScriptAndTextIsReplacementCharacters) {
