@@ -340,9 +340,10 @@ std::vector<FuzzSeed> seedsTextUtils() {
         seedOfText("emoji", "\xF0\x9F\x98\x80 emoji"),
         seedOfText("combining", "e\xCC\x81"),
         seedOfText("overlong", "\xC0\x80"),
-        seedOfText("cut", "\xF0\x9F", false),
-        seedOfText("surrogate", "\xED\xA0\x80", false),
-        seedOfText("six-byte", "\xFC\x84\x80\x80\x80\x80", false),
+        // Broken sequences decode to U+FFFD, as a browser decodes them.
+        seedOfText("cut", "\xF0\x9F"),
+        seedOfText("surrogate", "\xED\xA0\x80"),
+        seedOfText("six-byte", "\xFC\x84\x80\x80\x80\x80"),
         seedOfText("empty", "", false),
     };
 }

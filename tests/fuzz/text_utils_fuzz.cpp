@@ -12,7 +12,7 @@ namespace larch::fuzz {
 bool fuzzTextUtils(const uint8_t* data, size_t size) {
     const std::string_view bytes = asText(data, size);
 
-    // UTF-8 in: counted, converted, and stable once what cannot be kept has been dropped.
+    // UTF-8 in: counted, converted, and stable once what is broken has become U+FFFD.
     require(utf8CharCount(bytes.data(), static_cast<ptrdiff_t>(bytes.size())) <= bytes.size(),
             "no more characters than bytes");
     const std::u16string units = utf8ToUtf16(bytes);
