@@ -120,16 +120,12 @@ Scanner.prototype.readString = function () {
 // Passes the arguments of a pseudo-class or -element up to its closing parenthesis, brackets
 // balanced; they are not matched here.
 Scanner.prototype.skipArguments = function () {
-    var closing = [')'];
-    while (closing.length > 0) {
-        if (this.done()) throw 'invalid';
-        var c = this.peek();
-        if (c === '"' || c === "'") { this.readString(); continue; }
-        if (c === '\\' && this.escapeAt(0)) { this.readEscape(); continue; }
+    for (;;) {
+        // Each item ends at a comma or at the closing parenthesis, which ends the arguments.
+        this.skipListItem();
+        var closed = this.peek() === ')';
         ++this.at;
-        if (c === '(') closing.push(')');
-        else if (c === '[') closing.push(']');
-        else if (c === ')' || c === ']') { if (closing.pop() !== c) throw 'invalid'; }
+        if (closed) return;
     }
 };
 
