@@ -109,6 +109,7 @@ ScriptRequest scriptRequestOf(RequestArgs& args) {
 template <class R, R (*Send)(ScriptRequest)>
 JSValueRef lnSendRequest(const jsc::ScriptArgs& args) {
     auto request = args.readList<RequestArgs>();
+    if (args.threw()) return nullptr;
     return jsc::answer<R>(args.ctx(), [&]() -> R { return Send(scriptRequestOf(request)); });
 }
 
@@ -185,6 +186,7 @@ void lnUncaughtPromise(JSValueRef promise, JSValueRef reason) {
 JSValueRef lnLoadResource(const jsc::ScriptArgs& args) {
     if (args.count() == 2) {
         auto plain = args.readList<jsc::ArgList<std::string, ScriptObject*>>();
+        if (args.threw()) return nullptr;
         LarchNative::loadResource(plain.get<0>(), plain.get<1>());
         return nullptr;
     }

@@ -48,6 +48,20 @@ public:
         }
         return jsc::toDouble(ctx, value);
     }
+    // As toDouble, but a conversion that throws (an object whose valueOf throws) leaves its
+    // exception in `thrown` and reads 0.
+    static double toDoubleChecked(JSContextRef ctx, JSValueRef value, JSValueRef* thrown) {
+        const uint64_t bits = bitsOf(value);
+        if (!value || (fast_ && (bits < 16 || ((bits >> 32) & numberTag_)))) return toDouble(ctx, value);
+        JSValueRef exception = nullptr;
+        const double number = JSValueToNumber(ctx, value, &exception);
+        if (exception) {
+            *thrown = exception;
+            return 0;
+        }
+        if (std::isnan(number) && JSValueIsUndefined(ctx, value)) return 0;
+        return number;
+    }
     static bool toBoolean(JSContextRef ctx, JSValueRef value) {
         const uint64_t bits = bitsOf(value);
         if (fast_ && value) {
@@ -88,79 +102,82 @@ private:
     static inline uint64_t false_ = 0;
 };
 
-// Offsets are whole numbers of 64 bits: NaN reads 0 and a value out of range saturates, so no
-// script number makes the cast undefined.
-inline int64_t toOffset(JSContextRef ctx, JSValueRef value) {
-    const double number = ScriptNumbers::toDouble(ctx, value);
-    if (std::isnan(number)) return 0;
-    if (number >= 9223372036854775807.0) return INT64_MAX;
-    if (number <= -9223372036854775808.0) return INT64_MIN;
-    return static_cast<int64_t>(number);
-}
-
 // One argument, converted by the kind its parameter type names; it lives for the call, so the
 // bytes, texts and objects it hands on stay valid until the operation returns. A binding adds a
 // kind of its own by specialising Arg in its own file, for a type no other binding uses.
 template <class P>
 class Arg;
 
-// A number held as the kind's native value.
-template <class T, T (*Convert)(JSContextRef, JSValueRef)>
+// A number held as the kind's native value. With a `thrown` slot (the table trampolines), a
+// conversion that throws leaves its exception there, and nothing after it is converted.
+template <class T, T (*FromNumber)(double)>
 class NumberArg {
 public:
-    NumberArg(JSContextRef ctx, JSValueRef value) : value_(Convert(ctx, value)) {}
+    NumberArg(JSContextRef ctx, JSValueRef value) : value_(FromNumber(ScriptNumbers::toDouble(ctx, value))) {}
+    NumberArg(JSContextRef ctx, JSValueRef value, JSValueRef* thrown)
+        : value_(FromNumber(*thrown ? 0 : ScriptNumbers::toDoubleChecked(ctx, value, thrown))) {}
     T get() const { return value_; }
 
 private:
     T value_;
 };
 
-inline int32_t toInt32Arg(JSContextRef ctx, JSValueRef value) {
-    return ecmaToInt32(ScriptNumbers::toDouble(ctx, value));
-}
-inline uint32_t toUint32Arg(JSContextRef ctx, JSValueRef value) {
-    return ecmaToUint32(ScriptNumbers::toDouble(ctx, value));
-}
+inline int32_t int32OfNumber(double number) { return ecmaToInt32(number); }
+inline uint32_t uint32OfNumber(double number) { return ecmaToUint32(number); }
 // As jsc::toFloat: NaN 0, beyond single precision infinite.
-inline float toFloatArg(JSContextRef ctx, JSValueRef value) {
-    const double number = ScriptNumbers::toDouble(ctx, value);
+inline float floatOfNumber(double number) {
     if (std::isnan(number)) return 0;
     if (number > FLT_MAX) return INFINITY;
     if (number < -FLT_MAX) return -INFINITY;
     return static_cast<float>(number);
 }
-inline double toDoubleArg(JSContextRef ctx, JSValueRef value) { return ScriptNumbers::toDouble(ctx, value); }
-inline bool toBooleanArg(JSContextRef ctx, JSValueRef value) { return ScriptNumbers::toBoolean(ctx, value); }
+inline double doubleOfNumber(double number) { return number; }
+// Offsets are whole numbers of 64 bits: NaN reads 0 and a value out of range saturates, so no
+// script number makes the cast undefined.
+inline int64_t offsetOfNumber(double number) {
+    if (std::isnan(number)) return 0;
+    if (number >= 9223372036854775807.0) return INT64_MAX;
+    if (number <= -9223372036854775808.0) return INT64_MIN;
+    return static_cast<int64_t>(number);
+}
+inline int64_t toOffset(JSContextRef ctx, JSValueRef value) {
+    return offsetOfNumber(ScriptNumbers::toDouble(ctx, value));
+}
 
 // int32_t: ECMAScript ToInt32 (NaN and infinities 0, modulo 2^32), so no number overflows it.
 template <>
-class Arg<int32_t> : public NumberArg<int32_t, toInt32Arg> {
+class Arg<int32_t> : public NumberArg<int32_t, int32OfNumber> {
     using NumberArg::NumberArg;
 };
 // uint32_t: ECMAScript ToUint32.
 template <>
-class Arg<uint32_t> : public NumberArg<uint32_t, toUint32Arg> {
+class Arg<uint32_t> : public NumberArg<uint32_t, uint32OfNumber> {
     using NumberArg::NumberArg;
 };
 // float: single precision, NaN 0.
 template <>
-class Arg<float> : public NumberArg<float, toFloatArg> {
+class Arg<float> : public NumberArg<float, floatOfNumber> {
     using NumberArg::NumberArg;
 };
 // double: the number as it is (a text may give NaN).
 template <>
-class Arg<double> : public NumberArg<double, toDoubleArg> {
+class Arg<double> : public NumberArg<double, doubleOfNumber> {
     using NumberArg::NumberArg;
 };
 // int64_t: an offset (toOffset), saturating rather than wrapping.
 template <>
-class Arg<int64_t> : public NumberArg<int64_t, toOffset> {
+class Arg<int64_t> : public NumberArg<int64_t, offsetOfNumber> {
     using NumberArg::NumberArg;
 };
-// bool: truthiness.
+// bool: truthiness, which never throws.
 template <>
-class Arg<bool> : public NumberArg<bool, toBooleanArg> {
-    using NumberArg::NumberArg;
+class Arg<bool> {
+public:
+    Arg(JSContextRef ctx, JSValueRef value) : value_(ScriptNumbers::toBoolean(ctx, value)) {}
+    bool get() const { return value_; }
+
+private:
+    bool value_;
 };
 
 // Text: the engine's string form as UTF-8; a missing argument reads "undefined".
@@ -168,6 +185,10 @@ template <>
 class Arg<std::string> {
 public:
     Arg(JSContextRef ctx, JSValueRef value) : text_(jsc::argToString(ctx, value)) {}
+    Arg(JSContextRef ctx, JSValueRef value, JSValueRef* thrown) {
+        if (*thrown) return;
+        if (std::optional<std::string> text = jsc::argToStringChecked(ctx, value, thrown)) text_ = std::move(*text);
+    }
     const std::string& get() const { return text_; }
 
 private:
@@ -332,10 +353,21 @@ T* thisObjectAs(JSContextRef ctx, JSObjectRef thisObject) {
 
 // The arguments of one call, as slots converted in script order (base classes are initialised
 // left to right), each reading undefined past the call's argument count.
+// With a `thrown` slot, kinds that can throw (numbers, texts) stop at the first conversion that
+// throws, so the call can hand that exception to the caller and do nothing; without one (null) a
+// throwing conversion reads 0 or "" after a print.
+template <class P>
+Arg<P> readArg(JSContextRef ctx, JSValueRef value, JSValueRef* thrown) {
+    if constexpr (std::is_constructible_v<Arg<P>, JSContextRef, JSValueRef, JSValueRef*>) {
+        if (thrown) return Arg<P>(ctx, value, thrown);
+    }
+    return Arg<P>(ctx, value);
+}
+
 template <size_t I, class P>
 struct ArgSlot {
-    ArgSlot(JSContextRef ctx, size_t argc, const JSValueRef argv[])
-        : arg(ctx, ScriptNumbers::argAt(ctx, argc, argv, I)) {}
+    ArgSlot(JSContextRef ctx, size_t argc, const JSValueRef argv[], JSValueRef* thrown)
+        : arg(readArg<P>(ctx, ScriptNumbers::argAt(ctx, argc, argv, I), thrown)) {}
     Arg<P> arg;
 };
 
@@ -345,8 +377,8 @@ struct ArgListOf;
 template <size_t... I, class... P>
 struct ArgListOf<std::index_sequence<I...>, P...> : ArgSlot<I, P>... {
     ArgListOf([[maybe_unused]] JSContextRef ctx, [[maybe_unused]] size_t argc,
-              [[maybe_unused]] const JSValueRef argv[])
-        : ArgSlot<I, P>(ctx, argc, argv)... {}
+              [[maybe_unused]] const JSValueRef argv[], [[maybe_unused]] JSValueRef* thrown = nullptr)
+        : ArgSlot<I, P>(ctx, argc, argv, thrown)... {}
 
     // The converted argument N.
     template <size_t N>
@@ -378,6 +410,12 @@ private:
 template <class... P>
 using ArgList = ArgListOf<std::index_sequence_for<P...>, std::remove_cvref_t<P>...>;
 
+// A conversion's exception handed to the caller of the callback.
+inline JSValueRef rethrow(JSContextRef ctx, JSValueRef thrown, JSValueRef* exception) {
+    if (exception) *exception = thrown;
+    return ScriptNumbers::undefined(ctx);
+}
+
 // The answer of an operation: undefined for void, else its result converted.
 template <class R, class Invoke>
 JSValueRef answer(JSContextRef ctx, Invoke&& invoke) {
@@ -392,7 +430,9 @@ JSValueRef answer(JSContextRef ctx, Invoke&& invoke) {
 // The callback of one table row: arguments converted in script order by the parameter types of
 // the operation, then the operation, then its result converted back. A member function of This
 // (by default its own class) runs only when `this` wraps a This, and answers undefined otherwise;
-// a free or static function ignores `this`.
+// a free or static function ignores `this`. An argument whose conversion throws (a toString or
+// valueOf of the page's) ends the call there: the operation does not run and the caller gets
+// the exception, as from a browser's bindings.
 template <auto Operation, class This = void>
 struct Forward;
 
@@ -400,10 +440,12 @@ template <class R, class C, class... P, R (C::*Operation)(P...), class This>
 struct Forward<Operation, This> {
     using Model = std::conditional_t<std::is_void_v<This>, C, This>;
     static JSValueRef call(JSContextRef ctx, JSObjectRef, JSObjectRef thisObject, size_t argc,
-                           const JSValueRef argv[], JSValueRef*) {
+                           const JSValueRef argv[], JSValueRef* exception) {
         Model* model = thisObjectAs<Model>(ctx, thisObject);
         if (!model) return ScriptNumbers::undefined(ctx);
-        ArgList<P...> args(ctx, argc, argv);
+        JSValueRef thrown = nullptr;
+        ArgList<P...> args(ctx, argc, argv, &thrown);
+        if (thrown) return rethrow(ctx, thrown, exception);
         return answer<R>(ctx, [&]() -> R { return args.apply(static_cast<C&>(*model), Operation); });
     }
 };
@@ -411,14 +453,18 @@ struct Forward<Operation, This> {
 template <class R, class... P, R (*Operation)(P...), class This>
 struct Forward<Operation, This> {
     static JSValueRef call(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, const JSValueRef argv[],
-                           JSValueRef*) {
-        ArgList<P...> args(ctx, argc, argv);
+                           JSValueRef* exception) {
+        JSValueRef thrown = nullptr;
+        ArgList<P...> args(ctx, argc, argv, &thrown);
+        if (thrown) return rethrow(ctx, thrown, exception);
         return answer<R>(ctx, [&]() -> R { return args.apply(Operation); });
     }
 };
 
 // The arguments of a hand-written callback, for what a parameter list cannot say (forms chosen by
 // the argument count). Read them as one ArgList, so that they convert in script order.
+// A conversion that throws ends the reading as in a table row: the call checks threw() after
+// readList and returns before acting; the exception then reaches the caller.
 class ScriptArgs {
 public:
     ScriptArgs(JSContextRef ctx, size_t argc, const JSValueRef argv[]) : ctx_(ctx), argc_(argc), argv_(argv) {}
@@ -429,20 +475,26 @@ public:
     // The arguments from the first, as the kinds of List (an ArgList).
     template <class List>
     List readList() const {
-        return List(ctx_, argc_, argv_);
+        return List(ctx_, argc_, argv_, &thrown_);
     }
+    bool threw() const { return thrown_ != nullptr; }
+    JSValueRef thrown() const { return thrown_; }
 
 private:
     JSContextRef ctx_;
     size_t argc_;
     const JSValueRef* argv_;
+    mutable JSValueRef thrown_ = nullptr;
 };
 
 // The callback of a hand-written row: Call answers a value, or null for undefined.
 template <JSValueRef (*Call)(const ScriptArgs& args)>
 JSValueRef forwardArgs(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, const JSValueRef argv[],
-                       JSValueRef*) {
-    return toResult(ctx, Call(ScriptArgs(ctx, argc, argv)));
+                       JSValueRef* exception) {
+    const ScriptArgs args(ctx, argc, argv);
+    JSValueRef result = Call(args);
+    if (args.threw()) return rethrow(ctx, args.thrown(), exception);
+    return toResult(ctx, result);
 }
 
 }  // namespace larch::jsc

@@ -152,6 +152,14 @@ std::string argToString(JSContextRef ctx, JSValueRef value) {
     return toStdString(ctx, value);
 }
 
+std::optional<std::string> argToStringChecked(JSContextRef ctx, JSValueRef value, JSValueRef* exception) {
+    if (!value) return "undefined";
+    JSStringRef string = JSValueToStringCopy(ctx, value, exception);
+    if (!string) return std::nullopt;
+    OwnedString owned = OwnedString::adopt(string);
+    return jsStringToStd(string);
+}
+
 JSType getType(JSContextRef ctx, JSValueRef value) { return value ? JSValueGetType(ctx, value) : kJSTypeUndefined; }
 bool isObject(JSContextRef ctx, JSValueRef value) { return value && JSValueIsObject(ctx, value); }
 bool isArray(JSContextRef ctx, JSValueRef value) { return value && JSValueIsArray(ctx, value); }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,6 +43,8 @@ bool toBoolean(JSContextRef ctx, JSValueRef value);
 std::string toStdString(JSContextRef ctx, JSValueRef value);
 // toStdString, with "undefined" for a missing (null) argument.
 std::string argToString(JSContextRef ctx, JSValueRef value);
+// argToString without the print: none, with the exception in `exception`, when the conversion threw.
+std::optional<std::string> argToStringChecked(JSContextRef ctx, JSValueRef value, JSValueRef* exception);
 
 JSType getType(JSContextRef ctx, JSValueRef value);
 bool isObject(JSContextRef ctx, JSValueRef value);

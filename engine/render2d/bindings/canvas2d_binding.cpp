@@ -28,9 +28,12 @@ using jsc::ScriptNumbers;
 // A row whose form depends on the call: `this` is checked here, Call reads the arguments.
 template <void (*Call)(Canvas& canvas, const ScriptArgs& args)>
 JSValueRef canvasCustom(JSContextRef ctx, JSObjectRef, JSObjectRef thisObject, size_t argc, const JSValueRef argv[],
-                        JSValueRef*) {
-    if (Canvas* canvas = jsc::thisObjectAs<Canvas>(ctx, thisObject)) Call(*canvas, ScriptArgs(ctx, argc, argv));
-    return ScriptNumbers::undefined(ctx);
+                        JSValueRef* exception) {
+    Canvas* canvas = jsc::thisObjectAs<Canvas>(ctx, thisObject);
+    if (!canvas) return ScriptNumbers::undefined(ctx);
+    const ScriptArgs args(ctx, argc, argv);
+    Call(*canvas, args);
+    return args.threw() ? jsc::rethrow(ctx, args.thrown(), exception) : ScriptNumbers::undefined(ctx);
 }
 
 // A browser ignores a call given a number that is not finite, where the float conversion would
@@ -38,8 +41,12 @@ JSValueRef canvasCustom(JSContextRef ctx, JSObjectRef, JSObjectRef thisObject, s
 template <JSObjectCallAsFunctionCallback Row, size_t Count, size_t First = 0>
 JSValueRef finite(JSContextRef ctx, JSObjectRef function, JSObjectRef thisObject, size_t argc, const JSValueRef argv[],
                   JSValueRef* exception) {
-    for (size_t i = First; i < std::min(argc, First + Count); i++)
-        if (!std::isfinite(jsc::toDouble(ctx, argv[i]))) return ScriptNumbers::undefined(ctx);
+    for (size_t i = First; i < std::min(argc, First + Count); i++) {
+        JSValueRef thrown = nullptr;
+        const double number = ScriptNumbers::toDoubleChecked(ctx, argv[i], &thrown);
+        if (thrown) return jsc::rethrow(ctx, thrown, exception);
+        if (!std::isfinite(number)) return ScriptNumbers::undefined(ctx);
+    }
     return Row(ctx, function, thisObject, argc, argv, exception);
 }
 
@@ -47,17 +54,20 @@ void drawImageForm(Canvas& canvas, const ScriptArgs& args) {
     switch (args.count()) {
         case 3: {
             auto a = args.readList<ArgList<Image*, float, float>>();
+            if (args.threw()) break;
             canvas.nativeDrawImage(a.get<0>(), a.get<1>(), a.get<2>());
             break;
         }
         case 5: {
             auto a = args.readList<ArgList<Image*, float, float, float, float>>();
+            if (args.threw()) break;
             canvas.nativeDrawImage(a.get<0>(), a.get<1>(), a.get<2>(), a.get<3>(), a.get<4>());
             break;
         }
         case 9: {
             // The source is an image, or another canvas's context (drawn from a copy of its picture).
             auto a = args.readList<ArgList<ScriptObject*, float, float, float, float, float, float, float, float>>();
+            if (args.threw()) break;
             ScriptObject* source = a.get<0>();
             if (source && !source->as<Image>()) {
                 canvas.nativeDrawCanvas(source, a.get<1>(), a.get<2>(), a.get<3>(), a.get<4>(), a.get<5>(), a.get<6>(),
@@ -76,9 +86,11 @@ void drawImageForm(Canvas& canvas, const ScriptArgs& args) {
 void fillStyleForm(Canvas& canvas, const ScriptArgs& args) {
     if (args.count() == 1) {
         auto a = args.readList<ArgList<int32_t>>();
+        if (args.threw()) return;
         canvas.nativeSetFillStyle(a.get<0>());
     } else if (args.count() == 2) {
         auto a = args.readList<ArgList<int32_t, std::span<const uint8_t>>>();
+        if (args.threw()) return;
         canvas.nativeSetFillGradient(a.get<0>(), a.get<1>());
     }
 }
@@ -87,18 +99,26 @@ void fillStyleForm(Canvas& canvas, const ScriptArgs& args) {
 bool evenOddRule(const ScriptArgs& args) {
     return args.count() >= 1 && args.readList<ArgList<std::string>>().get<0>() == "evenodd";
 }
-void fillForm(Canvas& canvas, const ScriptArgs& args) { canvas.fill(evenOddRule(args)); }
-void clipForm(Canvas& canvas, const ScriptArgs& args) { canvas.clip(evenOddRule(args)); }
+void fillForm(Canvas& canvas, const ScriptArgs& args) {
+    const bool evenOdd = evenOddRule(args);
+    if (!args.threw()) canvas.fill(evenOdd);
+}
+void clipForm(Canvas& canvas, const ScriptArgs& args) {
+    const bool evenOdd = evenOddRule(args);
+    if (!args.threw()) canvas.clip(evenOdd);
+}
 
 // Script order x, y, r, start, end, anticlockwise; the native takes the flag first.
 void arcForm(Canvas& canvas, const ScriptArgs& args) {
     auto a = args.readList<ArgList<float, float, float, float, float, bool>>();
+    if (args.threw()) return;
     canvas.nativeArc(a.get<5>(), a.get<0>(), a.get<1>(), a.get<2>(), a.get<3>(), a.get<4>());
 }
 
 // The fifth argument receives the pixels: a typed array in place, or a plain array written back.
 void getImageDataForm(Canvas& canvas, const ScriptArgs& args) {
     auto a = args.readList<ArgList<int32_t, int32_t, int32_t, int32_t>>();
+    if (args.threw()) return;
     OutByteArrayArg out(args.ctx(), args.at(4));
     canvas.nativeGetImageData(a.get<0>(), a.get<1>(), a.get<2>(), a.get<3>(), out.writable());
 }
@@ -113,7 +133,9 @@ void getTransformForm(Canvas& canvas, const ScriptArgs& args) {
 // measureText's measures (CanvasRenderingContext2D::textMetrics) into a Float32Array of eight.
 void textMetricsForm(Canvas& canvas, const ScriptArgs& args) {
     if (args.count() < 2) return;
-    const std::array<float, 8> metrics = canvas.textMetrics(args.readList<ArgList<std::string>>().get<0>());
+    auto text = args.readList<ArgList<std::string>>();
+    if (args.threw()) return;
+    const std::array<float, 8> metrics = canvas.textMetrics(text.get<0>());
     OutByteArrayArg out(args.ctx(), args.at(1));
     if (uint8_t* bytes = out.bytesFor(sizeof(metrics))) std::memcpy(bytes, metrics.data(), sizeof(metrics));
 }

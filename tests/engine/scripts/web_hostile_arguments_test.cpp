@@ -336,6 +336,39 @@ function draw() { nr.nrRender(); ++rendered; requestAnimationFrame(draw); }
     EXPECT_EQ(js("1 + 1"), "2");
 }
 
+// A value whose toString or valueOf throws makes the call throw that error, as in a browser, and
+// the call does nothing: the stored text stays, nothing is drawn, no timer is made.
+TEST_F(WebHostileArgumentsTest, AValueThatCannotBeConvertedMakesTheCallThrowAndDoNothing) {
+    startPage(false, "<html><body><canvas id='c' width='8' height='8'></canvas></body></html>");
+    runFrames(2);
+    js(R"JS(
+var bad = { toString: function () { throw new Error('ts'); }, valueOf: function () { throw new Error('vo'); } };
+var ctx2 = document.getElementById('c').getContext('2d');
+function attempt(f) { try { f(); return 'ok'; } catch (e) { return e.message; } }
+localStorage.setItem('kept', 'before');
+var timerRan = false;
+)JS");
+    struct Case {
+        const char* call;
+        const char* thrown;
+    };
+    const Case cases[] = {
+        {"localStorage.setItem('kept', bad)", "ts"},
+        {"localStorage.setItem(bad, 'x')", "ts"},
+        {"ctx2.fillStyle = '#f00'; ctx2.fillText(bad, 0, 8)", "ts"},
+        {"ctx2.fillRect(bad, 0, 8, 8)", "vo"},
+        {"setTimeout(function () { timerRan = true; }, bad)", "vo"},
+        {"document.body.setAttribute('data-x', bad)", "ts"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(js(std::string("attempt(function () { ") + c.call + "; })"), c.thrown) << c.call;
+    runFrames(2);
+    loop.runUntilIdle();
+    EXPECT_EQ(js("localStorage.getItem('kept')"), "before");
+    EXPECT_EQ(js("ctx2.getImageData(0, 0, 8, 8).data.some(function (v) { return v !== 0; })"), "false");
+    EXPECT_EQ(js("timerRan"), "false");
+    EXPECT_EQ(js("document.body.hasAttribute('data-x')"), "false");
+}
+
 // A display list and a document built far deeper than the stack could hold a walk through them:
 // the page draws, asks where its deepest node lies and walks its document as usual.
 TEST_F(WebHostileArgumentsTest, TreesFarDeeperThanTheStackHoldsAreCutWhereTheyAreWalked) {

@@ -163,11 +163,13 @@ struct DatabaseForward;
 template <class R, class... P, R (IndexedDBDatabase::*Operation)(P...)>
 struct DatabaseForward<Operation> {
     static JSValueRef call(JSContextRef ctx, JSObjectRef, JSObjectRef thisObject, size_t argc,
-                           const JSValueRef argv[], JSValueRef*) {
+                           const JSValueRef argv[], JSValueRef* exception) {
         IndexedDBScriptObject* object = jsc::thisObjectAs<IndexedDBScriptObject>(ctx, thisObject);
         if (!object) return ScriptNumbers::undefined(ctx);
         const std::shared_ptr<IndexedDBDatabase> database = object->shared();
-        jsc::ArgList<P...> args(ctx, argc, argv);
+        JSValueRef thrown = nullptr;
+        jsc::ArgList<P...> args(ctx, argc, argv, &thrown);
+        if (thrown) return jsc::rethrow(ctx, thrown, exception);
         return jsc::answer<R>(ctx, [&]() -> R { return args.apply(*database, Operation); });
     }
 };
@@ -175,11 +177,13 @@ struct DatabaseForward<Operation> {
 template <class R, class... P, R (*Operation)(IndexedDBDatabase&, P...)>
 struct DatabaseForward<Operation> {
     static JSValueRef call(JSContextRef ctx, JSObjectRef, JSObjectRef thisObject, size_t argc,
-                           const JSValueRef argv[], JSValueRef*) {
+                           const JSValueRef argv[], JSValueRef* exception) {
         IndexedDBScriptObject* object = jsc::thisObjectAs<IndexedDBScriptObject>(ctx, thisObject);
         if (!object) return ScriptNumbers::undefined(ctx);
         const std::shared_ptr<IndexedDBDatabase> database = object->shared();
-        jsc::ArgList<P...> args(ctx, argc, argv);
+        JSValueRef thrown = nullptr;
+        jsc::ArgList<P...> args(ctx, argc, argv, &thrown);
+        if (thrown) return jsc::rethrow(ctx, thrown, exception);
         return jsc::answer<R>(ctx, [&]() -> R {
             return [&]<size_t... I>(std::index_sequence<I...>) -> R {
                 return Operation(*database, args.template get<I>()...);

@@ -29,10 +29,12 @@ struct SocketForward;
 template <class... P, void (*Operation)(WebSocketScriptObject&, P...)>
 struct SocketForward<Operation> {
     static JSValueRef call(JSContextRef ctx, JSObjectRef, JSObjectRef thisObject, size_t argc,
-                           const JSValueRef argv[], JSValueRef*) {
+                           const JSValueRef argv[], JSValueRef* exception) {
         const ObjectRef<WebSocketScriptObject> object(jsc::thisObjectAs<WebSocketScriptObject>(ctx, thisObject));
         if (!object) return ScriptNumbers::undefined(ctx);
-        jsc::ArgList<P...> args(ctx, argc, argv);
+        JSValueRef thrown = nullptr;
+        jsc::ArgList<P...> args(ctx, argc, argv, &thrown);
+        if (thrown) return jsc::rethrow(ctx, thrown, exception);
         [&]<size_t... I>(std::index_sequence<I...>) {
             Operation(*object.get(), args.template get<I>()...);
         }(std::index_sequence_for<P...>{});

@@ -239,6 +239,49 @@ TEST_F(ScriptArgsTest, HandWrittenRowsReadListsInScriptOrder) {
     EXPECT_EQ(evalString("String(forms(1))"), "undefined");
 }
 
+int gManyRan = 0;
+void countMany(int32_t, std::string_view, double, int64_t, bool, std::string) { ++gManyRan; }
+
+JSValueRef readTwo(const jsc::ScriptArgs& args) {
+    auto two = args.readList<jsc::ArgList<std::string, float>>();
+    if (args.threw()) return nullptr;
+    ++gManyRan;
+    return jsc::makeScriptString(args.ctx(), two.get<0>());
+}
+
+// A page's toString or valueOf that throws ends the call as in a browser: the exception reaches
+// the caller, the operation does not run and the arguments after it are not converted.
+TEST_F(ScriptArgsTest, AConversionThatThrowsEndsTheCallWithItsException) {
+    defineGlobalFunction("many", jsc::Forward<&countMany>::call);
+    defineGlobalFunction("two", jsc::forwardArgs<readTwo>);
+    eval("globalThis.bad = (name) => ({valueOf() { order.push(name); throw new Error(name); },"
+         "                             toString() { order.push(name); throw new Error(name); }});"
+         "globalThis.attempt = (f) => { order.length = 0; try { f(); return 'none|' + order.join(); }"
+         "                              catch (e) { return e.message + '|' + order.join(); } };");
+    struct Case {
+        const char* call;
+        const char* seen;
+        int ran;
+    };
+    const Case cases[] = {
+        {"many(bad('a'), 's', 1, 1, true, 's')", "a|a", 0},
+        {"many(mark('a', 1), bad('b'), mark('c', 1), 1, true, mark('f', 1))", "b|a,b", 0},
+        {"many(1, 's', bad('c'), mark('d', 1))", "c|c", 0},
+        {"many(1, 's', 1, bad('d'))", "d|d", 0},
+        {"many(1, 's', 1, 1, bad('e'), bad('f'))", "f|f", 0},  // truthiness never converts
+        {"many(1, 's', 1, 1, true, Symbol('s'))", "Cannot convert a symbol to a string|", 0},
+        {"many(mark('a', 1), mark('b', 's'), mark('c', 1), mark('d', 1), true, mark('f', 's'))", "none|a,b,c,d,f", 1},
+        {"two(bad('a'), mark('b', 1))", "a|a", 0},
+        {"two(mark('a', 's'), bad('b'))", "b|a,b", 0},
+        {"two('s', 1)", "none|", 1},
+    };
+    for (const Case& c : cases) {
+        gManyRan = 0;
+        EXPECT_EQ(evalString(std::string("attempt(() => ") + c.call + ")"), c.seen) << c.call;
+        EXPECT_EQ(gManyRan, c.ran) << c.call;
+    }
+}
+
 struct Results {
     static bool yes() { return true; }
     static uint32_t big() { return 4294967295u; }
