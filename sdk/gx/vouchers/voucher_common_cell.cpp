@@ -46,8 +46,10 @@ void GXVoucherCommonCell::layoutSubviews() {
     contentBg_->setFrame({kit_.landscape() ? S(20) : S(10), S(0), W - S(20), S(60)});
     icon_->setFrame({S(30), S(10), S(40), S(40)});
     exchangeBtn_->setFrame({W - S(93), S(20), S(58), S(20)});
-    oldnameLabel_->setFrame({S(66), S(16), W - S(144), S(15)});
-    nameLabel_->setFrame({S(66), S(30), W - S(144), S(20)});
+    // A long game name wraps clear of the exchange button (the labels would end 15 under it).
+    const double nameWidth = exchangeBtn_->hidden() ? W - S(144) : W - S(93) - S(4) - S(66);
+    oldnameLabel_->setFrame({S(66), S(16), nameWidth, S(15)});
+    nameLabel_->setFrame({S(66), S(30), nameWidth, S(20)});
     oldnameLabel_->setFont("YouSheBiaoTiHei", S(12));
     nameLabel_->setFont("YouSheBiaoTiHei", S(10));
 }
@@ -64,6 +66,7 @@ void GXVoucherCommonCell::binRecData(const GXJHVoucherListModel& model) {
     oldnameLabel_->setText(model.gameName);
     nameLabel_->setText(model.statusStr);
     exchangeBtn_->setHidden(true);
+    setNeedsLayout();
 }
 
 void GXVoucherCommonCell::exchangeBtnClick() {

@@ -80,8 +80,9 @@ TEST_F(VoucherViewsTest, TheListRowLaysOutByWidthAndBindsTwoWays) {
         expectFrame(cell->contentBg().frame(), {screen.isLandscape() ? 20.0 : 10.0, 0, W - 20, 60}, "contentBg");
         expectFrame(cell->icon().frame(), {30, 10, 40, 40}, "icon");
         expectFrame(cell->exchangeBtn().frame(), {W - 93, 20, 58, 20}, "exchangeBtn");
-        expectFrame(cell->oldnameLabel().frame(), {66, 16, W - 144, 15}, "oldname");
-        expectFrame(cell->nameLabel().frame(), {66, 30, W - 144, 20}, "name");
+        // The names end 4 before the exchange button; a record row without the button keeps the full width.
+        expectFrame(cell->oldnameLabel().frame(), {66, 16, W - 163, 15}, "oldname");
+        expectFrame(cell->nameLabel().frame(), {66, 30, W - 163, 20}, "name");
 
         const auto game = entries(1)[0];
         cell->binData(game);
@@ -98,6 +99,9 @@ TEST_F(VoucherViewsTest, TheListRowLaysOutByWidthAndBindsTwoWays) {
         EXPECT_EQ(record->oldnameLabel().text(), "游戏1");
         EXPECT_EQ(record->nameLabel().text(), "状态");
         EXPECT_TRUE(record->exchangeBtn().hidden());
+        record->setFrame({0, 0, 300, 66});
+        record->layoutSubviews();
+        expectFrame(record->nameLabel().frame(), {66, 30, W - 144, 20}, "record name");
         EXPECT_FALSE(record->vlmodel().has_value());
     }
 }
