@@ -41,6 +41,9 @@ VGPaint paintWithAlpha(VGPaint paint, float alpha) {
 // 0.3 of alpha 128 covers 38/255, where two roundings would give 39.
 float byteAlpha(float alpha, float globalAlpha) { return std::round(alpha * 255.0f * globalAlpha) / 255.0f; }
 VGPaint paintWithGlobalAlpha(VGPaint paint, float globalAlpha) {
+    // A gradient's ramp holds the stops' alpha bytes already: the global alpha goes on them as it
+    // is, and the one rounding is the target's.
+    if (paint.image != 0 && !paint.pattern) return paintWithAlpha(paint, globalAlpha);
     paint.innerColor.a = byteAlpha(paint.innerColor.a, globalAlpha);
     paint.outerColor.a = byteAlpha(paint.outerColor.a, globalAlpha);
     return paint;

@@ -683,6 +683,15 @@ constexpr ProbeCase kGlobalAlphaCases[] = {
     {"c.clearRect(0, 0, 40, 40); c.globalAlpha = 0.7; c.fillStyle = 'rgba(0,0,255,0.3)'; c.fillRect(0, 0, 10, 10);",
      "[[5, 5]]", "0,0,255,54"},
     {"c.clearRect(0, 0, 40, 40); c.globalAlpha = 0.3; c.drawImage(quadrants(8), 0, 0);", "[[2, 2]]", "255,0,0,77"},
+    // A gradient's stop alpha times the global alpha, rounded once too.
+    {"c.clearRect(0, 0, 40, 40); c.globalAlpha = 0.3; var g = c.createLinearGradient(0, 0, 40, 0);"
+     " g.addColorStop(0, 'rgba(255,0,0,0.5)'); g.addColorStop(1, 'rgba(255,0,0,0.5)'); c.fillStyle = g;"
+     " c.fillRect(0, 0, 40, 40);",
+     "[[20, 20]]", "255,0,0,38"},
+    {"c.clearRect(0, 0, 40, 40); c.globalAlpha = 0.7; var g = c.createRadialGradient(20, 20, 0, 20, 20, 30);"
+     " g.addColorStop(0, 'rgba(255,0,0,0.2)'); g.addColorStop(1, 'rgba(255,0,0,0.2)'); c.fillStyle = g;"
+     " c.fillRect(0, 0, 40, 40);",
+     "[[20, 20]]", "255,0,0,36"},
 };
 
 using WebCanvasGlobalAlphaTest = WebCanvasProbeTest;
