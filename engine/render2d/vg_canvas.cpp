@@ -76,7 +76,8 @@ std::shared_ptr<const VGPatternImage> VGCanvas::readPattern(std::span<const uint
     pattern->width = static_cast<int32_t>(word(0));
     pattern->height = static_cast<int32_t>(word(1));
     if (pattern->width <= 0 || pattern->height <= 0 || pattern->width > kMaxPatternSide ||
-        pattern->height > kMaxPatternSide)
+        pattern->height > kMaxPatternSide ||
+        static_cast<int64_t>(pattern->width) * pattern->height > kMaxPatternPixels)
         return nullptr;
     const size_t bytes = static_cast<size_t>(pattern->width) * static_cast<size_t>(pattern->height) * 4;
     if (data.size() - kHeader != bytes) return nullptr;

@@ -47,7 +47,7 @@ public:
     void setStrokeGradient(bool radial, int byteLength, std::span<const uint32_t> words);
     // A pattern as a script hands it over: width, height and repeat flags (1 across, 2 down) as
     // 32-bit integers, the pattern's matrix as six floats, then the RGBA bytes. Null when the sizes
-    // are not positive, a side is over kMaxPatternSide or the bytes are not the picture's.
+    // are not positive, a side is over kMaxPatternSide, the pixels over kMaxPatternPixels or the bytes are not the picture's.
     static std::shared_ptr<const VGPatternImage> readPattern(std::span<const uint8_t> data);
     void setFillPattern(const VGPatternImage& pattern);
     void setStrokePattern(const VGPatternImage& pattern);
@@ -97,7 +97,8 @@ public:
     void drawText(std::unique_ptr<TextDrawCommand> command);
     void drawImage(std::unique_ptr<ImageDrawCommand> command);
 
-    static constexpr int kMaxPatternSide = 8192;
+    static constexpr int kMaxPatternSide = 16384;
+    static constexpr int64_t kMaxPatternPixels = int64_t{8192} * 8192;
     // Stops a gradient may carry.
     static constexpr size_t kMaxGradientStops = 4096;
     static VGColor colorOf(uint32_t rgba);

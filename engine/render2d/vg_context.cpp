@@ -172,6 +172,11 @@ VGPaint VGContext::patternPaint(bool stroke, std::span<const uint8_t> rgba, int 
     VGPaint paint = VGPaint::solid({1, 1, 1, 1});
     if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
         return paint;
+    // A pattern space that has no inverse (a zero or NaN matrix) shows no tile anywhere, as in a
+    // browser: the paint is transparent.
+    const double det = static_cast<double>(xform[0]) * xform[3] - static_cast<double>(xform[2]) * xform[1];
+    if (!(std::fabs(det) > 0) || !std::isfinite(det) || !std::isfinite(xform[4]) || !std::isfinite(xform[5]))
+        return VGPaint::solid({0, 0, 0, 0});
     int& slot = patternImages_[stroke ? 1 : 0];
     if (slot) retiredRamps_.push_back(slot);
     // Tiled in the shader: the backend repeats no texture whose sides are not powers of two.

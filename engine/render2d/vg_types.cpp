@@ -45,14 +45,19 @@ bool vgCompositeOperation(std::string_view name, VGCompositeState& out) {
 
 VGTransform vgInverse(const VGTransform& t) {
     const double det = static_cast<double>(t[0]) * t[3] - static_cast<double>(t[2]) * t[1];
-    if (std::fabs(det) < 1e-6) return kVGIdentity;
+    // Only a matrix with no inverse in floats falls back: a tiny scale (a pattern of 1e-30) has one.
+    if (!(std::fabs(det) > 0) || !std::isfinite(det)) return kVGIdentity;
     const double invdet = 1.0 / det;
-    return {static_cast<float>(t[3] * invdet),
-            static_cast<float>(-t[1] * invdet),
-            static_cast<float>(-t[2] * invdet),
-            static_cast<float>(t[0] * invdet),
-            static_cast<float>((static_cast<double>(t[2]) * t[5] - static_cast<double>(t[3]) * t[4]) * invdet),
-            static_cast<float>((static_cast<double>(t[1]) * t[4] - static_cast<double>(t[0]) * t[5]) * invdet)};
+    const VGTransform inverse{
+        static_cast<float>(t[3] * invdet),
+        static_cast<float>(-t[1] * invdet),
+        static_cast<float>(-t[2] * invdet),
+        static_cast<float>(t[0] * invdet),
+        static_cast<float>((static_cast<double>(t[2]) * t[5] - static_cast<double>(t[3]) * t[4]) * invdet),
+        static_cast<float>((static_cast<double>(t[1]) * t[4] - static_cast<double>(t[0]) * t[5]) * invdet)};
+    for (float v : inverse)
+        if (!std::isfinite(v)) return kVGIdentity;
+    return inverse;
 }
 
 }  // namespace larch

@@ -9,8 +9,10 @@ var REPETITIONS = { repeat: 3, 'repeat-x': 1, 'repeat-y': 2, 'no-repeat': 0 };
 var HEADER_BYTES = 36;
 // The engine's kind of fill-style data that is a pattern.
 var PATTERN_KIND = 2;
-// The longest side of a picture the engine makes a pattern of (VGCanvas::kMaxPatternSide).
-var MAX_SIDE = 8192;
+// The longest side and the most pixels of a picture the engine makes a pattern of
+// (VGCanvas::kMaxPatternSide, kMaxPatternPixels).
+var MAX_SIDE = 16384;
+var MAX_PIXELS = 8192 * 8192;
 
 // The buffer is the engine's data as it will be handed over; setTransform writes into it.
 function Pattern(width, height, repeat) {
@@ -50,7 +52,10 @@ function copyPicture(context, source, pattern, width, height) {
     if (!target) return false;
     target.clearRect(0, 0, width, height);
     target.drawImage(source, 0, 0);
-    new Uint8Array(pattern.$buffer, HEADER_BYTES).set(target.getImageData(0, 0, width, height).data);
+    // Read straight into the pattern's bytes: a large picture is not held twice at once.
+    var bytes = new Uint8Array(pattern.$buffer, HEADER_BYTES);
+    if (typeof target.nativeGetImageData === 'function') target.nativeGetImageData(0, 0, width, height, bytes);
+    else bytes.set(target.getImageData(0, 0, width, height).data);
     // The copy keeps no picture between patterns.
     copy.width = copy.height = 1;
     return true;
@@ -67,8 +72,9 @@ exports.install = function (window, proto, helpers) {
         if (matrix !== undefined && matrix !== null && typeof matrix !== 'object')
             throw new TypeError("Failed to execute 'setTransform' on 'CanvasPattern': The provided value is not of " +
                                 "type 'DOMMatrix2DInit'.");
-        var values = helpers.matrixValues(matrix, 'setTransform');
-        if (values) new Float32Array(this.$buffer, 12, 6).set(values);
+        // A matrix that is not finite is kept as such: the pattern then shows nothing, as a browser's.
+        var values = helpers.matrixValues(matrix, 'setTransform') || [NaN, NaN, NaN, NaN, NaN, NaN];
+        new Float32Array(this.$buffer, 12, 6).set(values);
     };
 
     // As a browser's: null or '' repeat; a source that is no picture is a TypeError, an empty
@@ -95,7 +101,11 @@ exports.install = function (window, proto, helpers) {
                                    'InvalidStateError');
         if (!canvas && (!image.nativeImage || width <= 0 || height <= 0)) return null;
         // A picture larger than the engine tiles gets no pattern rather than a copy it would refuse.
-        if (width > MAX_SIDE || height > MAX_SIDE) return null;
+        if (width > MAX_SIDE || height > MAX_SIDE || width * height > MAX_PIXELS) {
+            console.error('createPattern: a picture of ' + width + 'x' + height + ' is larger than a pattern may be (' +
+                          MAX_SIDE + ' a side, ' + MAX_PIXELS + ' pixels)');
+            return null;
+        }
         var pattern = new Pattern(width, height, REPETITIONS[name]);
         return copyPicture(this, image, pattern, width, height) ? pattern : null;
     };

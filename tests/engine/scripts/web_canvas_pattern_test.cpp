@@ -54,6 +54,25 @@ constexpr ProbeCase kPatternCases[] = {
     {"c.fillStyle = '#ff0000'; c.fillRect(0, 0, 10, 10); c.fillStyle = c.createPattern(c.canvas, 'repeat');"
      " c.fillRect(0, 0, 40, 40);",
      "[[5, 5], [20, 20]]", "255,0,0,255 0,0,255,255"},
+    // A pattern matrix with no inverse shows nothing; a tiny one shows the first texel everywhere.
+    {"var p = c.createPattern(quadrants(8), 'repeat'); p.setTransform({a: 0, b: 0, c: 0, d: 0, e: 0, f: 0});"
+     " c.fillStyle = p; c.fillRect(0, 0, 40, 40);",
+     "[[1, 1], [5, 5]]", "0,0,255,255 0,0,255,255"},
+    {"var p = c.createPattern(quadrants(8), 'repeat'); p.setTransform({a: NaN, d: 1}); c.fillStyle = p;"
+     " c.fillRect(0, 0, 40, 40);",
+     "[[1, 1], [5, 5]]", "0,0,255,255 0,0,255,255"},
+    {"var p = c.createPattern(quadrants(8), 'repeat'); p.setTransform({a: 1e-30, d: 1e-30}); c.fillStyle = p;"
+     " c.fillRect(0, 0, 40, 40);",
+     "[[5, 1], [1, 5], [30, 30]]", "255,0,0,255 255,0,0,255 255,0,0,255"},
+    // Pictures wider or taller than 8192 pixels make patterns.
+    {"var s = document.createElement('canvas'); s.width = 9000; s.height = 2; var d = s.getContext('2d');"
+     " d.fillStyle = '#ff0000'; d.fillRect(0, 0, 9000, 2); c.fillStyle = c.createPattern(s, 'repeat');"
+     " c.fillRect(0, 0, 40, 40);",
+     "[[1, 1], [30, 30]]", "255,0,0,255 255,0,0,255"},
+    {"var s = document.createElement('canvas'); s.width = 1; s.height = 8193; var d = s.getContext('2d');"
+     " d.fillStyle = '#00ff00'; d.fillRect(0, 0, 1, 8193); c.fillStyle = c.createPattern(s, 'repeat');"
+     " c.fillRect(0, 0, 40, 40);",
+     "[[1, 1], [30, 30]]", "0,255,0,255 0,255,0,255"},
 };
 
 class WebCanvasPatternTest : public WebCanvasProbeTest {
@@ -98,6 +117,10 @@ TEST_P(WebCanvasPatternTest, CreatePatternChecksItsArgumentsAsABrowser) {
          "InvalidStateError"},
         // An image still loading has no picture yet.
         {"made(new Image(), 'repeat')", "null"},
+        // Past the pixels a pattern may have: none, rather than a copy of them.
+        {"(function () { var e = document.createElement('canvas'); e.width = 16385; e.height = 1;"
+         " return made(e, 'repeat'); })()",
+         "null"},
         {"(function () { try { new CanvasPattern(); return 'made'; } catch (e) { return e.name; } })()", "TypeError"},
     };
     for (const auto& c : cases) EXPECT_EQ(answer(c.call), c.expected) << c.call;
