@@ -64,6 +64,14 @@ void TextDrawCommand::draw(float targetWidth, float targetHeight) {
     rasterizer->clearBitmap();
 }
 
+VGCoverageMask TextDrawCommand::coverage(float targetWidth, float targetHeight) {
+    if (!rasterizer || !font) return {};
+    rasterizer->rasterize(*this, targetWidth, targetHeight);
+    VGCoverageMask mask = rasterizer->coverageOf(*this, targetWidth, targetHeight);
+    rasterizer->clearBitmap();
+    return mask;
+}
+
 TextRasterizer::~TextRasterizer() = default;
 
 void TextRasterizer::prepare() {
@@ -187,6 +195,61 @@ void TextRasterizer::drawQuad(const TextDrawCommand& command) {
     GLState::disable(GL_CULL_FACE);
     GLState::drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, kIndices);
     GLState::enable(GL_CULL_FACE);
+}
+
+VGCoverageMask TextRasterizer::coverageOf(const TextDrawCommand& command, float targetWidth, float targetHeight) {
+    if (!valid_ || bitmap_.width < 1 || bitmap_.height < 1) return {};
+    const TextOrigin origin = textOrigin(command, static_cast<float>(bitmap_.wholeWidth),
+                                         static_cast<float>(bitmap_.wholeHeight), baselineOffset_);
+    const double x = origin.x + static_cast<double>(bitmap_.x) / command.scale;
+    const double y = origin.y + static_cast<double>(bitmap_.y) / command.scale;
+    const double w = static_cast<double>(bitmap_.width) / command.scale;
+    const double h = static_cast<double>(bitmap_.height) / command.scale;
+    const VGTransform& m = command.matrix;
+    const double det = static_cast<double>(m[0]) * m[3] - static_cast<double>(m[1]) * m[2];
+    if (!std::isfinite(det) || std::fabs(det) < 1e-12) return {};
+    double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+    for (const auto& [cx, cy] : {std::pair{x, y}, std::pair{x + w, y}, std::pair{x, y + h}, std::pair{x + w, y + h}}) {
+        const double dx = m[0] * cx + m[2] * cy + m[4], dy = m[1] * cx + m[3] * cy + m[5];
+        minX = std::min(minX, dx);
+        minY = std::min(minY, dy);
+        maxX = std::max(maxX, dx);
+        maxY = std::max(maxY, dy);
+    }
+    const auto side = [](double v, float limit) {
+        return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(std::max(limit, 0.0f))));
+    };
+    VGCoverageMask mask;
+    mask.x = side(std::floor(minX), targetWidth);
+    mask.y = side(std::floor(minY), targetHeight);
+    mask.width = side(std::ceil(maxX), targetWidth) - mask.x;
+    mask.height = side(std::ceil(maxY), targetHeight) - mask.y;
+    if (mask.width <= 0 || mask.height <= 0 ||
+        static_cast<size_t>(mask.width) * static_cast<size_t>(mask.height) > VGCoverage::kMaxPixels)
+        return {};
+    mask.alpha.assign(static_cast<size_t>(mask.width) * static_cast<size_t>(mask.height), 0);
+    // Each pixel's centre taken back into the bitmap and read between its four nearest texels,
+    // transparent past the bitmap's edges, as the quad's smooth texture is read.
+    const auto texel = [&](long tx, long ty) -> double {
+        if (tx < 0 || ty < 0 || tx >= bitmap_.width || ty >= bitmap_.height) return 0;
+        return bitmap_.pixels[(static_cast<size_t>(ty) * static_cast<size_t>(bitmap_.width) + static_cast<size_t>(tx)) * 4 + 3];
+    };
+    for (int row = 0; row < mask.height; row++) {
+        for (int column = 0; column < mask.width; column++) {
+            const double dx = mask.x + column + 0.5 - m[4], dy = mask.y + row + 0.5 - m[5];
+            const double tx = (m[3] * dx - m[2] * dy) / det, ty = (m[0] * dy - m[1] * dx) / det;
+            const double u = (tx - x) * command.scale - 0.5, v = (ty - y) * command.scale - 0.5;
+            if (u < -1 || v < -1 || u > bitmap_.width || v > bitmap_.height) continue;
+            const double fu = std::floor(u), fv = std::floor(v);
+            const auto iu = static_cast<long>(fu), iv = static_cast<long>(fv);
+            const double a = u - fu, b = v - fv;
+            const double value = (texel(iu, iv) * (1 - a) + texel(iu + 1, iv) * a) * (1 - b) +
+                                 (texel(iu, iv + 1) * (1 - a) + texel(iu + 1, iv + 1) * a) * b;
+            mask.alpha[static_cast<size_t>(row) * static_cast<size_t>(mask.width) + static_cast<size_t>(column)] =
+                static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+        }
+    }
+    return mask;
 }
 
 void TextRasterizer::clearBitmap() {

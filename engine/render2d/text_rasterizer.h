@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/gl/gl_names.h"
+#include "engine/render2d/vg_coverage.h"
 #include "engine/render2d/vg_types.h"
 #include "platform/text/text.h"
 
@@ -50,6 +51,9 @@ public:
     // coordinate, no array or element buffer bound and texture unit 0 active. Only the part on the
     // target (width × height) is drawn.
     void draw(float targetWidth, float targetHeight);
+    // The text's coverage on a target of the given size, in its pixels (for a paint that is no
+    // single colour, and for shadows), measured on the CPU; empty where nothing falls on it.
+    VGCoverageMask coverage(float targetWidth, float targetHeight);
 
     std::shared_ptr<Font> font;
     uint32_t color = 0;  // 0xRRGGBB
@@ -78,6 +82,9 @@ public:
     void rasterize(const TextDrawCommand& command, float targetWidth, float targetHeight);
     // Uploads the bitmap and draws it placed by the command's alignment and baseline.
     void drawQuad(const TextDrawCommand& command);
+    // The rasterised bitmap's alpha taken through the command's matrix onto the target's pixels,
+    // sampled between texels as the quad's texture is; at most VGCoverage::kMaxPixels.
+    VGCoverageMask coverageOf(const TextDrawCommand& command, float targetWidth, float targetHeight);
     // Marks the bitmap empty.
     void clearBitmap();
     // Deletes the texture and frees the bitmap.

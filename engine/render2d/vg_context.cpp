@@ -640,6 +640,13 @@ void VGContext::drawTextCommand(std::unique_ptr<TextDrawCommand> command) {
     // The command's colour has no alpha: a stroke takes it from the stroke style, a fill from the fill.
     const VGPaint& paint = command->stroke ? top().stroke : top().fill;
     clearBeforeCopy();
+    if (paint.image != 0) {
+        // A gradient or a pattern goes on through the glyphs' coverage, in the space of the matrix.
+        VGPaint placed = paintWithGlobalAlpha(paint, top().alpha);
+        placed.xform = vgMultiply(placed.xform, top().xform);
+        if (backend_->coverage(placed, top().composite, top().scissor, command->coverage(viewWidth_, viewHeight_)))
+            return;
+    }
     backend_->textCommand(std::move(command), paintWithGlobalAlpha(paint, top().alpha), top().composite,
                           top().scissor);
 }
