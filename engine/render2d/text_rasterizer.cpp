@@ -64,11 +64,15 @@ void TextDrawCommand::draw(float targetWidth, float targetHeight) {
     rasterizer->clearBitmap();
 }
 
-VGCoverageMask TextDrawCommand::coverage(float targetWidth, float targetHeight) {
+VGCoverageMask TextDrawCommand::coverage(float targetWidth, float targetHeight, float shiftX, float shiftY) {
     if (!rasterizer || !font) return {};
+    const VGTransform drawn = matrix;
+    matrix[4] += shiftX;
+    matrix[5] += shiftY;
     rasterizer->rasterize(*this, targetWidth, targetHeight);
     VGCoverageMask mask = rasterizer->coverageOf(*this, targetWidth, targetHeight);
     rasterizer->clearBitmap();
+    matrix = drawn;
     return mask;
 }
 

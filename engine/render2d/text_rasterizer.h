@@ -53,7 +53,8 @@ public:
     void draw(float targetWidth, float targetHeight);
     // The text's coverage on a target of the given size, in its pixels (for a paint that is no
     // single colour, and for shadows), measured on the CPU; empty where nothing falls on it.
-    VGCoverageMask coverage(float targetWidth, float targetHeight);
+    // The text may be moved by (shiftX, shiftY) pixels first.
+    VGCoverageMask coverage(float targetWidth, float targetHeight, float shiftX = 0, float shiftY = 0);
 
     std::shared_ptr<Font> font;
     uint32_t color = 0;  // 0xRRGGBB

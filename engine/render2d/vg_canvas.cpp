@@ -117,6 +117,9 @@ void VGCanvas::setGlobalAlpha(float alpha) {
 void VGCanvas::setComposite(const VGCompositeState& composite) {
     if (context_) context_->setComposite(composite);
 }
+void VGCanvas::setShadow(const VGShadow& shadow) {
+    if (context_) context_->setShadow(shadow);
+}
 void VGCanvas::arc(bool anticlockwise, float cx, float cy, float r, float a0, float a1) {
     if (context_) context_->arc(cx, cy, r, a0, a1, anticlockwise ? kVGSolid : kVGHole);
 }

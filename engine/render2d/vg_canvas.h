@@ -58,6 +58,7 @@ public:
     void setMiterLimit(float limit);
     void setGlobalAlpha(float alpha);
     void setComposite(const VGCompositeState& composite);
+    void setShadow(const VGShadow& shadow);
 
 private:
     // The ramp paint of gradient words; false (no paint) for words too few for the geometry.

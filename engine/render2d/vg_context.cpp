@@ -387,6 +387,7 @@ void VGContext::fill(bool evenOdd) {
     const bool slivers = hasSlivers(cache_);
     if (shape.paths.empty() && !slivers) return;
     clearBeforeCopy();
+    castPathShadow(cache_, evenOdd);
     if (slivers && fillByCoverage(cache_, paint, evenOdd, true)) return;
     if (shape.paths.empty()) return;
     // Where no way round puts every edge's fringe on its filled side, coverage measured by area
@@ -447,6 +448,12 @@ void VGContext::stroke() {
     expandStroke(cache_, tol_, half, state.lineCap, state.lineJoin, state.miterLimit);
     if (cache_.paths.empty()) return;
     clearBeforeCopy();
+    if (state.shadow.casts()) {
+        // The shadow of the stroke itself, without the fringe the GPU fades its edges over.
+        if (half != width * 0.5f) expandStroke(cache_, tol_, width * 0.5f, state.lineCap, state.lineJoin, state.miterLimit);
+        castStripShadow(cache_);
+        if (half != width * 0.5f) expandStroke(cache_, tol_, half, state.lineCap, state.lineJoin, state.miterLimit);
+    }
     if (strokeByCoverage(paint, width * 0.5f, half)) return;
     backend_->stroke(paint, state.composite, state.scissor, tol_.fringeWidth, width, cache_);
 }
@@ -526,6 +533,23 @@ void VGContext::fillRect(float x, float y, float w, float h) {
     VGPaint paint = state.fill;
     paint.xform = vgMultiply(paint.xform, state.xform);
     clearBeforeCopy();
+    if (state.shadow.casts()) {
+        const VGTransform& t = state.xform;
+        std::array<VGPoint, 4> corners;
+        const float at[4][2] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+        std::array<float, 4> bounds{HUGE_VALF, HUGE_VALF, -HUGE_VALF, -HUGE_VALF};
+        for (size_t i = 0; i < 4; i++) {
+            corners[i].x = at[i][0] * t[0] + at[i][1] * t[2] + t[4];
+            corners[i].y = at[i][0] * t[1] + at[i][1] * t[3] + t[5];
+            bounds = {std::min(bounds[0], corners[i].x), std::min(bounds[1], corners[i].y),
+                      std::max(bounds[2], corners[i].x), std::max(bounds[3], corners[i].y)};
+        }
+        castShadow(bounds, false, [&](VGCoverage& coverage, float sx, float sy) {
+            std::array<VGPoint, 4> moved = corners;
+            for (VGPoint& p : moved) p.x += sx, p.y += sy;
+            coverage.addPolygon(moved);
+        });
+    }
     fillScratchRect(x, y, w, h, state.xform, paintWithGlobalAlpha(paint, state.alpha), state.composite);
 }
 
@@ -635,11 +659,63 @@ void VGContext::clearBeforeCopy() {
     fillScratchRect(0, 0, viewWidth_, viewHeight_, kVGIdentity, VGPaint::solid({0, 0, 0, 0}), kCopy, false);
 }
 
+template <class Add>
+void VGContext::castShadow(const std::array<float, 4>& bounds, bool evenOdd, Add add) {
+    const VGShadow& shadow = top().shadow;
+    if (!shadow.casts()) return;
+    const VGShadowFrame frame = shadowFrame(shadow, viewWidth_, viewHeight_);
+    const std::array<float, 4> moved{bounds[0] + frame.shiftX, bounds[1] + frame.shiftY, bounds[2] + frame.shiftX,
+                                     bounds[3] + frame.shiftY};
+    if (!coverage_.begin(moved, frame.width, frame.height)) return;
+    add(coverage_, frame.shiftX, frame.shiftY);
+    paintShadow(coverage_.finish(evenOdd), frame);
+}
+
+void VGContext::paintShadow(VGCoverageMask measured, const VGShadowFrame& frame) {
+    const VGState& state = top();
+    VGCoverageMask mask = finishShadow(std::move(measured), frame, state.shadow, viewWidth_, viewHeight_);
+    if (mask.alpha.empty()) return;
+    VGColor color = state.shadow.color;
+    color.a = byteAlpha(color.a, state.alpha);
+    backend_->coverage(VGPaint::solid(color), state.composite, state.scissor, std::move(mask));
+}
+
+void VGContext::castPathShadow(const VGPathCache& cache, bool evenOdd) {
+    castShadow(cache.bounds, evenOdd, [&](VGCoverage& coverage, float sx, float sy) {
+        std::vector<VGPoint> moved;
+        for (const VGPath& path : cache.paths) {
+            const auto points = std::span<const VGPoint>(cache.points)
+                                    .subspan(static_cast<size_t>(path.first), static_cast<size_t>(path.count));
+            moved.assign(points.begin(), points.end());
+            for (VGPoint& p : moved) p.x += sx, p.y += sy;
+            coverage.addPolygon(moved);
+        }
+    });
+}
+
+void VGContext::castStripShadow(const VGPathCache& cache) {
+    castShadow(stripBounds(cache), false, [&](VGCoverage& coverage, float sx, float sy) {
+        std::vector<VGVertex> moved;
+        for (const VGPath& path : cache.paths) {
+            if (path.stroke < 0 || path.nstroke <= 0) continue;
+            const auto strip = std::span<const VGVertex>(cache.verts)
+                                   .subspan(static_cast<size_t>(path.stroke), static_cast<size_t>(path.nstroke));
+            moved.assign(strip.begin(), strip.end());
+            for (VGVertex& v : moved) v.x += sx, v.y += sy;
+            coverage.addStrip(moved);
+        }
+    });
+}
+
 void VGContext::drawTextCommand(std::unique_ptr<TextDrawCommand> command) {
     if (!command) return;
     // The command's colour has no alpha: a stroke takes it from the stroke style, a fill from the fill.
     const VGPaint& paint = command->stroke ? top().stroke : top().fill;
     clearBeforeCopy();
+    if (top().shadow.casts()) {
+        const VGShadowFrame frame = shadowFrame(top().shadow, viewWidth_, viewHeight_);
+        paintShadow(command->coverage(frame.width, frame.height, frame.shiftX, frame.shiftY), frame);
+    }
     if (paint.image != 0) {
         // A gradient or a pattern goes on through the glyphs' coverage, in the space of the matrix.
         VGPaint placed = paintWithGlobalAlpha(paint, top().alpha);

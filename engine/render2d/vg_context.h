@@ -5,6 +5,7 @@
 
 #include "engine/render2d/vg_backend.h"
 #include "engine/render2d/vg_path.h"
+#include "engine/render2d/vg_shadow.h"
 #include "engine/render2d/vg_types.h"
 
 #include <array>
@@ -26,6 +27,7 @@ struct VGState {
     float alpha = 1;
     VGTransform xform = kVGIdentity;
     VGScissor scissor;
+    VGShadow shadow;
     // Clips this level pushed to the backend (a level saved starts with none): its restore pops
     // them, and the clips of the levels below stay in force.
     int clipCount = 0;
@@ -69,6 +71,8 @@ public:
     void setStrokeColor(const VGColor& color) { top().stroke = VGPaint::solid(color); }
     void setFillPaint(const VGPaint& paint) { top().fill = paint; }
     void setStrokePaint(const VGPaint& paint) { top().stroke = paint; }
+    // Cast under fills, strokes and texts drawn from now on.
+    void setShadow(const VGShadow& shadow) { top().shadow = shadow; }
 
     void transform(float a, float b, float c, float d, float e, float f);
     void resetTransform() { top().xform = kVGIdentity; }
@@ -161,6 +165,15 @@ private:
     // `needed`: measured whatever it costs (while the box is within VGCoverage's).
     bool fillByCoverage(const VGPathCache& cache, const VGPaint& paint, bool evenOdd, bool needed);
     bool strokeByCoverage(const VGPaint& paint, float half, float fringedHalf);
+    // Casts the shadow (when the state casts one) of the shape whose device-space box is `bounds`:
+    // `add(coverage, shiftX, shiftY)` adds the shape moved by the shift to the coverage begun.
+    template <class Add>
+    void castShadow(const std::array<float, 4>& bounds, bool evenOdd, Add add);
+    // Paints the shadow measured in the frame with the state's shadow colour.
+    void paintShadow(VGCoverageMask measured, const VGShadowFrame& frame);
+    // The shadows of the polygons of the cache's paths, and of its stroke strips.
+    void castPathShadow(const VGPathCache& cache, bool evenOdd);
+    void castStripShadow(const VGPathCache& cache);
 
     std::unique_ptr<VGBackend> backend_;
     bool edgeAntiAlias_ = true;

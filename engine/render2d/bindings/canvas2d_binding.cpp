@@ -158,6 +158,7 @@ constexpr JSStaticFunction kCanvas2DFunctions[] = {
     {"nativeSetLineJoin", Forward<&Canvas::nativeSetLineJoin>::call, 0},
     {"nativeSetMiterLimit", Forward<&Canvas::nativeSetMiterLimit>::call, 0},
     {"nativeSetImageSmoothingEnabled", Forward<&Canvas::nativeSetImageSmoothingEnabled>::call, 0},
+    {"nativeSetShadow", Forward<&Canvas::nativeSetShadow>::call, 0},
     {"nativeSetStrokeStyle", Forward<&Canvas::nativeSetStrokeStyle>::call, 0},
     {"nativeSetStrokeGradient", Forward<&Canvas::nativeSetStrokeGradient>::call, 0},
     {"nativeSetFontInfo", Forward<&Canvas::nativeSetFontInfo>::call, 0},
@@ -198,7 +199,7 @@ constexpr JSStaticFunction kCanvas2DFunctions[] = {
     {nullptr, nullptr, 0},
 };
 
-static_assert(std::size(kCanvas2DFunctions) == 54 + 1);
+static_assert(std::size(kCanvas2DFunctions) == 55 + 1);
 
 // create(attached): the wrapper holds the canvas once the creation reference goes; null when the
 // canvases hold what they may.

@@ -349,6 +349,7 @@ void CanvasRenderingContext2D::applyDrawState() {
     vgCanvas_->setMiterLimit(state.miterLimit);
     vgCanvas_->setGlobalAlpha(state.globalAlpha);
     vgCanvas_->setComposite(state.composite);
+    vgCanvas_->setShadow(state.shadow);
 }
 
 void CanvasRenderingContext2D::nativeSetFontInfo(float size, bool isBold, bool isItalic) {
@@ -416,6 +417,12 @@ bool CanvasRenderingContext2D::nativeSetCompositeOperation(std::string_view name
     drawState_.composite = composite;
     if (beginDrawing()) vgCanvas_->setComposite(composite);
     return true;
+}
+
+void CanvasRenderingContext2D::nativeSetShadow(int32_t rgba, float offsetX, float offsetY, float blur) {
+    if (!allFinite({offsetX, offsetY, blur}) || blur < 0 || !beginDrawing()) return;
+    drawState_.shadow = VGShadow{VGCanvas::colorOf(static_cast<uint32_t>(rgba)), offsetX, offsetY, blur};
+    vgCanvas_->setShadow(drawState_.shadow);
 }
 
 void CanvasRenderingContext2D::nativeSetFillStyle(int32_t rgba) {

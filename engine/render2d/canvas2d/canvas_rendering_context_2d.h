@@ -90,6 +90,9 @@ public:
     // A limit that is not positive and finite leaves it.
     void nativeSetMiterLimit(float limit);
     void nativeSetImageSmoothingEnabled(bool enabled);
+    // The shadow cast under what is drawn from now on: its colour (0xRRGGBBAA), offset in pixels
+    // whatever the matrix, and blur; values that are not finite, or a negative blur, leave it.
+    void nativeSetShadow(int32_t rgba, float offsetX, float offsetY, float blur);
     void beginPath() override;
     void closePath() override;
     void clip() override { clip(false); }
@@ -281,6 +284,7 @@ private:
         VGCompositeState composite;
         // Scaled pictures are smoothed unless the page turned it off (pixel art).
         bool imageSmoothing = true;
+        VGShadow shadow;
     };
     struct SavedState {
         VGTransform matrix;

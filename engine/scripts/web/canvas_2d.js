@@ -259,11 +259,30 @@ exports.install = function (window, proto) {
     proto.$fillStyle = '#000000';
     proto.$strokeStyle = '#000000';
     proto.$shadowColor = 'rgba(0, 0, 0, 0)';
+    proto.$shadowRgba = 0;
+    proto.$shadowOffsetX = 0;
+    proto.$shadowOffsetY = 0;
+    proto.$shadowBlur = 0;
     proto.$lineWidth = 1;
     proto.$lineCap = 'butt';
     proto.$lineJoin = 'miter';
     proto.$miterLimit = 10;
     proto.$imageSmoothingEnabled = true;
+
+    function sendShadow(context) {
+        context.nativeSetShadow(context.$shadowRgba, context.$shadowOffsetX, context.$shadowOffsetY, context.$shadowBlur);
+    }
+    function shadowNumber(key, notNegative) {
+        return {
+            get: function () { return this[key]; },
+            set: function (value) {
+                var number = Number(value);
+                if (!isFinite(number) || (notNegative && number < 0) || number === this[key]) return;
+                this[key] = number;
+                sendShadow(this);
+            }
+        };
+    }
 
     // A keyword setting: one of names, as written, reaches the native setter; any other value
     // leaves the setting as it was, as a browser's.
@@ -331,9 +350,16 @@ exports.install = function (window, proto) {
             get: function () { return this.$shadowColor; },
             set: function (value) {
                 var colour = colorParser.tryParse(value);
-                if (colour !== null) this.$shadowColor = colorParser.serialise(colour);
+                if (colour === null) return;
+                this.$shadowColor = colorParser.serialise(colour);
+                this.$shadowRgba = colour;
+                sendShadow(this);
             }
         },
+        // Numbers that are not finite, and a negative blur, leave the value as it was, as a browser's.
+        shadowOffsetX: shadowNumber('$shadowOffsetX', false),
+        shadowOffsetY: shadowNumber('$shadowOffsetY', false),
+        shadowBlur: shadowNumber('$shadowBlur', true),
         // A whole width goes through the batch channel, which carries only whole numbers.
         lineWidth: {
             get: function () { return this.$lineWidth; },
@@ -564,6 +590,10 @@ var SAVED_STATE = {
     $fillStyle: null,
     $strokeStyle: null,
     $shadowColor: null,
+    $shadowRgba: null,
+    $shadowOffsetX: null,
+    $shadowOffsetY: null,
+    $shadowBlur: null,
     $lineWidth: null,
     $lineCap: null,
     $lineJoin: null,
