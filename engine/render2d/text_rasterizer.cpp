@@ -236,7 +236,8 @@ VGCoverageMask TextRasterizer::coverageOf(const TextDrawCommand& command, float 
     // transparent past the bitmap's edges, as the quad's smooth texture is read.
     const auto texel = [&](long tx, long ty) -> double {
         if (tx < 0 || ty < 0 || tx >= bitmap_.width || ty >= bitmap_.height) return 0;
-        return bitmap_.pixels[(static_cast<size_t>(ty) * static_cast<size_t>(bitmap_.width) + static_cast<size_t>(tx)) * 4 + 3];
+        const size_t at = static_cast<size_t>(ty) * static_cast<size_t>(bitmap_.width) + static_cast<size_t>(tx);
+        return bitmap_.pixels[at * 4 + 3];
     };
     for (int row = 0; row < mask.height; row++) {
         for (int column = 0; column < mask.width; column++) {

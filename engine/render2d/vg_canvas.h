@@ -47,7 +47,8 @@ public:
     void setStrokeGradient(bool radial, int byteLength, std::span<const uint32_t> words);
     // A pattern as a script hands it over: width, height and repeat flags (1 across, 2 down) as
     // 32-bit integers, the pattern's matrix as six floats, then the RGBA bytes. Null when the sizes
-    // are not positive, a side is over kMaxPatternSide, the pixels over kMaxPatternPixels or the bytes are not the picture's.
+    // are not positive, a side is over kMaxPatternSide, the pixels over kMaxPatternPixels or the
+    // bytes are not the picture's.
     static std::shared_ptr<const VGPatternImage> readPattern(std::span<const uint8_t> data);
     void setFillPattern(const VGPatternImage& pattern);
     void setStrokePattern(const VGPatternImage& pattern);

@@ -450,7 +450,8 @@ void VGContext::stroke() {
     clearBeforeCopy();
     if (state.shadow.casts()) {
         // The shadow of the stroke itself, without the fringe the GPU fades its edges over.
-        if (half != width * 0.5f) expandStroke(cache_, tol_, width * 0.5f, state.lineCap, state.lineJoin, state.miterLimit);
+        if (half != width * 0.5f)
+            expandStroke(cache_, tol_, width * 0.5f, state.lineCap, state.lineJoin, state.miterLimit);
         castStripShadow(cache_);
         if (half != width * 0.5f) expandStroke(cache_, tol_, half, state.lineCap, state.lineJoin, state.miterLimit);
     }

@@ -24,7 +24,8 @@ void convolveLine(float* line, size_t count, size_t stride, const std::vector<fl
         if (value == 0) continue;
         const long first = std::max(0L, static_cast<long>(i) - half);
         const long last = std::min(static_cast<long>(count) - 1, static_cast<long>(i) + half);
-        for (long j = first; j <= last; j++) tmp[static_cast<size_t>(j)] += value * kernel[static_cast<size_t>(j - static_cast<long>(i) + half)];
+        for (long j = first; j <= last; j++)
+            tmp[static_cast<size_t>(j)] += value * kernel[static_cast<size_t>(j - static_cast<long>(i) + half)];
     }
     for (size_t i = 0; i < count; i++) line[i * stride] = tmp[i];
 }
@@ -35,7 +36,8 @@ void boxLine(float* line, size_t count, size_t stride, int size, int shift, std:
     const long before = (size - 1) / 2 + shift, after = size - 1 - before;
     double sum = 0;
     // Values past the ends are 0: the margin holds the spread.
-    for (long j = 0; j <= std::min(after, static_cast<long>(count) - 1); j++) sum += line[static_cast<size_t>(j) * stride];
+    for (long j = 0; j <= std::min(after, static_cast<long>(count) - 1); j++)
+        sum += line[static_cast<size_t>(j) * stride];
     for (size_t i = 0; i < count; i++) {
         tmp[i] = static_cast<float>(sum / size);
         const long enter = static_cast<long>(i) + after + 1, leave = static_cast<long>(i) - before;
@@ -54,17 +56,20 @@ void blur(std::vector<float>& values, size_t width, size_t height, float sigma) 
         const int half = marginOf(sigma) - 1;
         std::vector<float> kernel(static_cast<size_t>(2 * half + 1));
         float total = 0;
-        for (int i = -half; i <= half; i++) total += kernel[static_cast<size_t>(i + half)] = std::exp(-0.5f * i * i / (sigma * sigma));
+        for (int i = -half; i <= half; i++)
+            total += kernel[static_cast<size_t>(i + half)] = std::exp(-0.5f * i * i / (sigma * sigma));
         for (float& k : kernel) k /= total;
         for (size_t row = 0; row < height; row++) convolveLine(values.data() + row * width, width, 1, kernel, tmp);
-        for (size_t column = 0; column < width; column++) convolveLine(values.data() + column, height, width, kernel, tmp);
+        for (size_t column = 0; column < width; column++)
+            convolveLine(values.data() + column, height, width, kernel, tmp);
         return;
     }
     const int sizes[3] = {d, d, d % 2 ? d : d + 1};
     // An even box is off its pixel by half: the first leans left and the second right.
     const int shifts[3] = {d % 2 ? 0 : 1, 0, 0};
     for (int pass = 0; pass < 3; pass++) {
-        for (size_t row = 0; row < height; row++) boxLine(values.data() + row * width, width, 1, sizes[pass], shifts[pass], tmp);
+        for (size_t row = 0; row < height; row++)
+            boxLine(values.data() + row * width, width, 1, sizes[pass], shifts[pass], tmp);
         for (size_t column = 0; column < width; column++)
             boxLine(values.data() + column, height, width, sizes[pass], shifts[pass], tmp);
     }
@@ -91,13 +96,14 @@ VGCoverageMask finishShadow(VGCoverageMask measured, const VGShadowFrame& frame,
     const int m = frame.margin;
     // The measured box grown by the blur's reach, in view pixels.
     const int x0 = measured.x - 2 * m, y0 = measured.y - 2 * m;
-    const auto width = static_cast<size_t>(measured.width + 2 * m), height = static_cast<size_t>(measured.height + 2 * m);
+    const auto width = static_cast<size_t>(measured.width + 2 * m);
+    const auto height = static_cast<size_t>(measured.height + 2 * m);
     if (width * height > VGCoverage::kMaxPixels) return {};
     std::vector<float> values(width * height, 0);
     for (int row = 0; row < measured.height; row++)
         for (int column = 0; column < measured.width; column++)
-            values[static_cast<size_t>(row + m) * width + static_cast<size_t>(column + m)] =
-                measured.alpha[static_cast<size_t>(row) * static_cast<size_t>(measured.width) + static_cast<size_t>(column)];
+            values[static_cast<size_t>(row + m) * width + static_cast<size_t>(column + m)] = measured.alpha
+                [static_cast<size_t>(row) * static_cast<size_t>(measured.width) + static_cast<size_t>(column)];
     if (m > 0) blur(values, width, height, sigmaOf(shadow.blur));
     // Cut to the view.
     const int left = std::max(x0, 0), top = std::max(y0, 0);
@@ -108,7 +114,8 @@ VGCoverageMask finishShadow(VGCoverageMask measured, const VGShadowFrame& frame,
     mask.alpha.resize(static_cast<size_t>(mask.width) * static_cast<size_t>(mask.height));
     for (int row = 0; row < mask.height; row++)
         for (int column = 0; column < mask.width; column++) {
-            const float v = values[static_cast<size_t>(row + top - y0) * width + static_cast<size_t>(column + left - x0)];
+            const float v =
+                values[static_cast<size_t>(row + top - y0) * width + static_cast<size_t>(column + left - x0)];
             mask.alpha[static_cast<size_t>(row) * static_cast<size_t>(mask.width) + static_cast<size_t>(column)] =
                 static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
         }

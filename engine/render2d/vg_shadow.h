@@ -28,7 +28,7 @@ struct VGShadowFrame {
     int margin = 0;
 };
 
-// Blurs past this are cast as blurred as this (a browser's own limit is near it).
+// Blurs past this are cast as this one: a shadow that wide has faded to nothing long before.
 inline constexpr float kMaxShadowBlur = 1000;
 
 VGShadowFrame shadowFrame(const VGShadow& shadow, float viewWidth, float viewHeight);

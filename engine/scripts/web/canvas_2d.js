@@ -270,7 +270,8 @@ exports.install = function (window, proto) {
     proto.$imageSmoothingEnabled = true;
 
     function sendShadow(context) {
-        context.nativeSetShadow(context.$shadowRgba, context.$shadowOffsetX, context.$shadowOffsetY, context.$shadowBlur);
+        context.nativeSetShadow(context.$shadowRgba, context.$shadowOffsetX, context.$shadowOffsetY,
+                                context.$shadowBlur);
     }
     function shadowNumber(key, notNegative) {
         return {
