@@ -4,6 +4,7 @@
 // target's record is made at its first addEventListener unless its class passes one to the
 // EventTarget constructor.
 var oop = require('shared/oop');
+var DOMException = require('web/dom_exception').DOMException;
 
 var records = new WeakMap();
 // Kept at load, as the timers keep it: its onError is the handler of uncaught errors.
@@ -20,6 +21,7 @@ function Event(type, data) {
     this.bubbles = false;
     this.cancelBubble = false;
     this.cancelable = false;
+    this.defaultPrevented = false;
     this.target = null;
     this.eventPhase = NONE;
     this.timeStamp = null;
@@ -33,9 +35,13 @@ Event.prototype.initEvent = function (type, bubbles, cancelable) {
     this.type = type;
     this.bubbles = bubbles;
     this.cancelable = cancelable;
+    this.defaultPrevented = false;
     this.timeStamp = null;
 };
-Event.prototype.preventDefault = function () {};
+// As a browser's: only a cancelable event is kept from its default, which dispatchEvent then answers.
+Event.prototype.preventDefault = function () {
+    if (this.cancelable) this.defaultPrevented = true;
+};
 // The dispatch stops after the listeners of the object it is at, or (immediate) at once.
 var stopped = new WeakMap();
 var STOP = 1, STOP_NOW = 2;
@@ -249,9 +255,15 @@ function hasListeners(target, type) {
     return !!list && list.some(function (entry) { return !entry.handler; });
 }
 
+// As a browser's, an event on its way is not sent again from one of its own listeners (which would
+// recurse until the stack ran out).
 EventTarget.prototype.dispatchEvent = function (event) {
+    if (underway.has(event)) {
+        throw new DOMException("Failed to execute 'dispatchEvent' on 'EventTarget': The event is already being " +
+                               'dispatched.', 'InvalidStateError');
+    }
     dispatch(this, event, false);
-    return true;
+    return !event.defaultPrevented;
 };
 
 // The element as a warning names it: the body, its id, or its class.
@@ -360,8 +372,20 @@ function dispatch(target, event, skipHandler, callWith) {
     }
 }
 
+// The events being dispatched, which dispatchEvent refuses to send again meanwhile.
+var underway = new WeakSet();
+
 // The dispatch without its report of an unheard error: true when a handler or listener heard it.
 function propagate(target, event, skipHandler, callWith) {
+    var tracked = event !== null && typeof event === 'object' && !underway.has(event);
+    if (tracked) underway.add(event);
+    try {
+        return propagateAlong(target, event, skipHandler, callWith);
+    } finally {
+        if (tracked) underway.delete(event);
+    }
+}
+function propagateAlong(target, event, skipHandler, callWith) {
     event.target = target;
     var path = propagationPath(target, event);
     var heard = false, i;
@@ -380,20 +404,24 @@ function propagate(target, event, skipHandler, callWith) {
 }
 
 // The objects above target that an event there passes, nearest first: a node's ancestors, then,
-// for one in the page, the document and the window, which an element's load never reaches (the
-// document does not pass it on). None for any other target.
+// for one in the page, the document and the window, which a load never reaches (the document does
+// not pass it on). None for any other target.
 function propagationPath(target, event) {
     var Node = window.Node;
     var document = window.document;
-    if (typeof Node !== 'function' || !(target instanceof Node) || target === document) return [];
+    if (typeof Node !== 'function' || !(target instanceof Node)) return [];
     var path = [];
-    var node = target.parentNode;
-    while (node && typeof node === 'object' && path.length < MAX_DEPTH) {
+    var node = target === document ? null : target.parentNode;
+    while (node && typeof node === 'object') {
+        if (path.length >= MAX_DEPTH) {
+            console.error('an event path climbs past ' + MAX_DEPTH + ' nodes; it is cut there');
+            break;
+        }
         path.push(node);
         if (node === document) break;
         node = node.parentNode;
     }
-    if (path[path.length - 1] === document && event.type !== 'load') path.push(window);
+    if ((target === document || path[path.length - 1] === document) && event.type !== 'load') path.push(window);
     return path;
 }
 
@@ -462,8 +490,9 @@ function callEntry(target, list, entry, event, onThrow) {
 }
 
 // True when element is in the page's tree: its ancestors end at the html element, whose parent is
-// the document. The climb is bounded as the engine's tree depth is.
-var MAX_DEPTH = 4096;
+// the document. A document holds at most the engine's 500000 live nodes, so no climb is longer; the
+// bound only stops a loop.
+var MAX_DEPTH = 500000;
 function inDocument(element) {
     var Element = window.HTMLElement;
     if (typeof Element !== 'function' || !(element instanceof Element)) return false;

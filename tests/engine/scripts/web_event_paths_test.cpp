@@ -95,5 +95,52 @@ TEST_F(WebEventPathsTest, TouchesReachTheCanvasThatListens) {
     EXPECT_EQ(notes(), "window capture 1|canvas 2 1");
 }
 
+// An event at the document goes on to the window (a load aside); one on its way is not sent again
+// from its listeners; a cancelable one is kept from its default; a path as deep as the page's tree
+// reaches the window. The answers are a browser's.
+TEST_F(WebEventPathsTest, TheDocumentPassesEventsToTheWindowAndADispatchIsNotReentered) {
+    startAdapter("<body><div id='d'></div></body>");
+    eval("function name(v) { return v === document ? 'doc' : v === window ? 'win' : v.id || v.tagName; }"
+         "function on(t, type, tag, capture) { t.addEventListener(type, function (e) {"
+         "  note(tag + ':' + name(e.currentTarget) + '/' + name(e.target) + '/' + e.eventPhase); }, capture); }"
+         "var d = document.getElementById('d');");
+    const PathCase cases[] = {
+        {"at the document",
+         "on(window, 'p1', 'w'); on(window, 'p1', 'wc', true); on(document, 'p1', 'doc');"
+         "document.dispatchEvent(new Event('p1', { bubbles: true }))",
+         "wc:win/doc/1|doc:doc/doc/2|w:win/doc/3"},
+        {"at the document, not bubbling",
+         "on(window, 'p2', 'w'); on(window, 'p2', 'wc', true); document.dispatchEvent(new Event('p2'))",
+         "wc:win/doc/1"},
+        {"a load at the document", "on(window, 'load', 'w', true); document.dispatchEvent(new Event('load'))", ""},
+        {"dispatched again by its listener",
+         "var again = new Event('p3', { bubbles: true });"
+         "d.addEventListener('p3', function () { note('heard');"
+         "  try { d.dispatchEvent(again); note('sent'); } catch (e) { note(e.name + ' ' + (e instanceof DOMException) +"
+         "    ' ' + e.message); } });"
+         "note(d.dispatchEvent(again)); note(d.dispatchEvent(again))",
+         "heard|InvalidStateError true Failed to execute 'dispatchEvent' on 'EventTarget': The event is already being "
+         "dispatched.|true|heard|InvalidStateError true Failed to execute 'dispatchEvent' on 'EventTarget': The event "
+         "is already being dispatched.|true"},
+        {"prevented",
+         "d.addEventListener('p4', function (e) { e.preventDefault(); note(e.defaultPrevented); });"
+         "[{ cancelable: true }, {}].forEach(function (init) { var e = new Event('p4', init);"
+         "  note(e.defaultPrevented + ' ' + d.dispatchEvent(e) + ' ' + e.defaultPrevented); });"
+         "var e = new Event('p4', { cancelable: true }); e.preventDefault(); e.initEvent('p4', false, true);"
+         "note(e.defaultPrevented)",
+         "true|false false true|false|false true false|false"},
+        {"5000 deep",
+         "var root = document.createElement('div'), n = root; root.id = 'root';"
+         "for (var i = 0; i < 5000; ++i) { var k = document.createElement('i'); n.appendChild(k); n = k; }"
+         "document.body.appendChild(root); on(window, 'p5', 'w'); on(root, 'p5', 'root');"
+         "n.dispatchEvent(new Event('p5', { bubbles: true })); document.body.removeChild(root)",
+         "root:root/I/3|w:win/I/3"},
+    };
+    for (const PathCase& c : cases) {
+        eval(c.script);
+        EXPECT_EQ(notes(), c.expected) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace larch::testing
