@@ -365,9 +365,10 @@ function callHandlerProperty(target, event, callWith) {
 }
 
 // Dispatches event to target; skipHandler leaves out the "on" + type property, callWith calls it.
-// Both are for the target alone.
-function dispatch(target, event, skipHandler, callWith) {
-    if (!propagate(target, event, skipHandler, callWith) && event.type === 'error') {
+// Both are for the target alone. passed, when given, is the set of objects above a target the event
+// passed already (one event sent to several targets): they are passed over, and the path's added.
+function dispatch(target, event, skipHandler, callWith, passed) {
+    if (!propagate(target, event, skipHandler, callWith, passed) && event.type === 'error') {
         console.error('unhandled error event', event);
     }
 }
@@ -376,18 +377,22 @@ function dispatch(target, event, skipHandler, callWith) {
 var underway = new WeakSet();
 
 // The dispatch without its report of an unheard error: true when a handler or listener heard it.
-function propagate(target, event, skipHandler, callWith) {
+function propagate(target, event, skipHandler, callWith, passed) {
     var tracked = event !== null && typeof event === 'object' && !underway.has(event);
     if (tracked) underway.add(event);
     try {
-        return propagateAlong(target, event, skipHandler, callWith);
+        return propagateAlong(target, event, skipHandler, callWith, passed);
     } finally {
         if (tracked) underway.delete(event);
     }
 }
-function propagateAlong(target, event, skipHandler, callWith) {
+function propagateAlong(target, event, skipHandler, callWith, passed) {
     event.target = target;
     var path = propagationPath(target, event);
+    if (passed) {
+        path = path.filter(function (node) { return !passed.has(node); });
+        path.forEach(function (node) { passed.add(node); });
+    }
     var heard = false, i;
     for (i = path.length - 1; i >= 0 && !halted(event); --i) {
         if (deliverPhase(path[i], event, CAPTURING_PHASE, true)) heard = true;

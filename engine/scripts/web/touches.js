@@ -1,5 +1,6 @@
 // The engine's touch batches turned into touch and click events for the elements (canvases) that
-// registered for them.
+// registered for them. As a browser's, they bubble: the canvas's ancestors, the document and the
+// window hear each once; with no canvas of the page listening, the screen canvas is their target.
 var events = require('shared/events');
 var contexts = require('web/canvas_contexts');
 var canvasScreen = require('web/canvas_screen');
@@ -31,12 +32,21 @@ function copyTouch(touch) {
     return copy;
 }
 
+// The number of registered elements the event was sent to: the engine's other touch consumers (a
+// mini-game's) hear the batch when it is 0.
 function dispatchAll(type, event) {
     var targets = registry[type].slice();
+    var passed = new Set();
+    var inPage = false;
     for (var i = 0; i < targets.length; ++i) {
-        events.dispatch(targets[i], event, false);
+        if (events.inDocument(targets[i])) inPage = true;
+        events.dispatch(targets[i], event, false, undefined, passed);
         // A listener added with once may have left.
         unregister(targets[i], type);
+    }
+    var screen = contexts.screenCanvas();
+    if (!inPage && screen && targets.indexOf(screen) < 0 && events.inDocument(screen)) {
+        events.dispatch(screen, event, false, undefined, passed);
     }
     return targets.length;
 }
@@ -61,6 +71,7 @@ function onTouch(type, ids, xs, ys) {
     ys = toCssPixels(ys, 'height');
     if (type === 4) {
         var click = new events.Event('click', {
+            bubbles: true, cancelable: true,
             x: xs[0], clientX: xs[0], pageX: xs[0], y: ys[0], clientY: ys[0], pageY: ys[0]
         });
         return dispatchAll('click', click);
@@ -95,6 +106,7 @@ function onTouch(type, ids, xs, ys) {
         for (var k = 0; k < keys.length; ++k) touches.push(copyTouch(active[keys[k]]));
     }
     var event = new events.Event(name, {
+        bubbles: true, cancelable: type !== 3,
         touches: touches, targetTouches: touches, changedTouches: changed, pageX: xs[0], pageY: ys[0]
     });
     return dispatchAll(name, event);

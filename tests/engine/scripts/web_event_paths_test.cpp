@@ -84,15 +84,17 @@ TEST_F(WebEventPathsTest, AnEventPassesItsNodesAncestorsTheDocumentAndTheWindow)
     }
 }
 
-// The engine's touches still reach the canvas that listens, and only it: they do not bubble.
-TEST_F(WebEventPathsTest, TouchesReachTheCanvasThatListens) {
+// The engine's touches reach the canvas that listens and bubble from it, as a browser's; the engine
+// is told how many canvases heard them (none leaves them to the game's other touch handlers).
+TEST_F(WebEventPathsTest, TouchesReachTheCanvasThatListensAndBubble) {
     startAdapter("<body><div id='d'><canvas id='c1'></canvas></div></body>");
     eval("var c = document.getElementById('c1');"
          "c.addEventListener('touchstart', function (e) { note('canvas ' + e.eventPhase + ' ' + e.touches.length); });"
-         "document.body.addEventListener('touchstart', function () { note('body'); });"
+         "document.body.addEventListener('touchstart', function (e) { note('body ' + e.eventPhase); });"
          "window.addEventListener('touchstart', function (e) { note('window capture ' + e.eventPhase); }, true);"
-         "larch_native.onTouch(0, [1], [5], [6]);");
-    EXPECT_EQ(notes(), "window capture 1|canvas 2 1");
+         "note(larch_native.onTouch(0, [1], [5], [6]));"
+         "note(larch_native.onTouch(1, [1], [5], [6]));");
+    EXPECT_EQ(notes(), "window capture 1|canvas 2 1|body 3|1|0");
 }
 
 // An event at the document goes on to the window (a load aside); one on its way is not sent again

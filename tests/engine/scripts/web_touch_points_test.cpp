@@ -1,5 +1,6 @@
 // Touches reach a page in CSS pixels, as a browser gives them, whatever size in pixels its canvas
-// has: a high-density canvas, one shown at its own size, and a small one stretched by its style.
+// has: a high-density canvas, one shown at its own size, and a small one stretched by its style;
+// they bubble through the page as a browser's do.
 #include "tests/engine/scripts/web_canvas_page_fixture.h"
 
 #include "engine/core/touch_system.h"
@@ -123,6 +124,68 @@ TEST_F(WebTouchPointsTest, AListenerThatThrowsIsReportedAndTheNextCanvasStillHea
     const std::vector<TouchPoint> down = {{7, 30, 20, 1.0}};
     view->touchesBegan(down);
     EXPECT_EQ(js("heard.join(', ')"), "a touchstart, onerror bug in a, b touchstart");
+}
+
+// As in a browser, a touch and its tap bubble from the canvas to its ancestors, the document and the
+// window (whose ontouchstart is heard too), each hearing it once; the canvas may stop them; with no
+// canvas listening, the screen canvas is their target. Each step adds to the page as it stands.
+constexpr const char* kBubblingPage = R"HTML(<html><body><div id='d'></div><script>
+var heard = [];
+function nm(o) { return o === window ? 'win' : o === document ? 'doc' : o.id || o.tagName; }
+function rec(tag) {
+  return function (e) {
+    heard.push(tag + ':' + nm(e.currentTarget) + '/' + nm(e.target) + '/' + e.eventPhase);
+    if (window.stopAt === tag) e.stopPropagation();
+  };
+}
+window.addEventListener('load', function () {
+  window.canvas = document.createElement('canvas');
+  canvas.id = 'c1';
+  document.getElementById('d').appendChild(canvas);
+  canvas.getContext('2d');
+  document.getElementById('d').addEventListener('touchstart', rec('d'));
+  document.body.addEventListener('touchstart', rec('b'));
+  document.addEventListener('touchstart', rec('doc'));
+  window.addEventListener('touchstart', rec('w'));
+  window.addEventListener('touchstart', rec('wc'), true);
+  document.addEventListener('touchstart', rec('docc'), true);
+  document.addEventListener('click', rec('click'));
+  window.ontouchstart = function () { heard.push('w.on'); };
+  window.ready = true;
+});
+</script></body></html>)HTML";
+
+TEST_F(WebTouchPointsTest, TouchesAndTapsBubbleFromTheCanvasAsInABrowser) {
+    startPage(false, kBubblingPage);
+    ASSERT_TRUE(framesUntil("window.ready === true"));
+    struct Step {
+        const char* name;
+        const char* script;
+        const char* expected;
+    };
+    const Step steps[] = {
+        {"no canvas listens", "",
+         "wc:win/c1/1|docc:doc/c1/1|d:d/c1/3|b:BODY/c1/3|doc:doc/c1/3|w:win/c1/3|w.on|click:doc/c1/3"},
+        {"the canvas listens", "canvas.addEventListener('touchstart', rec('c'))",
+         "wc:win/c1/1|docc:doc/c1/1|c:c1/c1/2|d:d/c1/3|b:BODY/c1/3|doc:doc/c1/3|w:win/c1/3|w.on|click:doc/c1/3"},
+        {"a second canvas listens",
+         "var c2 = document.createElement('canvas'), c2Heard = rec('c'); c2.id = 'c2'; document.body.appendChild(c2);"
+         "c2.addEventListener('touchstart', c2Heard)",
+         "wc:win/c1/1|docc:doc/c1/1|c:c1/c1/2|d:d/c1/3|b:BODY/c1/3|doc:doc/c1/3|w:win/c1/3|w.on|c:c2/c2/2|"
+         "click:doc/c1/3"},
+        {"the canvas stops it", "c2.removeEventListener('touchstart', c2Heard); window.stopAt = 'c'",
+         "wc:win/c1/1|docc:doc/c1/1|c:c1/c1/2|click:doc/c1/3"},
+    };
+    double time = 1.0;
+    for (const Step& step : steps) {
+        js(step.script);
+        const std::vector<TouchPoint> down = {{7, 30, 20, time}};
+        const std::vector<TouchPoint> up = {{7, 30, 20, time + 0.1}};
+        view->touchesBegan(down);
+        view->touchesEnded(up);
+        time += 1.0;
+        EXPECT_EQ(js("heard.splice(0).join('|')"), step.expected) << step.name;
+    }
 }
 
 }  // namespace
