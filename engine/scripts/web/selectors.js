@@ -10,9 +10,12 @@ var BLANK = /[\t\n\f\r ]/;
 var NAME_CHAR = /[\w\-\u0080-\uffff]/;
 var HEX = /[0-9a-fA-F]/;
 // A page's selector is untrusted: :not(), :is() and :where() are read, and chains matched, by
-// recursion; one nested deeper than a page needs is refused.
-var MAX_COMPOUNDS = 256;
+// recursion, a frame for each compound before the one matched and each argument list around it;
+// one nested deeper than a page needs is refused as no selector (never forgiven). Lists, however
+// long, are walked in loops.
+var MAX_DEPTH = 4096;
 var MAX_NESTING = 256;
+var TOO_DEEP = 'too deep';
 
 function nameSet(text) {
     var set = Object.create(null);
@@ -56,7 +59,7 @@ function Scanner(text) {
     this.at = 0;
     this.supported = true;
     this.nesting = 0;  // inside how many :not(), :is() or :where()
-    this.compounds = 0;
+    this.depth = 0;    // compounds before and around the one read, in its chain and those it is in
 }
 Scanner.prototype.peek = function (offset) { return this.text.charAt(this.at + (offset || 0)); };
 Scanner.prototype.done = function () { return this.at >= this.text.length; };
@@ -164,8 +167,15 @@ Scanner.prototype.readAttribute = function (compound) {
 // :is() and :where() forgive what they cannot read: a selector of their list that is none is left
 // out (forgiving).
 Scanner.prototype.readSelectorArguments = function (forgiving) {
-    if (this.nesting >= MAX_NESTING) throw 'invalid';
+    if (this.nesting >= MAX_NESTING) throw TOO_DEEP;
     ++this.nesting;
+    try {
+        return this.readSelectorList(forgiving);
+    } finally {
+        --this.nesting;
+    }
+};
+Scanner.prototype.readSelectorList = function (forgiving) {
     this.skipBlanks();
     var chains = [];
     while (!(forgiving && this.peek() === ')')) {
@@ -182,7 +192,6 @@ Scanner.prototype.readSelectorArguments = function (forgiving) {
         this.skipBlanks();
     }
     ++this.at;
-    --this.nesting;
     return chains;
 };
 // Passes one item of a list in parentheses up to its comma or the closing parenthesis, brackets
@@ -308,12 +317,21 @@ Scanner.prototype.readCompound = function () {
 // A complex selector: its compounds in order, each with the combinator that joins it to the one
 // before (null for the first).
 Scanner.prototype.readComplex = function () {
+    var outer = this.depth;
+    try {
+        return this.readChain(outer);
+    } finally {
+        this.depth = outer;
+    }
+};
+Scanner.prototype.readChain = function (outer) {
     var chain = [];
     var combinator = null;
     for (;;) {
+        this.depth = outer + chain.length + 1;
+        if (this.depth > MAX_DEPTH) throw TOO_DEEP;
         var compound = this.readCompound();
         if (!compound) throw 'invalid';
-        if (++this.compounds > MAX_COMPOUNDS) this.supported = false;
         compound.combinator = combinator;
         chain.push(compound);
         var blank = this.skipBlanks();
@@ -349,7 +367,7 @@ function parse(selector) {
             scanner.skipBlanks();
         }
     } catch (error) {
-        if (error !== 'invalid') throw error;
+        if (error !== 'invalid' && error !== TOO_DEEP) throw error;
         return { error: 'invalid' };
     }
     return { chains: scanner.supported ? chains : null };

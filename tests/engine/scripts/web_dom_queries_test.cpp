@@ -112,6 +112,37 @@ TEST_F(WebDomQueriesTest, PseudoClassesMatchAsInABrowser) {
     for (const QueryCase& c : depths) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
 }
 
+// Long lists, at the top or inside :is(), match as a browser's however many selectors they hold, and
+// nesting up to the cap does; a selector nested or chained deeper than the cap is refused with a
+// SyntaxError, never answered with nothing (the browser's answers, the refusals aside).
+TEST_F(WebDomQueriesTest, LongListsMatchAndTooDeepSelectorsAreRefused) {
+    startAdapter("<html><body><ul id='u'><li id='l1' class='a'>1</li><li id='l2' class='b'>2</li></ul></body></html>");
+    eval("function ids(selector) {"
+         "  try { return Array.prototype.map.call(document.querySelectorAll(selector), function (e) {"
+         "    return e.id; }).join(); }"
+         "  catch (e) { return e.name; } }"
+         "function nest(name, n) { var s = '.a'; for (var i = 0; i < n; ++i) s = ':' + name + '(' + s + ')';"
+         "  return 'li' + s; }"
+         "function list(n, last) { return new Array(n).join('.z, ') + last; }");
+    const QueryCase cases[] = {
+        {"ids(nest('not', 256))", "l1"},
+        {"ids(nest('is', 256))", "l1"},
+        {"ids(nest('where', 256))", "l1"},
+        {"ids(nest('is', 257))", "SyntaxError"},
+        {"ids(nest('is', 5000))", "SyntaxError"},
+        {"ids(nest('not', 257))", "SyntaxError"},
+        {"ids('li:is(' + list(256, '.a') + ')')", "l1"},
+        {"ids('li:is(' + list(5000, '.a') + ')')", "l1"},
+        {"ids(list(257, 'li.a'))", "l1"},
+        {"ids(list(1000, 'li.a'))", "l1"},
+        {"document.querySelector(list(300, 'li.b')).id", "l2"},
+        {"ids(':root' + new Array(300).join(' *') + ' li')", ""},
+        {"ids('html' + new Array(5000).join(' *'))", "SyntaxError"},
+        {"ids('li:is(:not(!), .a), li::before')", "l1"},
+    };
+    for (const QueryCase& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
+}
+
 // Values compared as a browser compares them: case ignored with the i flag and for the attributes
 // whose values HTML treats so (type, lang, ...).
 TEST_F(WebDomQueriesTest, AttributeSelectorsMatchByTheirOperators) {
