@@ -92,6 +92,7 @@ bool withoutSpurs(const VGPathCache& cache, VGPathCache& out, float distTol) {
         if (out.paths.empty()) break;
         out.paths.back().closed = path.closed;
         out.paths.back().winding = path.winding;
+        out.paths.back().turned = path.turned;
         for (const VGPoint& p : kept) out.addPoint(p.x, p.y, p.flags, distTol);
     }
     finishPaths(out, distTol);

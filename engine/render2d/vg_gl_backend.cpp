@@ -23,8 +23,28 @@ namespace {
 
 // Vertices a split must keep free for a call's cover quad and the clip surface's quad.
 constexpr size_t kReservedQuadVerts = 12;
+// How far past its points a fill's fringe reaches, with the pixel it touches.
+constexpr float kFillFringeReach = 2.0f;
 
 bool isPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+std::array<float, 4> boxAround(const std::array<float, 4>& a, const std::array<float, 4>& b) {
+    return {std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[2], b[2]), std::max(a[3], b[3])};
+}
+
+// Whether two boxes (min x, min y, max x, max y) come within `margin` of each other.
+bool boxesMeet(const std::array<float, 4>& a, const std::array<float, 4>& b, float margin) {
+    return a[0] <= b[2] + margin && b[0] <= a[2] + margin && a[1] <= b[3] + margin && b[1] <= a[3] + margin;
+}
+
+constexpr VGCompositeState kSourceOverComposite{kVGOne, kVGOneMinusSrcAlpha, kVGOne, kVGOneMinusSrcAlpha};
+
+// One opaque colour over what is there: painting a pixel with it again changes nothing, so like
+// shapes of it may go through the stencil together.
+bool opaqueColourOver(const VGPaint& paint, const VGCompositeState& composite) {
+    return paint.image == 0 && paint.innerColor == paint.outerColor && paint.innerColor.a >= 1.0f &&
+           composite == kSourceOverComposite;
+}
 
 GLenum blendFactor(int bit) {
     switch (bit) {
@@ -302,7 +322,6 @@ void VGGLBackend::sealSegment(bool wide) {
     }
     seg_ = Segment{};
     seg_.wide = wide;
-    if (clipSurface_) clipSurface_->quadOffset = -1;
     // Clips in force carry on into the next part of the frame.
     const std::vector<RecordedClip> clips = recordedClips_;
     for (const RecordedClip& clip : clips) recordClip(clip);
@@ -389,9 +408,7 @@ void VGGLBackend::finishLastCall() {
 
 bool VGGLBackend::coversTargetOpaque(const VGPaint& paint, const VGCompositeState& composite,
                                      const VGScissor& scissor, const VGPathCache& cache) const {
-    constexpr VGCompositeState kSourceOver{kVGOne, kVGOneMinusSrcAlpha, kVGOne, kVGOneMinusSrcAlpha};
-    if (cache.paths.size() != 1 || paint.image != 0 || paint.innerColor != paint.outerColor ||
-        paint.innerColor.a < 1.0f || !(composite == kSourceOver) || scissor.extent[0] >= -0.5f ||
+    if (cache.paths.size() != 1 || !opaqueColourOver(paint, composite) || scissor.extent[0] >= -0.5f ||
         !recordedClips_.empty())
         return false;
     // One rectangle of whole pixels (no fringe) with its corners at or past the target's, run
@@ -432,7 +449,13 @@ void VGGLBackend::fill(const VGPaint& paint, const VGCompositeState& composite, 
     const int type = (n == 1 && cache.paths[0].convex) ? kConvexFill : kFill;
     // One convex path covers its inside once: both rules fill it alike.
     evenOdd = evenOdd && type == kFill;
-    const bool merge = sameAsLast(type, paint, composite, scissor, fringe, evenOdd);
+    // Fills merged go through the stencil together: where two of them cover a pixel their
+    // windings add up (even to nothing) and it is painted once, where two draws paint it twice.
+    // They merge where no pixel can tell (an opaque colour over another's fringe is that colour).
+    // Convex fills draw each triangle without the stencil and merge wherever.
+    const float margin = opaqueColourOver(paint, composite) ? 0.0f : kFillFringeReach;
+    const bool merge = sameAsLast(type, paint, composite, scissor, fringe, evenOdd) &&
+                       (type == kConvexFill || !boxesMeet(mergedBounds_, bounds, margin));
     if (!merge) finishLastCall();
 
     const int pathOffset = static_cast<int>(seg_.paths.size());
@@ -458,8 +481,7 @@ void VGGLBackend::fill(const VGPaint& paint, const VGCompositeState& composite, 
         Call& call = seg_.calls.back();
         call.pathCount += static_cast<int>(n);
         call.vertexCount += vertexCount;
-        mergedBounds_ = {std::min(mergedBounds_[0], bounds[0]), std::min(mergedBounds_[1], bounds[1]),
-                         std::max(mergedBounds_[2], bounds[2]), std::max(mergedBounds_[3], bounds[3])};
+        mergedBounds_ = boxAround(mergedBounds_, bounds);
         return;
     }
     Call call;
@@ -484,7 +506,18 @@ void VGGLBackend::stroke(const VGPaint& paint, const VGCompositeState& composite
     size_t needed = 0;
     for (const VGPath& path : cache.paths) needed += static_cast<size_t>(path.nstroke + 2);
     if (n == 0 || !makeRoomFor(needed)) return;
-    const bool merge = sameAsLast(kStroke, paint, composite, scissor, fringe) && strokeWidth == lastStrokeWidth_;
+    // A stroke paints each pixel it covers once, however often it crosses itself; a second stroke
+    // over the same pixel paints it again. Merged, they would go through the stencil as one.
+    std::array<float, 4> box{1e30f, 1e30f, -1e30f, -1e30f};
+    const bool opaque = opaqueColourOver(paint, composite);
+    if (!opaque)
+        for (const VGPath& path : cache.paths)
+            for (int i = 0; i < path.nstroke; i++) {
+                const VGVertex& v = cache.verts[static_cast<size_t>(path.stroke + i)];
+                box = boxAround(box, {v.x, v.y, v.x, v.y});
+            }
+    const bool merge = sameAsLast(kStroke, paint, composite, scissor, fringe) && strokeWidth == lastStrokeWidth_ &&
+                       (opaque || !boxesMeet(mergedBounds_, box, 1.0f));
     if (!merge) finishLastCall();
 
     const int pathOffset = static_cast<int>(seg_.paths.size());
@@ -503,6 +536,7 @@ void VGGLBackend::stroke(const VGPaint& paint, const VGCompositeState& composite
     if (merge) {
         seg_.calls.back().pathCount += static_cast<int>(n);
         seg_.calls.back().vertexCount += vertexCount;
+        mergedBounds_ = boxAround(mergedBounds_, box);
         return;
     }
     Call call;
@@ -517,7 +551,7 @@ void VGGLBackend::stroke(const VGPaint& paint, const VGCompositeState& composite
     seg_.uniforms.push_back(convertPaint(paint, scissor, strokeWidth, fringe, 1.0f - 0.5f / 255.0f));
     seg_.calls.push_back(call);
     callFinished_ = false;
-    rememberLast(paint, composite, scissor, fringe, {0, 0, 0, 0});
+    rememberLast(paint, composite, scissor, fringe, box);
     lastStrokeWidth_ = strokeWidth;
 }
 
@@ -612,7 +646,6 @@ void VGGLBackend::prepareClipSurface() {
         surface.height = height;
         attach(surface);
         boundTexture_ = kUnknownTexture;
-        surface.quadOffset = -1;
     }
     ClipSurface& surface = *clipSurface_;
     if (!screen_ && (surface.width != width || surface.height != height)) {
@@ -623,9 +656,9 @@ void VGGLBackend::prepareClipSurface() {
         surface.height = height;
         boundTexture_ = kUnknownTexture;
     }
-    if (surface.quadOffset == -1) {
+    if (seg_.clipQuadOffset == -1) {
         const auto w = static_cast<float>(surface.width), h = static_cast<float>(surface.height);
-        surface.quadOffset = static_cast<int>(seg_.verts.size());
+        seg_.clipQuadOffset = static_cast<int>(seg_.verts.size());
         // v is set at the flush, when the flip is known.
         seg_.verts.insert(seg_.verts.end(), {{0, h, 0, 1}, {w, h, 1, 1}, {w, 0, 1, 0},
                                              {0, h, 0, 1}, {w, 0, 1, 0}, {0, 0, 0, 0}});

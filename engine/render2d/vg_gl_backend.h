@@ -137,7 +137,6 @@ private:
         int height = 0;
         bool active = false;
         bool dirty = false;
-        int quadOffset = -1;
     };
     // A clip in force at recording time, with its own copy of the polygons, so that it can be
     // recorded again after a split flush.
@@ -247,6 +246,9 @@ private:
         std::vector<std::unique_ptr<TextDrawCommand>> textCommands;
         std::vector<std::unique_ptr<ImageDrawCommand>> imageCommands;
         std::vector<VGCoverageMask> masks;
+        // Where its copy of the clip surface's quad starts in its vertices (-1: none yet). Each
+        // part has its own, as each is drawn from its own upload.
+        int clipQuadOffset = -1;
     };
     static constexpr size_t kMaxSegments = 256;
 

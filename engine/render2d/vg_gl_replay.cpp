@@ -153,7 +153,7 @@ void VGGLBackend::stencilClipsInForce() {
         if (k == 0) GLState::stencilFunc(GL_NOTEQUAL, 0x80, 0x7f);
         else GLState::stencilFunc(GL_LESS, 0x80, 0xff);
         GLState::stencilOp(GL_ZERO, GL_ZERO, GL_REPLACE);
-        GLState::drawArrays(GL_TRIANGLES, clipSurface_->quadOffset, 6);
+        GLState::drawArrays(GL_TRIANGLES, seg_.clipQuadOffset, 6);
     }
     stencilMask_ = 0xff;
     stencilFuncSet_ = false;
@@ -225,7 +225,7 @@ void VGGLBackend::surfaceQuad(int record, const std::array<GLenum, 4>& blend) {
     blendCached(blend);
     GLState::disable(GL_CULL_FACE);
     bindTextureCached(clipSurface_->texture);
-    GLState::drawArrays(GL_TRIANGLES, clipSurface_->quadOffset, 6);
+    GLState::drawArrays(GL_TRIANGLES, seg_.clipQuadOffset, 6);
 }
 
 void VGGLBackend::drawImage(ImageDrawCommand& command) {
@@ -330,7 +330,7 @@ void VGGLBackend::drawCall(Call& call) {
         drawComposedThroughClip(call);
         return;
     }
-    if (drawing && call.wholeTarget && clipSurface_ && clipSurface_->quadOffset >= 0 && !isRawImage(call)) {
+    if (drawing && call.wholeTarget && clipSurface_ && seg_.clipQuadOffset >= 0 && !isRawImage(call)) {
         drawOverWholeTarget(call);
         return;
     }
@@ -504,11 +504,11 @@ void VGGLBackend::drawSegment(bool flip) {
 
         // The surface quad samples the row that the same vertex stage put there: canvas row 0 is
         // texture row 0 unless the screen variant or the flip (but not both) turned it over.
-        if (clipSurface_ && clipSurface_->quadOffset >= 0 &&
-            static_cast<size_t>(clipSurface_->quadOffset) + 6 <= seg_.verts.size()) {
+        if (clipSurface_ && seg_.clipQuadOffset >= 0 &&
+            static_cast<size_t>(seg_.clipQuadOffset) + 6 <= seg_.verts.size()) {
             const bool turned = screen_ != flip;
             for (size_t i = 0; i < 6; i++) {
-                VGVertex& v = seg_.verts[static_cast<size_t>(clipSurface_->quadOffset) + i];
+                VGVertex& v = seg_.verts[static_cast<size_t>(seg_.clipQuadOffset) + i];
                 const bool atTop = v.y == 0.0f;
                 v.v = atTop != turned ? 0.0f : 1.0f;
             }
@@ -554,12 +554,12 @@ void VGGLBackend::drawSegment(bool flip) {
     seg_.textCommands.clear();
     seg_.imageCommands.clear();
     seg_.masks.clear();
+    seg_.clipQuadOffset = -1;
     callFinished_ = true;
     if (clipSurface_) {
         const bool wasActive = clipSurface_->active;
         clipSurface_->active = false;
         clipSurface_->dirty = false;
-        clipSurface_->quadOffset = -1;
         if (wasActive) GLState::bindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     }
 }

@@ -20,6 +20,8 @@ using vgpath::turnPoints;
 constexpr size_t kMaxVerts = size_t{1} << 23;
 // Far above what the widest stroke (200) needs; a NaN width or angle gets the least.
 constexpr int kMaxCurveDivs = 256;
+// How far (px) the miter at a point inside a curve may reach past the curve's round outline.
+constexpr float kCurveMiterSlack = 0.25f;
 
 int curveDivs(float r, float arc, float tol) {
     const float da = std::acos(r / (r + tol)) * 2.0f;
@@ -344,15 +346,17 @@ void finishPaths(VGPathCache& cache, float distTol) {
             const VGPoint& c = pts[i];
             area += (c.x - a.x) * (b.y - a.y) - (b.x - a.x) * (c.y - a.y);
         }
-        areas[k] = area * 0.5f;
+        // A path finished before (filled, then grown by a subpath) is judged as it was drawn.
+        areas[k] = (path.turned ? -area : area) * 0.5f;
         if (path.winding == kVGSolid && std::fabs(areas[k]) > std::fabs(largest)) largest = areas[k];
     }
     for (size_t k = 0; k < cache.paths.size(); ++k) {
         VGPath& path = cache.paths[k];
         std::span<VGPoint> pts = pathPoints(cache, path);
-        if ((path.winding == kVGSolid && path.count > 2 && largest < 0) ||
-            (path.winding == kVGHole && areas[k] > 0))
-            std::reverse(pts.begin(), pts.end());
+        const bool turn = (path.winding == kVGSolid && path.count > 2 && largest < 0) ||
+                          (path.winding == kVGHole && areas[k] > 0);
+        if (turn != path.turned) std::reverse(pts.begin(), pts.end());
+        path.turned = turn;
         setSegments(pts);
         for (const VGPoint& p0 : pts) {
             cache.bounds[0] = std::min(cache.bounds[0], p0.x);
@@ -370,6 +374,7 @@ void calculateJoins(VGPathCache& cache, float w, int lineJoin, float miterLimit)
         int nleft = 0;
         float turning = 0;
         path.nbevel = 0;
+        path.ncurveTurns = 0;
         for (size_t j = 0; j < pts.size(); j++) {
             const VGPoint& p0 = pts[j == 0 ? pts.size() - 1 : j - 1];
             VGPoint& p1 = pts[j];
@@ -395,6 +400,14 @@ void calculateJoins(VGPathCache& cache, float w, int lineJoin, float miterLimit)
             if (p1.flags & kVGPtCorner) {
                 if (dmr2 * miterLimit * miterLimit < 1.0f || lineJoin == kVGBevel || lineJoin == kVGRoundJoin)
                     p1.flags |= kVGPtBevel;
+            } else if (w > 0.0f) {
+                // A curve's outline keeps half the width from it: a miter may pass it by the
+                // flattening's tolerance at most, or it runs out far past a cusp.
+                const float reach = 1.0f + kCurveMiterSlack * iw;
+                if (dmr2 * reach * reach < 1.0f) {
+                    p1.flags |= kVGPtCurveTurn;
+                    path.ncurveTurns++;
+                }
             }
             if (p1.flags & (kVGPtBevel | kVGPtInnerBevel)) path.nbevel++;
         }
@@ -529,7 +542,8 @@ void expandStroke(VGPathCache& cache, const VGTolerances& tol, float w, int line
     size_t cverts = 0;
     for (const VGPath& path : cache.paths) {
         const size_t k = lineJoin == kVGRoundJoin ? static_cast<size_t>(ncap + 2) : 5;
-        cverts += (static_cast<size_t>(path.count) + static_cast<size_t>(path.nbevel) * k) * 2 + 2;
+        cverts += (static_cast<size_t>(path.count) + static_cast<size_t>(path.nbevel) * k +
+                   static_cast<size_t>(path.ncurveTurns) * static_cast<size_t>(ncap + 2)) * 2 + 2;
         if (!path.closed)
             cverts += lineCap == kVGRoundCap ? static_cast<size_t>(ncap * 2 + 2) * 2 : 12;
     }
@@ -564,8 +578,8 @@ void expandStroke(VGPathCache& cache, const VGTolerances& tol, float w, int line
         for (size_t j = s; j < e; ++j) {
             const VGPoint& a = pts[p0];
             const VGPoint& b = pts[p1];
-            if (b.flags & (kVGPtBevel | kVGPtInnerBevel)) {
-                if (lineJoin == kVGRoundJoin) roundJoin(out, a, b, w, w, 0, 1, ncap);
+            if (b.flags & (kVGPtBevel | kVGPtInnerBevel | kVGPtCurveTurn)) {
+                if (lineJoin == kVGRoundJoin || (b.flags & kVGPtCurveTurn)) roundJoin(out, a, b, w, w, 0, 1, ncap);
                 else bevelJoin(out, a, b, w, w, 0, 1);
             } else {
                 out.add(b.x + b.dmx * w, b.y + b.dmy * w, 0, 1);

@@ -111,7 +111,15 @@ enum VGImageFlags : int {
 };
 enum VGTextureType : int { kVGTextureAlpha = 1, kVGTextureRGBA = 2 };
 
-enum VGPointFlags : uint8_t { kVGPtCorner = 1, kVGPtLeft = 2, kVGPtBevel = 4, kVGPtInnerBevel = 8 };
+// kVGPtCurveTurn: a point inside a curve turning too sharply for its miter to pass for the curve's
+// outline (a cusp): a stroke rounds it whatever its joins.
+enum VGPointFlags : uint8_t {
+    kVGPtCorner = 1,
+    kVGPtLeft = 2,
+    kVGPtBevel = 4,
+    kVGPtInnerBevel = 8,
+    kVGPtCurveTurn = 16
+};
 
 struct VGPoint {
     float x = 0, y = 0;
@@ -134,6 +142,7 @@ struct VGPath {
     int count = 0;
     bool closed = false;
     int nbevel = 0;
+    int ncurveTurns = 0;
     int fill = -1;
     int nfill = 0;
     int stroke = -1;
@@ -142,6 +151,8 @@ struct VGPath {
     int nclipFill = 0;
     int winding = kVGSolid;
     bool convex = false;
+    // Finishing turned its points round from the way they were drawn.
+    bool turned = false;
 };
 
 }  // namespace larch

@@ -129,6 +129,141 @@ TEST_F(VGGLBackendTest, StrokesMergeAndCoverTheirWidth) {
     EXPECT_TRUE(near(at(frame, 5, 20), kClear));
 }
 
+// Like draws merge into one stencilled call only where that cannot change a pixel: a pixel two
+// translucent strokes or fills share is blended twice, as two draws are, and one two even-odd
+// fills share is painted by each (merged, the rule would count it twice and leave it out).
+TEST_F(VGGLBackendTest, LikeDrawsThatMeetAreEachPainted) {
+    struct Case {
+        const char* name;
+        bool fill;      // two L-shaped fills, else two 10 wide lines
+        bool samePath;  // the first shape drawn again
+        bool apart;     // the second shape far from the first
+        bool evenOdd;
+        float alpha;
+        size_t calls;
+        Rgba shared;  // where both shapes would be
+    };
+    constexpr Rgba kHalf{0, 0, 0, 128}, kThreeQuarters{0, 0, 0, 191}, kBlack{0, 0, 0, 255};
+    for (const Case& c : {Case{"crossing lines", false, false, false, false, 0.5f, 2, kThreeQuarters},
+                          Case{"one path stroked twice", false, true, false, false, 0.5f, 2, kThreeQuarters},
+                          Case{"lines apart", false, false, true, false, 0.5f, 1, kHalf},
+                          Case{"opaque crossing lines", false, false, false, false, 1, 1, kBlack},
+                          Case{"overlapping fills", true, false, false, false, 0.5f, 2, kThreeQuarters},
+                          Case{"one path filled twice", true, true, false, false, 0.5f, 2, kThreeQuarters},
+                          Case{"fills apart", true, false, true, false, 0.5f, 1, kHalf},
+                          Case{"opaque overlapping fills", true, false, false, false, 1, 2, kBlack},
+                          Case{"opaque overlapping even-odd fills", true, false, false, true, 1, 2, kBlack}}) {
+        context->beginFrame(100, 100, 1.0f);
+        context->clearRect(0, 0, 100, 100);
+        context->setStrokeColor({0, 0, 0, c.alpha});
+        context->setFillColor({0, 0, 0, c.alpha});
+        context->setStrokeWidth(10);
+        // Lines: one along y = 15, the other down x = 50 across it or, apart, from y = 40. Fills:
+        // an L and the same L moved by (15, 15) or, apart, by (55, 55).
+        const auto shape = [&](bool second) {
+            context->beginPath();
+            if (!c.fill) {
+                context->moveTo(second ? 50 : 10, second ? (c.apart ? 40 : 10) : 15);
+                context->lineTo(second ? 50 : 90, second ? 90 : 15);
+                return;
+            }
+            const float d = second ? (c.apart ? 55.0f : 15.0f) : 0.0f;
+            context->moveTo(10 + d, 10 + d);
+            for (const auto& [x, y] : {std::pair{60, 10}, {60, 30}, {30, 30}, {30, 60}, {10, 60}})
+                context->lineTo(static_cast<float>(x) + d, static_cast<float>(y) + d);
+            context->closePath();
+        };
+        const auto draw = [&] {
+            if (c.fill) context->fill(c.evenOdd);
+            else context->stroke();
+        };
+        const size_t before = backend->calls().size();
+        shape(false);
+        draw();
+        if (!c.samePath) shape(true);
+        draw();
+        EXPECT_EQ(backend->calls().size() - before, c.calls) << c.name;
+        context->endFrame(true);
+        const platform::GLFrame frame = read();
+        const Rgba alone = c.alpha < 1 ? kHalf : kBlack;
+        const std::pair<int, int> firstOnly = c.fill ? std::pair{15, 15} : std::pair{20, 15};
+        const std::pair<int, int> both = c.fill ? std::pair{50, 27} : std::pair{50, 15};
+        const std::pair<int, int> secondOnly = !c.fill  ? std::pair{50, 60}
+                                               : c.apart ? std::pair{70, 70}
+                                                         : std::pair{70, 40};
+        EXPECT_TRUE(near(at(frame, firstOnly.first, firstOnly.second), c.samePath ? c.shared : alone)) << c.name;
+        if (c.samePath) continue;
+        EXPECT_TRUE(near(at(frame, both.first, both.second), c.apart ? alone : c.shared)) << c.name;
+        EXPECT_TRUE(near(at(frame, secondOnly.first, secondOnly.second), alone)) << c.name;
+    }
+}
+
+// A path filled, grown by a subpath and filled again keeps the way each subpath was drawn: two
+// squares drawn alike overlap filled by the non-zero rule, drawn against each other they leave
+// the overlap as the first fill left it.
+TEST_F(VGGLBackendTest, APathFilledAgainAfterGrowingKeepsEachSubpathsWinding) {
+    struct Case {
+        const char* name;
+        bool against;  // the second square drawn the other way round
+        bool evenOdd;
+        Rgba overlap;
+    };
+    for (const Case& c : {Case{"alike", false, false, kBlue}, Case{"against", true, false, kRed},
+                          Case{"alike, even-odd", false, true, kRed}}) {
+        context->beginFrame(100, 100, 1.0f);
+        context->clearRect(0, 0, 100, 100);
+        context->setFillColor({1, 0, 0, 1});
+        context->beginPath();
+        context->rect(10, 10, 40, 40);
+        context->fill(c.evenOdd);
+        if (c.against) {
+            context->moveTo(30, 30);
+            context->lineTo(30, 70);
+            context->lineTo(70, 70);
+            context->lineTo(70, 30);
+            context->closePath();
+        } else {
+            context->rect(30, 30, 40, 40);
+        }
+        context->setFillColor({0, 0, 1, 1});
+        context->fill(c.evenOdd);
+        context->endFrame(true);
+        const platform::GLFrame frame = read();
+        EXPECT_TRUE(near(at(frame, 40, 40), c.overlap)) << c.name;
+        EXPECT_TRUE(near(at(frame, 20, 20), kBlue)) << c.name;
+        EXPECT_TRUE(near(at(frame, 60, 60), kBlue)) << c.name;
+    }
+}
+
+// A thick curve through a cusp turns round it: no join of its flattened points reaches past half
+// the width from the curve (a miter at a near-reversal would run to the edge of the canvas).
+TEST_F(VGGLBackendTest, AThickCurveThroughACuspStaysWithinHalfItsWidth) {
+    for (const int join : {kVGMiter, kVGBevel, kVGRoundJoin}) {
+        context->beginFrame(100, 100, 1.0f);
+        context->clearRect(0, 0, 100, 100);
+        context->setStrokeColor({0, 0, 0, 1});
+        context->setStrokeWidth(8);
+        context->setLineJoin(join);
+        context->setMiterLimit(10);
+        // The cusp is at (50, 30).
+        context->beginPath();
+        context->moveTo(10, 90);
+        context->bezierTo(90, 10, 10, 10, 90, 90);
+        context->stroke();
+        context->endFrame(true);
+        const platform::GLFrame frame = read();
+        EXPECT_TRUE(near(at(frame, 50, 28), Rgba{0, 0, 0, 255})) << join;
+        int top = 100;
+        for (int y = 0; y < 100 && top == 100; y++)
+            for (int x = 0; x < 100; x++)
+                if (at(frame, x, y)[3] > 0) {
+                    top = y;
+                    break;
+                }
+        EXPECT_GE(top, 25) << join;
+    }
+}
+
 TEST_F(VGGLBackendTest, ClearRectMakesPixelsTransparent) {
     fillRect(0, 0, 100, 100, {1, 0, 0, 1});
     context->setFillColor({0, 1, 0, 1});
@@ -531,6 +666,21 @@ void jaggedRing(VGContext& c, int points) {
     c.closePath();
 }
 
+// A green spiral of 100000 points, ten turns from radius 5 to 45 round (50, 50), 2 wide: it
+// crosses the x axis at radii 5 + 4k to the right and 7 + 4k to the left, with a gap between turns.
+void strokeSpiral(VGContext& c) {
+    c.beginPath();
+    constexpr int kPoints = 100000;
+    for (int i = 0; i <= kPoints; i++) {
+        const float t = static_cast<float>(i) / kPoints;
+        const float a = t * 20 * std::numbers::pi_v<float>, r = 5 + 40 * t;
+        c.lineTo(50 + std::cos(a) * r, 50 + std::sin(a) * r);
+    }
+    c.setStrokeColor({0, 1, 0, 1});
+    c.setStrokeWidth(2);
+    c.stroke();
+}
+
 // A path past what 16-bit indices address is drawn whole, filled or stroked, beside smaller
 // drawing before and after it. (The ring's fringe is long spikes the context would rather measure
 // the coverage of: the backend is handed it as a fill.)
@@ -548,26 +698,44 @@ TEST_F(VGGLBackendTest, APathPastSixteenBitIndicesIsDrawnWhole) {
     EXPECT_TRUE(near(at(frame, 5, 5), kBlue));
     EXPECT_TRUE(near(at(frame, 95, 95), kBlue));
 
-    // A spiral of ten turns from radius 5 to 45, 2 wide: it crosses the x axis at radii 5 + 4k to
-    // the right and 7 + 4k to the left, with a gap between turns.
     context->beginFrame(100, 100, 1.0f);
     context->clearRect(0, 0, 100, 100);
-    context->beginPath();
-    constexpr int kPoints = 100000;
-    for (int i = 0; i <= kPoints; i++) {
-        const float t = static_cast<float>(i) / kPoints;
-        const float a = t * 20 * std::numbers::pi_v<float>, r = 5 + 40 * t;
-        context->lineTo(50 + std::cos(a) * r, 50 + std::sin(a) * r);
-    }
-    context->setStrokeColor({0, 1, 0, 1});
-    context->setStrokeWidth(2);
-    context->stroke();
+    strokeSpiral(*context);
     EXPECT_GT(backend->vertexCount(), VGGLBackend::kMaxFrameVertices);
     context->endFrame(true);
     frame = read();
     for (int x : {59, 75, 91, 43, 27, 11}) {
         EXPECT_TRUE(near(at(frame, x, 50), kGreen)) << x;
         EXPECT_TRUE(near(at(frame, x + (x > 50 ? 2 : -2), 50), kClear)) << x;
+    }
+    EXPECT_FALSE(loggedGLError());
+}
+
+// A path past 16-bit indices takes a part of the frame of its own: a clip pushed before it or
+// after it still holds there and in the parts after, for drawing and for the path itself.
+TEST_F(VGGLBackendTest, ClipsHoldInAFrameWithAPathPastSixteenBitIndices) {
+    struct Case {
+        const char* name;
+        bool clipFirst;  // the spiral drawn under the clip, else before it
+    };
+    for (const Case& c : {Case{"spiral under the clip", true}, Case{"clip after the spiral", false}}) {
+        context->beginFrame(100, 100, 1.0f);
+        context->clearRect(0, 0, 100, 100);
+        context->save();
+        if (!c.clipFirst) strokeSpiral(*context);
+        context->beginPath();
+        context->rect(c.clipFirst ? 50 : 0, 0, c.clipFirst ? 50 : 40, 100);
+        context->clip();
+        if (c.clipFirst) strokeSpiral(*context);
+        EXPECT_GT(backend->vertexCount(), VGGLBackend::kMaxFrameVertices) << c.name;
+        fillRect(0, 0, 100, 10, {0, 0, 1, 1});
+        context->restore();
+        context->endFrame(true);
+        const platform::GLFrame frame = read();
+        EXPECT_TRUE(near(at(frame, 59, 50), kGreen)) << c.name;
+        EXPECT_TRUE(near(at(frame, 43, 50), c.clipFirst ? kClear : kGreen)) << c.name;
+        EXPECT_TRUE(near(at(frame, c.clipFirst ? 70 : 20, 5), kBlue)) << c.name;
+        EXPECT_TRUE(near(at(frame, c.clipFirst ? 20 : 70, 5), kClear)) << c.name;
     }
     EXPECT_FALSE(loggedGLError());
 }

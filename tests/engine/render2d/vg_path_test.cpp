@@ -89,6 +89,29 @@ TEST_F(VGPathTest, PathsAreOrientedByTheirWinding) {
     }
 }
 
+// Finished once (and turned), a path grown by a subpath drawn the same way round is finished
+// again with both subpaths turning alike; one drawn the other way stays against the first.
+TEST_F(VGPathTest, APathFinishedAgainKeepsTheWayEachSubpathWasDrawn) {
+    for (bool against : {false, true}) {
+        cache.clear();
+        commands.clear();
+        cursor = 0;
+        const auto square = [this](float at, bool back) {
+            moveTo(at, at);
+            lineTo(back ? at : at + 10, back ? at + 10 : at);
+            lineTo(at + 10, at + 10);
+            lineTo(back ? at + 10 : at, back ? at : at + 10);
+            close();
+        };
+        square(0, false);
+        flatten();
+        square(5, against);
+        flatten();
+        ASSERT_EQ(cache.paths.size(), 2u);
+        EXPECT_EQ((area(cache.paths[0]) > 0) == (area(cache.paths[1]) > 0), !against) << against;
+    }
+}
+
 TEST_F(VGPathTest, ABezierOnItsChordYieldsItsEndPointOnly) {
     moveTo(0, 0);
     commands.insert(commands.end(), {float(kVGBezierTo), 10, 0, 20, 0, 30, 0});
