@@ -81,24 +81,16 @@ void ChannelBridge::superRoleUpdate(const ChannelRoleInfo& role) {
     });
 }
 
-void ChannelBridge::superOrder(const ChannelOrderInfo& order) {
+void ChannelBridge::superOrder(const ChannelOrderInfo& order, PayAnswer answer) {
     const hv::PayRequest request{order.roleId, order.payMoney, order.serviceId, order.goodName, order.goodName,
                                  order.gameOrderSn};
-    const std::weak_ptr<State> weakState = state_;
-    sdk_.loadToPay(
-        request,
-        [this, weakState] {
-            if (weakState.expired()) return;
-            deliver([](ChannelListener& listener) {
-                if (listener.paySuccessCallBack) listener.paySuccessCallBack(successStatus());
-            });
-        },
-        [this, weakState] {
-            if (weakState.expired()) return;
-            deliver([](ChannelListener& listener) {
-                if (listener.payFailCallBack) listener.payFailCallBack(nlohmann::json::object());
-            });
+    const auto answered = [this, weakState = std::weak_ptr<State>(state_), answer](bool paid) {
+        if (weakState.expired()) return;
+        deliver([answer, paid](ChannelListener&) {
+            if (answer) answer(paid);
         });
+    };
+    sdk_.loadToPay(request, [answered] { answered(true); }, [answered] { answered(false); });
 }
 
 void ChannelBridge::logout() {

@@ -47,12 +47,11 @@ struct ChannelOrderInfo {
     nlohmann::json params;
 };
 
-// The core's five answers; an empty function is a method the core does not implement.
+// The core's answers; an empty function is a method the core does not implement. A payment's
+// answer goes to the order it was placed for (ChannelBridge::superOrder), not through here.
 struct ChannelListener {
     std::function<void(const nlohmann::json& login)> loginCallBack;      // {token, uid, channel_code}
     std::function<void(const nlohmann::json& status)> updateRoleCallBack;  // {status: "success"}
-    std::function<void(const nlohmann::json& status)> paySuccessCallBack;  // {status: "success"}
-    std::function<void(const nlohmann::json& info)> payFailCallBack;
     std::function<void(std::string_view status)> logOutCallBack;  // "success"
 };
 
@@ -60,6 +59,8 @@ class ChannelBridge {
 public:
     // Where the bridge's own lines go (the role report's result code); none drops them.
     using Log = std::function<void(std::string_view line)>;
+    // How one order's payment ended: paid or not.
+    using PayAnswer = std::function<void(bool paid)>;
 
     // Main thread. `sdk` and `loop` outlive the bridge; answers that arrive after it is gone are
     // dropped.
@@ -74,14 +75,15 @@ public:
 
     // Held weakly: answers are dropped while no listener is set or after it is gone.
     void setStartLoginListener(std::weak_ptr<ChannelListener> listener);
-    // Login, role and pay answers reach the listener after the current main-loop task; the logout
-    // answer inside logout().
+    // Login, role and pay answers reach the core after the current main-loop task, while a listener
+    // is set; the logout answer inside logout().
     void lightLoginStart();
     // The account SDK's session of a login the core could not complete is ended without a logout
     // answer (no game ran on it) and its login window opened again, waiting for the player.
     void restartLogin();
     void superRoleUpdate(const ChannelRoleInfo& role);
-    void superOrder(const ChannelOrderInfo& order);
+    // The answer is bound to this order: a late result never answers an order placed after it.
+    void superOrder(const ChannelOrderInfo& order, PayAnswer answer);
     void logout();
 
     // Application hand-overs.

@@ -112,12 +112,6 @@ VOVCoreEntity::VOVCoreEntity(Services services)
             if (listener.getUpdateRoleCallBack) listener.getUpdateRoleCallBack(reply);
         });
     };
-    channelListener_->paySuccessCallBack = [this, weak](const nlohmann::json&) {
-        if (!weak.expired()) onPayResult(true);
-    };
-    channelListener_->payFailCallBack = [this, weak](const nlohmann::json&) {
-        if (!weak.expired()) onPayResult(false);
-    };
     channelListener_->logOutCallBack = [this, weak](std::string_view) {
         if (!weak.expired()) onChannelLogout();
     };
@@ -175,6 +169,7 @@ void VOVCoreEntity::clearSession() {
     state.roleModel.reset();
     state.payModel.reset();
     state.roleLevel.reset();
+    ++state.session;
 }
 
 void VOVCoreEntity::gxjh_logout() {
@@ -283,11 +278,11 @@ MallWindowMaker VOVCoreEntity::windowMaker() {
                             std::move(pages), std::move(portraitPages)});
 }
 
-void VOVCoreEntity::onPayResult(bool paid) {
+void VOVCoreEntity::onPayResult(bool paid, const SuperPayModel& pay, unsigned session) {
     nlohmann::json order = nlohmann::json::object();
-    if (const auto& pay = state_->payModel) {
-        if (pay->superOrderID) order["order_id"] = *pay->superOrderID;
-        if (pay->game_order_sn) order["cpOrder"] = *pay->game_order_sn;
+    if (session == state_->session) {
+        if (pay.superOrderID) order["order_id"] = *pay.superOrderID;
+        if (pay.game_order_sn) order["cpOrder"] = *pay.game_order_sn;
     }
     platform::NotificationCenter& notifications = services_.notifications;
     std::weak_ptr<State> weak = state_;
@@ -554,7 +549,7 @@ void VOVCoreEntity::onOrderReply(const nlohmann::json& reply, SuperPayModel orde
             if (!weak.expired()) show(message);
         });
         // The game waits for an answer to every order it placed.
-        onPayResult(false);
+        onPayResult(false, order, state_->session);
         return;
     }
     // An accepted order the server gave no id would be paid under none: it failed.
@@ -562,7 +557,7 @@ void VOVCoreEntity::onOrderReply(const nlohmann::json& reply, SuperPayModel orde
         services_.loop.post([this, weak] {
             if (!weak.expired()) show("下单失败，请稍后重试");
         });
-        onPayResult(false);
+        onPayResult(false, order, state_->session);
         return;
     }
     const SuperRoleModel role = state_->roleModel.value_or(SuperRoleModel{});
@@ -579,8 +574,12 @@ void VOVCoreEntity::onOrderReply(const nlohmann::json& reply, SuperPayModel orde
     info.remark = signText(order.remark);
     info.params = fieldsObject(fields);
     info.responseObject = reply;
-    services_.loop.post([this, weak, info = std::move(info)] {
-        if (!weak.expired()) bridge_.superOrder(info);
+    // The result names this order even when a later one has replaced payModel by then.
+    ChannelBridge::PayAnswer payAnswer = [this, weak, order, session = state_->session](bool paid) {
+        if (!weak.expired()) onPayResult(paid, order, session);
+    };
+    services_.loop.post([this, weak, info = std::move(info), payAnswer = std::move(payAnswer)] {
+        if (!weak.expired()) bridge_.superOrder(info, payAnswer);
     });
 }
 

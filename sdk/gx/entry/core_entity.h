@@ -158,6 +158,8 @@ private:
         std::optional<std::string> roleLevel;
         std::optional<SuperRoleModel> roleModel;
         std::optional<SuperPayModel> payModel;
+        // Counts the logouts: the result of an order placed before one names no order.
+        unsigned session = 0;
         nlohmann::json loginResponse = nlohmann::json::object();
         nlohmann::json rolesurperdic = nlohmann::json::object();
         bool isStartTimer = false;
@@ -184,7 +186,8 @@ private:
     // The windows the openers and the boot prompts show: none without an application, art and fonts.
     MallWindowMaker windowMaker();
     void onChannelLogout();
-    void onPayResult(bool paid);
+    // The result of the order it was placed for, in the session it was placed in.
+    void onPayResult(bool paid, const SuperPayModel& order, unsigned session);
     void onChannelLogin(const nlohmann::json& login);
     void onLoginReply(const nlohmann::json& reply);
     void onRoleReply(const nlohmann::json& reply, SuperRoleModel role, const NetworkManager::Params& fields);

@@ -36,8 +36,7 @@ void StandInHolvet::loadLoginView(LoginSuccess success, LoginFailure failure) {
 
 void StandInHolvet::loadToPay(const PayRequest& order, PayResult success, PayResult failure) {
     payRequests_.push_back(order);
-    paySuccess_ = std::move(success);
-    payFailure_ = std::move(failure);
+    payAnswers_.emplace_back(std::move(success), std::move(failure));
     if (script_.paySucceeds) payEnds(*script_.paySucceeds);
 }
 
@@ -65,9 +64,10 @@ bool StandInHolvet::loginFails(int code, std::string message) {
     return true;
 }
 
-bool StandInHolvet::payEnds(bool paid) {
-    PayResult success = std::exchange(paySuccess_, nullptr);
-    PayResult failure = std::exchange(payFailure_, nullptr);
+bool StandInHolvet::payEnds(std::size_t order, bool paid) {
+    if (order >= payAnswers_.size()) return false;
+    PayResult success = std::exchange(payAnswers_[order].first, nullptr);
+    PayResult failure = std::exchange(payAnswers_[order].second, nullptr);
     if (!success && !failure) return false;
     if (paid && success) success();
     if (!paid && failure) failure();

@@ -4,8 +4,10 @@
 
 #include "sdk/hv/bridge/holvet_sdk.h"
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace hv {
@@ -41,8 +43,11 @@ public:
     bool loginFails(int code, std::string message);
     // The player logs out in the user centre: the login failure handler gets -9 "注销".
     bool logoutFromUserCentre() { return loginFails(-9, "注销"); }
-    // Script: the open cashier's outcome. False when no cashier is open.
-    bool payEnds(bool paid);
+    // Script: the outcome of the latest payment asked for. False when it had its outcome.
+    bool payEnds(bool paid) { return payEnds(payRequests_.size() - 1, paid); }
+    // Script: the outcome of the payment asked for as `order` (0 the first), which may come after
+    // later ones opened their cashiers. False when it was never asked or had its outcome.
+    bool payEnds(std::size_t order, bool paid);
     // Script: what the server answers to the next complete role reports (1 or 0).
     void setRoleResult(int code) { roleResult_ = code; }
 
@@ -59,8 +64,8 @@ private:
     Script script_;
     LoginSuccess loginSuccess_;
     LoginFailure loginFailure_;
-    PayResult paySuccess_;
-    PayResult payFailure_;
+    // Each order's success and failure handlers, as payRequests_.
+    std::vector<std::pair<PayResult, PayResult>> payAnswers_;
     int roleResult_ = 1;
     std::vector<PayRequest> payRequests_;
     std::vector<RoleReport> roleReports_;

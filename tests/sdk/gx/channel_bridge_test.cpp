@@ -19,13 +19,15 @@ struct BridgeFixture : ::testing::Test {
     gx::ChannelBridge bridge{sdk, loop, "https://agg.example", [this](std::string_view line) { logged.emplace_back(line); }};
     // What reached the core, in order: "<callback> <argument>".
     std::vector<std::string> heard;
+    // An order's payment answer, as the core binds it: "paid <order>" or "payFailed <order>".
+    gx::ChannelBridge::PayAnswer answerFor(const std::string& order) {
+        return [this, order](bool paid) { heard.push_back((paid ? "paid " : "payFailed ") + order); };
+    }
     std::shared_ptr<gx::ChannelListener> listener = std::make_shared<gx::ChannelListener>(gx::ChannelListener{
         [this](const nlohmann::json& login) { heard.push_back("login " + login.dump()); },
         [this](const nlohmann::json& status) {
             heard.push_back("role " + status.dump() + " reports=" + std::to_string(sdk.roleReports().size()));
         },
-        [this](const nlohmann::json& status) { heard.push_back("paid " + status.dump()); },
-        [this](const nlohmann::json&) { heard.push_back("payFailed"); },
         [this](std::string_view status) { heard.push_back("logout " + std::string(status)); },
     });
 
@@ -123,7 +125,7 @@ TEST_F(BridgeFixture, OrderOpensTheCashierWithTheGoodNameTwiceAndTheOrderAsAttac
     order.remark = "x";
     for (const bool paid : {true, false}) {
         heard.clear();
-        bridge.superOrder(order);
+        bridge.superOrder(order, answerFor("AGG-42"));
         ASSERT_FALSE(sdk.payRequests().empty());
         const hv::PayRequest& sent = sdk.payRequests().back();
         EXPECT_EQ(sent.roleId, "r9");
@@ -135,8 +137,22 @@ TEST_F(BridgeFixture, OrderOpensTheCashierWithTheGoodNameTwiceAndTheOrderAsAttac
         ASSERT_TRUE(sdk.payEnds(paid));
         EXPECT_TRUE(heard.empty());
         loop.runUntilIdle();
-        EXPECT_EQ(heard, std::vector<std::string>{paid ? R"(paid {"status":"success"})" : "payFailed"});
+        EXPECT_EQ(heard, std::vector<std::string>{paid ? "paid AGG-42" : "payFailed AGG-42"});
     }
+}
+
+// A result that comes after a later order opened its cashier answers its own order.
+TEST_F(BridgeFixture, EachOrdersResultAnswersThatOrder) {
+    gx::ChannelOrderInfo first, second;
+    first.gameOrderSn = "AGG-1";
+    second.gameOrderSn = "AGG-2";
+    bridge.superOrder(first, answerFor("AGG-1"));
+    bridge.superOrder(second, answerFor("AGG-2"));
+    ASSERT_TRUE(sdk.payEnds(0, false));
+    ASSERT_TRUE(sdk.payEnds(1, true));
+    EXPECT_FALSE(sdk.payEnds(0, true)) << "an order has one outcome";
+    loop.runUntilIdle();
+    EXPECT_EQ(heard, (std::vector<std::string>{"payFailed AGG-1", "paid AGG-2"}));
 }
 
 TEST_F(BridgeFixture, LogoutAnswersInsideTheCall) {
@@ -217,12 +233,11 @@ TEST(HolvetBackends, AScriptedStandInAnswersTheDemoOnItsOwn) {
     std::vector<std::string> heard;
     auto listener = std::make_shared<gx::ChannelListener>();
     listener->loginCallBack = [&](const nlohmann::json& login) { heard.push_back("login " + login.value("uid", "")); };
-    listener->payFailCallBack = [&](const nlohmann::json&) { heard.push_back("payFailed"); };
     listener->updateRoleCallBack = [&](const nlohmann::json&) { heard.push_back("role"); };
     bridge.setStartLoginListener(listener);
 
     bridge.lightLoginStart();
-    bridge.superOrder({});
+    bridge.superOrder({}, [&](bool paid) { heard.push_back(paid ? "paid" : "payFailed"); });
     gx::ChannelRoleInfo role;
     role.serviceId = role.serviceName = role.roleId = role.roleName = role.roleLevel = "x";
     bridge.superRoleUpdate(role);

@@ -439,7 +439,7 @@ TEST_F(OrderTest, AnAcceptedOrderWithoutAUsableIdFailsToTheGameAndOpensNoCashier
     EXPECT_EQ(entity->payModel()->superOrderID, "123");
 }
 
-TEST_F(OrderTest, PaymentResultsAnswerTheCurrentOrderAndOnlySuccessPostsTheNotification) {
+TEST_F(OrderTest, PaymentResultsNameTheirOrderAndOnlySuccessPostsTheNotification) {
     order();
     ASSERT_TRUE(pumpUntil([&] { return sdk.payRequests().size() == 1; }));
     std::vector<std::string> notified;
@@ -481,6 +481,32 @@ TEST_F(OrderTest, PaymentResultsAnswerTheCurrentOrderAndOnlySuccessPostsTheNotif
     ASSERT_EQ(paid.size(), 2u);
     EXPECT_EQ(paid[1], json::object());
     notifications.removeObserver(token);
+}
+
+// The player leaves a cashier whose payment is still under way and buys again: the late result
+// names the order it was paid for, not the one placed since, and the next order hears its own.
+TEST_F(OrderTest, ALateResultNamesItsOwnOrderNotTheOnePlacedSince) {
+    std::vector<std::string> heardPays;
+    listener->getPaySuccessCallBack = [&](const json& o) { heardPays.push_back("paid " + o.dump()); };
+    listener->getPayFailCallBack = [&](const json& o) { heardPays.push_back("failed " + o.dump()); };
+    const std::string first = R"({"cpOrder":"sn-1","order_id":"AGG-1"})";
+    const std::string second = R"({"cpOrder":"sn-2","order_id":"AGG-2"})";
+    for (const bool firstPaid : {true, false}) {
+        heardPays.clear();
+        const std::size_t placed = sdk.payRequests().size();
+        for (const char* n : {"1", "2"}) {
+            fake.setReply("/order/index", {{"code", "200"}, {"data", {{"order_id", std::string("AGG-") + n}}}});
+            json placing = orderJson();
+            placing["game_order_sn"] = std::string("sn-") + n;
+            entity->gxjh_superOrder(placing);
+            ASSERT_TRUE(pumpUntil([&] { return sdk.payRequests().size() == placed + (*n == '1' ? 1 : 2); }));
+            passGuardWindow();
+        }
+        ASSERT_TRUE(sdk.payEnds(placed, firstPaid));
+        ASSERT_TRUE(sdk.payEnds(placed + 1, true));
+        loop.runUntilIdle();
+        EXPECT_EQ(heardPays, (std::vector<std::string>{(firstPaid ? "paid " : "failed ") + first, "paid " + second}));
+    }
 }
 
 TEST_F(OrderTest, LogoutAnswersBeforeReturningAndLeavesNoSessionOrCountdown) {
