@@ -42,6 +42,15 @@ bool negativeValue(const std::string& amount) { return std::strtod(amount.c_str(
 
 std::shared_ptr<HVNewPayVC> HVNewPayVC::loadToPayVC(PayContext context, const Order& order, PendingOrder::Success success,
                                                     PendingOrder::Failed failed) {
+    ui::Application& app = context.services.application();
+    ui::Window* key = app.keyWindow();
+    auto root = key ? app.rootViewController(*key) : nullptr;
+    // With a cashier (or another page) over the game this order could not be shown, and taking the
+    // pending order would have the open cashier pay it for this caller: it does not open.
+    if (root && root->presentedViewController()) {
+        context.log("a page is open over the game: the cashier for " + order.money.value_or("(null)") + "元 does not open");
+        return nullptr;
+    }
     PendingOrder& pending = context.pending;
     pending.roleId = order.roleId;
     pending.serverId = order.serverId;
@@ -66,9 +75,6 @@ std::shared_ptr<HVNewPayVC> HVNewPayVC::loadToPayVC(PayContext context, const Or
         return nullptr;
     }
     if (auto button = context.button.lock()) button->hide();
-    ui::Application& app = context.services.application();
-    ui::Window* key = app.keyWindow();
-    auto root = key ? app.rootViewController(*key) : nullptr;
     if (!root) return nullptr;
     auto cashier = std::make_shared<HVNewPayVC>(std::move(context));
     auto nav = std::make_shared<HVBaseNav>(cashier);

@@ -261,7 +261,7 @@ TEST(HolvetBackends, TheRealBackendRunsWhenTheHostGivesWhatItNeeds) {
 
 }  // namespace
 
-TEST(Orders, AnOrderOpensTheSdksOwnCashierAndABadAmountFailsAtOnce) {
+TEST(Orders, AnOrderOpensTheSdksOwnCashierAndOneWithABadAmountOrOverAnOpenCashierFailsAtOnce) {
     EntryKit kit;
     int successes = 0, failures = 0;
     const auto pay = [&](std::string money) {
@@ -277,6 +277,12 @@ TEST(Orders, AnOrderOpensTheSdksOwnCashierAndABadAmountFailsAtOnce) {
     EXPECT_NE(platform::ui::testing::waitForView(kit.loop(), kit.f.app.windows(), "hv.cashier.pay", 5), nullptr);
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(successes, 0);
+
+    // Over the open cashier: failed once, the open one still there.
+    pay("12");
+    EXPECT_EQ(failures, 2);
+    EXPECT_EQ(successes, 0);
+    EXPECT_NE(platform::ui::testing::findShownView(kit.f.app.windows(), "hv.cashier.pay"), nullptr);
 }
 
 namespace {

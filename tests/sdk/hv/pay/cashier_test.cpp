@@ -636,4 +636,25 @@ TEST(Cashier, ALateReplyAnswersItsOwnOrderNotTheNextOne) {
     EXPECT_EQ(kit.answers[1].amount, "12");
 }
 
+// A second order while a cashier is open (a game asking again, the first one's payment or result
+// still to come) does not open, as a malformed one (the SDK's entry answers it failed), and the
+// open cashier keeps paying its own order, its amount, for its own caller.
+TEST(Cashier, AnOrderWhileACashierIsOpenDoesNotOpenAndLeavesTheOpenOneItsOrder) {
+    PayKit kit;
+    kit.setPayWays(kAllWays);
+    kit.sdk.fake.setBalances("player", "200", "0", "0");
+    auto first = kit.openLoaded("6");
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(kit.open("12"));
+    ASSERT_TRUE(kit.tap("hv.cashier.row.3"));
+    EXPECT_EQ(first->realMoneyL().text(), "60平台币");
+    ASSERT_TRUE(kit.tap("hv.cashier.pay"));
+    ASSERT_TRUE(kit.waitFor([&] { return !kit.answers.empty(); }));
+    kit.settle();
+    ASSERT_EQ(kit.answers.size(), 1u) << heard(kit.answers);
+    EXPECT_TRUE(kit.answers[0].success);
+    EXPECT_EQ(kit.answers[0].amount, "6");
+    EXPECT_EQ(kit.sdk.fake.account("player")->ptb, "140");
+}
+
 }  // namespace
