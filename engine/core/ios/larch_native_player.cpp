@@ -101,6 +101,7 @@ LarchNativePlayer_ios::LarchNativePlayer_ios(PlayerEnvironment environment)
     if (loop) post = [loop](std::function<void()> job) { loop->post(std::move(job)); };
     networkStateListener_ = std::make_shared<NetworkStateListener>(std::move(post));
     networkStateListener_->init();
+    networkStateListener_->setStatusChangeCallback([this](long status) { networkStatusChanged(status); });
     // What the root view records at its first layout; the status bar starts upright unless the
     // screen is wider than tall.
     screen_.recordPhysicalScreen(screen.width, screen.height);
@@ -306,7 +307,14 @@ std::string LarchNativePlayer_ios::getNetworkStatus() const {
 }
 
 void LarchNativePlayer_ios::setNetworkStatusChangeCallback(std::function<void(long status)> callback) {
-    if (networkStateListener_) networkStateListener_->setStatusChangeCallback(std::move(callback));
+    hostNetworkCallback_ = std::move(callback);
+}
+
+// The page hears the change (its window's "online"/"offline") before the host does.
+void LarchNativePlayer_ios::networkStatusChanged(long status) {
+    if (context_ && context_->hostObject)
+        ScriptObject::invoke(context_->hostObject.get(), kValueUndefined, "onReachabilityChange");
+    if (hostNetworkCallback_) hostNetworkCallback_(status);
 }
 
 }  // namespace larch

@@ -131,6 +131,7 @@ private:
     void prepareWorkDirectory(const std::string& libraryPath);
     void launch();
     void clearScreen();
+    void networkStatusChanged(long status);
 
     PlayerEnvironment environment_;
     std::shared_ptr<PlayerSystems> systems_;
@@ -141,6 +142,7 @@ private:
     EAGLContextScope eaglContextScope_;
     HostView jsConsoleView_;
     std::shared_ptr<NetworkStateListener> networkStateListener_;
+    std::function<void(long status)> hostNetworkCallback_;
     std::unique_ptr<MemoryUsageInfo> memoryUsageInfo_;
     std::unique_ptr<LarchRenderTicker> renderTicker_;
     bool clearScreenBuffer_ = false;

@@ -46,7 +46,7 @@ function install(window) {
     window.focus = function () {};
     // The window's load handler is the document's to keep (the body's onload is it).
     events.defineHandlers(window, ['blur', 'error', 'focus', 'message', 'resize', 'unhandledrejection', 'click',
-                                   'touchstart', 'touchmove', 'touchend', 'touchcancel']);
+                                   'touchstart', 'touchmove', 'touchend', 'touchcancel', 'online', 'offline']);
     window.history = {};
     window.performance = { now: function () { return larch_native.performanceNow(); } };
     window.btoa = function (text) {
@@ -87,6 +87,14 @@ function install(window) {
                 onerror.call(window, message, info.sourceURL, info.line, info.column, exception);
             });
         });
+    };
+    // A change of link that keeps the page on line is no event, as in a browser.
+    var onLine = larch_native.isOnLine();
+    larch_native.onReachabilityChange = function () {
+        var now = larch_native.isOnLine();
+        if (now === onLine) return;
+        onLine = now;
+        events.raise(window, now ? 'online' : 'offline');
     };
     larch_native.onPause = function () { events.raise(window, 'blur'); };
     larch_native.onResume = function () { events.raise(window, 'focus'); };

@@ -132,25 +132,47 @@ TEST_F(NetworkScriptTest, HttpRequestSendsTheNamedMethodWithItsBody) {
                                         "PATCH /api [p]"}));
 }
 
-// navigator.onLine answers from the player's reachability watch.
+// navigator.onLine answers from the player's reachability watch, and the window hears "online" and
+// "offline" (listeners and handler properties, with onLine already changed) when it changes; a
+// change of link that stays on line, and the host's own callback, leave the page's events alone.
 TEST_F(NetworkScriptTest, NavigatorOnLineFollowsTheReachabilityWatch) {
     startGame(0);
     NetworkStateListener* listener = player().networkStateListener();
     ASSERT_NE(listener, nullptr);
+    std::vector<long> hostHeard;
+    player().setNetworkStatusChangeCallback([&hostHeard](long status) { hostHeard.push_back(status); });
+    js("['online', 'offline'].forEach(function (type) {"
+       "  window.addEventListener(type, function (e) {"
+       "    record('listener ' + e.type + ' ' + navigator.onLine + ' ' + (e.target === window)); });"
+       "  window['on' + type] = function (e) { record('handler ' + e.type); };"
+       "});");
+    std::vector<std::string> seen;
     const auto onLineBecomes = [&](const char* answer) {
         return testing::pumpUntil(
             [&] {
                 runFrames(1);
                 loop.runUntilIdle();
+                for (std::string& line : records()) seen.push_back(std::move(line));
             },
             [&] { return js("String(navigator.onLine)") == answer; });
     };
+    // From a known start whatever this machine's links are.
+    listener->monitor().force(platform::Reachability{true, false});
+    ASSERT_TRUE(onLineBecomes("true"));
+    seen.clear();
+    hostHeard.clear();
     listener->monitor().force(platform::Reachability{false, false});
     EXPECT_TRUE(onLineBecomes("false"));
     listener->monitor().force(platform::Reachability{true, true});
     EXPECT_TRUE(onLineBecomes("true"));
+    listener->monitor().force(platform::Reachability{true, false});
+    ASSERT_TRUE(testing::pumpUntil([&] { loop.runUntilIdle(); }, [&] { return hostHeard.size() == 3; }));
     listener->monitor().force(platform::Reachability{false, false});
     EXPECT_TRUE(onLineBecomes("false"));
+    recordsInto(seen, [&] { return seen.size() >= 6; });
+    EXPECT_EQ(seen, (Lines{"listener offline false true", "handler offline", "listener online true true",
+                           "handler online", "listener offline false true", "handler offline"}));
+    EXPECT_EQ(hostHeard, (std::vector<long>{0, 1, 2, 0}));
     listener->monitor().force(std::nullopt);
 }
 
