@@ -151,20 +151,27 @@ int sendScriptRequest(ScriptRequest request, bool plainGet, bool sync, ScriptReq
 // One readResource call: read on a worker (or at once), delivered on the main thread.
 struct ReadResourceTask {
     bool ok = false;
+    bool overCap = false;
     DataBuffer data;
     std::string path;
     int mode = 0;
     std::string charset;
+    size_t maxBytes = 0;
 };
 
 void readResourceRead(ReadResourceTask& task) {
     task.ok = FileSystem::isFile(task.path);
-    if (task.ok) task.data = FileSystem::readFile(task.path, task.mode == 1, task.charset.empty() ? nullptr : task.charset.c_str());
+    // Refused by its size, before a byte is read.
+    task.overCap = task.ok && FileSystem::fileSize(task.path) > task.maxBytes;
+    if (task.ok && !task.overCap)
+        task.data = FileSystem::readFile(task.path, task.mode == 1, task.charset.empty() ? nullptr : task.charset.c_str());
 }
 
 void readResourceDeliver(ReadResourceTask& task, FsScriptListener& listener) {
     if (!task.ok) {
         listener.onErrorString("");
+    } else if (task.overCap) {
+        listener.onErrorString(kFsOutOfMemoryText);
     } else if (task.mode == 1) {
         listener.onSuccessBytes(task.data.bytes());
     } else if (!task.data.data()) {
@@ -249,6 +256,7 @@ void LarchNative::readResource(std::string_view path, ScriptObject* listener, in
     auto callbacks = std::make_shared<FsScriptListener>(listener);
     auto task = std::make_shared<ReadResourceTask>();
     task->mode = mode;
+    task->maxBytes = callbacks->maxReadBytes();
     if (isDownloadErrorBody(path)) {
         task->path = path;
     } else {

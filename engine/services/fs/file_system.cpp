@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <sys/time.h>
 
 namespace larch {
@@ -111,6 +112,17 @@ DataBuffer FileSystem::readFile(std::string_view path, bool binary, const char* 
     }
     if (bytes.empty() || binary) return bytes;
     return decodeTextFile(std::move(bytes), charset, path);
+}
+
+std::optional<uint64_t> FileSystem::fileSize(std::string_view path) {
+    if (path.empty() || fsHasNul(path)) return std::nullopt;
+    const bool inArchive = path.front() != '/' && isInArchive(path);
+    // An empty entry gives way to a bundle copy, as in readFile.
+    if (inArchive && getEntryInfo(path).size > 0) return getEntryInfo(path).size;
+    const std::string disk = path.front() == '/' ? std::string(path) : fsBundlePath(path);
+    struct stat st;
+    if (fsIsRegular(disk) && ::stat(disk.c_str(), &st) == 0) return static_cast<uint64_t>(st.st_size);
+    return inArchive ? std::optional<uint64_t>(0) : std::nullopt;
 }
 
 DataBuffer FileSystem::readFromArchives(std::string_view name) {

@@ -27,6 +27,8 @@ public:
     // Text mode drops byte-order marks and converts UTF-16 or the named charset to UTF-8.
     // A non-empty result is followed in memory by a NUL that its size does not count.
     static DataBuffer readFile(std::string_view path, bool binary, const char* charset = nullptr);
+    // The size of the bytes readFile would find, without reading them; none when it finds none.
+    static std::optional<uint64_t> fileSize(std::string_view path);
     static DataBuffer readFromArchives(std::string_view name);
     // None when no package has a readable copy or the in-flight budget refuses the read; the
     // hold keeps the bytes' share of that budget (ZipPackageList::read).

@@ -204,11 +204,18 @@ void FsApi::writeFileBin(std::string_view path, std::span<const uint8_t> bytes, 
 }
 
 void FsApi::readFile(std::string_view path, Callbacks callbacks, int64_t format, bool async) {
+    if (!callbacks) return;
     const bool binary = format == 1;
+    const size_t maxBytes = callbacks->maxReadBytes();
     fsDispatch(std::move(callbacks), binary ? Reply::kBytes : Reply::kTextOrNull, async,
-               [path = std::string(path), binary](FsTask& task) {
+               [path = std::string(path), binary, maxBytes](FsTask& task) {
                    FsPath p = fsParse(path, "readFile");
                    if (!p.isFile()) return kFsNoSuchFile;
+                   // Text holds as much as the bytes it is made of, so both are refused by size.
+                   if (FileSystem::fileSize(p.kind == FsPath::kPackage ? p.scriptPath : p.diskPath) > maxBytes) {
+                       task.errorText = kFsOutOfMemoryText;
+                       return kFsPermissionDenied;
+                   }
                    // A package entry whose bytes cannot be read answers as absent, never as empty.
                    auto read = p.read(binary);
                    if (!read) return kFsNoSuchFile;

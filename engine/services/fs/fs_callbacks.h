@@ -2,7 +2,9 @@
 // script callbacks object, and the numeric error codes script sees.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string_view>
 
@@ -19,6 +21,9 @@ enum FsError : int {
     kFsAlreadyExists = 7,
     kFsNotPermitted = 8,       // unlink of a directory
 };
+
+// The failure of a read whose bytes the script cannot hold.
+inline constexpr std::string_view kFsOutOfMemoryText = "fail out of memory ";
 
 // Exactly one call ends each operation (onHeader and onProgress do not end one). Called on the main thread (inside the call for
 // synchronous operations); destroyed after that call, or unused when the engine drops the task.
@@ -39,6 +44,10 @@ public:
     virtual void onAbort() = 0;                                            // onAbort()
     virtual void onHeader(std::string_view headersJson, int64_t code) = 0; // onHeader(json, code)
     virtual void onProgress(int64_t done, int64_t total) = 0;             // onProgress(done, total)
+
+    // The most bytes one read may hand the listener (main thread): a file over it is refused by
+    // its size, before it is read.
+    virtual size_t maxReadBytes() const { return std::numeric_limits<size_t>::max(); }
 };
 
 }  // namespace larch

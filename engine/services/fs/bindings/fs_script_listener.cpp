@@ -3,6 +3,7 @@
 
 #include "engine/core/script/predefined_names.h"
 #include "engine/core/script/script_convert.h"
+#include "engine/core/script/script_engine.h"
 
 namespace larch {
 
@@ -24,7 +25,7 @@ void FsScriptListener::onSuccessBytes(std::span<const uint8_t> bytes) {
     JSObjectRef buffer = jsc::makeTypedArrayCopy(listener->context(), kJSTypedArrayTypeArrayBuffer, bytes, &exception);
     // The array-buffer budget cannot hold the bytes: the call fails.
     if (!buffer || exception) {
-        onErrorString("fail out of memory ");
+        onErrorString(kFsOutOfMemoryText);
         return;
     }
     const ScriptValue args[] = {ScriptValue::fromRaw(buffer)};
@@ -58,6 +59,12 @@ void FsScriptListener::onHeader(std::string_view headersJson, int64_t code) {
 
 void FsScriptListener::onProgress(int64_t done, int64_t total) {
     ScriptObject::invokeWithInts(listener_.get(), "onProgress", done, total);
+}
+
+size_t FsScriptListener::maxReadBytes() const {
+    ScriptObject* listener = listener_.get();
+    ScriptEngine* engine = listener && listener->wrapper() ? ScriptEngine::fromContext(listener->context()) : nullptr;
+    return engine ? engine->arrayBuffers().cap() : FsCallbacks::maxReadBytes();
 }
 
 }  // namespace larch

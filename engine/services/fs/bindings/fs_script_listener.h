@@ -24,6 +24,8 @@ public:
     void onAbort() override;
     void onHeader(std::string_view headersJson, int64_t code) override;
     void onProgress(int64_t done, int64_t total) override;
+    // The listener's script engine's array-buffer cap.
+    size_t maxReadBytes() const override;
 
 private:
     ScriptCallbackHold listener_;

@@ -202,6 +202,32 @@ y.send();
     EXPECT_EQ(recordsUntil(3), (Lines{"sync 97,98,0,99,100", "read 97,98,0,99,100", "async 97,98,0,99,100"}));
 }
 
+// A page's local read of a file larger than its scripts may hold is refused by its size, before it is
+// read, as bytes or as text; a small one beside it reads.
+TEST_F(ResourceLookupTest, ALocalReadOverWhatTheScriptMayHoldIsRefusedByItsSize) {
+    loadEntryPages();
+    constexpr size_t kCap = size_t{1} << 20;
+    constexpr const char* page = R"HTML(<html><body><script>
+function readAll() {
+  [0, 1].forEach(function (mode) {
+    ['big.txt', 'small.txt'].forEach(function (name) {
+      larch_native.readResource(name, {
+        onSuccess: function (d) { record(name + ' ' + mode + ' read ' + (mode ? d.byteLength : d.length)); },
+        onError: function (e) { record(name + ' ' + mode + ' error ' + e); } }, mode, false);
+    });
+  });
+}
+</script></body></html>)HTML";
+    writeTestZip(root + "/game.zip",
+                 {{"index.html", page}, {"big.txt", std::string(kCap + 1, 'b')}, {"small.txt", "small"}});
+    startGame(2, root + "/game.zip");
+    ASSERT_TRUE(framesUntil("typeof readAll === 'function'"));
+    engine().arrayBuffers().setCap(kCap);
+    js("readAll()");
+    EXPECT_EQ(records(), (Lines{"big.txt 0 error fail out of memory ", "small.txt 0 read 5",
+                                "big.txt 1 error fail out of memory ", "small.txt 1 read 5"}));
+}
+
 // Malformed UTF-8 in a page's script or text is U+FFFD for each broken part, as a browser decodes
 // it: a stray byte is no quote, and a lead byte takes none of the bytes after it.
 TEST_F(ResourceLookupTest, MalformedUtf8InAPagesScriptAndTextIsReplacementCharacters) {

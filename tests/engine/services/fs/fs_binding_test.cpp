@@ -250,6 +250,35 @@ TEST_P(FsBindingModeTest, JsonTextsParseForNamesWithQuotesAndBackslashes) {
               "user://cache/c.txt:6:number|user://cache/q\"uote.txt:4:number");
 }
 
+// A file larger than a script may hold (its array-buffer cap) is refused by its size before a byte
+// of it is read, as bytes or as text (which would hold as much); one within the cap reads whole.
+TEST_P(FsBindingModeTest, AFileOverWhatTheScriptMayHoldIsRefusedByItsSize) {
+    constexpr size_t kCap = size_t{1} << 20;
+    engine().arrayBuffers().setCap(kCap);
+    for (const char* name : {"over.bin", "over.js"}) {
+        writeAll(box_.user() / name, "");
+        stdfs::resize_file(box_.user() / name, kCap + 1);
+    }
+    writeAll(box_.user() / "within.bin", std::string(kCap / 2, 'w'));
+    writeZip(box_.base() / "big.zip", {{"big.txt", std::string(kCap + 1, 'b')}});
+    ASSERT_TRUE(FileSystem::loadArchive((box_.base() / "big.zip").string()));
+    const bool async = GetParam();
+    const struct {
+        const char* path;
+        int format;
+    } over[] = {{"user://user/over.bin", 1}, {"user://user/over.bin", 0}, {"user://user/over.js", 0},
+                {"big.txt", 1},              {"big.txt", 0}};
+    for (const auto& c : over) {
+        const std::string answer =
+            run("fs.readFile('" + std::string(c.path) + "', L, " + std::to_string(c.format) + ", A)", async);
+        EXPECT_EQ(answer.substr(0, 60), "err(\"fail out of memory \")") << c.path << " format " << c.format;
+    }
+    EXPECT_EQ(run("fs.readFile('user://user/within.bin', { calls: L.calls, onSuccess: function (d) {"
+                  " L.calls.push('ok ' + d.byteLength); } }, 1, A)",
+                  async),
+              "ok 524288");
+}
+
 TEST_F(FsBindingTest, SavedFileListOfAnEmptyCacheIsAnEmptyList) {
     stdfs::remove_all(box_.cache());
     stdfs::create_directories(box_.cache());
