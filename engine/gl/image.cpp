@@ -53,6 +53,7 @@ struct ImageLoadWork {
     std::string text;
     PictureLimits limits;
     ImageHeader header;
+    std::shared_ptr<const void> fileHold;
 };
 
 // Logs the refusal of a picture over the limits; true when its size is allowed.
@@ -84,6 +85,7 @@ void Image::dispose() {
     width_ = height_ = components_ = isCompressed_ = 0;
     format_ = kFormatNone;
     sourcePath_.clear();
+    sourceFileHold_.reset();
     if (ImageSystem* system = ImageSystem::current()) system->unregisterImage(this);
 }
 
@@ -184,6 +186,7 @@ bool Image::applyFileHeader(ImageHeader& header) {
     if (!header.ok) return false;
     takeInfo({}, header.width, header.height, header.components);
     sourcePath_ = header.path;
+    sourceFileHold_ = std::move(header.fileHold);
     sourceKind_ = kSourceFile;
     return true;
 }
@@ -229,14 +232,18 @@ void Image::loadByBase64(std::string_view text) {
         });
 }
 
-void Image::loadByPath(std::string_view path) {
+void Image::loadByPath(std::string_view path, bool owned) {
     if (isHttpUrl(path)) return;
     complete_ = false;
     auto work = std::make_shared<ImageLoadWork>();
     work->text.assign(path);
     work->limits = currentLimits();
+    ImageSystem* system = owned ? ImageSystem::current() : nullptr;
+    if (system) work->fileHold = system->holdOwnedFile(path);
     AsyncTaskSystem::addTask(
         [image = ObjectRef<Image>(this), work](int64_t) mutable {
+            // A picture that failed lets go of its file with the load.
+            work->header.fileHold = std::move(work->fileHold);
             const bool loaded = image->applyFileHeader(work->header);
             image->fireLoadEvent(loaded);
             image.reset();

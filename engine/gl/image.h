@@ -10,6 +10,7 @@
 #include <GLES2/gl2.h>
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@ struct ImageHeader {
     int components = 0;
     DataBuffer bytes;  // the encoded file, for a source in memory
     std::string path;  // for a file source
+    std::shared_ptr<const void> fileHold;  // keeps a file the engine made for the source
 };
 
 class Image : public ScriptObject {
@@ -44,7 +46,9 @@ public:
     // beginning with an HTTP or HTTPS scheme are ignored: no task, no event. Otherwise the image is
     // retained until its "onload" or "onerror" has been called on the main thread.
     void loadByBase64(std::string_view text);
-    void loadByPath(std::string_view path);
+    // An owned path is a file the engine made for image sources alone (a downloaded picture): it
+    // is removed once no image or texture of the context reads it any more.
+    void loadByPath(std::string_view path, bool owned = false);
 
     // Empties the image (source, size, format) and removes it from the image system.
     void dispose();
@@ -73,6 +77,8 @@ public:
     int getSourceKind() const { return sourceKind_; }
     // Null unless the source is a file.
     const char* getSourcePath() const { return sourcePath_.empty() ? nullptr : sourcePath_.c_str(); }
+    // What keeps an owned source file on disk while it is held; null for any other source.
+    const std::shared_ptr<const void>& sourceFileHold() const { return sourceFileHold_; }
     const uint8_t* getData() const { return sourceBytes_.data(); }
     size_t getDataLength() const { return sourceBytes_.size(); }
     std::span<const uint8_t> sourceBytes() const { return sourceBytes_.bytes(); }
@@ -116,6 +122,7 @@ private:
     int32_t format_ = kFormatNone;
     DataBuffer sourceBytes_;
     std::string sourcePath_;
+    std::shared_ptr<const void> sourceFileHold_;
     int32_t sourceKind_ = kSourceNone;
     uint32_t imageId_;
     bool complete_ = false;

@@ -122,6 +122,7 @@ void ImageCache::texImage2DFromImage(GLenum target, GLint level, GLenum format, 
     if (fromFile) {
         const char* path = image->getSourcePath();
         texture->setSourcePath(path ? path : "");
+        texture->sourceHold = image->sourceFileHold();
         pixels = ImageCodec::decodeFormatFromFile(path, &width, &height, format, type, premultiplyAlpha, flipY,
                                                   cacheUploadLimits(image->width(), image->height()));
     } else {

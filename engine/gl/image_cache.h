@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,8 @@ public:
     bool placeholder = false;
     bool droppable = false;
     std::string sourcePath;
+    // Keeps an owned source file on disk for a later restore (Image::sourceFileHold).
+    std::shared_ptr<const void> sourceHold;
 
 protected:
     CachedTexture() = default;

@@ -1,9 +1,12 @@
 // The context's table of live images by image id, through which command streams name pictures.
-// Main thread only.
+// Main thread only (an owned file's hold may be let go on any thread).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace larch {
@@ -29,12 +32,16 @@ public:
     // The image registered under `id`, or null.
     Image* findImage(uint32_t id) const;
     size_t size() const { return images_.size(); }
+    // The hold on a file the engine made for image sources, shared by every image (and texture)
+    // that reads it: the file is removed when the last holder lets go, on whatever thread.
+    std::shared_ptr<const void> holdOwnedFile(std::string_view path);
 
     // The image system of the current context, or null when there is no context or it has none.
     static ImageSystem* current();
 
 private:
     std::unordered_map<uint32_t, Image*> images_;
+    std::unordered_map<std::string, std::weak_ptr<const void>> ownedFiles_;
 };
 
 }  // namespace larch

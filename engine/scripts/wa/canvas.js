@@ -164,9 +164,14 @@ function fetchSource(wrapper, image, text) {
     waiting = [{ wrapper: wrapper, image: image }];
     fetches.set(text, waiting);
     native.fs.loadFileWithSrc(text, {
-        onSuccess: function (path) {
+        // A downloaded source comes with its script path: the file is the images' alone, and goes
+        // when none of them reads it any more.
+        onSuccess: function (path, scriptPath) {
             fetches.delete(text);
-            stillWaiting(waiting).forEach(function (entry) { entry.image.loadByPath(path); });
+            var owned = typeof scriptPath === 'string';
+            var loading = stillWaiting(waiting);
+            loading.forEach(function (entry) { entry.image.loadByPath(path, owned); });
+            if (owned && !loading.length) native.fs.unlink(scriptPath, {}, true);
         },
         onError: function (message) {
             console.error('Downloading ' + text + ' FAILED. error: ' + message);

@@ -60,8 +60,10 @@ public:
         if (!strict_) callbacks_->onProgress(loaded, total);
     }
     void onSuccess(std::string_view url, std::string_view path) override {
-        // Only a strict download cares for the status; any other succeeds whatever it was.
+        // Only a strict download cares for the status; any other succeeds whatever it was. The
+        // body of a refused one went to a temporary name the game never receives: it goes too.
         if (strict_ && statusCode_ != 200) {
+            FileSystem::removeFile(path);
             callbacks_->onErrorString(makeDownloadResultJson(url, path, statusCode_));
             return;
         }

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 namespace larch {
@@ -325,6 +326,38 @@ TEST_F(ImageLoadTest, PathLoadsFindFilesOrReportThem) {
     EXPECT_EQ(good->width(), 3);
     EXPECT_EQ(absent->getSourcePath(), nullptr);
     EXPECT_TRUE(logged("DEBUG", "------>>>>>>>>> " + missing));
+}
+
+// A file the engine made for image sources alone (a downloaded picture) stays while an image reads
+// it and goes with the last one; one that is no picture goes with its failed load. A path the
+// images do not own is never removed.
+TEST_F(ImageLoadTest, AnOwnedSourceFileGoesWithTheLastImageThatReadsIt) {
+    testing::TempFolder folder{"owned"};
+    const std::string shared = (folder.path() / "tmp_1.png").string();
+    const std::string notPicture = (folder.path() / "tmp_2.png").string();
+    const std::string game = (folder.path() / "game.png").string();
+    imagetest::writeFile(shared, imageTestPng(3, 3, 4));
+    imagetest::writeFile(notPicture, Bytes{'n', 'o', 'p', 'e'});
+    imagetest::writeFile(game, imageTestPng(3, 3, 4));
+    NativeRef<ScriptedTestImage> first = scriptedImage("first");
+    NativeRef<ScriptedTestImage> second = scriptedImage("second");
+    NativeRef<ScriptedTestImage> failed = scriptedImage("failed");
+    NativeRef<ScriptedTestImage> games = scriptedImage("games");
+    first->loadByPath(shared, true);
+    second->loadByPath(shared, true);
+    failed->loadByPath(notPicture, true);
+    games->loadByPath(game);
+    pumpUntilEvents(4);
+    for (const char* event : {"first:onload", "second:onload", "failed:onerror", "games:onload"})
+        EXPECT_NE(events().find(event), std::string::npos) << event << " in " << events();
+    EXPECT_TRUE(std::filesystem::exists(shared));
+    EXPECT_FALSE(std::filesystem::exists(notPicture));
+    first->dispose();
+    EXPECT_TRUE(std::filesystem::exists(shared));
+    second->dispose();
+    EXPECT_FALSE(std::filesystem::exists(shared));
+    games->dispose();
+    EXPECT_TRUE(std::filesystem::exists(game));
 }
 
 TEST_F(ImageLoadTest, SecondLoadKeepsTheFirstPictureAndReportsItsOwnOutcome) {

@@ -161,11 +161,15 @@ TEST_F(FsTransferTest, OnlyAStrictDownloadTurnsAnErrorStatusIntoAnError) {
     EXPECT_EQ(readAll(box_.user() / "m.txt"), "nope");
 
     // loadFileWithSrc downloads strictly: no header reaches the script, and the status is in the error.
-    const std::string strict = run("fs.loadFileWithSrc(" + quoted(missing) + ", L, false)");
-    EXPECT_TRUE(strict.starts_with("err(")) << strict;
-    EXPECT_EQ(evalNumber("JSON.parse(JSON.parse(L.calls[0].slice(4, -1))).code"), 404) << strict;
-    EXPECT_EQ(evalString("JSON.parse(JSON.parse(L.calls[0].slice(4, -1))).url"), missing);
-    EXPECT_EQ(evalNumber("L.progress.length"), 0);
+    // The error page it saved under a temporary name the game never gets is not kept.
+    for (int i = 0; i < 3; ++i) {
+        const std::string strict = run("fs.loadFileWithSrc(" + quoted(missing) + ", L, false)");
+        EXPECT_TRUE(strict.starts_with("err(")) << strict;
+        EXPECT_EQ(evalNumber("JSON.parse(JSON.parse(L.calls[0].slice(4, -1))).code"), 404) << strict;
+        EXPECT_EQ(evalString("JSON.parse(JSON.parse(L.calls[0].slice(4, -1))).url"), missing);
+        EXPECT_EQ(evalNumber("L.progress.length"), 0);
+    }
+    EXPECT_TRUE(stdfs::is_empty(box_.tmp()));
 }
 
 TEST_F(FsTransferTest, AnAbortedDownloadEndsInOnAbort) {
