@@ -62,7 +62,7 @@ public:
 
     void run(const std::string& path) {
         if (!open(path)) {
-            post_(VideoPlayer::Event::Failed);
+            fail();
             return;
         }
         {
@@ -340,9 +340,12 @@ void VideoPlayer::stopThread() {
 }
 
 void VideoPlayer::open(const std::string& path) {
+    // The player keeps its rate across an item change: playing on, the new item starts once it is ready.
+    const bool keepPlaying = playing();
     stopThread();
     ++*generation_;
     shared_ = std::make_shared<VideoItemState>();
+    shared_->playing = keepPlaying;
     std::weak_ptr<uint64_t> alive = generation_;
     const uint64_t generation = *generation_;
     auto post = [queue = mainQueue_, handler = &onEvent_, alive, generation](Event event) {
@@ -366,7 +369,8 @@ void VideoPlayer::play() {
     if (!shared_) return;
     {
         std::lock_guard guard(shared_->lock);
-        if (!shared_->ready || shared_->ended) return;
+        // Before the item is ready this is the rate it starts at.
+        if (shared_->ended) return;
         shared_->playing = true;
     }
     shared_->wake.notify_all();
@@ -391,7 +395,7 @@ void VideoPlayer::seek(double seconds) {
     if (!shared_ || std::isnan(seconds)) return;
     {
         std::lock_guard guard(shared_->lock);
-        if (!shared_->ready) return;
+        // Before the item is ready the seek waits for it.
         shared_->seekTo = seconds;
         shared_->ended = false;
     }

@@ -48,14 +48,14 @@ public:
     VideoPlayer& operator=(const VideoPlayer&) = delete;
 
     // Main thread. Replaces the item: the old one's thread ends (its events are dropped) and the
-    // file is opened on a new one; Ready or Failed follows.
+    // file is opened on a new one; Ready or Failed follows. A playing player plays the new item.
     void open(const std::string& path);
-    // Frames follow the clock from the current position; nothing before Ready or at the end.
+    // Frames follow the clock from the current position, from Ready on; nothing at the end.
     void play();
     void pause();
     bool playing() const;
-    // Seeks to the time in milliseconds (time base 1/1000), paused or playing; the frame at that
-    // time is handed over when it is decoded.
+    // Seeks to the time in milliseconds (time base 1/1000), paused or playing, before Ready once the
+    // item is ready; the frame at that time is handed over when it is decoded.
     void seek(double seconds);
     // The time of the frame shown last, seconds.
     double currentTime() const;

@@ -152,6 +152,45 @@ TEST_F(VideoPlayerTest, ANewItemDropsTheOldItemsEvents) {
     EXPECT_EQ(events, std::vector<VideoPlayer::Event>{VideoPlayer::Event::Ready});
 }
 
+// The rate is the player's, not the item's: a play given before the item is ready, or a new item
+// opened while one plays, plays the item once it is ready, to its end.
+TEST_F(VideoPlayerTest, PlayingCarriesOverToAnItemNotReadyYet) {
+    const std::string clip = videoFixture("testsrc_1s.mp4").string();
+    const struct {
+        const char* name;
+        bool openedWhilePlaying;
+    } cases[] = {{"play right after open", false}, {"new item while one plays", true}};
+    for (const auto& c : cases) {
+        events.clear();
+        auto player = makePlayer();
+        player->open(clip);
+        if (c.openedWhilePlaying) {
+            ASSERT_TRUE(waitFor(VideoPlayer::Event::Ready)) << c.name;
+            player->play();
+            ASSERT_TRUE(pumpUntil([] {}, [&] { return player->currentTime() >= 0.3; })) << c.name;
+            events.clear();
+            player->open(clip);
+        } else {
+            player->play();
+        }
+        EXPECT_TRUE(player->playing()) << c.name;
+        ASSERT_TRUE(waitFor(VideoPlayer::Event::Ended)) << c.name;
+        EXPECT_EQ(events, (std::vector<VideoPlayer::Event>{VideoPlayer::Event::Ready, VideoPlayer::Event::Ended}))
+            << c.name;
+        EXPECT_NEAR(player->currentTime(), 0.9, 0.051) << c.name;
+    }
+}
+
+// A new item that fails leaves the player paused.
+TEST_F(VideoPlayerTest, ANewItemThatFailsStopsPlaying) {
+    auto player = makePlayer();
+    player->open(videoFixture("testsrc_1s.mp4").string());
+    player->play();
+    player->open((folder.path() / "missing.mp4").string());
+    ASSERT_TRUE(waitFor(VideoPlayer::Event::Failed));
+    EXPECT_FALSE(player->playing());
+}
+
 TEST(VideoPlayerVolumeTest, SystemVolumeIsClamped) {
     VideoPlayer::setSystemVolume(0.5f);
     EXPECT_FLOAT_EQ(VideoPlayer::systemVolume(), 0.5f);

@@ -122,6 +122,31 @@ TEST_F(NativeVideoTest, SpacePausesAndResumesAndEscapeCloses) {
     EXPECT_EQ(events(), "canplay,ended");
 }
 
+// A page loading the next clip: while one plays, or at "ended" with play() right before the new
+// item's load. The presented player plays the new item to its end.
+TEST_F(NativeVideoTest, ANewItemLoadedWhilePlayingPlaysToItsEnd) {
+    const struct {
+        const char* name;
+        const char* waitFor;
+        const char* then;
+    } cases[] = {{"load while playing", "v.currentTime >= 0.3", "v.load();"},
+                 {"play then load at the end", "ev.indexOf('ended') >= 0", "v.play(); v.load();"}};
+    for (const auto& c : cases) {
+        eval("ev = [];");
+        loadClip();
+        eval("v.play();");
+        ASSERT_TRUE(pumpUntil([this] { pump(); }, [&] { return evalNumber(std::string("(") + c.waitFor + ") ? 1 : 0") == 1; }))
+            << c.name;
+        eval("ev = [];");
+        eval(c.then);
+        ASSERT_TRUE(waitForEvent("ended")) << c.name;
+        EXPECT_EQ(events(), "canplay,ended") << c.name;
+        EXPECT_EQ(topVideoController(), &holder().controller()) << c.name;
+        EXPECT_GE(evalNumber("v.currentTime"), 0.85) << c.name;
+        holder().controller().dismiss();
+    }
+}
+
 TEST_F(NativeVideoTest, AFileThatCannotPlayGivesError) {
     eval("v.src = " + quoted(junk) + "; v.load(); v.play();");
     ASSERT_TRUE(waitForEvent("error"));
