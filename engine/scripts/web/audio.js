@@ -33,6 +33,8 @@ function eventsOf(loader, name) {
         // A play() that waits for the file is a play all the same, as a browser's "play" then "waiting".
         case 'onPlay':
         case 'onWaiting': {
+            // A play asked again while it already waits is one wait, as a browser's.
+            if (name === 'onWaiting' && loader.waiting) return [];
             var raised = loader.playRaised ? [] : ['play'];
             loader.playRaised = true;
             loader.waiting = name === 'onWaiting';
@@ -72,6 +74,14 @@ function AudioLoader(audio) {
     this.waiting = false;
     this.muted = false;
     this.volume = 1;
+    // What the sound forgets and a browser's element keeps: the position a pause left (null while
+    // playing or never paused), the duration of the loaded file, whether it played to its end, the
+    // failure (a MediaError), and the promises of plays not yet playing.
+    this.heldTime = null;
+    this.duration = NaN;
+    this.ended = false;
+    this.error = null;
+    this.plays = [];
     // The element's attributes, by lower-case name in the order given: its settings (src, loop,
     // autoplay, preload, muted) read them, and a clone takes them.
     this.attributes = new Map();
@@ -86,7 +96,9 @@ function AudioLoader(audio) {
             if (name === 'onCanplay' || name === 'onError') loader.playWanted = false;
             // As in a browser, a sound set to loop starts again without ending.
             if (name === 'onEnd' && sound.loop) return;
-            eventsOf(loader, name).forEach(function (type) {
+            noteSoundEvent(loader, name);
+            var raised = eventsOf(loader, name);
+            raised.forEach(function (type) {
                 if (typeof type === 'string') {
                     raiseAsync(audio, type);
                     return;
@@ -96,9 +108,53 @@ function AudioLoader(audio) {
                     events.raise(audio, type[0]);
                 }, 0);
             });
+            // The plays' promises settle after the events that answer them, as a browser's.
+            if (name === 'onError') window.setTimeout(function () { settlePlays(loader, notSupported()); }, 0);
+            else if (raised.some(function (type) { return type === 'playing' || type[0] === 'playing'; }))
+                window.setTimeout(function () { settlePlays(loader, null); }, 0);
         };
     });
     this.sound.setCallbackObject(callbacks);
+}
+
+// A browser's MediaError for a source it cannot play, fetched or decoded.
+var MEDIA_ERR_SRC_NOT_SUPPORTED = 4;
+function MediaError(code) {
+    this.code = code;
+    this.message = '';
+}
+MediaError.MEDIA_ERR_ABORTED = MediaError.prototype.MEDIA_ERR_ABORTED = 1;
+MediaError.MEDIA_ERR_NETWORK = MediaError.prototype.MEDIA_ERR_NETWORK = 2;
+MediaError.MEDIA_ERR_DECODE = MediaError.prototype.MEDIA_ERR_DECODE = 3;
+MediaError.MEDIA_ERR_SRC_NOT_SUPPORTED = MediaError.prototype.MEDIA_ERR_SRC_NOT_SUPPORTED = 4;
+
+function notSupported() {
+    return new DOMException('The element has no supported sources.', 'NotSupportedError');
+}
+
+// Resolves (failure null) or rejects every play still waiting for an answer.
+function settlePlays(loader, failure) {
+    var plays = loader.plays;
+    loader.plays = [];
+    plays.forEach(function (play) {
+        if (failure) play.reject(failure);
+        else play.resolve();
+    });
+}
+
+// What the element keeps of the sound's events.
+function noteSoundEvent(loader, name) {
+    if (name === 'onCanplay') {
+        loader.error = null;
+        var duration = loader.sound.duration;
+        if (duration > 0) loader.duration = duration;
+    } else if (name === 'onEnd') {
+        loader.ended = true;
+        loader.heldTime = isNaN(loader.duration) ? 0 : loader.duration;
+    } else if (name === 'onError') {
+        loader.error = new MediaError(MEDIA_ERR_SRC_NOT_SUPPORTED);
+        loader.duration = NaN;
+    }
 }
 
 function logFailure(url, code) {
@@ -111,6 +167,10 @@ AudioLoader.prototype.load = function (source) {
     if (this.loadState !== 0) return;
     this.loadState = 1;
     this.readyState = HAVE_NOTHING;
+    this.heldTime = null;
+    this.duration = NaN;
+    this.ended = false;
+    this.error = null;
     var loader = this;
     var generation = ++this.generation;
     // A source replaced before its turn came has no loadstart of its own, as in a browser.
@@ -201,6 +261,8 @@ oop.defineAccessors(Audio.prototype, {
             loader.attributes.set('src', String(value));
             if (String(value) === loader.source) return;
             if (loader.source) {
+                settlePlays(loader, new DOMException('The play() request was interrupted by a new load request.',
+                                                     'AbortError'));
                 loader.sound.pause();
                 loader.loadState = 0;
                 loader.status = 0;
@@ -209,11 +271,23 @@ oop.defineAccessors(Audio.prototype, {
             loader.load(String(value));
         }
     },
-    duration: { get: function () { return loaders.get(this).sound.duration; } },
+    // NaN until the file's length is known, as a browser's.
+    duration: { get: function () { return loaders.get(this).duration; } },
+    // Paused or ended, where it stopped (the sound itself reads 0 then).
     currentTime: {
-        get: function () { return loaders.get(this).sound.currentTime; },
-        set: function (value) { loaders.get(this).sound.currentTime = value; }
+        get: function () {
+            var loader = loaders.get(this);
+            return loader.heldTime !== null ? loader.heldTime : loader.sound.currentTime;
+        },
+        set: function (value) {
+            var loader = loaders.get(this);
+            loader.sound.currentTime = value;
+            loader.ended = false;
+            if (loader.heldTime !== null) loader.heldTime = Number(value) || 0;
+        }
     },
+    ended: { get: function () { return loaders.get(this).ended; } },
+    error: { get: function () { return loaders.get(this).error; } },
     // As a browser's: a volume that is not finite or outside 0..1 throws and the old one stays.
     volume: {
         get: function () { return loaders.get(this).volume; },
@@ -267,16 +341,28 @@ oop.defineAccessors(Audio.prototype, {
     }
 });
 
-// A browser's play() answers a promise, which pages catch when play is refused; here it is not.
-// Called while the file is still on its way, it is not paused from then on and plays once it can.
+// As a browser's play(): a promise, kept once the sound plays, refused for a source that cannot
+// play. Called while the file is still on its way, it is not paused from then on and plays once it
+// can.
 Audio.prototype.play = function () {
     var loader = loaders.get(this);
+    var Promise = window.Promise;
+    if (loader.error) return Promise.reject(notSupported());
+    if (loader.ended) {
+        loader.ended = false;
+        loader.heldTime = null;
+    }
+    var playing = !loader.sound.paused && !loader.waiting && !loader.playWanted;
     if (loader.loadState === 1) loader.playWanted = true;
+    loader.heldTime = null;
     loader.sound.play();
-    return typeof window.Promise === 'function' ? window.Promise.resolve() : undefined;
+    if (playing) return Promise.resolve();
+    return new Promise(function (resolve, reject) { loader.plays.push({ resolve: resolve, reject: reject }); });
 };
 Audio.prototype.pause = function () {
     var loader = loaders.get(this);
+    if (loader.heldTime === null) loader.heldTime = loader.sound.currentTime;
+    settlePlays(loader, new DOMException('The play() request was interrupted by a call to pause().', 'AbortError'));
     loader.playWanted = false;
     // A play still waiting for its file is paused here; the sound raises "pause" only when it played.
     var waiting = loader.playRaised && loader.sound.paused;

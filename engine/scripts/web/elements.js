@@ -390,7 +390,10 @@ function alignedY(element, y, h, scale) {
 function focusInput() {
     var element = this;
     if (focusState.element) focusState.element.blur();
+    inputState(element);
     focusState.element = element;
+    // What "change" on blur compares against, as a browser's.
+    element._valueAtFocus = element._value;
     var style = element.style;
     var padding = 0;
     if (style.padding !== undefined && style.padding !== null) {
@@ -420,7 +423,24 @@ function blurInput() {
     if (focusState.element !== this) return;
     focusState.element = null;
     textInput().hide();
+    // Typed text that changed the value is committed, as a browser's "change" before "blur".
+    var changed = this._typed && this._value !== this._valueAtFocus;
+    this._typed = false;
+    if (changed) events.raise(this, 'change', { bubbles: true });
     events.raise(this, 'blur');
+}
+
+// An element from the page's markup is not made through createElement: its state starts at its
+// first use, with the value and type its attributes give.
+function inputState(element) {
+    if (element._value !== undefined) return element;
+    var value = element._multiLine ? null : element.getAttribute('value');
+    var type = element._multiLine ? null : element.getAttribute('type');
+    element._value = value === null ? '' : String(value);
+    element._inputType = type === null || type === '' ? 'text' : String(type).toLowerCase();
+    element._boxTop = 0;
+    element._boxScale = 1;
+    return element;
 }
 
 function inputDomInit(multiLine) {
@@ -439,15 +459,15 @@ function extendInput(proto, multiLine) {
     proto.nativeDomInit = inputDomInit(multiLine);
     oop.defineAccessors(proto, {
         value: {
-            get: function () { return this._value; },
+            get: function () { return inputState(this)._value; },
             set: function (text) {
-                this._value = text;
+                inputState(this)._value = text;
                 if (focusState.element === this) textInput().setText(text, colorRgb(this.style));
             }
         },
         type: {
-            get: function () { return this._inputType; },
-            set: function (type) { this._inputType = type; }
+            get: function () { return inputState(this)._inputType; },
+            set: function (type) { inputState(this)._inputType = type; }
         },
         maxLength: {
             get: function () {
@@ -478,6 +498,7 @@ function installTextInputNotify() {
         if (!element) return;
         if (kind === 1) {
             element._value = value;
+            element._typed = true;
             events.raise(element, 'input');
         } else if (kind === 2 && value === focusState.session) {
             element.blur();
@@ -494,16 +515,54 @@ function videoDomInit() {
     this.style.left = '0px';
     this._video = new larch_native.NativeVideo();
     this._status = 0;
-    // The listeners with their phase, as a browser keeps them (the engine's video keeps a function
-    // once whatever the phase); the "error" ones also hear a download that fails before it loads.
+    // The listeners with their phase, as a browser keeps them; the engine's video calls one hearer
+    // per event name, which hands them an event as a browser does. The "error" ones also hear a
+    // download that fails before it loads.
     this._listeners = [];
+    this._paused = true;
+    // By event name, while the page listens to it: a hearer holds the element, as the page's own
+    // listeners did.
+    this._hearers = {};
+}
+
+// The engine's video calls the element's hearer for type while the page has a listener for it.
+function videoHearerChanged(video, type) {
+    var wanted = video._listeners.some(function (entry) { return entry.type === type; });
+    var hearer = video._hearers[type];
+    if (wanted && !hearer) {
+        hearer = video._hearers[type] = function () { videoHeard(video, type); };
+        video._video.addEventListener(type, hearer);
+    } else if (!wanted && hearer) {
+        delete video._hearers[type];
+        video._video.removeEventListener(type, hearer);
+    }
+}
+
+// What the element keeps of an event, then the event to each of its listeners once, in order.
+function videoHeard(video, type) {
+    if (type !== 'canplay') video._paused = true;
+    var event = new events.Event(type);
+    event.target = event.currentTarget = video;
+    event.eventPhase = 2;
+    video._listeners.filter(function (entry) { return entry.type === type; }).forEach(function (entry) {
+        try {
+            if (typeof entry.listener === 'function') entry.listener.call(video, event);
+            else if (entry.listener && typeof entry.listener.handleEvent === 'function') entry.listener.handleEvent(event);
+        } catch (error) {
+            events.reportError(error);
+        }
+    });
 }
 
 function videoFailed(video, url, code) {
     downloadFailed(url, code);
-    // As the engine calls them: with no arguments, each one once.
-    video._listeners.filter(function (entry) { return entry.type === 'error'; })
-        .forEach(function (entry) { if (typeof entry.listener === 'function') entry.listener(); });
+    videoHeard(video, 'error');
+}
+
+// A size as a browser's video element takes it: a whole number, 0 for one it cannot hold.
+function videoSize(value) {
+    var size = Number(value) >>> 0;
+    return size > 2147483647 ? 0 : size;
 }
 
 // Where fn for type and the phase options name is among video's listeners; -1 when it is not.
@@ -519,17 +578,31 @@ function videoListenerAt(video, type, fn, options) {
 function extendVideo(proto) {
     proto.nativeDomInit = videoDomInit;
     var forwarded = {};
-    ['currentTime', 'width', 'height', 'volume'].forEach(function (name) {
+    ['currentTime', 'volume'].forEach(function (name) {
         forwarded[name] = {
             get: function () { return this._video[name]; },
             set: function (value) { this._video[name] = value; }
         };
     });
-    forwarded.duration = { get: function () { return this._video.duration; } };
+    ['width', 'height'].forEach(function (name) {
+        forwarded[name] = {
+            get: function () { return this._video[name]; },
+            set: function (value) { this._video[name] = videoSize(value); }
+        };
+    });
+    // NaN until the clip's length is known, as a browser's.
+    forwarded.duration = {
+        get: function () {
+            var duration = this._video.duration;
+            return duration > 0 ? duration : NaN;
+        }
+    };
     forwarded.videoWidth = { get: function () { return this._video.width; } };
     forwarded.videoHeight = { get: function () { return this._video.height; } };
-    forwarded.controls = { get: function () { return undefined; } };
-    forwarded.loop = { get: function () { return undefined; } };
+    forwarded.paused = { get: function () { return this._paused; } };
+    // The presented player has its own controls and never loops: the page's settings are off.
+    forwarded.controls = { get: function () { return false; } };
+    forwarded.loop = { get: function () { return false; } };
     // As in a browser, the source reads "" until one is given.
     forwarded.src = {
         get: function () { return this._src === undefined ? '' : this._src; },
@@ -554,22 +627,25 @@ function extendVideo(proto) {
             }
         });
     };
-    proto.play = function () { this._video.play(); };
-    proto.pause = function () { this._video.pause(); };
+    // As a browser's, the element is not paused from play() on, also while its clip loads.
+    proto.play = function () {
+        this._paused = false;
+        this._video.play();
+    };
+    proto.pause = function () {
+        this._paused = true;
+        this._video.pause();
+    };
     proto.addEventListener = function (type, fn, options) {
-        if (videoListenerAt(this, type, fn, options) >= 0) return;
-        if (!this._listeners.some(function (entry) { return entry.type === type && entry.listener === fn; })) {
-            this._video.addEventListener(type, fn, options);
-        }
+        if (fn === null || fn === undefined || videoListenerAt(this, type, fn, options) >= 0) return;
         this._listeners.push({ type: type, listener: fn, capture: events.isCapture(options) });
+        videoHearerChanged(this, type);
     };
     proto.removeEventListener = function (type, fn, options) {
         var at = videoListenerAt(this, type, fn, options);
         if (at < 0) return;
         this._listeners.splice(at, 1);
-        if (!this._listeners.some(function (entry) { return entry.type === type && entry.listener === fn; })) {
-            this._video.removeEventListener(type, fn, options);
-        }
+        videoHearerChanged(this, type);
     };
     proto.setAttribute = function (name, value) { this[name] = value; };
     proto.removeAttribute = function (name) { this[name] = undefined; };

@@ -35,6 +35,13 @@ protected:
         const std::string longPath = root + "/long.wav";
         ASSERT_TRUE(testing::writeToneWav(longPath, 22050, 1, 6615, 440.0));
         longWav = testing::readFileBytes(longPath);
+        // Long enough that a pause lands while it plays however slow the frames are.
+        const std::string fivePath = root + "/five.wav";
+        ASSERT_TRUE(testing::writeToneWav(fivePath, 22050, 1, 22050 * 5, 440.0));
+        fiveWav = testing::readFileBytes(fivePath);
+        http.server().Get("/game/five.wav", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content(fiveWav, "audio/wav");
+        });
         http.server().Get("/game/long.wav", [this](const httplib::Request&, httplib::Response& response) {
             response.set_content(longWav, "audio/wav");
         });
@@ -49,12 +56,17 @@ protected:
         http.server().Get("/game/missing.wav", [](const httplib::Request&, httplib::Response& response) {
             response.status = 404;
         });
+        // Fetched fine, but no sound can be made of it.
+        http.server().Get("/game/bad.wav", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(std::string("RIFF\x10\0\0\0WAVEjunk") + std::string(64, 'Z'), "audio/wav");
+        });
         startWeb();
         js(kAudioHarness);
     }
 
     std::string wav;
     std::string longWav;
+    std::string fiveWav;
     std::atomic<bool> released{false};
 };
 
@@ -225,6 +237,50 @@ TEST_F(MediaTest, ANewSourceReplacesTheOldOne) {
     EXPECT_EQ(js("take() + ' ' + Math.round(c.duration * 10)"), "long.wav;c canplaythrough 3");
 }
 
+// What a browser's audio element reads where the sound itself forgets: the length before the
+// file is there, the place a pause left, the end once it ended.
+TEST_F(MediaTest, TheElementKeepsItsPlaceLengthAndEnd) {
+    js("var a = watch(new Audio('five.wav'), 'a'); log('before ' + a.duration + ' ' + a.ended + ' ' + a.error);");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('canplaythrough') >= 0"));
+    EXPECT_EQ(js("take()"), "before NaN false null;a canplaythrough");
+    js("a.play();");
+    ASSERT_TRUE(framesUntil("a.currentTime >= 0.05")) << js("lines.join(';')");
+    js("a.pause(); var pausedAt = a.currentTime;");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('a pause') >= 0")) << js("lines.join(';')");
+    EXPECT_EQ(js("take() + ' ' + (a.currentTime === pausedAt) + ' ' + (pausedAt >= 0.05) + ' ' + a.paused"),
+              "a play;a pause true true true");
+    js("a.addEventListener('ended', function () {"
+       "  log('at end ' + (a.currentTime === a.duration) + ' ' + Math.round(a.duration * 10) + ' ' + a.ended); });"
+       "a.currentTime = 4.8; log('moved ' + a.currentTime); a.play();");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('at end') >= 0")) << js("lines.join(';')");
+    EXPECT_EQ(js("take()"), "moved 4.8;a play;a ended;at end true 50 true");
+    // Played again, it is no longer at its end.
+    js("a.play(); log(a.ended + ' ' + a.paused);");
+    EXPECT_EQ(js("take()"), "false false");
+    js("a.pause();");
+}
+
+// As a browser's: a file that cannot play gives a MediaError of code 4, and play() is refused
+// with NotSupportedError, asked before or after the failure; a play that waited for its file
+// waits once.
+TEST_F(MediaTest, AFileThatCannotPlayRefusesPlay) {
+    js("var b = watch(new Audio('bad.wav'), 'b');"
+       "b.play().then(function () { log('early kept'); }, function (e) { log('early refused ' + e.name); });");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('early') >= 0")) << js("lines.join(';')");
+    EXPECT_EQ(js("take()"), "b play;b error;early refused NotSupportedError");
+    EXPECT_EQ(js("b.error.code + ' ' + b.error.MEDIA_ERR_SRC_NOT_SUPPORTED"), "4 4");
+    js("b.play().then(function () { log('late kept'); }, function (e) { log('late refused ' + e.name); });");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('late') >= 0")) << js("lines.join(';')");
+    EXPECT_EQ(js("take()"), "late refused NotSupportedError");
+
+    js("var waits = 0; var h = watch(new Audio('held.wav'), 'h');"
+       "h.addEventListener('waiting', function () { ++waits; });"
+       "h.play().then(function () { log('held kept'); });");
+    released = true;
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('h ended') >= 0")) << js("lines.join(';')");
+    EXPECT_EQ(js("take() + ' ' + waits"), "h play;h canplaythrough;held kept;h ended 1");
+}
+
 TEST_F(MediaTest, AFailedDownloadIsLoggedAndReported) {
     js("var m = watch(new Audio('missing.wav'), 'm');");
     ASSERT_TRUE(framesUntil("lines.join().indexOf('m error') >= 0"));
@@ -248,7 +304,7 @@ protected:
 // until one is given.
 TEST_F(VideoPageTest, AVideoWhoseFileIsMissingRaisesError) {
     js("var v = document.createElement('video'); log('src [' + v.src + ']');"
-       "function failed() { log('v error ' + arguments.length); }"
+       "function failed(e) { log('v error ' + arguments.length + ' ' + e.type + ' ' + (e.target === v)); }"
        "v.addEventListener('error', failed); v.addEventListener('error', failed);"
        "function capF() { log('capF'); } v.addEventListener('error', capF, true); v.removeEventListener('error', capF);"
        "function plainG() { log('plainG'); } v.addEventListener('error', plainG);"
@@ -258,8 +314,23 @@ TEST_F(VideoPageTest, AVideoWhoseFileIsMissingRaisesError) {
        "v.addEventListener('error', removed); v.removeEventListener('error', removed);"
        "v.src = 'missing.mp4'; log('src ' + v.src); v.load();");
     ASSERT_TRUE(framesUntil("lines.join().indexOf('last') >= 0")) << js("lines.join(';')");
-    EXPECT_EQ(js("take()"), "src [];src missing.mp4;v error 0;capF;plainG;last");
+    EXPECT_EQ(js("take()"), "src [];src missing.mp4;v error 1 error true;capF;plainG;last");
     EXPECT_TRUE(loggedContaining("missing.mp4 FAILED. errorCode: 404"));
+}
+
+// As a browser's video element before its clip is there: its members, and sizes as it takes them.
+TEST_F(VideoPageTest, AVideoReadsAsABrowsersBeforeItsClip) {
+    js("var w = document.createElement('video');");
+    const struct {
+        const char* script;
+        const char* expected;
+    } cases[] = {
+        {"[w.paused, w.loop, w.controls, w.duration, w.width, w.height].join()", "true,false,false,NaN,0,0"},
+        {"w.width = 3.7; w.height = -2.5; w.width + ',' + w.height", "3,0"},
+        {"w.width = NaN; w.height = 3e9; w.width + ',' + w.height", "0,0"},
+        {"w.play(); var p = w.paused; w.pause(); p + ',' + w.paused", "false,true"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(js(c.script), c.expected) << c.script;
 }
 
 // As a browser's audio element: its settings (loop, autoplay, preload, the muted default, the
