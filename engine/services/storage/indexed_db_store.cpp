@@ -2,6 +2,7 @@
 // are quoted identifiers; values and keys are bound parameters (numbers REAL, booleans 1 and 0).
 #include "engine/services/storage/indexed_db.h"
 
+#include "engine/core/logger.h"
 #include "engine/services/storage/indexed_db_turn.h"
 
 #include <rapidjson/writer.h>
@@ -498,17 +499,32 @@ void IndexedDBDatabase::fillIndexColumn(std::string_view store, std::string_view
     const std::string whole = texts.find(',') == std::string::npos ? texts : "COALESCE(" + texts + ")";
     // CASE runs only the branch it takes: a text that is no JSON is left alone. Numbers are kept
     // REAL, as the script's numbers are bound.
-    SqliteStatement statement = writer().prepare(
-        "UPDATE " + quoteSqlIdentifier(store) + " SET " + key +
-        " = (SELECT CASE WHEN json_valid(j) THEN (CASE json_type(j, ?1) WHEN 'integer' THEN "
+    const std::string keyOfValue =
+        "(SELECT CASE WHEN json_valid(j) THEN (CASE json_type(j, ?1) WHEN 'integer' THEN "
         "CAST(json_extract(j, ?1) AS REAL) WHEN 'real' THEN json_extract(j, ?1) WHEN 'text' THEN "
         "json_extract(j, ?1) END) END FROM (SELECT CASE WHEN substr(w, 1, ?2) = ?3 THEN substr(w, ?2 + 1) "
-        "ELSE w END AS j FROM (SELECT " + whole + " AS w))) WHERE " + key + " IS NULL");
-    if (!statement) return;
-    statement.bindText(1, path);
-    statement.bindInt(2, static_cast<int>(kCloneMark.size()));
-    statement.bindText(3, kCloneMark);
-    statement.run();
+        "ELSE w END AS j FROM (SELECT " + whole + " AS w)))";
+    const auto bind = [&](SqliteStatement& statement) {
+        statement.bindText(1, path);
+        statement.bindInt(2, static_cast<int>(kCloneMark.size()));
+        statement.bindText(3, kCloneMark);
+    };
+    // A file written before unique indexes saw these values can hold a duplicate: that one row is
+    // left out of the index (its record stays), and every other row still gets its key.
+    SqliteStatement fill = writer().prepare("UPDATE OR IGNORE " + quoteSqlIdentifier(store) + " SET " + key + " = " +
+                                            keyOfValue + " WHERE " + key + " IS NULL");
+    if (!fill) return;
+    bind(fill);
+    if (!fill.run()) return;
+    SqliteStatement left = writer().prepare("SELECT COUNT(*) FROM " + quoteSqlIdentifier(store) + " WHERE " + key +
+                                            " IS NULL AND " + keyOfValue + " IS NOT NULL");
+    if (!left) return;
+    bind(left);
+    if (left.step() == SQLITE_ROW && sqlite3_column_int64(left.get(), 0) > 0) {
+        LARCH_LOGE("IndexedDB: %lld record(s) of store %s left out of the unique index on %s: their key is already "
+                   "indexed", static_cast<long long>(sqlite3_column_int64(left.get(), 0)), std::string(store).c_str(),
+                   std::string(keyPath).c_str());
+    }
 }
 
 void IndexedDBDatabase::fillIndexColumns() {

@@ -412,6 +412,34 @@ TEST_F(IndexedDBTest, AnIndexMadeLaterTakesInTheKeysOfValuesKeptWhole) {
               R"(text [{"o.d":"x","id":1.0},{"o.d":"y","id":8.0}])");
 }
 
+// A file written before indexes took in values kept whole: its unique index's column is empty but
+// for one row, whose key another record's value also holds. Opened again, every other record gets
+// its key, the clashing one stays stored, and the unique check holds.
+TEST_F(IndexedDBTest, AnOldFileWithADuplicateUnderAUniqueIndexFillsEveryOtherRow) {
+    auto db = open("old", 1);
+    db->createObjectStore("a", "id");
+    db->storeCreateIndex("a", "u", "u", true);
+    db->storeCreateIndex("a", "byU", "u", false);
+    const std::string mark("\x01" "clone:");
+    const std::vector<std::vector<DbProperty>> written = {
+        {{"id", std::string("k1")}, {"$value", mark + R"({"u":"p"})"}},
+        {{"id", std::string("k2")}, {"$value", mark + R"({"u":"q"})"}},
+        {{"id", std::string("k3")}, {"$value", mark + R"({"u":"r"})"}},
+        {{"id", std::string("k9")}, {"u", std::string("p")}, {"$value", mark + R"({"u":"p"})"}}};
+    for (const auto& row : written) EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("a", l, row); })), "text ");
+    db->close();
+
+    IndexedDB nextRun;
+    auto reopened = openIn(nextRun, "old", 1);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(one(answer([&](auto l) { reopened->storeOpenKeyCursor("a", l, "u"); })),
+              R"(text [{"u":"p","id":"k9"},{"u":"q","id":"k2"},{"u":"r","id":"k3"}])");
+    EXPECT_EQ(one(answer([&](auto l) { reopened->storeCount("a", l, std::monostate{}); })), "count 4.000000")
+        << "no record is dropped";
+    const std::vector<DbProperty> duplicate = {{"id", std::string("k5")}, {"u", std::string("q")}};
+    EXPECT_EQ(one(answer([&](auto l) { reopened->storeAdd("a", l, duplicate); })), "error ConstraintError");
+}
+
 TEST_F(IndexedDBTest, ADatabaseListsItsStoresOnly) {
     auto db = open("listed", 1);
     EXPECT_EQ(db->storeNames(), "[]");
