@@ -388,37 +388,7 @@ IDBTransaction.prototype._answered = function (entry, ok, value) {
         this._abort(value);
         return;
     }
-    this._runSteps();
     this._settle();
-};
-
-// A cursor's step waits for the requests the cursor made before it (its delete() or update()), so
-// that their answers come first, in the order they were made, as in a browser.
-IDBTransaction.prototype._placeStep = function (cursor, step) {
-    this._requests.push({ request: cursor.request, answered: false, step: step, cursor: cursor });
-    this._pending += 1;
-};
-function waitsForItsCursor(requests, at) {
-    for (var i = 0; i < at; ++i) {
-        if (!requests[i].answered && requests[i].request._cursor === requests[at].cursor) return true;
-    }
-    return false;
-}
-IDBTransaction.prototype._runSteps = function () {
-    var ran = true;
-    while (ran && this._state === 'running') {
-        ran = false;
-        var requests = this._requests;
-        for (var i = 0; i < requests.length && !ran; ++i) {
-            var entry = requests[i];
-            if (entry.answered || !entry.step || waitsForItsCursor(requests, i)) continue;
-            entry.answered = true;
-            this._pending -= 1;
-            if (this._pending === 0) this._requests = [];
-            ran = true;
-            entry.step();
-        }
-    }
 };
 
 // The promise jobs of this engine run from a timer of 1 ms, in a later frame; the transaction
@@ -645,7 +615,7 @@ function cursorRequest(store, source, withValue, call) {
     return place(store, request, function (text) {
         var records = parseText(text);
         if (!Array.isArray(records) || records.length === 0) return null;
-        return new IDBCursor(source, request, records, withValue, store.keyPath);
+        return new IDBCursor(source, request, records, withValue, store.keyPath, call);
     }, call);
 }
 IDBObjectStore.prototype.openCursor = function () {
@@ -730,8 +700,10 @@ IDBIndex.prototype.openKeyCursor = function () {
     });
 };
 
-function IDBCursor(source, request, records, withValue, storeKeyPath) {
+// fetch(answer) asks the native for the source's records as they are now.
+function IDBCursor(source, request, records, withValue, storeKeyPath, fetch) {
     this.source = source;
+    this._fetch = fetch;
     this.keyPathName = source.keyPath;
     this.storeKeyPath = storeKeyPath;
     this.direction = 'next';
@@ -762,42 +734,43 @@ oop.defineAccessors(IDBCursor.prototype, {
         }
     }
 });
-// Runs the cursor's step at once unless its own requests are still to be answered; then after them.
-function stepCursor(cursor, step) {
-    var transaction = cursor.request.transaction;
-    var waits = transaction && transaction._state === 'running' && transaction._requests.some(function (entry) {
-        return !entry.answered && entry.request._cursor === cursor;
-    });
-    if (waits) transaction._placeStep(cursor, step);
-    else step();
+// As in a browser, a step is a request of the transaction: it comes after the writes made before
+// it (the cursor's own and others) and goes on from the cursor's position over the records as they
+// are then, in the source's order (its key, then the store's).
+function stepCursor(cursor, count) {
+    var keyPath = cursor.keyPathName, storeKey = cursor.storeKeyPath;
+    var at = cursor.current();
+    var after = function (record) {
+        return record !== null && typeof record === 'object' && at !== undefined && at !== null &&
+            (keys.compareKeys(record[keyPath], at[keyPath]) ||
+             keys.compareKeys(record[storeKey], at[storeKey])) > 0;
+    };
+    place(cursor.store(), cursor.request, function (text) {
+        var records = parseText(text);
+        records = (Array.isArray(records) ? records : []).filter(after);
+        records.sort(function (a, b) {
+            return keys.compareKeys(a[keyPath], b[keyPath]) || keys.compareKeys(a[storeKey], b[storeKey]);
+        });
+        cursor.records = records;
+        cursor.position = count - 1;
+        return cursor.current() !== undefined ? cursor : null;
+    }, cursor._fetch);
 }
 IDBCursor.prototype['continue'] = function () {
-    var cursor = this;
-    stepCursor(this, function () {
-        cursor.position += 1;
-        succeed(cursor.request, cursor.current() !== undefined ? cursor : null);
-    });
+    stepCursor(this, 1);
 };
 IDBCursor.prototype.advance = function (count) {
-    var cursor = this;
-    stepCursor(this, function () {
-        cursor.position += count;
-        if (cursor.current() === undefined) return;
-        succeed(cursor.request, cursor);
-    });
+    stepCursor(this, count);
 };
 // The store the cursor's records are in, whether it walks the store or one of its indexes.
 IDBCursor.prototype.store = function () {
     return this.source instanceof IDBIndex ? this.source.store : this.source;
 };
-// delete() and update() act on the record under the cursor, as requests of its transaction; the
-// walk goes on over the records it was opened with.
+// delete() and update() act on the record under the cursor, as requests of its transaction.
 IDBCursor.prototype['delete'] = function () {
     var record = this.current();
     if (record === undefined) throw namedError('InvalidStateError', 'The cursor is not on a record.');
-    var request = this.store()['delete'](this.primaryKey);
-    request._cursor = this;
-    return request;
+    return this.store()['delete'](this.primaryKey);
 };
 IDBCursor.prototype.update = function (value) {
     var record = this.current();
@@ -806,9 +779,7 @@ IDBCursor.prototype.update = function (value) {
     var keptWhole = record !== null && typeof record[rows.WHOLE_VALUE] === 'string';
     // A record kept whole under a key given beside it (as a store with a key path took before) is
     // kept so again.
-    var request = keptWhole ? write(store, value, this.primaryKey, false) : store.put(value);
-    request._cursor = this;
-    return request;
+    return keptWhole ? write(store, value, this.primaryKey, false) : store.put(value);
 };
 IDBCursor.prototype.continuePrimaryKey = function () {};
 

@@ -362,6 +362,30 @@ TEST_F(StorageTest, ACursorsOwnRequestsAreAnsweredBeforeItsNextStep) {
     EXPECT_EQ(js("take()"), "at 1,deleted 1,at 2,updated 2,at 3,deleted 3,end;left ok [{\"id\":2,\"n\":20}]");
 }
 
+// As in a browser, each step goes on from the cursor's position over the records as they are by
+// then: a record put ahead of it is reached, one deleted ahead is not, and an index cursor meets
+// again a record whose update moved it further along its key order.
+TEST_F(StorageTest, ACursorWalksTheRecordsAsTheyAreAtEachStep) {
+    js(kIdbHarness);
+    js("open('live', 1, function (d) { d.createObjectStore('kv');"
+       "  var s = d.createObjectStore('scores', {keyPath: 'id'}); s.createIndex('v', 'v'); });");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    js("take(); var t = db.transaction(['kv', 'scores'], 'readwrite'), kv = t.objectStore('kv'), sc = t.objectStore('scores');"
+       "kv.put(1, 'k1'); kv.put(3, 'k3'); sc.put({id: 1, v: 1}); sc.put({id: 2, v: 2}); sc.put({id: 3, v: 3});"
+       "var walked = {store: [], index: [], advance: []};"
+       "kv.openCursor().onsuccess = function (e) { var c = e.target.result; if (!c) return; walked.store.push(c.key);"
+       "  if (c.key === 'k1') { kv.put(5, 'k5'); kv['delete']('k3'); } c['continue'](); };"
+       "sc.index('v').openCursor().onsuccess = function (e) { var c = e.target.result; if (!c) return;"
+       "  walked.index.push(c.key + '>' + c.primaryKey);"
+       "  if (c.primaryKey === 3) sc['delete'](3); else if (c.key < 10) c.update({id: c.primaryKey, v: c.key + 10});"
+       "  c['continue'](); };"
+       "var a = kv.openCursor(); a.onsuccess = function () { walked.advance.push(a.result ? a.result.key : null);"
+       "  if (a.result) a.result.advance(5); };"
+       "t.oncomplete = function () { log(JSON.stringify(walked)); };");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    EXPECT_EQ(js("take()"), R"({"store":["k1","k5"],"index":["1>1","2>2","3>3","11>1","12>2"],"advance":["k1",null]})");
+}
+
 // The key-value store of a save library (no key path, the key beside the value) and the two
 // auto-increment kinds keep every value as a browser does, across a reopen too.
 TEST_F(StorageTest, KeyValueAndAutoIncrementStoresKeepWhatIsPut) {
@@ -531,10 +555,12 @@ TEST_F(StorageTest, AnIndexMadeInTheUpgradeIsFoundInEveryLaterTransaction) {
     js(ranking);
     ASSERT_TRUE(framesUntil("lines.length >= 3"));
     EXPECT_EQ(js("take()"), "object true 2 score false true;ranked 10:2,30:3,50:1;codes a,b,c");
-    // An index's cursors give each record's key in the store as its primary key.
-    js("var primaries = []; var pix = db.transaction(['scores'], 'readonly').objectStore('scores');"
+    // An index's cursors give each record's key in the store as its primary key. Their steps take
+    // turns, as requests of one transaction.
+    js("var pix = db.transaction(['scores'], 'readonly').objectStore('scores');"
        "[pix.index('by_code').openKeyCursor(), pix.index('by_score').openCursor()].forEach(function (r) {"
-       "  r.onsuccess = function (e) { var c = e.target.result; if (!c) { log(primaries.join(',')); primaries = []; return; }"
+       "  var primaries = [];"
+       "  r.onsuccess = function (e) { var c = e.target.result; if (!c) { log(primaries.join(',')); return; }"
        "    primaries.push(c.key + '>' + c.primaryKey); c['continue'](); }; });");
     ASSERT_TRUE(framesUntil("lines.length >= 2"));
     EXPECT_EQ(js("take()"), "a>1,b>2,c>3;10>2,30>3,50>1");
@@ -649,8 +675,9 @@ r.objectStore('gen').get(1).onsuccess = function (e) { log('gen ' + JSON.stringi
         "{\"id\":\"a\",\"n\":30,\"ok\":true,\"no\":false,\"none\":null,\"z\":0,\"o\":{\"x\":1},\"list\":[1,[2]],"
         "\"when\":\"1970-01-01T00:00:00.005Z\"} -Infinity 5";
     const std::string old = "{\"id\":\"old\",\"n\":4,\"ok\":1}  ";
-    EXPECT_EQ(js("take()"), "get " + a + ";all " + a + " | " + old + ";cursor " + a + ";cursor " + old +
-                                ";gen {\"o\":{\"y\":2},\"flag\":true,\"id\":1}");
+    // The cursor's second step is a request made after the get of "gen", so it is answered after it.
+    EXPECT_EQ(js("take()"), "get " + a + ";all " + a + " | " + old + ";cursor " + a +
+                                ";gen {\"o\":{\"y\":2},\"flag\":true,\"id\":1};cursor " + old);
 }
 
 // put over a stored record replaces it whole, as in a browser: a member it brings is kept (no
