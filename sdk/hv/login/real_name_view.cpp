@@ -88,17 +88,29 @@ std::optional<std::string> HVLoginRzView::isOK() {
 }
 
 void HVLoginRzView::doCommit() {
+    // A second tap while the verification is out would run the login road twice.
+    if (waiting_) return;
     if (auto failure = isOK()) {
         CXRMessage::showMessage(services_, failure, *this);
         return;
     }
+    waiting_ = true;
+    const std::uint64_t round = ++round_;
     std::weak_ptr<ui::View> weak = weak_from_this();
+    // Only the reply of the round the form still waits for goes on; a closed or left form is done.
+    auto takeRound = [weak, round]() -> std::shared_ptr<HVLoginRzView> {
+        auto self = std::static_pointer_cast<HVLoginRzView>(weak.lock());
+        if (!self || !self->waiting_ || self->round_ != round) return nullptr;
+        self->waiting_ = false;
+        return self;
+    };
     requests_.postRealName(
         nameF_->text(), codeF_->text(),
-        [weak](const RzResult& reply) {
-            auto self = std::static_pointer_cast<HVLoginRzView>(weak.lock());
+        [weak, takeRound](const RzResult& reply) {
+            // The server has verified the player even when the form was closed meanwhile.
+            if (auto form = std::static_pointer_cast<HVLoginRzView>(weak.lock())) form->vale_.setIsRz(reply.rzStatus);
+            auto self = takeRound();
             if (!self) return;
-            self->vale_.setIsRz(reply.rzStatus);
             if (self->loginData_) {
                 self->loginData_->isMustRZ = reply.isMustRZ;
                 self->loginData_->lmitTime = reply.lmitTime;
@@ -107,15 +119,20 @@ void HVLoginRzView::doCommit() {
             if (self->rzBlock) self->rzBlock();
             self->leave();
         },
-        [weak](const Field& message) {
-            if (auto self = std::static_pointer_cast<HVLoginRzView>(weak.lock()))
-                CXRMessage::showMessage(self->services_, textForState(message), *self);
+        [takeRound](const Field& message) {
+            if (auto self = takeRound()) CXRMessage::showMessage(self->services_, textForState(message), *self);
         });
 }
 
-void HVLoginRzView::leave() { leaveRealNameForm(*this, *nameF_, *codeF_, isShowCover); }
+void HVLoginRzView::leave() {
+    waiting_ = false;
+    leaveRealNameForm(*this, *nameF_, *codeF_, isShowCover);
+}
 
-void HVLoginRzView::doClose() { closeRealNameForm(*this, *nameF_, *codeF_, isShowCover, rzBlock); }
+void HVLoginRzView::doClose() {
+    waiting_ = false;
+    closeRealNameForm(*this, *nameF_, *codeF_, isShowCover, rzBlock);
+}
 
 void HVLoginRzView::showDetail() {
     if (goToDetail) goToDetail();

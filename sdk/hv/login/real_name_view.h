@@ -13,6 +13,7 @@
 #include "platform/ui/text_view.h"
 #include "platform/ui/view_controller.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -62,6 +63,9 @@ private:
     std::shared_ptr<platform::ui::Button> closeBtn_, rzBtn_, receiveBtn_;
     double rzBtnLeft_ = 157.5;
     std::optional<LoginResult> loginData_;
+    // The verification out at the moment; a reply of any other (or none, once the form is gone) is stale.
+    std::uint64_t round_ = 0;
+    bool waiting_ = false;
 };
 
 // Whether the login notice shows: its content is not null, and its status is 1 or its id differs

@@ -122,6 +122,44 @@ TEST(RealNameForm, ClosingCallsTheBlockExceptOnACover) {
     }
 }
 
+// The player taps again, or closes the form, while the verification is out: the road runs once and
+// the late reply of a form that is done changes nothing on it.
+TEST(RealNameForm, ATapWhileTheVerificationIsOutRunsTheRoadOnce) {
+    struct Case {
+        const char* name;
+        void (hv::HVLoginRzView::*second)();
+        const char* rzStatus;  // handed on by the road
+    } cases[] = {
+        {"second verify", &hv::HVLoginRzView::doCommit, "1"},
+        {"close", &hv::HVLoginRzView::doClose, "0"},
+    };
+    for (const auto& c : cases) {
+        RzKit kit;
+        struct Release {
+            hv::fake::FakeAccountServer& fake;
+            ~Release() { fake.releaseHeldReplies(); }
+        } release{kit.sdk.fake};
+        kit.sdk.fake.setFault("login/idcheck", hv::fake::Fault::HeldReply);
+        kit.form->setLoginData(loginWith(false, "0"));
+        kit.form->nameF().setText("张三");
+        kit.form->codeF().setText("110101199001011234");
+        kit.form->doCommit();
+        ASSERT_TRUE(kit.sdk.pumpUntil([&] { return kit.sdk.fake.heldReplies() == 1; })) << c.name;
+        ((*kit.form).*c.second)();
+        kit.sdk.fake.releaseHeldReplies();
+        ASSERT_TRUE(kit.sdk.pumpUntil([&] { return kit.sdk.vale.isRz() == std::optional<std::string>("1"); }))
+            << c.name;
+        kit.sdk.fake.releaseHeldReplies();
+        ASSERT_TRUE(kit.sdk.pumpUntil([&] { return kit.done >= 1; })) << c.name;
+        int sent = 0;
+        for (const auto& r : kit.sdk.fake.transcript()) sent += r.path == "login/idcheck";
+        EXPECT_EQ(sent, 1) << c.name;
+        EXPECT_EQ(kit.done, 1) << c.name;
+        EXPECT_EQ(kit.form->superview(), nullptr) << c.name;
+        EXPECT_EQ(hv::textOf(kit.form->loginData()->rzStatus), c.rzStatus) << c.name;
+    }
+}
+
 TEST(LoginNotice, ShownForStatusOneOrANewIdAndNeverWithoutContent) {
     struct Case {
         const char* name;
