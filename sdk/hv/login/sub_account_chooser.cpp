@@ -20,7 +20,7 @@ namespace ui = platform::ui;
 namespace {
 
 std::string textAt(const nlohmann::json& entry, std::string_view key) {
-    return entry.is_object() ? textOf(member(entry, key)) : std::string();
+    return textForState(member(entry, key)).value_or(std::string());
 }
 
 template <typename F>
@@ -32,9 +32,12 @@ auto guarded(const std::weak_ptr<ui::View>& weak, F f) {
 
 }  // namespace
 
-HVSubViewModel HVSubViewModel::fromJson(const nlohmann::json& entry) {
-    return {textAt(entry, "nickname"), textAt(entry, "username"), textAt(entry, "sign"), textAt(entry, "login_time"),
-            textAt(entry, "lasttime")};
+std::optional<HVSubViewModel> HVSubViewModel::fromJson(const nlohmann::json& entry) {
+    if (!entry.is_object()) return std::nullopt;
+    HVSubViewModel model{textAt(entry, "nickname"), textAt(entry, "username"), textAt(entry, "sign"),
+                         textAt(entry, "login_time"), textAt(entry, "lasttime")};
+    if (model.username.empty() || model.sign.empty() || model.login_time.empty()) return std::nullopt;
+    return model;
 }
 
 HVSubView::HVSubView(ui::AppServices& services, ShareVale& vale, Transport& transport, platform::DeviceIdentifier& device)
@@ -110,13 +113,18 @@ Params HVSubView::accountParams() const {
     return params;
 }
 
-void HVSubView::setRows(const nlohmann::json& data) {
-    rows_.clear();
+std::vector<HVSubViewModel> HVSubView::modelsOf(const nlohmann::json& data) {
+    std::vector<HVSubViewModel> models;
     if (data.is_array())
         for (const auto& entry : data) {
-            if (rows_.size() >= kMaxRows) break;
-            rows_.push_back(HVSubViewModel::fromJson(entry));
+            if (models.size() >= kMaxRows) break;
+            if (auto model = HVSubViewModel::fromJson(entry)) models.push_back(std::move(*model));
         }
+    return models;
+}
+
+void HVSubView::setRows(std::vector<HVSubViewModel> rows) {
+    rows_ = std::move(rows);
     table_->reloadData();
 }
 
@@ -129,11 +137,13 @@ void HVSubView::loadData() {
         guarded(weak_from_this(), [](HVSubView& self, std::optional<nlohmann::json> reply) {
             const Field data = replyMember(reply, "data");
             const std::string placeholder = sdkImageName(self.services_, "hv_noPic.png");
-            if (data && data->is_array() && !data->empty()) {
+            // Entries no sub-account can be made of count as none.
+            auto rows = modelsOf(data.value_or(nlohmann::json()));
+            if (!rows.empty()) {
                 const Field head = replyMember(reply, "headimage");
                 self.services_.remoteImages().setImageWithURL(
                     *self.iconView_, head && head->is_string() ? head->get<std::string>() : "", placeholder);
-                self.setRows(*data);
+                self.setRows(std::move(rows));
                 return;
             }
             self.iconView_->setImage(self.services_.images(), placeholder);
@@ -171,7 +181,7 @@ void HVSubView::addSubNameWithName(const std::string& name) {
         guarded(weak, [](HVSubView& self, std::optional<nlohmann::json> reply) {
             ui::LoadingHud::hide(self);
             if (integerOf(replyMember(reply, "code")) == 1) {
-                self.setRows(replyMember(reply, "data").value_or(nlohmann::json()));
+                self.setRows(modelsOf(replyMember(reply, "data").value_or(nlohmann::json())));
                 return;
             }
             CXRMessage::showMessage(self.services_, textForState(replyMember(reply, "msg")));

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,9 @@ namespace hv {
 
 struct HVSubViewModel {
     std::string nickname, username, sign, login_time, lasttime;
-    static HVSubViewModel fromJson(const nlohmann::json& entry);
+    // None for an entry the game could not be logged in with: not an object, or without its user
+    // name, sign or login time.
+    static std::optional<HVSubViewModel> fromJson(const nlohmann::json& entry);
 };
 
 class HVSubView : public platform::ui::View {
@@ -51,7 +54,9 @@ public:
 
 private:
     Params accountParams() const;
-    void setRows(const nlohmann::json& data);
+    // The usable entries of a list reply, at most kMaxRows.
+    static std::vector<HVSubViewModel> modelsOf(const nlohmann::json& data);
+    void setRows(std::vector<HVSubViewModel> rows);
 
     platform::ui::AppServices& services_;
     ShareVale& vale_;

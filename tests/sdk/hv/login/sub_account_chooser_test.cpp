@@ -108,6 +108,44 @@ TEST(SubAccountChooser, AnEmptyListToastsTheServersMessage) {
     EXPECT_TRUE(kit.chooser->dataSource().empty());
 }
 
+// An entry the game cannot be logged in with is no row: never a blank one, never "(null)" as an account.
+TEST(SubAccountChooser, EntriesWithoutAnAccountAreLeftOut) {
+    json noName = entry("a2", "0"), noSign = entry("a3", "0"), noTime = entry("a4", "0"), emptyName = entry("a5", "0");
+    noName.erase("username");
+    noSign.erase("sign");
+    noTime.erase("login_time");
+    emptyName["username"] = "";
+    json numbers = entry("a6", "0");
+    numbers["login_time"] = 1700000006;
+    const json data = json::array({1, nullptr, "x", json::array(), noName, noSign, noTime, emptyName, entry("a1", "1"),
+                                   numbers});
+    for (const char* path : {"login/xiaohao", "login/addxiaohao"}) {
+        ChooserKit kit;
+        kit.sdk.fake.setReply(path, {{"code", 1}, {"msg", "ok"}, {"data", data}});
+        if (std::string_view(path) == "login/xiaohao") {
+            kit.chooser->loadData();
+        } else {
+            kit.chooser->addSub();
+            kit.loop().runUntilIdle();
+            kit.answerAlert(1, "n1");
+        }
+        ASSERT_TRUE(kit.sdk.pumpUntil([&] { return !kit.chooser->dataSource().empty(); })) << path;
+        std::string rows;
+        for (const auto& m : kit.chooser->dataSource()) rows += m.username + "|" + m.sign + "|" + m.login_time + " ";
+        EXPECT_EQ(rows, "a1|s-a1|1700000000 a6|s-a6|1700000006 ") << path;
+    }
+}
+
+// A list of nothing usable is an empty list.
+TEST(SubAccountChooser, AListOfOnlyMalformedEntriesIsAnEmptyList) {
+    ChooserKit kit;
+    kit.sdk.fake.setReply("login/xiaohao",
+                          {{"code", 1}, {"msg", "暂无小号"}, {"data", json::array({1, nullptr, {{"nickname", "无名号"}}})}});
+    kit.chooser->loadData();
+    ASSERT_TRUE(kit.sdk.pumpUntil([&] { return kit.lastToast(*kit.chooser) == "暂无小号"; }));
+    EXPECT_TRUE(kit.chooser->dataSource().empty());
+}
+
 TEST(SubAccountChooser, NewNamesOfOneToEightCharactersAreSentAndReplaceTheList) {
     struct Case {
         std::string name;
@@ -146,7 +184,7 @@ TEST(SubAccountChooser, EntryAcceptedFromOneUpElseTheAlertLeaves) {
         json reply = {{"a", c.a}};
         if (!c.b.is_null()) reply["b"] = c.b;
         kit.sdk.fake.setReply("Index/adddllog", reply);
-        kit.chooser->checkLoginDataWithModel(hv::HVSubViewModel::fromJson(entry("a1", "1")));
+        kit.chooser->checkLoginDataWithModel(hv::HVSubViewModel::fromJson(entry("a1", "1")).value());
         if (c.accepted) {
             ASSERT_TRUE(kit.sdk.pumpUntil([&] { return !kit.chosen.empty(); })) << c.a.dump();
             EXPECT_EQ(kit.chosen, std::vector<std::string>{"a1|s-a1"});
@@ -170,7 +208,7 @@ TEST(SubAccountChooser, EntryAcceptedFromOneUpElseTheAlertLeaves) {
 TEST(SubAccountChooser, AFailedEntryToastsServerError) {
     ChooserKit kit;
     kit.sdk.fake.setFault("Index/adddllog", hv::fake::Fault::DropConnection);
-    kit.chooser->checkLoginDataWithModel(hv::HVSubViewModel::fromJson(entry("a1", "1")));
+    kit.chooser->checkLoginDataWithModel(hv::HVSubViewModel::fromJson(entry("a1", "1")).value());
     ASSERT_TRUE(kit.sdk.pumpUntil([&] { return kit.lastToast(*kit.chooser) == "服务器错误"; }));
     EXPECT_TRUE(kit.chosen.empty());
     EXPECT_EQ(kit.chooser->superview(), kit.card.get());
