@@ -2,11 +2,13 @@
 #include "sdk/hv/pay/coupons.h"
 
 #include "sdk/hv/core/endpoints.h"
+#include "sdk/hv/core/request_support.h"
 #include "sdk/hv/pay/money.h"
 #include "sdk/hv/pay/pay_label.h"
 #include "sdk/hv/ui/home_indicator.h"
 
 #include "platform/ui/application.h"
+#include "platform/ui/label.h"
 
 #include <algorithm>
 
@@ -22,15 +24,17 @@ HVCouponsModel HVCouponsModel::initWithDictionary(const nlohmann::json& entry) {
     model.av_time = member(entry, "av_time");
     model.av = member(entry, "av");
     model.gid = member(entry, "gid");
-    model.cid = textOf(member(entry, "cid"));
-    model.pay_money = textOf(member(entry, "pay_money"));
-    model.coupon_money = textOf(member(entry, "coupon_money"));
+    model.cid = textForState(member(entry, "cid")).value_or("");
+    model.pay_money = textForState(member(entry, "pay_money")).value_or("");
+    model.coupon_money = textForState(member(entry, "coupon_money")).value_or("");
     return model;
 }
 
-bool HVCouponsModel::usable() const { return isTextOne(av) && Money::parse(coupon_money).has_value(); }
+bool HVCouponsModel::usable() const {
+    return isTextOne(av) && !cid.empty() && Money::parse(coupon_money).has_value();
+}
 
-HVCouponsCell::HVCouponsCell(ui::AppServices& services) : TableViewCell(kIdentifier) {
+HVCouponsCell::HVCouponsCell(ui::AppServices& services) : TableViewCell(kIdentifier), services_(services) {
     setBackgroundColor(ui::Color::clear());
     setSelectionStyle(ui::CellSelectionStyle::None);
     setAccessibilityId("hv.coupons.row");
@@ -39,8 +43,10 @@ HVCouponsCell::HVCouponsCell(ui::AppServices& services) : TableViewCell(kIdentif
     bgView_->setCornerRadius(5);
     bgView_->setClipsToBounds(true);
     addSubview(bgView_);
-    couponsL_ = payLabel(services, {{10, 10}, {90, 40}}, "hv.coupons.amount", 22, ui::Color::rgb(255, 80, 60));
-    moneyL_ = payLabel(services, {{10, 55}, {90, 20}}, "hv.coupons.minimum", 12, ui::Color::rgb(120, 120, 120));
+    couponsL_ =
+        payLabel(services, {{10, 10}, {90, 40}}, "hv.coupons.amount", kAmountFontSize, ui::Color::rgb(255, 80, 60));
+    moneyL_ = payLabel(services, {{10, 55}, {90, 20}}, "hv.coupons.minimum", kMinimumFontSize,
+                       ui::Color::rgb(120, 120, 120));
     nameL_ = payLabel(services, {{105, 10}, {150, 22}}, "hv.coupons.name", 15, ui::Color::black());
     showL_ = payLabel(services, {{105, 34}, {150, 18}}, "hv.coupons.scope", 12, ui::Color::rgb(97, 55, 231));
     timeL_ = payLabel(services, {{105, 56}, {150, 18}}, "hv.coupons.time", 11, ui::Color::rgb(150, 150, 150));
@@ -68,10 +74,17 @@ void HVCouponsCell::layoutSubviews() {
 void HVCouponsCell::setModel(const HVCouponsModel& model) {
     model_ = model;
     btn_->setEnabled(model.usable());
-    nameL_->setText(textOf(model.coupon_name));
-    couponsL_->setText(model.coupon_money + "元");
-    moneyL_->setText("满" + model.pay_money + "元可用");
-    timeL_->setText("有效期:" + textOf(model.av_time));
+    // A part the server left out stays blank.
+    auto shown = [](const std::string& value, const char* before, const char* after) {
+        return value.empty() ? std::string() : before + value + after;
+    };
+    nameL_->setText(textForState(model.coupon_name).value_or(""));
+    couponsL_->setText(shown(model.coupon_money, "", "元"));
+    moneyL_->setText(shown(model.pay_money, "满", "元可用"));
+    timeL_->setText(shown(textForState(model.av_time).value_or(""), "有效期:", ""));
+    // The money is read whole: a long amount takes a smaller face rather than an ellipsis.
+    ui::fitFontSize(*couponsL_, services_.fonts(), kAmountFontSize, kAmountFontSize / 2);
+    ui::fitFontSize(*moneyL_, services_.fonts(), kMinimumFontSize, kMinimumFontSize * 2 / 3);
     showL_->setText(integerOf(model.gid) == 0 ? "通用券" : "专用券");
     // The layer's own colour, beneath the per-state ones set up above.
     btn_->setBackgroundColor(ui::Color::rgb(40, 144, 249));

@@ -21,18 +21,20 @@ namespace hv {
 struct HVCouponsModel {
     // Taken as they are.
     Field gamename, coupon_name, av_time, av, gid;
-    // "%@" texts: numbers or texts, "(null)" when missing.
+    // Numbers or texts as text; empty when missing or null, never a made-up "(null)".
     std::string cid, pay_money, coupon_money;
 
     static HVCouponsModel initWithDictionary(const nlohmann::json& entry);
-    // "av" is the text "1", and the amount it takes off is a decimal the cashier can apply: a
-    // coupon without one would be handed back only to be dropped.
+    // "av" is the text "1", it has an id the order can name, and the amount it takes off is a
+    // decimal the cashier can apply: a coupon without them would be handed back only to be dropped
+    // or sent as no coupon.
     bool usable() const;
 };
 
 class HVCouponsCell : public platform::ui::TableViewCell {
 public:
     static constexpr const char* kIdentifier = "HVCouponsCell";
+    static constexpr double kAmountFontSize = 22, kMinimumFontSize = 12;
     explicit HVCouponsCell(platform::ui::AppServices& services);
     std::string_view kind() const override { return "HVCouponsCell"; }
     void describe(nlohmann::json& out) const override;
@@ -51,6 +53,7 @@ public:
     platform::ui::Button& btn() { return *btn_; }
 
 private:
+    platform::ui::AppServices& services_;
     HVCouponsModel model_;
     std::shared_ptr<platform::ui::View> bgView_;
     std::shared_ptr<platform::ui::Label> nameL_, couponsL_, moneyL_, timeL_, showL_;

@@ -2,6 +2,8 @@
 // label, failures without a message, the box app and cancel.
 #include "pay_kit.h"
 
+#include "platform/ui/text_layout.h"
+
 namespace {
 
 namespace ui = platform::ui;
@@ -39,10 +41,14 @@ TEST(CouponChooser, RowsFromNumbersAndTexts) {
                              {{"cid", "c-2"}, {"coupon_name", "专属券"}, {"pay_money", "100"}, {"coupon_money", "20"},
                               {"av_time", "长期"}, {"av", "0"}, {"gid", "42"}},
                              {{"av", 1}, {"gid", "0"}},
+                             {{"coupon_name", "无编号券"}, {"coupon_money", "1"}, {"pay_money", "1"}, {"av", "1"},
+                              {"gid", 0}, {"av_time", "2026-12-31"}},
+                             {{"cid", "c-9"}, {"coupon_name", "大额券"}, {"pay_money", 100000}, {"coupon_money", 99999.99},
+                              {"av_time", "长期"}, {"av", "1"}, {"gid", 0}},
                              "not a coupon"}}});
     auto page = kit.open();
     // Entries that are not objects are left out.
-    ASSERT_TRUE(kit.waitFor([&] { return page->dataSource().size() == 3; }));
+    ASSERT_TRUE(kit.waitFor([&] { return page->dataSource().size() == 5; }));
     EXPECT_EQ(kit.lastParams("pay/getcoupons"),
               (nlohmann::json{{"z", "player"}, {"b", "app-7"}, {"e", "g-42"}, {"f", "agent-1"}, {"mm", "30"}}));
     struct Row {
@@ -55,9 +61,12 @@ TEST(CouponChooser, RowsFromNumbersAndTexts) {
     } rows[] = {
         {"满减券", "5.5元", "满30元可用", "有效期:2027-01-01至2027-02-01", "通用券", true},
         {"专属券", "20元", "满100元可用", "有效期:长期", "专用券", false},
-        {"(null)", "(null)元", "满(null)元可用", "有效期:(null)", "通用券", false},
+        // What the server left out stays blank; a coupon without an id is never handed to an order.
+        {"", "", "", "", "通用券", false},
+        {"无编号券", "1元", "满1元可用", "有效期:2026-12-31", "通用券", false},
+        {"大额券", "99999.99元", "满100000元可用", "有效期:长期", "通用券", true},
     };
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         HVCouponsCell* cell = kit.cell(*page, i);
         ASSERT_TRUE(cell) << i;
         EXPECT_EQ(cell->nameL().text(), rows[i].name) << i;
@@ -67,6 +76,11 @@ TEST(CouponChooser, RowsFromNumbersAndTexts) {
         EXPECT_EQ(cell->showL().text(), rows[i].scope) << i;
         EXPECT_EQ(cell->btn().enabled(), rows[i].usable) << i;
         EXPECT_EQ(cell->btn().backgroundColor(), ui::Color::rgb(40, 144, 249)) << i;
+        // The money is read whole, however long.
+        for (ui::Label* money : {&cell->couponsL(), &cell->moneyL()})
+            EXPECT_LE(ui::measureText(kit.services->fonts(), money->text(), money->style(), {}).width,
+                      money->bounds().size.width)
+                << i << " " << money->text() << " at " << money->style().fontSize;
     }
     EXPECT_EQ(page->dataSource()[0].cid, "12");
 
