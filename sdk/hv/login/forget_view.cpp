@@ -50,7 +50,7 @@ HVSuForgetView::HVSuForgetView(ui::AppServices& services, AccountRequests& reque
     pwdF_->shouldReturn = [this](ui::TextField&) { return codeF_->becomeFirstResponder(), true; };
     codeF_->shouldReturn = [](ui::TextField& f) { return f.resignFirstResponder(), true; };
 
-    codeBtn_ = std::make_shared<CountdownButton>(services.application().loop());
+    codeBtn_ = std::make_shared<CountdownButton>(services);
     codeBtn_->setFrame({{180, 142}, {100, 36}});
     codeBtn_->setAccessibilityId("hv.forget.sendCode");
     codeBtn_->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { doSendCode(); });

@@ -94,7 +94,7 @@ HVPhoneLoginView::HVPhoneLoginView(LoginPageContext context)
     first_->setPlaceholder("请输入手机号");
     second_->setPlaceholder("请输入验证码");
     second_->setFrame({{20, 66}, {150, 36}});
-    codeBtn_ = std::make_shared<CountdownButton>(context.services.application().loop());
+    codeBtn_ = std::make_shared<CountdownButton>(context.services);
     codeBtn_->setFrame({{180, 66}, {100, 36}});
     codeBtn_->setAccessibilityId("hv.login.getCode");
     codeBtn_->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { getCode(); });

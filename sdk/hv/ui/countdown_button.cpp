@@ -4,17 +4,20 @@
 #include "sdk/hv/ui/form_buttons.h"
 #include "sdk/hv/ui/hex_color.h"
 
+#include "platform/ui/application.h"
+
 #include <algorithm>
 #include <string>
 
 namespace hv {
 
-CountdownButton::CountdownButton(platform::RunLoop& loop) : loop_(loop) {
+CountdownButton::CountdownButton(platform::ui::AppServices& services) : loop_(services.application().loop()) {
     setTitle(kGetCode);
     // The accent title in an accent outline on the form's card; grey while it counts down.
     setTitleColor(colorWithHexString(kFormAccent));
     setTitleColor(colorWithHexString(kFormGrey), platform::ui::kControlDisabled);
-    setFont({}, 13);
+    // Named, so that the digits of "剩余N秒" come from the same face as the rest of the SDK's text.
+    setFont(services.systemFontName(), 13);
     setBorderColor(colorWithHexString(kFormAccent));
     setBorderWidth(1);
     setCornerRadius(4);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/runloop/timer.h"
+#include "platform/ui/app_services.h"
 #include "platform/ui/button.h"
 
 #include <memory>
@@ -16,7 +17,8 @@ public:
     static constexpr const char* kGetCode = "获取验证码";
     static constexpr const char* kAgain = "重新获取";
 
-    explicit CountdownButton(platform::RunLoop& loop);
+    // Counts on the application's loop, its title in the SDK's face.
+    explicit CountdownButton(platform::ui::AppServices& services);
     std::string_view kind() const override { return "CountdownButton"; }
 
     void startCountdown(int seconds = kSeconds);

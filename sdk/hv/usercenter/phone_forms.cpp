@@ -29,7 +29,7 @@ std::shared_ptr<ui::TextField> formField(ui::AppServices& services, const std::s
 }
 
 std::shared_ptr<CountdownButton> codeButton(ui::AppServices& services, const std::string& id) {
-    auto b = std::make_shared<CountdownButton>(services.application().loop());
+    auto b = std::make_shared<CountdownButton>(services);
     b->setFrame({{180, 96}, {100, 36}});
     b->setAccessibilityId(id);
     return b;

@@ -108,6 +108,8 @@ TEST(LoginFormLooks, TheCountdownReadsWhileItCounts) {
     ASSERT_TRUE(kit.sdk.pumpUntil([&] { return code->currentTitle().starts_with("剩余"); }));
     EXPECT_FALSE(code->enabled());
     EXPECT_GE(hv::testing::titleStandOutPixels(kit.renderer, kit.window(), *code), 10) << code->currentTitle();
+    // The SDK's own face, not the unnamed default's serif digits.
+    EXPECT_EQ(code->titleStyle().fontName, kit.services->systemFontName());
 }
 
 TEST(LoginFormLooks, CheckBoxesAndEyesShowTheirStateInTheirPictures) {
