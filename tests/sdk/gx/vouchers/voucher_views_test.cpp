@@ -100,6 +100,7 @@ TEST_F(VoucherViewsTest, TheListRowLaysOutByWidthAndBindsTwoWays) {
         EXPECT_EQ(record->nameLabel().text(), "状态");
         EXPECT_TRUE(record->exchangeBtn().hidden());
         record->setFrame({0, 0, 300, 66});
+        record->fitContent();
         record->layoutSubviews();
         expectFrame(record->nameLabel().frame(), {66, 30, W - 144, 20}, "record name");
         EXPECT_FALSE(record->vlmodel().has_value());
