@@ -545,7 +545,7 @@ void VGContext::fillRect(float x, float y, float w, float h) {
             bounds = {std::min(bounds[0], corners[i].x), std::min(bounds[1], corners[i].y),
                       std::max(bounds[2], corners[i].x), std::max(bounds[3], corners[i].y)};
         }
-        castShadow(bounds, false, [&](VGCoverage& coverage, float sx, float sy) {
+        castShadow(bounds, false, state.fill, [&](VGCoverage& coverage, float sx, float sy) {
             std::array<VGPoint, 4> moved = corners;
             for (VGPoint& p : moved) p.x += sx, p.y += sy;
             coverage.addPolygon(moved);
@@ -661,7 +661,7 @@ void VGContext::clearBeforeCopy() {
 }
 
 template <class Add>
-void VGContext::castShadow(const std::array<float, 4>& bounds, bool evenOdd, Add add) {
+void VGContext::castShadow(const std::array<float, 4>& bounds, bool evenOdd, const VGPaint& shape, Add add) {
     const VGShadow& shadow = top().shadow;
     if (!shadow.casts()) return;
     const VGShadowFrame frame = shadowFrame(shadow, viewWidth_, viewHeight_);
@@ -669,20 +669,23 @@ void VGContext::castShadow(const std::array<float, 4>& bounds, bool evenOdd, Add
                                      bounds[3] + frame.shiftY};
     if (!coverage_.begin(moved, frame.width, frame.height)) return;
     add(coverage_, frame.shiftX, frame.shiftY);
-    paintShadow(coverage_.finish(evenOdd), frame);
+    paintShadow(coverage_.finish(evenOdd), frame, shape);
 }
 
-void VGContext::paintShadow(VGCoverageMask measured, const VGShadowFrame& frame) {
+void VGContext::paintShadow(VGCoverageMask measured, const VGShadowFrame& frame, const VGPaint& shape) {
     const VGState& state = top();
     VGCoverageMask mask = finishShadow(std::move(measured), frame, state.shadow, viewWidth_, viewHeight_);
     if (mask.alpha.empty()) return;
     VGColor color = state.shadow.color;
-    color.a = byteAlpha(color.a, state.alpha);
+    // A solid colour's own alpha; a gradient's or pattern's varies over the shape and is not
+    // followed (its shadow is cast as if opaque).
+    const float shapeAlpha = shape.image == 0 ? shape.innerColor.a : 1.0f;
+    color.a = byteAlpha(color.a * shapeAlpha, state.alpha);
     backend_->coverage(VGPaint::solid(color), state.composite, state.scissor, std::move(mask));
 }
 
 void VGContext::castPathShadow(const VGPathCache& cache, bool evenOdd) {
-    castShadow(cache.bounds, evenOdd, [&](VGCoverage& coverage, float sx, float sy) {
+    castShadow(cache.bounds, evenOdd, top().fill, [&](VGCoverage& coverage, float sx, float sy) {
         std::vector<VGPoint> moved;
         for (const VGPath& path : cache.paths) {
             const auto points = std::span<const VGPoint>(cache.points)
@@ -695,7 +698,7 @@ void VGContext::castPathShadow(const VGPathCache& cache, bool evenOdd) {
 }
 
 void VGContext::castStripShadow(const VGPathCache& cache) {
-    castShadow(stripBounds(cache), false, [&](VGCoverage& coverage, float sx, float sy) {
+    castShadow(stripBounds(cache), false, top().stroke, [&](VGCoverage& coverage, float sx, float sy) {
         std::vector<VGVertex> moved;
         for (const VGPath& path : cache.paths) {
             if (path.stroke < 0 || path.nstroke <= 0) continue;
@@ -715,7 +718,7 @@ void VGContext::drawTextCommand(std::unique_ptr<TextDrawCommand> command) {
     clearBeforeCopy();
     if (top().shadow.casts()) {
         const VGShadowFrame frame = shadowFrame(top().shadow, viewWidth_, viewHeight_);
-        paintShadow(command->coverage(frame.width, frame.height, frame.shiftX, frame.shiftY), frame);
+        paintShadow(command->coverage(frame.width, frame.height, frame.shiftX, frame.shiftY), frame, paint);
     }
     if (paint.image != 0) {
         // A gradient or a pattern goes on through the glyphs' coverage, in the space of the matrix.

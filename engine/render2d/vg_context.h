@@ -167,10 +167,11 @@ private:
     bool strokeByCoverage(const VGPaint& paint, float half, float fringedHalf);
     // Casts the shadow (when the state casts one) of the shape whose device-space box is `bounds`:
     // `add(coverage, shiftX, shiftY)` adds the shape moved by the shift to the coverage begun.
+    // `shape` is the paint the shape is drawn with: a shadow is as opaque as what casts it.
     template <class Add>
-    void castShadow(const std::array<float, 4>& bounds, bool evenOdd, Add add);
+    void castShadow(const std::array<float, 4>& bounds, bool evenOdd, const VGPaint& shape, Add add);
     // Paints the shadow measured in the frame with the state's shadow colour.
-    void paintShadow(VGCoverageMask measured, const VGShadowFrame& frame);
+    void paintShadow(VGCoverageMask measured, const VGShadowFrame& frame, const VGPaint& shape);
     // The shadows of the polygons of the cache's paths, and of its stroke strips.
     void castPathShadow(const VGPathCache& cache, bool evenOdd);
     void castStripShadow(const VGPathCache& cache);

@@ -18,6 +18,17 @@ constexpr ProbeCase kShadowCases[] = {
     {"c.clearRect(0, 0, 40, 40); c.shadowColor = 'rgba(0,255,0,0.5)'; c.shadowOffsetX = 10; c.globalAlpha = 0.5;"
      " c.fillStyle = '#ff0000'; c.fillRect(0, 0, 5, 5);",
      "[[12, 2]]", "0,255,0,64"},
+    // A shadow is as opaque as the colour that casts it.
+    {"c.clearRect(0, 0, 40, 40); c.shadowColor = '#00ff00'; c.shadowOffsetX = 10;"
+     " c.fillStyle = 'rgba(255,0,0,0.5)'; c.fillRect(0, 0, 5, 5);",
+     "[[12, 2]]", "0,255,0,128"},
+    {"c.clearRect(0, 0, 40, 40); c.shadowColor = '#00ff00'; c.shadowOffsetX = 20;"
+     " c.fillStyle = 'rgba(255,0,0,0.3)'; c.beginPath(); c.arc(10, 10, 8, 0, 7); c.fill();",
+     "[[30, 10]]", "0,255,0,77"},
+    {"c.clearRect(0, 0, 40, 40); c.shadowColor = '#00ff00'; c.shadowOffsetY = 20;"
+     " c.strokeStyle = 'rgba(255,0,0,0.3)'; c.lineWidth = 4; c.beginPath(); c.moveTo(5, 10); c.lineTo(35, 10);"
+     " c.stroke();",
+     "[[20, 30]]", "0,255,0,77"},
     // Blurred: a Gaussian of half the blur, fading out past the edge.
     {"c.clearRect(0, 0, 40, 40); c.shadowColor = '#00ff00'; c.shadowBlur = 6; c.fillStyle = '#ff0000';"
      " c.fillRect(10, 10, 20, 20);",
