@@ -234,7 +234,8 @@ WebSocket.prototype.send = function (data) {
     }
     if (!record.nativeSocket) return;
     if (data instanceof Blob) data = new Uint8Array(data.data);
-    else data = bytesOf(data) || data;
+    // Anything that is not binary goes as its text, as a browser sends 42 as "42".
+    else data = bytesOf(data) || String(data);
     record.nativeSocket.send(data);
 };
 

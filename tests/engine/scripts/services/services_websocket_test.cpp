@@ -70,6 +70,11 @@ TEST_F(WebSocketTest, MessagesThenTheCodeGivenToClose) {
     js("ws.send('lone\\ud800x'); ws.send('\\udc00'); ws.send('pair\\ud83d\\ude00');");
     ASSERT_TRUE(framesUntil("lines.length >= 3"));
     EXPECT_EQ(js("take()"), "msg lone\uFFFDx local -1 true;msg \uFFFD local -1 true;msg pair\U0001F600 local -1 true");
+    // Other values go as their text.
+    js("ws.send(42); ws.send(true); ws.send(null); ws.send({}); ws.send([1, 2]);");
+    ASSERT_TRUE(framesUntil("lines.length >= 5"));
+    EXPECT_EQ(js("take()"), "msg 42 local -1 true;msg true local -1 true;msg null local -1 true;"
+                            "msg [object Object] local -1 true;msg 1,2 local -1 true");
     // Closing until the close event; the event carries what the server answered (the peer echoes
     // the code), the server heard the code and reason given.
     js("ws.close(4000, 'done'); log('closing ' + ws.readyState); ws.close(); ws.send('while closing');");
