@@ -531,6 +531,12 @@ function write(store, value, key, adding) {
         else store.nativeDb.store_put(store.name, callbacks, store.keyPath, written.row, written.key);
     });
 }
+// As a browser's: a query that is given (or a key that is required) and is no key throws
+// DataError at the call, so no request fails later and aborts the transaction's writes.
+function checkQuery(query, required) {
+    if (!required && (query === undefined || query === null)) return;
+    if (!keys.isValidKey(query)) throw namedError('DataError', 'The parameter is not a valid key.');
+}
 IDBObjectStore.prototype.add = function (value, key) {
     return write(this, value, key, true);
 };
@@ -538,6 +544,7 @@ IDBObjectStore.prototype.put = function (value, key) {
     return write(this, value, key, false);
 };
 IDBObjectStore.prototype.get = function (key) {
+    checkQuery(key, true);
     var store = this;
     return place(this, new IDBRequest(this), function (text) { return valueOfRow(parseText(text)); },
         function (answer) {
@@ -545,6 +552,7 @@ IDBObjectStore.prototype.get = function (key) {
         });
 };
 IDBObjectStore.prototype.getKey = function (key) {
+    checkQuery(key, true);
     var store = this;
     return place(this, new IDBRequest(this), function (text) {
         var row = parseText(text);
@@ -558,6 +566,7 @@ IDBObjectStore.prototype.getKey = function (key) {
 // order of the source's key (then the store's), only those whose key is the query when one is
 // given, at most count of them; answer(records) makes the result.
 function sourceRecords(source, query, count, answer) {
+    checkQuery(query, false);
     var store = source instanceof IDBIndex ? source.store : source;
     var keyPath = source.keyPath, storeKey = store.keyPath;
     return place(store, new IDBRequest(source), function (text) {
@@ -591,6 +600,7 @@ IDBObjectStore.prototype.getAllKeys = function (query, count) {
 };
 IDBObjectStore.prototype['delete'] = function (key) {
     checkWritable(this);
+    checkQuery(key, true);
     var store = this;
     return place(this, new IDBRequest(this), function () { return undefined; }, function (answer) {
         store.nativeDb.store_delete(store.name, answer, key);
@@ -604,6 +614,7 @@ IDBObjectStore.prototype.clear = function () {
     });
 };
 IDBObjectStore.prototype.count = function (key) {
+    checkQuery(key, false);
     var store = this;
     return place(this, new IDBRequest(this), null, function (answer) {
         store.nativeDb.store_count(store.name, answer, key === null ? undefined : key);
@@ -618,13 +629,15 @@ function cursorRequest(store, source, withValue, call) {
         return new IDBCursor(source, request, records, withValue, store.keyPath, call);
     }, call);
 }
-IDBObjectStore.prototype.openCursor = function () {
+IDBObjectStore.prototype.openCursor = function (query) {
+    checkQuery(query, false);
     var store = this;
     return cursorRequest(store, store, true, function (answer) {
         store.nativeDb.store_openCursor(store.name, answer, store.keyPath);
     });
 };
-IDBObjectStore.prototype.openKeyCursor = function () {
+IDBObjectStore.prototype.openKeyCursor = function (query) {
+    checkQuery(query, false);
     var store = this;
     return cursorRequest(store, store, false, function (answer) {
         store.nativeDb.store_openKeyCursor(store.name, answer, store.keyPath);
@@ -670,9 +683,11 @@ function IDBIndex(store, name, keyPath, options) {
 }
 // Looked up by the index's own key: the first record in its order for get and getKey.
 IDBIndex.prototype.get = function (key) {
+    checkQuery(key, true);
     return sourceRecords(this, key, 1, function (records) { return valuesOf(records)[0]; });
 };
 IDBIndex.prototype.getKey = function (key) {
+    checkQuery(key, true);
     var keys = primaryKeysOf(this);
     return sourceRecords(this, key, 1, function (records) { return keys(records)[0]; });
 };
@@ -685,14 +700,16 @@ IDBIndex.prototype.getAllKeys = function (query, count) {
 IDBIndex.prototype.count = function (key) {
     return sourceRecords(this, key, 0, function (records) { return records.length; });
 };
-IDBIndex.prototype.openCursor = function () {
+IDBIndex.prototype.openCursor = function (query) {
+    checkQuery(query, false);
     var store = this.store;
     var keyPath = this.keyPath;
     return cursorRequest(store, this, true, function (answer) {
         store.nativeDb.store_openCursor(store.name, answer, keyPath);
     });
 };
-IDBIndex.prototype.openKeyCursor = function () {
+IDBIndex.prototype.openKeyCursor = function (query) {
+    checkQuery(query, false);
     var store = this.store;
     var keyPath = this.keyPath;
     return cursorRequest(store, this, false, function (answer) {

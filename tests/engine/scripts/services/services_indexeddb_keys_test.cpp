@@ -461,5 +461,49 @@ rs.openCursor().onsuccess = function (e) { var c = e.target.result; if (c) { log
     EXPECT_EQ(js("take()"), "again ok {\"a\":{\"b\":\"kk\",\"c\":5},\"t\":true}");
 }
 
+// A lookup given what is no key throws DataError at the call, as a browser's, so the transaction
+// goes on and keeps its writes; an absent optional query still means every record.
+TEST_F(StorageTest, ALookupGivenNoKeyThrowsAtTheCallAndTheTransactionKeepsItsWrites) {
+    js(kIdbHarness);
+    js("open('lookups', 1, function (d) { d.createObjectStore('scores', {keyPath: 'id'}).createIndex('byN', 'n'); });");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    js(R"JS(take();
+var t = db.transaction('scores', 'readwrite'), s = t.objectStore('scores'), ix = s.index('byN');
+t.oncomplete = function () { log('complete'); };
+t.onabort = function () { log('aborted'); };
+s.put({id: 1, n: 5}); s.put({id: 2, n: 6});
+var calls = {
+  get: function (q) { return s.get(q); }, getKey: function (q) { return s.getKey(q); },
+  'delete': function (q) { return s['delete'](q); }, count: function (q) { return s.count(q); },
+  getAll: function (q) { return s.getAll(q); }, openCursor: function (q) { return s.openCursor(q); },
+  openKeyCursor: function (q) { return s.openKeyCursor(q); }, indexGet: function (q) { return ix.get(q); },
+  indexCount: function (q) { return ix.count(q); }, indexCursor: function (q) { return ix.openCursor(q); }
+};
+var seen = [];
+Object.keys(calls).forEach(function (name) {
+  [{}, null, undefined, NaN, true].forEach(function (q) {
+    try { calls[name](q); seen.push(name + ':ok'); } catch (e) { seen.push(name + ':' + e.name); }
+  });
+});
+log(seen.join(' '));)JS");
+    ASSERT_TRUE(framesUntil("lines.length >= 2")) << js("lines.join(';')");
+    EXPECT_EQ(js("take()"),
+              "get:DataError get:DataError get:DataError get:DataError get:DataError "
+              "getKey:DataError getKey:DataError getKey:DataError getKey:DataError getKey:DataError "
+              "delete:DataError delete:DataError delete:DataError delete:DataError delete:DataError "
+              "count:DataError count:ok count:ok count:DataError count:DataError "
+              "getAll:DataError getAll:ok getAll:ok getAll:DataError getAll:DataError "
+              "openCursor:DataError openCursor:ok openCursor:ok openCursor:DataError openCursor:DataError "
+              "openKeyCursor:DataError openKeyCursor:ok openKeyCursor:ok openKeyCursor:DataError "
+              "openKeyCursor:DataError "
+              "indexGet:DataError indexGet:DataError indexGet:DataError indexGet:DataError indexGet:DataError "
+              "indexCount:DataError indexCount:ok indexCount:ok indexCount:DataError indexCount:DataError "
+              "indexCursor:DataError indexCursor:ok indexCursor:ok indexCursor:DataError indexCursor:DataError;"
+              "complete");
+    js("req(db.transaction('scores').objectStore('scores').getAllKeys(), 'kept');");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    EXPECT_EQ(js("take()"), "kept ok [1,2]");
+}
+
 }  // namespace
 }  // namespace larch::playertest
