@@ -924,9 +924,8 @@ IDBFactory.prototype.cmp = function (a, b) {
         throw new TypeError("Failed to execute 'cmp' on 'IDBFactory': 2 arguments required, but only " +
                             arguments.length + ' present.');
     }
-    if (!keys.isValidKey(a) || !keys.isValidKey(b)) {
-        throw namedError('DataError', 'The parameter is not a valid key.');
-    }
+    checkQuery(a, true);
+    checkQuery(b, true);
     return keys.compareKeys(a, b);
 };
 
